@@ -1,0 +1,1 @@
+# One tamo_benchmark(...) per program.

@@ -1,0 +1,81 @@
+#pragma once
+// Disk files as the program names them: '\' separators, letters in any case, text
+// modes that drop the carriage return of CR LF. Every call maps '\' to '/'; a name
+// that is not found falls back, component by component, to a case-insensitive
+// match in its folder (an exact match wins, then the first in byte order).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace Platform::Files {
+
+// The disk path for a program path: separators mapped and existing components
+// matched as above. Components that do not exist are kept as written.
+std::string ResolveDiskPath(const std::string& path);
+
+// fopen with the program's modes ("r", "rb", "rt", "w", "wb", "w+b", "a", ...).
+// "r"/"rt" (and "r+t" ...) read CR LF as LF; binary modes deliver every byte.
+// Opening to write reuses an existing case-insensitive match of the name.
+std::FILE* Open(const std::string& path, const char* mode);
+
+bool Delete(const std::string& path);
+bool MakeFolder(const std::string& path);  // one level; false when it fails or exists
+bool IsFolder(const std::string& path);
+
+// Writes the whole file or leaves the old one: a temporary file in the target
+// folder is written, flushed, synced and renamed over the target. On failure the
+// temporary is removed and the old file is untouched.
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
+
+// The user's folders ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME or their
+// ~/.config, ~/.local/share, ~/.cache defaults), without a trailing '/'.
+std::string UserConfigFolder();
+std::string UserDataFolder();
+std::string UserCacheFolder();
+
+// Windows wildcard match: '*' any run, '?' one character, case-insensitive;
+// "*.*" matches every name.
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+// FILETIME: 100-nanosecond intervals since 1601-01-01 UTC.
+uint64_t UnixTimeToFileTime(int64_t seconds, int64_t nanoseconds);
+
+enum : uint32_t {
+    kAttributeReadOnly = 0x01,
+    kAttributeDirectory = 0x10,
+    kAttributeNormal = 0x80,
+};
+
+struct FindRecord {
+    uint32_t attributes = 0;
+    uint64_t creationTime = 0;
+    uint64_t lastAccessTime = 0;
+    uint64_t lastWriteTime = 0;
+    uint32_t sizeHigh = 0;
+    uint32_t sizeLow = 0;
+    std::string name;  // the bare name, no folder
+
+    bool IsDirectory() const { return (attributes & kAttributeDirectory) != 0; }
+    uint64_t Size() const { return (uint64_t(sizeHigh) << 32) | sizeLow; }
+};
+
+// A search in one folder: the pattern's folder part names the folder, its last
+// component is the wildcard. "." and ".." are reported like any other name.
+class DirectorySearch {
+public:
+    DirectorySearch() = default;
+    ~DirectorySearch();
+    DirectorySearch(const DirectorySearch&) = delete;
+    DirectorySearch& operator=(const DirectorySearch&) = delete;
+
+    bool First(const std::string& pattern, FindRecord& record);  // false: no match
+    bool Next(FindRecord& record);                                // false: no more
+    void End();
+
+private:
+    void* dir_ = nullptr;  // DIR*
+    std::string folder_;
+    std::string wildcard_;
+};
+
+}  // namespace Platform::Files

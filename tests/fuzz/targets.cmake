@@ -1,0 +1,1 @@
+# Fuzz targets: one tamo_fuzz_target(...) per parser.
