@@ -1,1 +1,2 @@
 # One tamo_benchmark(...) per program.
+tamo_benchmark(bench_util SOURCES bench_util.cpp LIBS tamo_util)

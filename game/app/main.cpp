@@ -1,3 +1,5 @@
 // Process entry point. The application object comes with the application core;
 // until then the program only proves that it starts and links.
-int main() { return 0; }
+int main() {
+    return 0;
+}

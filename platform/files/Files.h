@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace Platform::Files {
 
@@ -16,6 +17,9 @@ std::string ResolveDiskPath(const std::string& path);
 // fopen with the program's modes ("r", "rb", "rt", "w", "wb", "w+b", "a", ...).
 // "r"/"rt" (and "r+t" ...) read CR LF as LF; binary modes deliver every byte.
 // Opening to write reuses an existing case-insensitive match of the name.
+// Folders never open. A text stream that reads is filtered (fopencookie): fileno()
+// gives -1 on it and ftell may be off by the CRs dropped; fseek to 0 or the end is
+// exact. Text writes pass the bytes as given.
 std::FILE* Open(const std::string& path, const char* mode);
 
 bool Delete(const std::string& path);
@@ -61,6 +65,8 @@ struct FindRecord {
 
 // A search in one folder: the pattern's folder part names the folder, its last
 // component is the wildcard. "." and ".." are reported like any other name.
+// Matching names are taken when First runs and come out in byte order; a pattern
+// with no wildcard finds at most that one name (exact, else a case match).
 class DirectorySearch {
 public:
     DirectorySearch() = default;
@@ -69,13 +75,14 @@ public:
     DirectorySearch& operator=(const DirectorySearch&) = delete;
 
     bool First(const std::string& pattern, FindRecord& record);  // false: no match
-    bool Next(FindRecord& record);                                // false: no more
+    bool Next(FindRecord& record);                               // false: no more
     void End();
 
 private:
-    void* dir_ = nullptr;  // DIR*
     std::string folder_;
     std::string wildcard_;
+    std::vector<std::string> names_;
+    std::size_t next_ = 0;
 };
 
 }  // namespace Platform::Files

@@ -35,7 +35,9 @@ public:
 
     // On entry size is the capacity of data; fails (returns false) when the key or
     // value is absent or the value is larger than the capacity. On success type and
-    // size hold the stored type and byte count and data the bytes.
+    // size hold the stored type and byte count and data the bytes. When the value
+    // is too large, size and type are still set to the stored ones. A null data
+    // asks for the type and size only and succeeds whenever the value exists.
     bool QueryValue(const std::string& keyPath, const std::string& valueName, void* data,
                     uint32_t& size, uint32_t& type) const;
 

@@ -3,7 +3,9 @@
 // "<name>.lock" and listens on "<name>.sock"; a second instance connects there to
 // ask the first to restore its window. Both live in $XDG_RUNTIME_DIR, else in a
 // private (0700) folder under the user's cache folder.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -32,9 +34,18 @@ public:
     static std::string SocketPath(const std::string& name);
 
 private:
+    struct Pending {
+        int fd;
+        uint64_t acceptedNs;
+    };
+
     std::string name_;
+    bool held_ = false;
     int lockFd_ = -1;
     int listenFd_ = -1;
+    std::string socketPath_;  // where listenFd_ is bound, removed on release
+    // Connections accepted before their byte arrived; read again on later polls.
+    std::vector<Pending> pending_;
 };
 
 }  // namespace Platform

@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 
 TempHome::TempHome() {
     std::string tmpl = (fs::temp_directory_path() / "tamo-test-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed");
     root_ = tmpl;
     for (const char* sub : {"home", "config", "data", "cache", "runtime", "work"})
         fs::create_directories(root_ + "/" + sub);
@@ -56,6 +57,8 @@ std::string SourceDir() {
     return s ? s : ".";
 }
 
-std::string SharedTestData() { return SourceDir() + "/../shared/testdata"; }
+std::string SharedTestData() {
+    return SourceDir() + "/../shared/testdata";
+}
 
 }  // namespace TamoTest

@@ -1,0 +1,537 @@
+#include "platform/files/Files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace Platform::Files {
+
+namespace {
+
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string MapSeparators(const std::string& path) {
+    std::string p = path;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return p;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty())
+        return name;
+    if (folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+bool NameExists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The first name in byte order in `folder` that equals `name` but for case. The
+// folder is read afresh each time: a cache would have to notice files made since.
+bool FindCaseMatch(const std::string& folder, const std::string& name, std::string& match) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string candidate = entry->d_name;
+        if (!EqualNoCase(candidate, name))
+            continue;
+        if (!found || candidate < match) {
+            match = candidate;
+            found = true;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Splits a mapped path into its folder part (without the trailing '/', "/" for
+// the root, "" for none) and its last component.
+void SplitLast(const std::string& path, std::string& folder, std::string& name) {
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        folder.clear();
+        name = path;
+    } else {
+        folder = slash == 0 ? "/" : path.substr(0, slash);
+        name = path.substr(slash + 1);
+    }
+}
+
+// ---- text-mode streams --------------------------------------------------------
+// A text stream reads through this cookie: CR LF reaches the caller as LF, a lone
+// CR stays. Positions are those of the file, so ftell after dropped CRs is a few
+// bytes off, as it may be on text streams.
+
+struct TextCookie {
+    int fd = -1;
+    std::array<char, 4096> raw{};
+    std::size_t pos = 0;
+    std::size_t len = 0;
+    bool pendingCr = false;  // a CR was consumed; its fate depends on the next byte
+
+    // Bytes taken from the file but not yet handed out.
+    off_t Unread() const { return off_t(len - pos) + (pendingCr ? 1 : 0); }
+    void Drop() {
+        pos = len = 0;
+        pendingCr = false;
+    }
+};
+
+ssize_t TextRead(void* c, char* buf, size_t size) {
+    auto* cookie = static_cast<TextCookie*>(c);
+    size_t out = 0;
+    while (out < size) {
+        if (cookie->pos == cookie->len) {
+            if (out > 0 && !cookie->pendingCr)
+                break;
+            ssize_t n;
+            do {
+                n = ::read(cookie->fd, cookie->raw.data(), cookie->raw.size());
+            } while (n < 0 && errno == EINTR);
+            if (n < 0)
+                return out > 0 ? ssize_t(out) : -1;
+            if (n == 0) {
+                if (cookie->pendingCr) {  // a CR at the very end stays
+                    cookie->pendingCr = false;
+                    buf[out++] = '\r';
+                }
+                break;
+            }
+            cookie->pos = 0;
+            cookie->len = size_t(n);
+        }
+        char ch = cookie->raw[cookie->pos];
+        if (cookie->pendingCr) {
+            cookie->pendingCr = false;
+            if (ch == '\n') {
+                ++cookie->pos;
+                buf[out++] = '\n';
+            } else {
+                buf[out++] = '\r';  // lone CR; `ch` is looked at again next round
+            }
+        } else if (ch == '\r') {
+            ++cookie->pos;
+            cookie->pendingCr = true;
+        } else {
+            ++cookie->pos;
+            buf[out++] = ch;
+        }
+    }
+    return ssize_t(out);
+}
+
+ssize_t TextWrite(void* c, const char* buf, size_t size) {
+    auto* cookie = static_cast<TextCookie*>(c);
+    // Writing after reading continues where the caller has read to, not where
+    // our read-ahead left the file.
+    if (cookie->Unread() > 0) {
+        if (::lseek(cookie->fd, -cookie->Unread(), SEEK_CUR) < 0)
+            return -1;
+    }
+    cookie->Drop();
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(cookie->fd, buf + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+int TextSeek(void* c, off64_t* offset, int whence) {
+    auto* cookie = static_cast<TextCookie*>(c);
+    off_t target;
+    if (whence == SEEK_CUR) {
+        off_t here = ::lseek(cookie->fd, 0, SEEK_CUR);
+        if (here < 0)
+            return -1;
+        target = ::lseek(cookie->fd, here - cookie->Unread() + *offset, SEEK_SET);
+    } else {
+        target = ::lseek(cookie->fd, *offset, whence);
+    }
+    if (target < 0)
+        return -1;
+    cookie->Drop();
+    *offset = target;
+    return 0;
+}
+
+int TextClose(void* c) {
+    auto* cookie = static_cast<TextCookie*>(c);
+    int rc = ::close(cookie->fd);
+    delete cookie;
+    return rc;
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        p += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+std::string StripTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// XDG folders: the variable when it holds an absolute path (relative ones are to
+// be ignored), else the default below the home folder.
+std::string XdgFolder(const char* variable, const char* fallback) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/')
+        return StripTrailingSlash(value);
+    return StripTrailingSlash(HomeFolder() + "/" + fallback);
+}
+
+bool MatchFrom(const char* p, const char* n) {
+    // Iterative glob with one backtrack point: the last '*' seen.
+    const char* starP = nullptr;
+    const char* starN = nullptr;
+    while (*n) {
+        if (*p == '*') {
+            starP = p++;
+            starN = n;
+        } else if (*p == '?' || (*p && FoldAscii(*p) == FoldAscii(*n))) {
+            ++p;
+            ++n;
+        } else if (starP) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*')
+        ++p;
+    return *p == 0;
+}
+
+void FillRecord(const std::string& fullPath, const std::string& name, FindRecord& record) {
+    record = FindRecord{};
+    record.name = name;
+    struct stat st;
+    if (::stat(fullPath.c_str(), &st) != 0 && ::lstat(fullPath.c_str(), &st) != 0) {
+        record.attributes = kAttributeNormal;
+        return;
+    }
+    uint32_t attributes = 0;
+    if (S_ISDIR(st.st_mode))
+        attributes |= kAttributeDirectory;
+    if ((st.st_mode & S_IWUSR) == 0)
+        attributes |= kAttributeReadOnly;
+    record.attributes = attributes == 0 ? uint32_t(kAttributeNormal) : attributes;
+    uint64_t size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
+    record.sizeLow = uint32_t(size & 0xffffffffu);
+    record.sizeHigh = uint32_t(size >> 32);
+    record.lastWriteTime = UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    record.lastAccessTime = UnixTimeToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+    // POSIX stat has no birth time; the last write is the closest stable stand-in.
+    record.creationTime = record.lastWriteTime;
+}
+
+}  // namespace
+
+std::string ResolveDiskPath(const std::string& path) {
+    std::string mapped = MapSeparators(path);
+    if (mapped.empty() || NameExists(mapped))
+        return mapped;
+
+    const bool absolute = mapped[0] == '/';
+    const bool trailingSlash = mapped.size() > 1 && mapped.back() == '/';
+    std::string out = absolute ? "/" : "";
+    bool matching = true;  // false once a folder is missing: nothing below it exists
+    std::size_t start = absolute ? 1 : 0;
+    while (start <= mapped.size()) {
+        std::size_t end = mapped.find('/', start);
+        if (end == std::string::npos)
+            end = mapped.size();
+        std::string component = mapped.substr(start, end - start);
+        start = end + 1;
+        if (component.empty())
+            continue;
+        std::string candidate = Join(out, component);
+        if (matching && component != "." && component != ".." && !NameExists(candidate)) {
+            std::string match;
+            if (errno == ENOENT && FindCaseMatch(out, component, match)) {
+                candidate = Join(out, match);
+            } else {
+                matching = false;
+            }
+        }
+        out = candidate;
+    }
+    if (trailingSlash && (out.empty() || out.back() != '/'))
+        out += '/';
+    return out;
+}
+
+std::FILE* Open(const std::string& path, const char* mode) {
+    if (!mode || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a')) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    bool plus = false, binary = false, exclusive = false;
+    // Stop at ',' so a Windows "ccs=..." suffix is ignored.
+    for (const char* m = mode + 1; *m && *m != ','; ++m) {
+        if (*m == '+')
+            plus = true;
+        if (*m == 'b')
+            binary = true;
+        if (*m == 'x')
+            exclusive = true;
+    }
+    int flags = O_CLOEXEC;
+    switch (mode[0]) {
+        case 'r':
+            flags |= plus ? O_RDWR : O_RDONLY;
+            break;
+        case 'w':
+            flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+            break;
+        default:
+            flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+            break;
+    }
+    if (exclusive && mode[0] == 'w')
+        flags |= O_EXCL;
+
+    const std::string disk = ResolveDiskPath(path);
+    int fd;
+    do {
+        fd = ::open(disk.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return nullptr;
+    // Windows refuses to open a folder as a file; Linux would open it for reading.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return nullptr;
+    }
+
+    char stdioMode[4] = {mode[0], 0, 0, 0};
+    if (plus)
+        stdioMode[1] = '+';
+
+    const bool reads = mode[0] == 'r' || plus;
+    if (binary || !reads) {
+        // Text writes pass the bytes as given, so only reading needs the filter.
+        std::FILE* file = ::fdopen(fd, stdioMode);
+        if (!file)
+            ::close(fd);
+        return file;
+    }
+    auto* cookie = new TextCookie;
+    cookie->fd = fd;
+    cookie_io_functions_t functions{TextRead, TextWrite, TextSeek, TextClose};
+    std::FILE* file = ::fopencookie(cookie, stdioMode, functions);
+    if (!file) {
+        ::close(fd);
+        delete cookie;
+    }
+    return file;
+}
+
+bool Delete(const std::string& path) {
+    return ::unlink(ResolveDiskPath(path).c_str()) == 0;
+}
+
+bool MakeFolder(const std::string& path) {
+    std::string disk = StripTrailingSlash(ResolveDiskPath(path));
+    if (disk.empty())
+        return false;
+    return ::mkdir(disk.c_str(), 0777) == 0;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return ::stat(ResolveDiskPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size) {
+    const std::string disk = ResolveDiskPath(path);
+    std::string folder, name;
+    SplitLast(disk, folder, name);
+    if (name.empty() || name == "." || name == "..") {
+        errno = EISDIR;
+        return false;
+    }
+    struct stat old;
+    const bool hadOld = ::stat(disk.c_str(), &old) == 0;
+    if (hadOld && S_ISDIR(old.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+
+    // The temporary lives beside the target so the rename stays on one file system.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = Join(folder, "." + name.substr(0, 180) + ".tmp" + std::to_string(::getpid()) + "-" +
+                                std::to_string(counter.fetch_add(1)));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+
+    bool ok = true;
+    if (hadOld)
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && WriteAll(fd, data, size) && ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && ::rename(temp.c_str(), disk.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    // Make the rename itself durable; a failure here cannot undo it, so ignore it.
+    int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+std::string UserConfigFolder() {
+    return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+std::string UserDataFolder() {
+    return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
+std::string UserCacheFolder() {
+    return XdgFolder("XDG_CACHE_HOME", ".cache");
+}
+
+bool WildcardMatch(const std::string& pattern, const std::string& name) {
+    if (MatchFrom(pattern.c_str(), name.c_str()))
+        return true;
+    // DOS rule: a trailing ".*" also matches a name with no extension, which is
+    // what makes "*.*" match every name.
+    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+        name.find('.') == std::string::npos) {
+        return MatchFrom(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+    }
+    return false;
+}
+
+uint64_t UnixTimeToFileTime(int64_t seconds, int64_t nanoseconds) {
+    constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+    return uint64_t((seconds + kSecondsFrom1601To1970) * 10000000LL + nanoseconds / 100);
+}
+
+// ---- DirectorySearch ------------------------------------------------------------
+
+DirectorySearch::~DirectorySearch() {
+    End();
+}
+
+bool DirectorySearch::First(const std::string& pattern, FindRecord& record) {
+    End();
+    std::string folderPart, wildcard;
+    SplitLast(MapSeparators(pattern), folderPart, wildcard);
+    if (wildcard.empty())
+        return false;
+    folder_ = folderPart.empty() ? "" : StripTrailingSlash(ResolveDiskPath(folderPart));
+    wildcard_ = wildcard;
+
+    if (wildcard.find_first_of("*?") == std::string::npos) {
+        // No wildcard: the question is whether that one name exists.
+        std::string disk = ResolveDiskPath(Join(folder_, wildcard));
+        if (!NameExists(disk))
+            return false;
+        std::string dummy, diskName;
+        SplitLast(disk, dummy, diskName);
+        names_.push_back(diskName);
+    } else {
+        DIR* dir = ::opendir(folder_.empty() ? "." : folder_.c_str());
+        if (!dir)
+            return false;
+        while (dirent* entry = ::readdir(dir)) {
+            if (WildcardMatch(wildcard, entry->d_name))
+                names_.push_back(entry->d_name);
+        }
+        ::closedir(dir);
+        // Byte order, so a listing comes out the same on every run and file system.
+        std::sort(names_.begin(), names_.end());
+    }
+    return Next(record);
+}
+
+bool DirectorySearch::Next(FindRecord& record) {
+    if (next_ >= names_.size())
+        return false;
+    const std::string& name = names_[next_++];
+    FillRecord(Join(folder_, name), name, record);
+    return true;
+}
+
+void DirectorySearch::End() {
+    names_.clear();
+    next_ = 0;
+}
+
+}  // namespace Platform::Files

@@ -1,0 +1,389 @@
+#include "platform/files/Files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Platform::Files;
+using TamoTest::ReadWholeFile;
+using TamoTest::WriteWholeFile;
+
+std::set<std::string> Listing(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::string ReadAll(std::FILE* file) {
+    std::string out;
+    char buf[1000];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, file)) > 0)
+        out.append(buf, n);
+    return out;
+}
+
+std::string ReadWith(const std::string& path, const char* mode) {
+    std::FILE* file = Open(path, mode);
+    if (!file)
+        return "<open failed>";
+    std::string out = ReadAll(file);
+    std::fclose(file);
+    return out;
+}
+
+// ---- names ------------------------------------------------------------------
+
+TEST(FilesPaths, BackslashesAndCaseFallBackPerComponent) {
+    TamoTest::TempHome home;
+    fs::create_directories("Data/Levels");
+    WriteWholeFile("Data/Levels/one.lvl", "level");
+
+    struct Case {
+        const char* asked;
+        const char* onDisk;
+    } cases[] = {
+        {"Data\\Levels\\one.lvl", "Data/Levels/one.lvl"},
+        {"DATA\\levels\\ONE.LVL", "Data/Levels/one.lvl"},
+        {"data/LEVELS\\One.lvl", "Data/Levels/one.lvl"},
+        // A missing name keeps its spelling, and so does everything below it.
+        {"data\\levels\\Two.lvl", "Data/Levels/Two.lvl"},
+        {"data\\Missing\\Deeper\\x", "Data/Missing/Deeper/x"},
+        {"data\\levels\\", "Data/Levels/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResolveDiskPath(c.asked), c.onDisk) << c.asked;
+    }
+    EXPECT_EQ(ResolveDiskPath(home.Path("work/DATA\\LEVELS")), home.Path("work/Data/Levels"));
+    EXPECT_EQ(ReadWith("DATA\\LEVELS\\ONE.LVL", "rb"), "level");
+    EXPECT_TRUE(IsFolder("data\\levels"));
+    EXPECT_FALSE(IsFolder("data\\levels\\one.lvl"));
+}
+
+TEST(FilesPaths, ExactNameWinsThenFirstInByteOrder) {
+    TamoTest::TempHome home;
+    for (const char* name : {"abc.txt", "Abc.txt", "ABC.txt"})
+        WriteWholeFile(name, name);
+
+    EXPECT_EQ(ResolveDiskPath("Abc.txt"), "Abc.txt");
+    EXPECT_EQ(ResolveDiskPath("abc.txt"), "abc.txt");
+    // No exact match: "ABC.txt" < "Abc.txt" < "abc.txt" in byte order.
+    EXPECT_EQ(ResolveDiskPath("aBC.TXT"), "ABC.txt");
+    EXPECT_EQ(ReadWith("abC.txt", "rb"), "ABC.txt");
+}
+
+TEST(FilesPaths, WritingReusesAnExistingCaseMatch) {
+    TamoTest::TempHome home;
+    fs::create_directories("data");
+    WriteWholeFile("data/file.txt", "old");
+
+    std::FILE* file = Open("Data\\FILE.txt", "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("new", file);
+    std::fclose(file);
+    EXPECT_EQ(ReadWholeFile("data/file.txt"), "new");
+    EXPECT_EQ(Listing("."), std::set<std::string>{"data"});
+    EXPECT_EQ(Listing("data"), std::set<std::string>{"file.txt"});
+
+    // A new file takes the name as written, in the folder that matched.
+    file = Open("DATA\\Other.TXT", "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    EXPECT_EQ(Listing("data"), (std::set<std::string>{"file.txt", "Other.TXT"}));
+
+    // Files made after a lookup are found by the next one.
+    WriteWholeFile("data/later.bin", "x");
+    EXPECT_EQ(ReadWith("Data\\LATER.bin", "rb"), "x");
+
+    EXPECT_TRUE(Delete("DATA\\later.BIN"));
+    EXPECT_FALSE(fs::exists("data/later.bin"));
+    EXPECT_FALSE(Delete("data\\later.bin"));
+}
+
+TEST(FilesPaths, MakeFolderIsOneLevelAndFailsWhenPresent) {
+    TamoTest::TempHome home;
+    EXPECT_TRUE(MakeFolder("Saves"));
+    EXPECT_FALSE(MakeFolder("saves"));  // its case match already exists
+    EXPECT_TRUE(MakeFolder("SAVES\\Slot1\\"));
+    EXPECT_TRUE(fs::is_directory("Saves/Slot1"));
+    EXPECT_FALSE(MakeFolder("nowhere\\deeper"));
+    EXPECT_FALSE(Delete("Saves"));  // folders are not files
+}
+
+TEST(FilesOpen, FoldersAndMissingFilesDoNotOpen) {
+    TamoTest::TempHome home;
+    fs::create_directories("dir");
+    for (const char* mode : {"r", "rb", "r+b"}) {
+        EXPECT_EQ(Open("dir", mode), nullptr) << mode;
+        EXPECT_EQ(Open("missing.txt", mode), nullptr) << mode;
+    }
+    EXPECT_EQ(Open("dir", "q"), nullptr);
+}
+
+// ---- text and binary modes ---------------------------------------------------
+
+TEST(FilesOpen, TextModesReadCrLfAsLfBinaryModesDeliverEveryByte) {
+    TamoTest::TempHome home;
+    const std::string raw = "a\r\nb\rc\r\n\r\r\n\n\r";
+    const std::string text = "a\nb\rc\n\r\n\n\r";
+    WriteWholeFile("f.txt", raw);
+
+    for (const char* mode : {"r", "rt", "r+", "r+t", "rt+"}) {
+        EXPECT_EQ(ReadWith("f.txt", mode), text) << mode;
+    }
+    for (const char* mode : {"rb", "r+b", "rb+"}) {
+        EXPECT_EQ(ReadWith("f.txt", mode), raw) << mode;
+    }
+
+    // CR and LF on either side of a block boundary (4096 is the filter's block).
+    for (std::size_t at : {std::size_t(4095), std::size_t(8191)}) {
+        WriteWholeFile("edge.txt", std::string(at, 'x') + "\r\ny\r");
+        EXPECT_EQ(ReadWith("edge.txt", "r"), std::string(at, 'x') + "\ny\r") << at;
+    }
+}
+
+TEST(FilesOpen, TextStreamWorksWithEveryStdioReader) {
+    TamoTest::TempHome home;
+    // Line ends placed across the stream's internal block boundaries.
+    std::string raw, text;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = std::string(std::size_t(i % 7), 'x') + std::to_string(i);
+        raw += line + "\r\n";
+        text += line + "\n";
+    }
+    WriteWholeFile("big.txt", raw);
+
+    std::FILE* file = Open("big.txt", "rt");
+    ASSERT_NE(file, nullptr);
+    std::string got;
+    int c;
+    while ((c = std::fgetc(file)) != EOF)
+        got += char(c);
+    EXPECT_TRUE(std::feof(file));
+    EXPECT_EQ(got, text);
+
+    // Back to the start: the filter forgets its read-ahead.
+    ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    EXPECT_FALSE(std::feof(file));
+    got.clear();
+    char line[64];
+    while (std::fgets(line, sizeof line, file))
+        got += line;
+    EXPECT_EQ(got, text);
+
+    ASSERT_EQ(std::fseek(file, 0, SEEK_END), 0);
+    EXPECT_EQ(std::ftell(file), long(raw.size()));
+    ASSERT_EQ(std::fseek(file, 0, SEEK_SET), 0);
+    EXPECT_EQ(ReadAll(file), text);
+    std::fclose(file);
+}
+
+TEST(FilesOpen, TextWritesPassBytesAsGiven) {
+    TamoTest::TempHome home;
+    for (const char* mode : {"w", "wt", "w+", "a"}) {
+        std::FILE* file = Open("out.txt", mode);
+        ASSERT_NE(file, nullptr) << mode;
+        EXPECT_GE(std::fputs("one\ntwo\r\n", file), 0);
+        std::fclose(file);
+        EXPECT_EQ(ReadWholeFile("out.txt"), "one\ntwo\r\n") << mode;
+        std::remove("out.txt");
+    }
+    // Append text mode adds to the end.
+    WriteWholeFile("log.txt", "a\r\n");
+    std::FILE* file = Open("LOG.TXT", "a+");
+    ASSERT_NE(file, nullptr);
+    std::fputs("b\n", file);
+    std::fseek(file, 0, SEEK_SET);
+    EXPECT_EQ(ReadAll(file), "a\nb\n");
+    std::fclose(file);
+    EXPECT_EQ(ReadWholeFile("log.txt"), "a\r\nb\n");
+}
+
+// ---- atomic writes -------------------------------------------------------------
+
+TEST(FilesAtomicWrite, ReplacesTheWholeFileAndLeavesNoTemporary) {
+    TamoTest::TempHome home;
+    fs::create_directories("Profiles");
+    WriteWholeFile("Profiles/user.dat", std::string(10000, 'o'));
+    const std::string bytes("new\0bytes", 9);
+    ASSERT_TRUE(WriteFileAtomic("profiles\\USER.dat", bytes.data(), bytes.size()));
+    EXPECT_EQ(ReadWholeFile("Profiles/user.dat"), bytes);
+    EXPECT_TRUE(WriteFileAtomic("Profiles\\empty.dat", "", 0));
+    EXPECT_EQ(Listing("Profiles"), (std::set<std::string>{"user.dat", "empty.dat"}));
+}
+
+TEST(FilesAtomicWrite, KeepsTheModeOfTheFileItReplaces) {
+    TamoTest::TempHome home;
+    WriteWholeFile("f", "old");
+    fs::permissions("f", fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    ASSERT_TRUE(WriteFileAtomic("f", "new", 3));
+    EXPECT_EQ(fs::status("f").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(FilesAtomicWrite, FailsWithoutTouchingAnything) {
+    TamoTest::TempHome home;
+    fs::create_directories("dir/inner");
+    WriteWholeFile("plain", "plain");
+
+    EXPECT_FALSE(WriteFileAtomic("missing\\f.dat", "x", 1));  // folder missing
+    EXPECT_FALSE(WriteFileAtomic("dir", "x", 1));             // target is a folder
+    EXPECT_FALSE(WriteFileAtomic("plain\\f.dat", "x", 1));    // "folder" is a file
+    EXPECT_FALSE(WriteFileAtomic("dir\\", "x", 1));
+    EXPECT_TRUE(fs::is_directory("dir/inner"));
+    EXPECT_EQ(ReadWholeFile("plain"), "plain");
+    EXPECT_EQ(Listing("."), (std::set<std::string>{"dir", "plain"}));
+}
+
+TEST(FilesAtomicWrite, AShortWriteKeepsTheOldFile) {
+    TamoTest::TempHome home;
+    WriteWholeFile("save.dat", "old contents");
+    // A file-size limit makes the write stop part way, as a full disk would.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string big(100000, 'n');
+    const bool ok = WriteFileAtomic("save.dat", big.data(), big.size());
+    setrlimit(RLIMIT_FSIZE, &old);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadWholeFile("save.dat"), "old contents");
+    EXPECT_EQ(Listing("."), std::set<std::string>{"save.dat"});
+}
+
+// ---- wildcards and searches ---------------------------------------------------
+
+TEST(FilesWildcard, MatchesLikeWindows) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "readme", true},    {"*.*", "a.b.c", true},     {"*.*", ".", true},
+        {"*", "anything", true},    {"*.dmo", "x.dmo", true},   {"*.dmo", "X.DMO", true},
+        {"*.dmo", "x.dmo2", false}, {"*.dmo", "dmo", false},    {"a?c", "abc", true},
+        {"a?c", "AXC", true},       {"a?c", "ac", false},       {"a?c", "abbc", false},
+        {"a*b*c", "aXbYbZc", true}, {"a*b*c", "aXbYbZ", false}, {"readme.*", "README", true},
+        {"name", "NAME", true},     {"name", "names", false},   {"", "", true},
+        {"*x", "x", true},          {"**", "", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;
+    }
+}
+
+TEST(FilesWildcard, FileTimeCountsFrom1601) {
+    EXPECT_EQ(UnixTimeToFileTime(0, 0), 116444736000000000ull);
+    EXPECT_EQ(UnixTimeToFileTime(1, 250), 116444736010000002ull);
+}
+
+std::vector<std::string> SearchNames(const std::string& pattern) {
+    std::vector<std::string> names;
+    DirectorySearch search;
+    FindRecord record;
+    for (bool more = search.First(pattern, record); more; more = search.Next(record)) {
+        names.push_back(record.name);
+    }
+    return names;
+}
+
+class FilesSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories("Demos/sub");
+        for (const char* name : {"a.dmo", "B.DMO", "abc", "aXc", "readme"}) {
+            WriteWholeFile(std::string("Demos/") + name, name);
+        }
+    }
+    TamoTest::TempHome home_;
+};
+
+TEST_F(FilesSearch, PatternsFindTheirNamesInByteOrder) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* pattern;
+        Names names;
+    } cases[] = {
+        {"demos\\*.*", {".", "..", "B.DMO", "a.dmo", "aXc", "abc", "readme", "sub"}},
+        {"Demos\\*", {".", "..", "B.DMO", "a.dmo", "aXc", "abc", "readme", "sub"}},
+        {"DEMOS\\*.dmo", {"B.DMO", "a.dmo"}},
+        {"Demos/A?C", {"aXc", "abc"}},
+        {"Demos\\*.txt", {}},
+        {"Nowhere\\*.*", {}},
+        {"Demos\\", {}},
+        // No wildcard: does that one name exist (spelled as on disk)?
+        {"demos\\ABC", {"abc"}},
+        {"demos\\SUB", {"sub"}},
+        {"demos\\abd", {}},
+        {"DEMOS", {"Demos"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SearchNames(c.pattern), c.names) << c.pattern;
+    }
+}
+
+TEST_F(FilesSearch, RecordsCarryAttributesSizeAndTimes) {
+    WriteWholeFile("Demos/big", std::string(70000, 'z'));
+    fs::permissions("Demos/readme", fs::perms::owner_read, fs::perm_options::replace);
+
+    DirectorySearch search;
+    FindRecord record;
+    ASSERT_TRUE(search.First("demos\\BIG", record));
+    EXPECT_EQ(record.attributes, uint32_t(kAttributeNormal));
+    EXPECT_EQ(record.sizeLow, 70000u);
+    EXPECT_EQ(record.sizeHigh, 0u);
+    EXPECT_EQ(record.Size(), 70000u);
+    struct stat st;
+    ASSERT_EQ(stat("Demos/big", &st), 0);
+    EXPECT_EQ(record.lastWriteTime, UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+    EXPECT_FALSE(search.Next(record));
+
+    ASSERT_TRUE(search.First("Demos\\sub", record));
+    EXPECT_TRUE(record.IsDirectory());
+    EXPECT_EQ(record.attributes & kAttributeNormal, 0u);
+
+    ASSERT_TRUE(search.First("Demos\\readme", record));
+    EXPECT_EQ(record.attributes, uint32_t(kAttributeReadOnly));
+
+    // A search can be ended early and the object reused.
+    ASSERT_TRUE(search.First("Demos\\*", record));
+    search.End();
+    EXPECT_FALSE(search.Next(record));
+}
+
+TEST_F(FilesSearch, SeesFilesMadeAfterAnEarlierSearch) {
+    EXPECT_EQ(SearchNames("Demos\\*.sav"), std::vector<std::string>{});
+    WriteWholeFile("Demos/new.sav", "s");
+    EXPECT_EQ(SearchNames("Demos\\*.sav"), std::vector<std::string>{"new.sav"});
+}
+
+TEST(FilesFolders, UserFoldersFollowXdgThenHome) {
+    TamoTest::TempHome home;
+    EXPECT_EQ(UserConfigFolder(), home.Path("config"));
+    EXPECT_EQ(UserDataFolder(), home.Path("data"));
+    EXPECT_EQ(UserCacheFolder(), home.Path("cache"));
+    setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_CACHE_HOME", (home.Path("c") + "/").c_str(), 1);
+    EXPECT_EQ(UserConfigFolder(), home.Path("home/.config"));
+    EXPECT_EQ(UserDataFolder(), home.Path("home/.local/share"));
+    EXPECT_EQ(UserCacheFolder(), home.Path("c"));
+}
+
+}  // namespace
