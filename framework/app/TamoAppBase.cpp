@@ -1,13 +1,159 @@
+// Construction and start-up of the application object: the defaults every other
+// part relies on, Initialize, the main window and the application's side of the
+// display set-up.
 #include "framework/app/TamoAppBase.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "framework/diagnostics/CrashHandler.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/resources/ImageLib.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/sound/BassMusicInterface.h"
+#include "framework/sound/DSoundManager.h"
+#include "framework/sound/FModMusicInterface.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/util/RandomGenerator.h"
 #include "framework/util/StringHelpers.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/files/Files.h"
+#include "platform/system/Clock.h"
+#include "platform/system/InstanceLock.h"
+#include "platform/system/Module.h"
+#include "platform/system/Thread.h"
 
 namespace Tamo {
 
+using namespace Platform::Window;
+
 TamoAppBase* gTamoApp = nullptr;
+
+namespace {
+
+constexpr uint32_t kMainTimerId = 100;
+
+// The built-in cursors and the window icon, drawn as text: '.' transparent,
+// '#' black, 'o' white. Rows are padded to 32 with transparent pixels.
+const char* const kHandCursorArt[] = {
+    "",
+    "",
+    "",
+    "",
+    "...........##",
+    "..........#oo#",
+    "..........#oo#",
+    "..........#oo#",
+    "..........#oo#",
+    "..........#oo###",
+    "..........#oo#oo###",
+    "..........#oo#oo#oo##",
+    "..........#oo#oo#oo#o#",
+    ".......##.#oo#oo#oo#o#",
+    ".......#o##oooooooooo#",
+    ".......#oo#oooooooooo#",
+    "........#o#oooooooooo#",
+    "........#ooooooooooooo#",
+    ".........#ooooooooooo#",
+    ".........#ooooooooooo#",
+    "..........#ooooooooo#",
+    "..........#ooooooooo#",
+    "...........#ooooooo#",
+    "...........#ooooooo#",
+    "...........#########",
+};
+
+const char* const kDraggingCursorArt[] = {
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "",
+    "............##.##.##",
+    "...........#oo#oo#oo##",
+    "...........#oo#oo#oo#o#",
+    "........##.#oooooooooo#",
+    "........#o##oooooooooo#",
+    "........#ooooooooooooo#",
+    ".........#oooooooooooo#",
+    ".........#ooooooooooooo#",
+    "..........#ooooooooooo#",
+    "..........#ooooooooooo#",
+    "...........#ooooooooo#",
+    "...........#ooooooooo#",
+    "............#ooooooo#",
+    "............#ooooooo#",
+    "............#########",
+};
+
+struct CursorMasks {
+    uint8_t andMask[128];
+    uint8_t xorMask[128];
+};
+
+template <std::size_t Rows>
+CursorMasks MasksFromArt(const char* const (&art)[Rows]) {
+    CursorMasks masks{};
+    for (int y = 0; y < 32; ++y) {
+        const char* row = y < static_cast<int>(Rows) ? art[y] : "";
+        bool ended = false;
+        for (int x = 0; x < 32; ++x) {
+            char c = '.';
+            if (!ended) {
+                if (row[x] == '\0')
+                    ended = true;
+                else
+                    c = row[x];
+            }
+            uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
+            int index = y * 4 + x / 8;
+            if (c == '.')
+                masks.andMask[index] |= bit;
+            else if (c == 'o')
+                masks.xorMask[index] |= bit;
+        }
+    }
+    return masks;
+}
+
+// The window icon: a dark green card with a light rim.
+std::vector<uint32_t> MainIconPixels() {
+    std::vector<uint32_t> pixels(32 * 32, 0u);
+    for (int y = 2; y < 30; ++y) {
+        for (int x = 6; x < 26; ++x) {
+            bool rim = y == 2 || y == 29 || x == 6 || x == 25;
+            pixels[y * 32 + x] = rim ? 0xFFE8E0C0u : 0xFF1E6B3Au;
+        }
+    }
+    return pixels;
+}
+
+}  // namespace
 
 TamoAppBase::TamoAppBase() {
     gTamoApp = this;
+
+    // The display, sound and version libraries of the original platform are built
+    // in here; only the image codec is a module of its own.
+    LoadJpeg2000Codec();
+
+    std::string programPath = Platform::ProgramPath();
+    programFolder = GetFolderOf(programPath);
+    productVersion = QueryProductVersion(programPath);
+
+    loadTick = Platform::Clock::TickCount();
+    lastPresentTime = loadTick;
+    nextPresentAllowedTime = loadTick;
+    CriticalSection::Create(ownLock);
+
+    for (int i = 0; i < 512; ++i)
+        saturationTable[i] = static_cast<uint8_t>(i < 255 ? i : 255);
 
     // Texts a product may replace; nothing in the framework looks these up.
     StoreText(L"OK", "DIALOG_BUTTON_OK");
@@ -22,16 +168,50 @@ TamoAppBase::TamoAppBase() {
         L"There is an update available for this product.  Would you like to visit "
         L"the web site to download it?",
         "NEW_VERSION_BODY");
+
+    demoFileName = demoFileBaseName + ".dmo";
+
+    widgetManager = new WidgetManager(this);
+    resourceManager = new ResourceManager(this);
+
+    SetCrashReportApplication(this);
+    // No tablet input is recognised, so page flipping stays allowed.
+    tabletPC = false;
+    pageFlippingAllowed = true;
 }
 
-TamoAppBase::~TamoAppBase() {
-    if (gTamoApp == this)
-        gTamoApp = nullptr;
-}
+// ---- Hooks ----
 
-void TamoAppBase::RefreshCursor() {}
+void TamoAppBase::ButtonPressedWithClicks(int id, int /*clickCount*/) {
+    ButtonPressed(id);
+}
+void TamoAppBase::ButtonPressed(int /*id*/) {}
+void TamoAppBase::ButtonClick(int /*id*/) {}
+void TamoAppBase::ButtonHeld(int /*id*/) {}
+void TamoAppBase::ButtonEntered(int /*id*/) {}
+void TamoAppBase::ButtonLeft(int /*id*/) {}
+void TamoAppBase::ButtonMouseMoved(int /*id*/, int /*x*/, int /*y*/) {}
 
 void TamoAppBase::SettingsLoaded() {}
+void TamoAppBase::InitializeStarting() {}
+void TamoAppBase::InitializeFinished() {}
+void TamoAppBase::BeforeDisplaySetup() {}
+void TamoAppBase::DisplayInitStarting() {}
+void TamoAppBase::DisplayInitFinished() {}
+void TamoAppBase::SpareHook() {}
+
+bool TamoAppBase::ChangeToWorkingFolder(const std::string& /*programFolder*/) {
+    return false;
+}
+
+Dialog* TamoAppBase::CreateDialog(int /*id*/, bool /*modal*/, const std::string& /*header*/,
+                                  const std::string& /*lines*/, const std::string& /*footer*/,
+                                  int /*buttonMode*/) {
+    // There are no dialog classes yet to make one from.
+    return nullptr;
+}
+
+// ---- Keyed texts ----
 
 void TamoAppBase::StoreText(const std::wstring& text, const std::string& key) {
     keyedTexts[key] = text;
@@ -44,9 +224,307 @@ std::string TamoAppBase::LookupText(const std::string& key, const std::string& d
     return ToNarrow(it->second);
 }
 
-void TamoAppBase::SetCustomCursorsEnabled(bool enabled) {
-    customCursorsEnabled = enabled;
-    RefreshCursor();
+// ---- Start-up ----
+
+bool TamoAppBase::SetUpDataFolder() {
+    std::string base = Platform::Files::UserDataFolder();
+    if (base.empty())
+        return false;
+    std::string folder = StripTrailingSeparator(base) + "/" + companyName + "/" + productName + "/";
+    SetDataFolder(folder);
+    // A name is taken as absolute when it carries a drive ("C:..."), a folder of
+    // two letters ("ab\...") or starts at the root.
+    bool absolute =
+        demoFileName.size() >= 2 &&
+        (demoFileName[1] == ':' || (demoFileName.size() >= 3 && demoFileName[2] == '\\'));
+    if (!demoFileName.empty() && demoFileName[0] == '/')
+        absolute = true;
+    if (!absolute)
+        demoFileName = GetDataFolder() + demoFileName;
+    return true;
+}
+
+void TamoAppBase::Initialize() {
+    mainThreadId = Platform::CurrentThreadId();
+    Platform::Clock::SetMainThread();
+    if (shuttingDown)
+        return;
+
+    if (!IsInitialized() && !Platform::Window::Initialize()) {
+        MessageBox(0,
+                   LookupText("APP_REQUIRES_DIRECTX",
+                              "This application requires DirectX to run.  You can get DirectX at "
+                              "https://packages.debian.org/libsdl2-2.0-0"),
+                   LookupText("YOU_NEED_DIRECTX", "You need DirectX"), MB_ICONERROR);
+        RestoreDisplayAndExit(1);
+        return;
+    }
+
+    InitializeStarting();
+    LoadSettings();
+
+    // Without a per-user folder the data folder stays unset and the demo file name
+    // relative.
+    SetUpDataFolder();
+
+    SettingsLoaded();
+
+    if (!commandLineRead)
+        ReadCommandLine(ProcessCommandLine());
+    if (screenSaverMode)
+        singleInstance = false;
+
+    if (!ChangeToWorkingFolder(programFolder)) {
+        const std::string& folder = workingFolder.empty() ? programFolder : workingFolder;
+        if (!folder.empty() && chdir(Platform::Files::ResolveDiskPath(folder).c_str()) != 0)
+            DebugPrint("Cannot change to the folder %s\r\n", folder.c_str());
+    }
+
+    notifyMessageId = RegisterMessage("Notify" + productName);
+
+    instanceLock = std::make_unique<Platform::InstanceLock>(productName + "Mutex");
+    if (!instanceLock->Acquire())
+        NotifyOtherInstanceAndExit();
+    else
+        SetInstanceLock(instanceLock.get());
+
+    randomSeed = Platform::Clock::TickCount();
+    SeedRandom(randomSeed);
+    // Recorded demos are not read back yet, so there is no demo to load here.
+    std::srand(Platform::Clock::TickCount());
+
+    unicodeDefaultProcessing = false;
+
+    WindowDesc invisible;
+    invisible.kind = WindowKind::Invisible;
+    invisible.title = windowTitle;
+    invisible.procedure = &TamoAppBase::MainWindowProc;
+    invisible.userData = this;
+    invisibleWindow = CreateWindow(invisible);
+
+    static const CursorMasks hand = MasksFromArt(kHandCursorArt);
+    static const CursorMasks dragging = MasksFromArt(kDraggingCursorArt);
+    builtInCursors[0] = CreateCursorFromMasks(32, 32, 11, 4, hand.andMask, hand.xorMask);
+    builtInCursors[1] = CreateCursorFromMasks(32, 32, 15, 10, dragging.andMask, dragging.xorMask);
+
+    BeforeDisplaySetup();
+
+    widgetManager->SetMouseMapping(Rect(0, 0, width, height), Rect(0, 0, width, height));
+
+    if (windowed && !desktopModeChanged) {
+        IntRect client = GetMaximizedClientArea();
+        if (width >= client.Width() || height >= client.Height()) {
+            windowed = false;
+            fullScreenForced = true;
+        }
+    }
+
+    if (desktopModeChanged) {
+        // The desktop keeps its mode here (full screen scales instead), so a mode
+        // change always counts as failed.
+        if (mainWindow != 0)
+            SaveOrRestoreWindowRect(mainWindow, 0);
+        desktopModeChanged = false;
+        windowed = false;
+    }
+
+    CreateMainWindow();
+
+    if (soundManager == nullptr)
+        soundManager = new DSoundManager(soundOff ? 0 : mainWindow, useFmod);
+    SetSfxVolume(sfxVolume);
+    musicInterface = CreateMusicInterface(invisibleWindow);
+    SetMusicVolume(musicVolume);
+
+    if (screenSaverMode)
+        SetCursorKind(CURSOR_NONE);
+
+    InitializeFinished();
+    initialized = true;
+}
+
+void TamoAppBase::NotifyOtherInstanceAndExit() {
+    if (!singleInstance)
+        return;
+    // The holder's window layer turns this request into our "Notify" message.
+    if (notifyMessageId != 0)
+        Platform::InstanceLock::SendRestoreRequest(productName + "Mutex");
+    RestoreDisplayAndExit(0);
+}
+
+void TamoAppBase::CreateMainWindow() {
+    if (mainWindow != 0) {
+        SetUserData(mainWindow, nullptr);
+        DestroyWindow(mainWindow);
+        mainWindow = 0;
+        widgetManager->SetDestinationImage(nullptr);
+    }
+
+    WindowDesc desc;
+    desc.title = windowTitle;
+    desc.procedure = &TamoAppBase::MainWindowProc;
+    desc.userData = this;
+    bool framed = demoPlaying || (windowed && !desktopModeChanged);
+    if (framed) {
+        desc.kind = WindowKind::Framed;
+        desc.maximizeBox = maximizeBox;
+        IntRect outer = OuterRectFromClient(IntRect{0, 0, width, height});
+        int outerWidth = outer.Width();
+        int outerHeight = outer.Height();
+        IntRect work = GetWorkArea();
+        int x = 64;
+        int y = 64;
+        if (preferredX != -1) {
+            x = preferredX;
+            y = preferredY;
+            if (x < work.left + 4)
+                x = work.left + 4;
+            if (y < work.top + 4)
+                y = work.top + 4;
+            if (x + outerWidth >= work.right - 4)
+                x = work.right - 4 - outerWidth;
+            if (y + outerHeight >= work.bottom - 4)
+                y = work.bottom - 4 - outerHeight;
+        }
+        desc.x = x;
+        desc.y = y;
+        desc.width = outerWidth;
+        desc.height = outerHeight;
+        mainWindow = CreateWindow(desc);
+        if (mainWindow != 0 && preferredX == -1) {
+            int centredX = work.left + (work.Width() - outerWidth) / 2;
+            int centredY = work.top + static_cast<int>(0.382 * (work.Height() - outerHeight));
+            MoveWindow(mainWindow, centredX, centredY, outerWidth, outerHeight);
+        }
+        actuallyWindowed = true;
+    } else {
+        desc.kind = WindowKind::FullScreen;
+        desc.x = 0;
+        desc.y = 0;
+        desc.width = width;
+        desc.height = height;
+        mainWindow = CreateWindow(desc);
+        actuallyWindowed = false;
+    }
+
+    if (mainWindow != 0) {
+        SetUserData(mainWindow, this);
+        std::vector<uint32_t> icon = MainIconPixels();
+        SetWindowIcon(mainWindow, icon.data(), 32, 32);
+        if (notifyMessageId != 0)
+            SetNotifyTarget(mainWindow, notifyMessageId);
+    }
+
+    if (display == nullptr) {
+        display = new DDInterface(this);
+        bool stored3D = false;
+        if (ReadRegistryBool("Is3D", stored3D)) {
+            if (automatic3D) {
+                automatic3D = false;
+                test3D = true;
+            }
+            if (stored3D)
+                test3D = true;
+            display->Set3D(stored3D);
+        }
+    }
+
+    DisplayResult result;
+    if (mainWindow != 0) {
+        result = InitDisplay();
+    } else {
+        // A refused window fails like the display set-up that needs it: full screen
+        // as a refused exclusive mode (so windowed mode is tried), framed as a plain
+        // failure.
+        display->errorText = "CreateWindow: the main window could not be created";
+        result = actuallyWindowed ? RESULT_FAIL : RESULT_EXCLUSIVE_FAIL;
+    }
+
+    // The video-card test does not exist yet, so no fresh outcome replaces the
+    // stored "Is3D" choice here.
+
+    if (actuallyWindowed && result == RESULT_INVALID_COLORDEPTH) {
+        if (windowedModeUnavailable) {
+            ShowErrorBox(LookupText("PLEASE_SET_COLOR_DEPTH",
+                                    "Please set your desktop color depth to 16 bit."));
+            RestoreDisplayAndExit(1);
+            return;
+        }
+        fullScreenForced = true;
+        ChangeWindowedMode(false);
+        return;
+    }
+
+    if (!actuallyWindowed &&
+        (result == RESULT_EXCLUSIVE_FAIL || result == RESULT_DISPCHANGE_FAIL)) {
+        if (fullScreenForced) {
+            // Windowed mode cannot be asked for while full screen is forced; going on
+            // would leave the program without a display.
+            ShowErrorBox(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+                         DDInterface::DisplayResultName(result) + " " + display->errorText);
+            RestoreDisplayAndExit(1);
+            return;
+        }
+        windowedModeUnavailable = true;
+        ChangeWindowedMode(true);
+    } else if (result == RESULT_3D_FAIL) {
+        SetHardwareAcceleration(false, true);
+        return;
+    } else if (result != RESULT_OK) {
+        if (display->Is3D()) {
+            SetHardwareAcceleration(false, true);
+            return;
+        }
+        ShowErrorBox(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+                     DDInterface::DisplayResultName(result) + " " + display->errorText);
+        RestoreDisplayAndExit(1);
+        return;
+    }
+
+    bool wasActive = active;
+    active = mainWindow != 0 && HasFocus(mainWindow);
+    minimisedSeenByWindowProc = false;
+    if (minimised) {
+        if (muteOnFocusLoss)
+            Unmute(true);
+        minimised = false;
+        SetActiveState();
+    } else if (active != wasActive) {
+        SetActiveState();
+    }
+
+    RebuildAllImages();
+    widgetManager->SetDestinationImage(display->ScreenImage());
+    widgetManager->InvalidateTree();
+    if (mainWindow != 0)
+        SetTimer(mainWindow, kMainTimerId, static_cast<uint32_t>(frameTime));
+}
+
+DisplayResult TamoAppBase::InitDisplay() {
+    DisplayInitStarting();
+    DropAllNativeCopies();
+    display->drawWidth = width;
+    display->drawHeight = height;
+    display->requestedBitsPerPixel = colorDepth;
+    display->widenDrawingArea = widenDrawingArea;
+    DisplayResult result = display->InitDisplay(mainWindow, actuallyWindowed);
+    RecordDisplayMode();
+    if (result == RESULT_OK) {
+        displayCentringRect =
+            Rect((width - display->drawWidth) / 2, (height - display->drawHeight) / 2,
+                 display->drawWidth, display->drawHeight);
+        widgetManager->SetMouseMapping(display->presentationRect, displayCentringRect);
+        DisplayInitFinished();
+    }
+    return result;
+}
+
+MusicInterface* TamoAppBase::CreateMusicInterface(WindowHandle /*window*/) {
+    if (soundOff)
+        return new (std::nothrow) MusicInterface();
+    if (useFmod)
+        return new (std::nothrow) FModMusicInterface();
+    return new (std::nothrow) BassMusicInterface(invisibleWindow);
 }
 
 }  // namespace Tamo

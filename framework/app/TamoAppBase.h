@@ -3,16 +3,32 @@
 // application derives from it. This is the part of the class that the settings,
 // the whole-file access, the keyed texts and the demo stream need; the start-up,
 // main loop and window handling complete it.
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "framework/util/Buffer.h"
 #include "framework/util/CriticalSection.h"
+#include "framework/util/Rect.h"
+#include "platform/system/Thread.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Window.h"
 
 namespace Tamo {
 
 class TamoAppBase;
+
+// Anything that ScheduleDeletion may delete.
+class DeletableObject {
+public:
+    virtual ~DeletableObject() = default;
+};
 
 // The one application object, set by the constructor and cleared by the destructor.
 extern TamoAppBase* gTamoApp;
@@ -40,23 +56,156 @@ enum DemoCommand : uint32_t {
     DEMO_IDLE = 31,
 };
 
-class TamoAppBase {
+class WidgetManager;
+class ResourceManager;
+class DDInterface;
+class SoundManager;
+class MusicInterface;
+class Image;
+class MemoryImage;
+class DDImage;
+class Dialog;
+class SharedImageHandle;
+enum DisplayResult : int;
+
+// One message as the window procedure received it, queued for the main loop.
+struct QueuedMessage {
+    Platform::Window::WindowHandle window = 0;
+    uint32_t message = 0;
+    Platform::Window::WPARAM wparam = 0;
+    Platform::Window::LPARAM lparam = 0;
+};
+
+// An object whose deletion waits until the main loop is back at its depth.
+struct PendingDeletion {
+    int depth = 0;
+    DeletableObject* object = nullptr;
+};
+
+// The cursor the application is asked for.
+enum CursorKind : int {
+    CURSOR_POINTER = 0,
+    CURSOR_HAND = 1,
+    CURSOR_DRAGGING = 2,
+    CURSOR_TEXT = 3,
+    CURSOR_CIRCLE_SLASH = 4,
+    CURSOR_SIZEALL = 5,
+    CURSOR_SIZENESW = 6,
+    CURSOR_SIZENS = 7,
+    CURSOR_SIZENWSE = 8,
+    CURSOR_SIZEWE = 9,
+    CURSOR_WAIT = 10,
+    CURSOR_NONE = 11,
+    CURSOR_CUSTOM = 12,
+    NUM_CURSORS = 13,
+};
+
+// Virtual operations are declared in their fixed order; a subclass extends after
+// the last one. Data members follow, grouped by the operations that use them.
+class TamoAppBase /* : public ButtonListener, public DialogListener (with the widgets) */ {
 public:
     TamoAppBase();
-    virtual ~TamoAppBase();
     TamoAppBase(const TamoAppBase&) = delete;
     TamoAppBase& operator=(const TamoAppBase&) = delete;
 
-    // Shows the cursor for the current state; without a display there is nothing
-    // to show.
+    // Button-listener operations; ButtonPressedWithClicks forwards to ButtonPressed.
+    virtual void ButtonPressedWithClicks(int id, int clickCount);
+    virtual void ButtonPressed(int id);
+    virtual void ButtonClick(int id);
+    virtual void ButtonHeld(int id);
+    virtual void ButtonEntered(int id);
+    virtual void ButtonLeft(int id);
+    virtual void ButtonMouseMoved(int id, int x, int y);
+    virtual bool AdvanceFrame(bool allowSleep);
+    virtual void StepUpdate();
+    virtual bool UpdateIfReady();
+    virtual void UpdateWithFraction(float fraction);
+    virtual void CreateMainWindow();
     virtual void RefreshCursor();
+    virtual void RebuildAllImages();
+    virtual void DropAllNativeCopies();
+    virtual void DropAllDerivedImageData();
+    virtual void ResourcesLoadedEarly();
+    virtual void ResourcesLoaded();
+    virtual ~TamoAppBase();
+    virtual MusicInterface* CreateMusicInterface(Platform::Window::WindowHandle window);
+    virtual void InitializeFinished();
+    virtual void ShutdownStarting();
+    virtual void MainLoopFinished();
+    virtual void LoadResources();
     virtual void SaveSettings();
     virtual void LoadSettings();
-    // Hook: the subclass reads its own stored values here.
     virtual void SettingsLoaded();
+    virtual Dialog* CreateDialog(int id, bool modal, const std::string& header,
+                                 const std::string& lines, const std::string& footer,
+                                 int buttonMode);
+    virtual void BeforeDisplaySetup();
+    virtual void BeginSystemPopup();
+    virtual void EndSystemPopup();
+    virtual int ShowMessageBoxWide(const std::wstring& text, const std::wstring& caption,
+                                   uint32_t type);
+    virtual int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type);
+    virtual void ShowErrorBoxWide(const std::wstring& text);
+    virtual void ShowErrorBox(const std::string& text);
+    virtual void LogScreenSaverError(const std::string& text);
+    virtual void ScheduleDeletion(DeletableObject* object);
+    virtual void WebAddressOpenFailed(const std::string& address);
+    virtual void WebAddressOpened(const std::string& address);
+    virtual bool OpenWebAddress(const std::string& address, bool quitAfter);
+    virtual std::string QueryProductVersion(const std::string& path);
+    virtual void HideForCrashReport();
+    virtual std::string GetCrashInfoText();
+    virtual void AddCrashReportFields(void* fields);
+    virtual void Shutdown();
+    virtual void ReadCommandLine(const std::string& commandLine);
+    virtual void SplitCommandLine(const std::string& commandLine);
+    virtual void HandleCommandLineOption(const std::string& name, const std::string& value);
+    virtual void RestoreAndActivate(Platform::Window::WPARAM flag, Platform::Window::LPARAM second);
+    virtual void NotifyOtherInstanceAndExit();
+    virtual void Run();
+    virtual void Initialize();
+    virtual void DisplayInitStarting();
+    virtual void DisplayInitFinished();
+    virtual bool ChangeToWorkingFolder(const std::string& programFolder);
+    virtual void PlaySoundByIdPanned(int id, int pan);
+    virtual void PlaySoundById(int id);
+    virtual double GetMasterVolume();
+    virtual double GetMusicVolume();
+    virtual double GetSfxVolume();
+    virtual bool IsMuted();
+    virtual void SetMasterVolume(double volume);
+    virtual void SetMusicVolume(double volume);
+    virtual void SetSfxVolume(double volume);
+    virtual void Mute(bool automatic);
+    virtual void Unmute(bool automatic);
+    virtual double GetLoadingProgress();
+    virtual DDImage* LoadImage(const std::string& fileName, bool scanAlpha, bool lookForAlpha,
+                               const std::string& alphaName);
+    virtual void AcquireSharedImage(SharedImageHandle& handle, const std::string& fileName,
+                                    const std::string& variant, bool* created);
+    virtual void SetScreenMode(bool windowedMode, bool use3D, bool force);
+    virtual void ChangeWindowedMode(bool windowedMode);
+    virtual void ReapplyScreenMode();
+    virtual void SetDrawInVideoMemory(bool on);
+    // Dialog slots 73-82 are declared with the dialogs.
+    virtual void AppActivated();
+    virtual void AppDeactivated();
+    virtual bool SwallowSystemChar(int character);
+    virtual bool HandleDebugKey(int keyCode);
+    virtual bool InterceptKey(int keyCode, bool ctrlHeld, bool altHeld);
+    virtual void CloseRequested();
+    virtual void SpareHook();
+    virtual std::string GetCrashReportExtraText();
+    virtual bool SpareQuery(int first, int second);
+    virtual bool RedrawIfDue();
+    virtual void Repaint(const Rect* rectangle);
+    virtual void InitializeStarting();
+    virtual void RunMainLoop();
+    virtual bool StepMainLoop(bool& updated);
+    virtual bool RunUntilUpdated();
+    virtual bool AllowsRestore();
 
-    // Registry-style settings under "SOFTWARE\" + the registry key name. A value
-    // name "Sub\Name" addresses the value Name in the sub-key Sub.
+    // ---- Registry settings and whole files ----
     bool WriteRegistryValue(const std::string& valueName, const void* data, uint32_t type,
                             uint32_t byteCount);
     bool WriteRegistryString(const std::string& valueName, const std::string& text);
@@ -67,27 +216,27 @@ public:
     bool ReadRegistryInt(const std::string& valueName, int& value);
     bool ReadRegistryBool(const std::string& valueName, bool& flag);
     void DeleteRegistryValue(const std::string& valueName);
-
-    // Whole files.
     bool SaveFile(const std::string& path, const void* data, int byteCount);
     bool SaveBufferToFile(const std::string& path, const Buffer& buffer);
     bool LoadFileToBuffer(const std::string& path, Buffer& buffer, bool bypassDemo = false);
     bool DeleteFileUnlessPlaying(const std::string& path);
 
-    // Keyed framework texts.
+    // ---- Keyed framework texts ----
     void StoreText(const std::wstring& text, const std::string& key);
     std::string LookupText(const std::string& key, const std::string& defaultText) const;
 
+    // ---- Cursors ----
+    void SetCursorKind(int kind);
     void SetCustomCursorsEnabled(bool enabled);
 
-    // Demo stream primitives.
+    // ---- Demo stream primitives ----
     void WriteDemoTimeStep();
     bool ReadDemoTimeStep();
     void SyncBufferWithDemo(Buffer& buffer);
     std::string SyncStringWithDemo(const std::string& text);
     bool SyncByteWithDemo(bool flag);
 
-    // Names and settings.
+    // ==== Members: names and settings ====
     std::string companyName;
     std::string productName = "Product";
     std::string windowTitle = "TamoApp";
@@ -107,7 +256,7 @@ public:
     bool windowClosed = false;
     bool screenSaverMode = false;
 
-    // Demo state. The update count is the program's clock.
+    // ==== Members: demo state. The update count is the program's clock ====
     bool demoRecording = false;
     bool demoPlaying = false;
     Buffer demoStream;
@@ -117,18 +266,272 @@ public:
     bool pendingShortForm = false;
     uint32_t pendingCommand = 0;
 
+    // ==== Members: construction, start-up, main loop, shut-down ====
+    // (owned by the start-up and main-loop code: TamoAppBase.cpp, MainLoop.cpp,
+    // Shutdown.cpp)
+    DisplayResult InitDisplay();
+    uint32_t ResetFrameTimer();
+    void AccumulateFrameTime();
+    void DeletePendingObjects();
+    void RestoreDisplayMode();
+    // Before Initialize has finished the process ends here with the code; after it,
+    // Shutdown runs and the entry point ends the process with the code once Run
+    // returns (settings saved, threads waited for).
+    void RestoreDisplayAndExit(int exitCode);
+    // Mode 0 saves the window's rectangle (first one kept), others move it back.
+    bool SaveOrRestoreWindowRect(Platform::Window::WindowHandle window, int mode);
+    bool IsScreenSaverMode() const { return screenSaverMode; }
+    // The per-user data folder: $XDG_DATA_HOME (else ~/.local/share) + company +
+    // product. False, and nothing set, when the user's folder cannot be found.
+    bool SetUpDataFolder();
+    // The process exit code asked for by RestoreDisplayAndExit once start-up had
+    // finished; -1 when none. The entry point ends the process with it.
+    static int RequestedExitCode();
+
+    // Names and folders.
+    std::string captionPrefix;
+    std::string programFolder;
+    std::string productVersion;
+    std::string demoFileBaseName = "tamoapp";
+    std::string demoFileName;
+    uint32_t randomSeed = 0;
+    uint32_t loadTick = 0;
+    Platform::ThreadId mainThreadId = 0;
+
+    // Window and drawing area.
+    int width = 800;
+    int height = 600;
+    int colorDepth = 32;
+    bool actuallyWindowed = true;
+    bool desktopModeChanged = false;
+    bool fullScreenForced = false;
+    bool windowedModeUnavailable = false;
+    bool maximizeBox = false;
+    Platform::Window::WindowHandle mainWindow = 0;
+    Platform::Window::WindowHandle invisibleWindow = 0;
+    Rect displayCentringRect;
+    int windowAspectNumerator = 4;
+    int windowAspectDenominator = 3;
+    bool windowAspectFlag = false;
+    bool widenDrawingArea = false;
+    int minimumVideoMemory = 6;
+    int recommendedVideoMemory = 14;
+    bool automatic3D = false;
+    bool test3D = false;
+    bool tabletPC = false;
+    bool pageFlippingAllowed = true;
+    bool accept8BitCharacters = true;
+    // Window rectangles saved around a change of the desktop mode; never emptied.
+    std::map<Platform::Window::WindowHandle, Platform::Window::IntRect> savedWindowRects;
+
+    // Owned objects (deleted by the destructor in its order).
+    WidgetManager* widgetManager = nullptr;
+    ResourceManager* resourceManager = nullptr;
+    DDInterface* display = nullptr;
+    SoundManager* soundManager = nullptr;
+    MusicInterface* musicInterface = nullptr;
+    std::vector<PendingDeletion> pendingDeletions;
+    // The application's own lock: made and destroyed, never entered.
+    CriticalSection ownLock;
+    // Entry i = min(i, 255): the sum of two colour components indexes it directly.
+    uint8_t saturationTable[512] = {};
+
+    // Sound.
+    double demoSavedMusicVolume = 0.0;
+    double demoSavedSfxVolume = 0.0;
+    bool soundOff = false;
+    bool useFmod = false;
+
+    // Start-up and life-cycle flags. Those another thread reads are atomic.
+    bool singleInstance = true;
+    std::unique_ptr<Platform::InstanceLock> instanceLock;
+    uint32_t notifyMessageId = 0;
+    bool initialized = false;
+    std::atomic<bool> crashState{false};
+    std::atomic<bool> shuttingDown{false};
+    bool leaveNestedLoops = false;
+    std::atomic<bool> shutdownRequested{false};
+    bool inMainLoop = false;
+    bool debugOverlayShown = false;
+    int overlayKind = 0;
+
+    // Frame timing.
+    int frameTime = 10;
+    double updateRateMultiplier = 1.0;
+    int refreshRate = 100;
+    double timeAccumulator = 0.0;
+    uint32_t lastAccumulationTime = 0;
+    int holdOffTime = 0;
+    double fractionAccumulator = 0.0;
+    int mainLoopState = 0;
+    int nestingDepth = 0;
+    int steppingMode = 0;
+    int updatesSinceDraw = 0;
+    std::atomic<int> drawCount{0};
+    int sleepCount = 0;
+    bool updateRanSinceDraw = true;
+    bool redrawPending = false;
+    bool drawingInProgress = false;
+    bool forcePresent = false;
+    uint32_t lastPresentTime = 0;
+    std::atomic<uint32_t> nextPresentAllowedTime{0};
+    int drawTimeTotal = 0;
+    int lastPresentDuration = 0;
+    bool smoothVSyncTiming = false;
+    bool smoothTimingDisabled = false;
+    int vsyncUpdatesInWindow = 0;
+    uint32_t vsyncWindowStart = 0;
+    int vsyncFastWindows = 0;
+    bool sleepFramePacing = true;
+    bool presentFailing = false;
+    uint32_t lastPresentRetry = 0;
+    uint32_t lastRedrawSaverPoll = 0;
+
+    // Demo replay controls (the replay itself comes with demo files).
+    bool demoPaused = false;
+    bool demoFastForwardToEnd = false;
+    bool demoStepping = false;
+    bool mutedForFastForward = false;
+    int demoJumpTarget = 0;
+    int demoLengthUpdates = 0;
+    uint32_t lastFastForwardRedrawTick = 0;
+
+    // ==== Members: window input, threads, cursors, boxes, command line, services ====
+    // (owned by WindowProc.cpp, Threads.cpp, MessageBoxes.cpp, CommandLine.cpp,
+    // Services.cpp, LiveImages.cpp)
+    // The window procedure of the main and the invisible window.
+    static Platform::Window::LRESULT MainWindowProc(Platform::Window::WindowHandle window,
+                                                    uint32_t message,
+                                                    Platform::Window::WPARAM wparam,
+                                                    Platform::Window::LPARAM lparam);
+    Platform::Window::LRESULT HandleWindowMessage(Platform::Window::WindowHandle window,
+                                                  uint32_t message, Platform::Window::WPARAM wparam,
+                                                  Platform::Window::LPARAM lparam);
+    bool HandleQueuedMessages();
+    void SetActiveState();
+    void ClearKeyStates();
+    void PlayDemoEvents();
+    void RecordDisplayMode();
+
+    void LaunchLoadingThread();
+    static void LoadingThreadMain(TamoAppBase* application);
+    void LaunchCursorThread();
+    static void CursorThreadMain(TamoAppBase* application);
+    void WaitForLoadingThread();
+
+    // The process command line, rebuilt from argv by the entry point.
+    static std::string BuildCommandLine(int argc, const char* const* argv);
+    static void SetProcessCommandLine(const std::string& commandLine);
+    static std::string ProcessCommandLine();
+    bool ScreenSaverFilterMessage(Platform::Window::WindowHandle window, uint32_t message,
+                                  Platform::Window::WPARAM wparam, Platform::Window::LPARAM lparam,
+                                  Platform::Window::LRESULT& result);
+    void PollScreenSaverActive(uint32_t now);
+
+    void PutClipboardText(const std::string& text);
+    std::string GetClipboardText();
+
+    void AddLiveImage(MemoryImage* image);
+    void RemoveLiveImage(MemoryImage* image);
+    void DropImageTextures(Image* image);
+    void SetHardwareAcceleration(bool on, bool reinitialize);
+    bool Uses3D() const;
+    bool Is3DTestClean() const;
+
+    // Pieces of the queued-input handling and of boxes asked for on other threads.
+    void RecordQueuedMessage(const QueuedMessage& queued);
+    void RecordDemoCommand(uint32_t command);
+    void HandleDemoControl(int character);
+    void HandleMainTimer(Platform::Window::WindowHandle window);
+    void HandleQueuedMouse(const QueuedMessage& queued);
+    bool OnMainThread() const;
+    int RunBoxOnMainThread(const std::string& text, std::function<int()> box);
+    void RunPendingBoxes();
+
+    // Window input. The queue is touched by the main thread only.
+    std::deque<QueuedMessage> messageQueue;
+    bool active = true;
+    bool minimised = false;
+    bool minimisedSeenByWindowProc = false;
+    bool lastReportedActive = true;
+    bool windowDisabled = false;
+    bool mouseInWindow = false;
+    bool ctrlHeld = false;
+    bool altHeld = false;
+    bool unicodeDefaultProcessing = false;
+    bool debugKeysEnabled = false;
+    bool muteOnFocusLoss = true;
+    bool monitorPowerDownAllowed = true;
+    uint32_t lastInputTime = 0;
+    uint32_t lastTimerTick = 0;
+    uint32_t timerGapStart = 0;
+    uint32_t lastMonitorPowerOffTick = 0;
+    // The base of relative mouse moves in the demo stream.
+    int demoMouseX = 0;
+    int demoMouseY = 0;
+
+    // Loading and cursor threads. What another thread reads or writes is atomic.
+    bool autoStartLoading = true;
+    std::atomic<bool> loadingThreadStarted{false};
+    std::atomic<bool> loadingFinished{false};
+    bool loadingHandedOver = false;
+    std::atomic<bool> loadingInProgress{false};
+    std::atomic<int> loadingStepsDone{0};
+    std::atomic<int> loadingStepsTotal{0};
+    std::atomic<bool> cursorThreadRunning{false};
+    // The mouse in client coordinates as the main thread last saw it: x in the low
+    // 32 bits, y in the high 32 bits, so the cursor thread never reads half a move.
+    std::atomic<uint64_t> publishedCursorPosition{0};
+    Platform::Thread loadingThread;
+    Platform::Thread cursorThread;
+
+    // Cursors.
+    int cursorKind = CURSOR_POINTER;
+    Image* customCursorImages[NUM_CURSORS] = {};
+    Platform::Window::CursorHandle overrideCursor = 0;
+    // Hand (kind 1) and dragging (kind 2), made by Initialize.
+    Platform::Window::CursorHandle builtInCursors[2] = {0, 0};
+    bool systemCursorShown = true;
+
+    // Screen mode and images.
+    bool drawInVideoMemory = false;
+    bool changed3DThisRun = false;
+    std::set<MemoryImage*> liveImages;
+
+    // Message boxes.
+    bool systemPopupShowing = false;
+    // Boxes other threads asked for, waiting for the main thread.
+    struct BoxRequest;
+    std::mutex boxRequestLock;
+    std::deque<std::shared_ptr<BoxRequest>> boxRequests;
+
+    // Command line and screen-saver mode.
+    bool commandLineRead = false;
+    std::string workingFolder;
+    // While set the main loop neither updates nor presents.
+    bool screenSaverPaused = false;
+    uint32_t screenSaverLastPoll = 0;
+    uint32_t screenSaverTimeout = 0;
+    bool systemScreenSaverActive = false;
+    bool screenSaverClosing = false;
+    bool screenSaverCreatedSeen = false;
+    int screenSaverMouseX = 0;
+    int screenSaverMouseY = 0;
+    int screenSaverMouseMoves = 0;
+    int (*screenSaverPasswordCheck)(Platform::Window::WindowHandle) = nullptr;
+
+    // Web address being opened.
+    bool webAddressOpening = false;
+    bool webAddressQuitAfter = false;
+    std::string webAddress;
+    uint32_t webAddressOpenTick = 0;
+
 protected:
-    // The key path and value name a registry call addresses.
     void SplitRegistryName(const std::string& valueName, std::string& keyPath,
                            std::string& name) const;
-    // Starts a long-form event of the demo stream (recording).
     void BeginDemoCommand(uint32_t command);
-    // Takes the head of the next outside-operation event (playback) and returns its
-    // outcome bit.
     bool ReadDemoOutcome();
     void ReadDemoHead();
-    // Copies `count` recorded bytes out of the stream (playback); false when the
-    // stream holds fewer.
     bool ReadDemoBytes(uint32_t count, Buffer& into);
 
     std::map<std::string, std::wstring> keyedTexts;

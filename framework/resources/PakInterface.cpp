@@ -1,7 +1,15 @@
 #include "framework/resources/PakInterface.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <climits>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <utility>
 
 namespace Tamo {
 
@@ -58,6 +66,14 @@ int GetChar(ArchiveFileHandle* handle) {
     return std::fgetc(handle->file);
 }
 
+int UngetChar(int character, ArchiveFileHandle* handle) {
+    return std::ungetc(character, handle->file);
+}
+
+char* ReadLine(char* buffer, int length, ArchiveFileHandle* handle) {
+    return std::fgets(buffer, length, handle->file);
+}
+
 int AtEnd(ArchiveFileHandle* handle) {
     return std::feof(handle->file);
 }
@@ -105,6 +121,460 @@ int ArchiveFileAtEnd(ArchiveFileHandle* handle) {
     if (PakInterface* pak = GetArchiveInterface())
         return pak->AtEnd(handle);
     return DiskFile::AtEnd(handle);
+}
+
+namespace {
+
+char UpperCase(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (UpperCase(text[i]) != UpperCase(prefix[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsReadMode(const char* mode) {
+    std::string upper;
+    for (const char* c = mode; *c; ++c)
+        upper.push_back(UpperCase(*c));
+    return upper == "R" || upper == "RB" || upper == "RT";
+}
+
+// The current folder in program form ('\' separators), ending in '\'.
+std::string CurrentFolderWithSeparator() {
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    if (error)
+        return {};
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return folder + '\\';
+}
+
+}  // namespace
+
+std::string NormalizeArchivePath(const std::string& path) {
+    std::string rest = path;
+    if (rest.size() > 1 && rest[1] == ':') {
+        std::string folder = CurrentFolderWithSeparator();
+        if (!folder.empty() && StartsWithIgnoringCase(rest, folder))
+            rest.erase(0, folder.size());
+    }
+
+    std::string out;
+    out.reserve(rest.size());
+    bool afterSeparator = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        char c = rest[i];
+        if (c == '\\' || c == '/') {
+            if (!afterSeparator)
+                out.push_back('\\');
+            afterSeparator = true;
+        } else if (c == '.' && afterSeparator && i + 1 < rest.size() && rest[i + 1] == '.') {
+            // Drop the separator just written and the component before it.
+            if (!out.empty())
+                out.pop_back();
+            while (!out.empty() && out.back() != '\\')
+                out.pop_back();
+            ++i;
+        } else {
+            out.push_back(UpperCase(c));
+            afterSeparator = false;
+        }
+    }
+    return out;
+}
+
+PakInterface::PakInterface() {
+    PublishArchiveInterface(this);
+}
+
+ArchiveFileHandle* PakInterface::NullOpen(const void*, const void*) {
+    return nullptr;
+}
+
+ArchiveFileHandle* PakInterface::Open(const std::string& path, const char* mode) {
+    // Archives themselves end in "wad": those names never come from the disk.
+    bool archiveName = path.size() >= 4 && path.compare(path.size() - 3, 3, "wad") == 0;
+    if (!archiveName) {
+        if (ArchiveFileHandle* handle = DiskFile::Open(path, mode))
+            return handle;
+    }
+    if (!IsReadMode(mode))
+        return nullptr;
+    return OpenEntry(path);
+}
+
+ArchiveFileHandle* PakInterface::OpenEntry(const std::string& path) {
+    std::string key = NormalizeArchivePath(path);
+    std::shared_lock<std::shared_mutex> guard(mapLock);
+    auto found = nameMap.find(key);
+    if (found == nameMap.end())
+        return nullptr;
+    const ArchiveEntry& entry = found->second;
+    auto* handle = new ArchiveFileHandle;
+    handle->entry = &found->second;
+    handle->data = entry.mapping ? entry.mapping->archiveBytes.get() : nullptr;
+    handle->start = entry.start;
+    handle->size = handle->data ? entry.size : 0;
+    return handle;
+}
+
+int PakInterface::Close(ArchiveFileHandle* handle) {
+    if (handle->entry == nullptr)
+        return DiskFile::Close(handle);
+    delete handle;
+    return 0;
+}
+
+int PakInterface::Seek(ArchiveFileHandle* handle, int32_t offset, int origin) {
+    if (handle->entry == nullptr)
+        return DiskFile::Seek(handle, offset, origin);
+    int64_t size = handle->size;
+    int64_t position = handle->position;
+    if (origin == SEEK_SET)
+        position = offset;
+    else if (origin == SEEK_CUR)
+        position += offset;
+    else if (origin == SEEK_END)
+        position = size + offset;  // as fseek does
+    handle->position = static_cast<int32_t>(std::clamp<int64_t>(position, 0, size));
+    return 0;
+}
+
+int32_t PakInterface::Tell(ArchiveFileHandle* handle) {
+    if (handle->entry == nullptr)
+        return DiskFile::Tell(handle);
+    return handle->position;
+}
+
+namespace {
+
+// The entry's bytes still to read. AddArchive only enters records that lie inside
+// the body, and Seek keeps the position inside 0..size.
+std::size_t BytesLeft(const ArchiveFileHandle* handle) {
+    uint32_t position = static_cast<uint32_t>(handle->position);
+    return position < handle->size ? handle->size - position : 0;
+}
+
+int TakeByte(ArchiveFileHandle* handle) {
+    if (BytesLeft(handle) == 0)
+        return -1;
+    uint8_t byte = handle->data[std::size_t(handle->start) + uint32_t(handle->position)];
+    ++handle->position;
+    return byte ^ PakInterface::kArchiveByteMask;
+}
+
+}  // namespace
+
+std::size_t PakInterface::Read(void* buffer, std::size_t elementSize, std::size_t count,
+                               ArchiveFileHandle* handle) {
+    if (handle->entry == nullptr)
+        return DiskFile::Read(buffer, elementSize, count, handle);
+    if (elementSize == 0 || count == 0)
+        return 0;
+    std::size_t wanted = count > SIZE_MAX / elementSize ? SIZE_MAX : elementSize * count;
+    std::size_t n = std::min(wanted, BytesLeft(handle));
+    if (n == 0)
+        return 0;
+    const uint8_t* from = handle->data + std::size_t(handle->start) + uint32_t(handle->position);
+    auto* to = static_cast<uint8_t*>(buffer);
+    for (std::size_t i = 0; i < n; ++i)
+        to[i] = from[i] ^ kArchiveByteMask;
+    handle->position += static_cast<int32_t>(n);
+    return n / elementSize;
+}
+
+int PakInterface::GetChar(ArchiveFileHandle* handle) {
+    if (handle->entry == nullptr)
+        return DiskFile::GetChar(handle);
+    int c = TakeByte(handle);
+    if (c == '\r')
+        c = TakeByte(handle);
+    return c;
+}
+
+int PakInterface::UngetChar(int character, ArchiveFileHandle* handle) {
+    if (handle->entry == nullptr)
+        return DiskFile::UngetChar(character, handle);
+    if (handle->position > 0)
+        --handle->position;
+    return character;
+}
+
+wchar_t* PakInterface::ReadWideLine(wchar_t* buffer, int, ArchiveFileHandle*) {
+    return buffer;
+}
+
+char* PakInterface::ReadLine(char* buffer, int length, ArchiveFileHandle* handle) {
+    if (handle->entry == nullptr)
+        return DiskFile::ReadLine(buffer, length, handle);
+    if (length < 1)
+        return nullptr;
+    int stored = 0;
+    while (stored < length - 1) {
+        int c = TakeByte(handle);
+        if (c == -1)
+            break;
+        if (c == '\r')
+            continue;
+        buffer[stored++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    if (stored == 0 && BytesLeft(handle) == 0)
+        return nullptr;
+    buffer[stored] = '\0';
+    return buffer;
+}
+
+int PakInterface::AtEnd(ArchiveFileHandle* handle) {
+    if (handle->entry == nullptr)
+        return DiskFile::AtEnd(handle);
+    return static_cast<uint32_t>(handle->position) >= handle->size ? 1 : 0;
+}
+
+bool PakInterface::MatchArchiveEntry(ArchiveFindState* state, Platform::Files::FindRecord& record) {
+    const std::string& pattern = state->pattern;
+    std::size_t star = pattern.find('*');
+    if (star == std::string::npos)
+        return false;
+    std::string prefix = pattern.substr(0, star);
+    std::string suffix = pattern.substr(star + 1);
+    bool anyEnding = suffix.empty() || suffix == ".*";
+
+    std::shared_lock<std::shared_mutex> guard(mapLock);
+    auto it = nameMap.begin();
+    if (!state->lastKey.empty()) {
+        it = nameMap.find(state->lastKey);
+        if (it == nameMap.end())
+            return false;
+        ++it;
+    }
+    for (; it != nameMap.end(); ++it) {
+        const std::string& key = it->first;
+        if (key.compare(0, prefix.size(), prefix) != 0 || key.size() < prefix.size())
+            continue;
+        bool folder = false;
+        if (!anyEnding) {
+            if (key.size() < suffix.size() ||
+                key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            folder = key.find('\\', key.size() - suffix.size()) != std::string::npos;
+        }
+        const ArchiveEntry& entry = it->second;
+        record = Platform::Files::FindRecord{};
+        record.attributes =
+            folder ? Platform::Files::kAttributeDirectory : Platform::Files::kAttributeNormal;
+        record.creationTime = record.lastAccessTime = record.lastWriteTime = entry.fileTime;
+        record.sizeHigh = 0;
+        record.sizeLow = entry.size;
+        std::size_t slash = entry.name.rfind('\\');
+        record.name = slash == std::string::npos ? entry.name : entry.name.substr(slash + 1);
+        state->lastKey = key;
+        return true;
+    }
+    return false;
+}
+
+ArchiveFindState* PakInterface::FindFirst(const std::string& pattern,
+                                          Platform::Files::FindRecord& record) {
+    auto state = std::make_unique<ArchiveFindState>();
+    state->pattern = NormalizeArchivePath(pattern);
+    if (MatchArchiveEntry(state.get(), record))
+        return state.release();
+    auto search = std::make_unique<Platform::Files::DirectorySearch>();
+    if (!search->First(state->pattern, record))
+        return nullptr;
+    state->diskSearch = std::move(search);
+    return state.release();
+}
+
+int PakInterface::FindNext(ArchiveFindState* state, Platform::Files::FindRecord& record) {
+    if (state->diskSearch)
+        return state->diskSearch->Next(record) ? 1 : 0;
+    if (MatchArchiveEntry(state, record))
+        return 1;
+    auto search = std::make_unique<Platform::Files::DirectorySearch>();
+    bool found = search->First(state->pattern, record);
+    state->diskSearch = std::move(search);
+    return found ? 1 : 0;
+}
+
+int PakInterface::FindEnd(ArchiveFindState* state) {
+    if (state->diskSearch)
+        state->diskSearch->End();
+    delete state;
+    return 1;
+}
+
+namespace {
+
+std::string UpperCased(const std::string& text) {
+    std::string upper = text;
+    for (char& c : upper)
+        c = UpperCase(c);
+    return upper;
+}
+
+// The archive file's signature checked and its body read into one block.
+std::unique_ptr<uint8_t[]> ReadArchiveBody(const std::string& path, std::size_t& bodySize) {
+    std::FILE* file = Platform::Files::Open(path, "rb");
+    if (!file)
+        return nullptr;
+    std::unique_ptr<uint8_t[]> body;
+    uint8_t signature[ArchiveFormat::kSignatureSize];
+    long fileSize = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        fileSize = std::ftell(file);
+    bool ok = fileSize >= long(ArchiveFormat::kSignatureSize) &&
+              uint64_t(fileSize) - ArchiveFormat::kSignatureSize <= ArchiveFormat::kMaxBodySize &&
+              std::fseek(file, 0, SEEK_SET) == 0 &&
+              std::fread(signature, 1, sizeof signature, file) == sizeof signature &&
+              ArchiveFormat::HasSignature(signature, sizeof signature);
+    if (ok) {
+        bodySize = std::size_t(fileSize) - ArchiveFormat::kSignatureSize;
+        // Left uninitialised: every byte is read over at once.
+        body.reset(new (std::nothrow) uint8_t[bodySize == 0 ? 1 : bodySize]);
+        ok = body && std::fread(body.get(), 1, bodySize, file) == bodySize;
+    }
+    std::fclose(file);
+    if (!ok)
+        return nullptr;
+    return body;
+}
+
+template <typename T>
+bool ReadLittleEndian(PakInterface& pak, ArchiveFileHandle* handle, T& value) {
+    uint8_t bytes[sizeof(T)];
+    if (pak.Read(bytes, 1, sizeof bytes, handle) != sizeof bytes)
+        return false;
+    value = 0;
+    for (std::size_t i = sizeof(T); i-- > 0;)
+        value = static_cast<T>((value << 8) | bytes[i]);
+    return true;
+}
+
+struct PendingRecord {
+    std::string name;
+    uint64_t offset;
+    uint32_t size;
+    uint64_t fileTime;
+};
+
+// The directory read through an open handle on the archive's own entry. False when
+// it is cut inside a record; running out of bytes between records ends it.
+bool ReadDirectory(PakInterface& pak, ArchiveFileHandle* handle,
+                   std::vector<PendingRecord>& records) {
+    uint64_t offset = 0;
+    uint8_t flags = 0;
+    while (pak.Read(&flags, 1, 1, handle) == 1 && (flags & ArchiveFormat::kEndOfDirectory) == 0) {
+        uint8_t length = 0;
+        PendingRecord record;
+        if (pak.Read(&length, 1, 1, handle) != 1)
+            return false;
+        record.name.resize(length);
+        if (length != 0 && pak.Read(record.name.data(), 1, length, handle) != length)
+            return false;
+        if (!ReadLittleEndian(pak, handle, record.size) ||
+            !ReadLittleEndian(pak, handle, record.fileTime))
+            return false;
+        record.offset = offset;
+        offset += record.size;
+        records.push_back(std::move(record));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PakInterface::AddArchive(const std::string& path) {
+    std::size_t bodySize = 0;
+    std::unique_ptr<uint8_t[]> body = ReadArchiveBody(path, bodySize);
+    if (!body)
+        return false;
+    ArchiveFormat::UnscrambleBody(body.get(), bodySize);
+
+    // The own entry goes in first so that the directory is read through Open, the
+    // same path every reader takes.
+    // List nodes never move, so the owner pointer stays good.
+    ArchiveFileMapping* owner = nullptr;
+    {
+        std::unique_lock<std::shared_mutex> guard(mapLock);
+        ArchiveFileMapping& mapping = archiveList.emplace_back();
+        owner = &mapping;
+        mapping.path = path;
+        mapping.archiveBytes = std::move(body);
+        mapping.archiveSize = bodySize;
+        ArchiveEntry own;
+        own.mapping = &mapping;
+        own.name = path;
+        own.size = static_cast<uint32_t>(bodySize);
+        own.wholeArchive = true;
+        nameMap.insert_or_assign(UpperCased(path), std::move(own));
+    }
+
+    ArchiveFileHandle* handle = Open(path, "rb");
+    if (!handle)
+        return false;
+    if (handle->entry == nullptr) {
+        // Only a name ending in "wad" is kept off the disk.
+        Close(handle);
+        return false;
+    }
+    const uint8_t* data = handle->data;
+    uint32_t magic = 0;
+    uint32_t version = 0;
+    std::vector<PendingRecord> records;
+    bool ok = ReadLittleEndian(*this, handle, magic) && magic == ArchiveFormat::kMagic &&
+              ReadLittleEndian(*this, handle, version) && version == ArchiveFormat::kVersion &&
+              ReadDirectory(*this, handle, records);
+    uint64_t directoryEnd = static_cast<uint32_t>(Tell(handle));
+    Close(handle);
+    if (!ok)
+        return false;
+    for (const PendingRecord& record : records) {
+        if (directoryEnd + record.offset + record.size > bodySize)
+            return false;
+    }
+
+    // The handle must have read this archive's body, not an entry of the same name
+    // that another thread entered meanwhile.
+    if (data != owner->archiveBytes.get())
+        return false;
+
+    // Keys and entries are made off the lock; the merge only moves them in.
+    std::vector<std::pair<std::string, ArchiveEntry>> entries;
+    entries.reserve(records.size());
+    for (PendingRecord& record : records) {
+        ArchiveEntry entry;
+        entry.mapping = owner;
+        entry.start = static_cast<uint32_t>(directoryEnd + record.offset);
+        entry.size = record.size;
+        entry.fileTime = record.fileTime;
+        std::string key = UpperCased(record.name);
+        entry.name = std::move(record.name);
+        entries.emplace_back(std::move(key), std::move(entry));
+    }
+    std::unique_lock<std::shared_mutex> guard(mapLock);
+    for (auto& [key, entry] : entries)
+        nameMap.insert_or_assign(std::move(key), std::move(entry));
+    return true;
+}
+
+std::vector<ArchiveEntry> PakInterface::ListEntries() {
+    std::vector<ArchiveEntry> entries;
+    std::shared_lock<std::shared_mutex> guard(mapLock);
+    for (const auto& [key, entry] : nameMap) {
+        if (!entry.wholeArchive)
+            entries.push_back(entry);
+    }
+    return entries;
 }
 
 }  // namespace Tamo

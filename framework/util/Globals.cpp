@@ -3,6 +3,7 @@
 // text table come before these; they are the game's own.
 #include "framework/util/Globals.h"
 
+#include "framework/resources/PakInterface.h"
 #include "framework/util/StringHelpers.h"
 
 namespace Tamo {
@@ -53,6 +54,8 @@ void SetDataFolder(const std::string& path) {
         gDataFolder += '\\';
 }
 
-// The archive interface comes last: added here with the resource files.
+// The archive interface comes last. It is never deleted: files may be read through
+// it until the very end of the process.
+PakInterface* gPakInterface = new PakInterface;
 
 }  // namespace Tamo

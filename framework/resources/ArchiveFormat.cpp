@@ -1,0 +1,266 @@
+#include "framework/resources/ArchiveFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace Tamo::ArchiveFormat {
+
+namespace {
+
+// Pages 0-15 hold the directory of every small archive, so they get a long run of
+// their own.
+constexpr PageRun kFixedRun{200, 1023};
+
+// Entry 5 leaves its pages unchanged. Each count is at most pivot + 1, so every
+// exchange stays inside the page.
+constexpr std::array<PageRun, 16> kPageTable{{
+    {37, 900},
+    {512, 1023},
+    {3, 640},
+    {100, 511},
+    {64, 1000},
+    {0, 0},
+    {250, 777},
+    {9, 300},
+    {700, 1023},
+    {128, 128},
+    {1, 1023},
+    {333, 999},
+    {48, 96},
+    {600, 850},
+    {17, 17},
+    {1000, 1010},
+}};
+
+static_assert(kFixedRun.count <= kFixedRun.pivot + 1 && kFixedRun.pivot < kWordsPerPage);
+constexpr bool TableFitsPages() {
+    for (const PageRun& run : kPageTable) {
+        if (run.count > run.pivot + 1 || run.pivot >= kWordsPerPage)
+            return false;
+    }
+    return true;
+}
+static_assert(TableFitsPages());
+
+// Keys XOR-ed into blocks by the index's residue modulo 3.
+constexpr std::array<uint64_t, 3> kBlockKeys{
+    0x5D1F3A9C02E4B768ull,
+    0xA3C6590B7E18D42Full,
+    0x1B84E7F6C92D0A35ull,
+};
+// Applied only to blocks whose index is 3 modulo 7.
+constexpr uint64_t kSeventhKey = 0xC3A5C85C97CB3127ull;
+constexpr uint64_t kIndexSpread = 0x9E3779B97F4A7C15ull;
+
+constexpr uint64_t RotateLeft(uint64_t x, unsigned n) {
+    n &= 63;
+    return n == 0 ? x : (x << n) | (x >> (64 - n));
+}
+constexpr uint64_t RotateRight(uint64_t x, unsigned n) {
+    n &= 63;
+    return n == 0 ? x : (x >> n) | (x << (64 - n));
+}
+
+// Blocks with index 1 or 4 modulo 5 take an extra rotation.
+constexpr bool ExtraRotation(uint64_t index) {
+    uint64_t r = index % 5;
+    return r == 1 || r == 4;
+}
+constexpr unsigned IndexRotation(uint64_t index) {
+    return 7 + unsigned(index % 4) * 13;
+}
+constexpr uint64_t IndexKey(uint64_t index) {
+    return RotateLeft(index * kIndexSpread, 11);
+}
+
+// Writer's step on one block.
+constexpr uint64_t ScrambleBlock(uint64_t x, uint64_t index) {
+    x ^= kBlockKeys[index % 3];
+    if (ExtraRotation(index))
+        x = RotateLeft(x, 23);
+    x ^= IndexKey(index);
+    x = RotateLeft(x, IndexRotation(index));
+    if (index % 7 == 3)
+        x ^= kSeventhKey;
+    return x;
+}
+
+// Reader's step: the writer's steps undone in reverse order.
+constexpr uint64_t UnscrambleBlock(uint64_t x, uint64_t index) {
+    if (index % 7 == 3)
+        x ^= kSeventhKey;
+    x = RotateRight(x, IndexRotation(index));
+    x ^= IndexKey(index);
+    if (ExtraRotation(index))
+        x = RotateRight(x, 23);
+    x ^= kBlockKeys[index % 3];
+    return x;
+}
+
+static_assert(UnscrambleBlock(ScrambleBlock(0x0123456789ABCDEFull, 8), 8) ==
+              0x0123456789ABCDEFull);
+
+uint64_t Load64(const uint8_t* p) {
+    uint64_t x = 0;
+    for (int i = 7; i >= 0; --i)
+        x = (x << 8) | p[i];
+    return x;
+}
+
+void Store64(uint8_t* p, uint64_t x) {
+    for (int i = 0; i < 8; ++i)
+        p[i] = static_cast<uint8_t>(x >> (8 * i));
+}
+
+void SwapWords(uint8_t* page, std::size_t a, std::size_t b) {
+    uint8_t t[4];
+    std::memcpy(t, page + 4 * a, 4);
+    std::memcpy(page + 4 * a, page + 4 * b, 4);
+    std::memcpy(page + 4 * b, t, 4);
+}
+
+void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void AppendU64(std::vector<uint8_t>& out, uint64_t v) {
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+const PageRun& FixedPageRun() {
+    return kFixedRun;
+}
+
+const PageRun& PageTableEntry(std::size_t index) {
+    return kPageTable[index & 15];
+}
+
+const PageRun& PageRunFor(std::size_t pageNumber) {
+    if (pageNumber < 16)
+        return kFixedRun;
+    return kPageTable[(pageNumber >> 4) & 15];
+}
+
+bool HasSignature(const uint8_t* file, std::size_t size) {
+    if (size < kSignatureSize)
+        return false;
+    uint64_t both = Load64(file);
+    return uint32_t(both) == kSignatureFirst && uint32_t(both >> 32) == kSignatureSecond;
+}
+
+void AppendSignature(std::vector<uint8_t>& out) {
+    AppendU32(out, kSignatureFirst);
+    AppendU32(out, kSignatureSecond);
+}
+
+void MaskBytes(uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] ^= kByteMask;
+}
+
+void UnscrambleBlocks(uint8_t* body, std::size_t size) {
+    std::size_t blocks = size / kBlockSize;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        uint8_t* p = body + i * kBlockSize;
+        Store64(p, UnscrambleBlock(Load64(p), i));
+    }
+}
+
+void ScrambleBlocks(uint8_t* body, std::size_t size) {
+    std::size_t blocks = size / kBlockSize;
+    for (std::size_t i = 0; i < blocks; ++i) {
+        uint8_t* p = body + i * kBlockSize;
+        Store64(p, ScrambleBlock(Load64(p), i));
+    }
+}
+
+void UnshufflePages(uint8_t* body, std::size_t size) {
+    std::size_t pages = size / kPageSize;
+    for (std::size_t n = 0; n < pages; ++n) {
+        const PageRun& run = PageRunFor(n);
+        uint8_t* page = body + n * kPageSize;
+        for (std::size_t k = 0; k < run.count; ++k)
+            SwapWords(page, k, run.pivot - k);
+    }
+}
+
+void ShufflePages(uint8_t* body, std::size_t size) {
+    std::size_t pages = size / kPageSize;
+    for (std::size_t n = 0; n < pages; ++n) {
+        const PageRun& run = PageRunFor(n);
+        uint8_t* page = body + n * kPageSize;
+        for (std::size_t k = run.count; k-- > 0;)
+            SwapWords(page, k, run.pivot - k);
+    }
+}
+
+void UnscrambleBody(uint8_t* body, std::size_t size) {
+    UnscrambleBlocks(body, size);
+    UnshufflePages(body, size);
+}
+
+void ScrambleBody(uint8_t* body, std::size_t size) {
+    ShufflePages(body, size);
+    ScrambleBlocks(body, size);
+}
+
+void AppendDirectoryRecord(std::vector<uint8_t>& body, const std::string& name, uint32_t size,
+                           uint64_t fileTime) {
+    body.push_back(0);
+    body.push_back(static_cast<uint8_t>(name.size()));
+    body.insert(body.end(), name.begin(), name.end());
+    AppendU32(body, size);
+    AppendU64(body, fileTime);
+}
+
+void AppendBodyHeader(std::vector<uint8_t>& body) {
+    AppendU32(body, kMagic);
+    AppendU32(body, kVersion);
+}
+
+std::vector<uint8_t> SealArchive(std::vector<uint8_t> plainBody) {
+    MaskBytes(plainBody.data(), plainBody.size());
+    ScrambleBody(plainBody.data(), plainBody.size());
+    std::vector<uint8_t> file;
+    file.reserve(kSignatureSize + plainBody.size());
+    AppendSignature(file);
+    file.insert(file.end(), plainBody.begin(), plainBody.end());
+    return file;
+}
+
+bool BuildArchive(const std::vector<PackedFile>& files, std::vector<uint8_t>& out,
+                  std::string* error) {
+    auto fail = [&](std::string reason) {
+        if (error)
+            *error = std::move(reason);
+        return false;
+    };
+    uint64_t total = 8 + 1;
+    for (const PackedFile& file : files) {
+        if (file.name.empty() || file.name.size() > kMaxNameLength)
+            return fail("name length out of range: \"" + file.name + "\"");
+        total += kRecordOverhead + file.name.size() + file.data.size();
+    }
+    if (total > kMaxBodySize)
+        return fail("archive body would reach 2^31 bytes");
+
+    std::vector<uint8_t> body;
+    body.reserve(static_cast<std::size_t>(total));
+    AppendBodyHeader(body);
+    for (const PackedFile& file : files)
+        AppendDirectoryRecord(body, file.name, static_cast<uint32_t>(file.data.size()),
+                              file.fileTime);
+    body.push_back(kEndOfDirectory);
+    for (const PackedFile& file : files)
+        body.insert(body.end(), file.data.begin(), file.data.end());
+    out = SealArchive(std::move(body));
+    return true;
+}
+
+}  // namespace Tamo::ArchiveFormat

@@ -1,0 +1,108 @@
+#pragma once
+// What the window core asks of a backend. The core owns handles, the message queue,
+// timers and the box hand-over; a backend owns the OS side of windows (or the
+// pretend desktop of the headless backend) and turns its events into message records.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/window/Window.h"
+
+namespace Platform::Window::Internal {
+
+// One queued message. A `sent` record is handed to the procedure together with the
+// posted record after it, in the same pump (WM_SETCURSOR before its WM_MOUSEMOVE).
+struct Message {
+    WindowHandle window = 0;
+    uint32_t id = 0;
+    WPARAM wparam = 0;
+    LPARAM lparam = 0;
+    bool sent = false;
+};
+
+struct NativeState {
+    bool exists = false;
+    bool visible = false, minimized = false, maximized = false, focused = false;
+    IntRect client;        // screen coordinates, as the window is now
+    IntRect normalClient;  // screen coordinates of the restored window
+};
+
+// Message-box buttons in the order they are shown.
+struct BoxButton {
+    int id = IDOK;
+    const char* label = "OK";
+    bool isDefault = false;  // Enter
+    bool isEscape = false;   // Esc
+};
+std::vector<BoxButton> BoxButtons(uint32_t type);
+int DefaultBoxAnswer(uint32_t type);
+
+class BackendImpl {
+public:
+    virtual ~BackendImpl() = default;
+    virtual Backend Kind() const = 0;
+    virtual bool Start() = 0;
+    virtual void Stop() = 0;
+
+    virtual IntRect WorkArea() = 0;
+    virtual int DesktopWidth() = 0;
+    virtual int DesktopHeight() = 0;
+    virtual int RefreshRate() = 0;
+
+    // `client` in screen coordinates; full-screen windows ignore it.
+    virtual bool CreateNative(WindowHandle window, WindowKind kind, const std::string& titleUtf8,
+                              IntRect client, bool maximizeBox) = 0;
+    virtual void DestroyNative(WindowHandle window) = 0;
+    virtual void Show(WindowHandle window, int command) = 0;
+    virtual bool Raise(WindowHandle window) = 0;
+    virtual NativeState State(WindowHandle window) = 0;
+    virtual void MoveClient(WindowHandle window, IntRect client) = 0;
+    virtual void SetTitle(WindowHandle window, const std::string& titleUtf8) = 0;
+    virtual void SetIcon(WindowHandle window, const uint32_t* pixels, int width, int height) = 0;
+
+    // Turns the events that arrived since the last call into message records.
+    virtual void PollEvents(std::vector<Message>& out) = 0;
+
+    virtual IntPoint CursorPosition() = 0;
+    virtual void Capture(bool on) = 0;
+
+    virtual bool CreateSystemCursor(CursorHandle cursor, int id) = 0;
+    virtual bool CreateMaskCursor(CursorHandle cursor, int width, int height, int hotX, int hotY,
+                                  const uint8_t* andMask, const uint8_t* xorMask) = 0;
+    virtual void DestroyCursor(CursorHandle cursor) = 0;
+    virtual void ApplyCursor(CursorHandle cursor) = 0;  // 0 hides
+
+    virtual bool SetClipboard(const std::string& utf8) = 0;
+    virtual std::optional<std::string> Clipboard() = 0;
+
+    // Called on the main thread only; the core has done the hand-over and the
+    // owner's WM_ENABLE. 0 when the box could not be shown.
+    virtual int ShowBox(WindowHandle owner, const std::string& textUtf8,
+                        const std::string& captionUtf8, uint32_t type, bool fromMainThread) = 0;
+
+    virtual void Present(WindowHandle window, const uint32_t* pixels, int pitch, int width,
+                         int height, IntRect dirty, IntRect destination) = 0;
+
+    virtual ScreenSaverInfo QueryScreenSaver() = 0;
+    virtual void InhibitScreenSaver(bool inhibit) = 0;
+};
+
+std::unique_ptr<BackendImpl> MakeSdlBackend();
+std::unique_ptr<BackendImpl> MakeHeadlessBackend();
+
+// A box shown while no backend runs (a start-up error): SDL's own box when a
+// display is there, else only the log; the default answer then.
+int ShowBoxWithoutWindowSystem(const std::string& textUtf8, const std::string& captionUtf8,
+                               uint32_t type);
+
+// For the backends: the running backend (null when none) and the window that input
+// without a window of its own goes to: the first shown framed or full-screen window,
+// or with `shownOnly` false and none shown, the first such window at all (the end of
+// the session must reach a program whose window is still hidden).
+BackendImpl* ActiveBackend();
+WindowHandle MainWindow(bool shownOnly = true);
+WindowKind KindOf(WindowHandle window);
+
+}  // namespace Platform::Window::Internal

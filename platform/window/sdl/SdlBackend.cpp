@@ -1,0 +1,555 @@
+// The window layer on a real desktop, through SDL2's video subsystem.
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "platform/system/Clock.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/window/Backend.h"
+#include "platform/window/sdl/SdlTranslate.h"
+#include "platform/window/sdl/X11ScreenSaver.h"
+
+namespace Platform::Window::Internal {
+
+namespace {
+
+using Sdl::EventTarget;
+
+struct NativeWindow {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0, textureHeight = 0;
+    WindowKind kind = WindowKind::Framed;
+    IntRect normalClient;
+};
+
+SDL_SystemCursor SystemCursorFor(int id) {
+    switch (id) {
+        case IDC_IBEAM:
+            return SDL_SYSTEM_CURSOR_IBEAM;
+        case IDC_WAIT:
+            return SDL_SYSTEM_CURSOR_WAIT;
+        case IDC_CROSS:
+            return SDL_SYSTEM_CURSOR_CROSSHAIR;
+        case IDC_SIZENWSE:
+            return SDL_SYSTEM_CURSOR_SIZENWSE;
+        case IDC_SIZENESW:
+            return SDL_SYSTEM_CURSOR_SIZENESW;
+        case IDC_SIZEWE:
+            return SDL_SYSTEM_CURSOR_SIZEWE;
+        case IDC_SIZENS:
+            return SDL_SYSTEM_CURSOR_SIZENS;
+        case IDC_SIZEALL:
+            return SDL_SYSTEM_CURSOR_SIZEALL;
+        case IDC_NO:
+            return SDL_SYSTEM_CURSOR_NO;
+        case IDC_HAND:
+            return SDL_SYSTEM_CURSOR_HAND;
+        default:
+            return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+bool KnownSystemCursor(int id) {
+    switch (id) {
+        case IDC_ARROW:
+        case IDC_IBEAM:
+        case IDC_WAIT:
+        case IDC_CROSS:
+        case IDC_SIZENWSE:
+        case IDC_SIZENESW:
+        case IDC_SIZEWE:
+        case IDC_SIZENS:
+        case IDC_SIZEALL:
+        case IDC_NO:
+        case IDC_HAND:
+            return true;
+        default:
+            return false;
+    }
+}
+
+uint32_t BoxFlags(uint32_t type) {
+    uint32_t flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+    switch (type & MB_ICONMASK) {
+        case MB_ICONERROR:
+            return flags | SDL_MESSAGEBOX_ERROR;
+        case MB_ICONWARNING:
+            return flags | SDL_MESSAGEBOX_WARNING;
+        case MB_ICONINFORMATION:
+        case MB_ICONQUESTION:
+            return flags | SDL_MESSAGEBOX_INFORMATION;
+        default:
+            return flags;
+    }
+}
+
+// 0 when SDL could not show it, as MessageBox reports a failure.
+int ShowSdlBox(SDL_Window* parent, const std::string& text, const std::string& caption,
+               uint32_t type) {
+    std::vector<BoxButton> buttons = BoxButtons(type);
+    std::vector<SDL_MessageBoxButtonData> data;
+    int escapeAnswer = 0;
+    for (const BoxButton& b : buttons) {
+        uint32_t flags = 0;
+        if (b.isDefault)
+            flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (b.isEscape) {
+            flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+            escapeAnswer = b.id;
+        }
+        data.push_back({flags, b.id, b.label});
+    }
+    SDL_MessageBoxData box{};
+    box.flags = BoxFlags(type);
+    box.window = parent;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    int answer = -1;
+    if (SDL_ShowMessageBox(&box, &answer) != 0) {
+        OutputDebugText(std::string("MessageBox could not be shown: ") + SDL_GetError() + "\n");
+        return 0;
+    }
+    // Closed by the window manager: as Esc, or the default when Esc means nothing.
+    if (answer < 0)
+        answer = escapeAnswer ? escapeAnswer : DefaultBoxAnswer(type);
+    return answer;
+}
+
+class SdlBackend final : public BackendImpl {
+public:
+    Backend Kind() const override { return Backend::Sdl; }
+
+    bool Start() override {
+        // The program decides about closing and about the saver itself.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            OutputDebugText(std::string("SDL video could not start: ") + SDL_GetError() + "\n");
+            return false;
+        }
+        SDL_StartTextInput();
+        Sdl::OpenX11ScreenSaver();
+        return true;
+    }
+
+    void Stop() override {
+        for (auto& [handle, w] : windows_)
+            DestroyParts(w);
+        windows_.clear();
+        for (auto& [handle, cursor] : cursors_)
+            SDL_FreeCursor(cursor);
+        cursors_.clear();
+        Sdl::CloseX11ScreenSaver();
+        SDL_StopTextInput();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    IntRect WorkArea() override {
+        SDL_Rect r{};
+        if (SDL_GetDisplayUsableBounds(0, &r) != 0)
+            return {0, 0, DesktopWidth(), DesktopHeight()};
+        return {r.x, r.y, r.x + r.w, r.y + r.h};
+    }
+
+    int DesktopWidth() override { return DesktopMode().w; }
+    int DesktopHeight() override { return DesktopMode().h; }
+    int RefreshRate() override { return DesktopMode().refresh_rate; }
+
+    bool CreateNative(WindowHandle handle, WindowKind kind, const std::string& title,
+                      IntRect client, bool maximizeBox) override {
+        uint32_t flags = 0;
+        int x = client.left, y = client.top, w = client.Width(), h = client.Height();
+        if (kind == WindowKind::FullScreen) {
+            // The desktop's own mode: no mode change, the presentation letterboxes.
+            flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SHOWN;
+            SDL_DisplayMode mode = DesktopMode();
+            x = SDL_WINDOWPOS_UNDEFINED_DISPLAY(0);
+            y = SDL_WINDOWPOS_UNDEFINED_DISPLAY(0);
+            w = mode.w;
+            h = mode.h;
+        } else {
+            flags = SDL_WINDOW_HIDDEN;
+            // X11 window managers offer a maximise box only for a window that may
+            // change its size.
+            if (maximizeBox)
+                flags |= SDL_WINDOW_RESIZABLE;
+        }
+        SDL_Window* window =
+            SDL_CreateWindow(title.c_str(), x, y, std::max(w, 1), std::max(h, 1), flags);
+        if (!window) {
+            OutputDebugText(std::string("Window could not be created: ") + SDL_GetError() + "\n");
+            return false;
+        }
+        NativeWindow native;
+        native.window = window;
+        native.kind = kind;
+        native.normalClient = ClientOf(window);
+        windows_[handle] = native;
+        return true;
+    }
+
+    void DestroyNative(WindowHandle handle) override {
+        auto it = windows_.find(handle);
+        if (it == windows_.end())
+            return;
+        DestroyParts(it->second);
+        windows_.erase(it);
+    }
+
+    void Show(WindowHandle handle, int command) override {
+        NativeWindow* w = Get(handle);
+        if (!w)
+            return;
+        uint32_t flags = SDL_GetWindowFlags(w->window);
+        switch (command) {
+            case SW_HIDE:
+                SDL_HideWindow(w->window);
+                break;
+            case SW_SHOWNOACTIVATE:
+                SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "1");
+                SDL_ShowWindow(w->window);
+                SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
+                break;
+            case SW_SHOWMINIMIZED:
+            case SW_MINIMIZE:
+                SDL_ShowWindow(w->window);
+                SDL_MinimizeWindow(w->window);
+                break;
+            case SW_SHOWMAXIMIZED:
+                SDL_ShowWindow(w->window);
+                SDL_MaximizeWindow(w->window);
+                break;
+            case SW_SHOWNORMAL:
+            case SW_RESTORE:
+                SDL_ShowWindow(w->window);
+                if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+                    SDL_RestoreWindow(w->window);
+                SDL_RaiseWindow(w->window);
+                break;
+            default:  // SW_SHOW
+                SDL_ShowWindow(w->window);
+                SDL_RaiseWindow(w->window);
+                break;
+        }
+    }
+
+    bool Raise(WindowHandle handle) override {
+        NativeWindow* w = Get(handle);
+        if (!w)
+            return false;
+        SDL_RaiseWindow(w->window);
+        return true;
+    }
+
+    NativeState State(WindowHandle handle) override {
+        NativeState state;
+        NativeWindow* w = Get(handle);
+        if (!w)
+            return state;
+        uint32_t flags = SDL_GetWindowFlags(w->window);
+        state.exists = true;
+        state.visible = (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_HIDDEN);
+        state.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
+        state.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+        state.focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+        state.client = ClientOf(w->window);
+        state.normalClient = w->normalClient;
+        return state;
+    }
+
+    void MoveClient(WindowHandle handle, IntRect client) override {
+        NativeWindow* w = Get(handle);
+        if (!w || w->kind == WindowKind::FullScreen)
+            return;
+        SDL_SetWindowPosition(w->window, client.left, client.top);
+        SDL_SetWindowSize(w->window, std::max(client.Width(), 1), std::max(client.Height(), 1));
+        uint32_t flags = SDL_GetWindowFlags(w->window);
+        if (!(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
+            w->normalClient = client;
+    }
+
+    void SetTitle(WindowHandle handle, const std::string& title) override {
+        if (NativeWindow* w = Get(handle))
+            SDL_SetWindowTitle(w->window, title.c_str());
+    }
+
+    void SetIcon(WindowHandle handle, const uint32_t* pixels, int width, int height) override {
+        NativeWindow* w = Get(handle);
+        if (!w)
+            return;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface)
+            return;
+        SDL_SetWindowIcon(w->window, surface);
+        SDL_FreeSurface(surface);
+    }
+
+    void PollEvents(std::vector<Message>& out) override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            WindowHandle handle = TargetOf(event);
+            EventTarget target = TargetFor(handle);
+            if (event.type == SDL_WINDOWEVENT) {
+                uint8_t kind = event.window.event;
+                if (kind == SDL_WINDOWEVENT_MOVED || kind == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    RememberNormal(handle);
+            }
+            translator_.Translate(event, target, out);
+        }
+    }
+
+    IntPoint CursorPosition() override {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        return {x, y};
+    }
+
+    void Capture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+
+    bool CreateSystemCursor(CursorHandle cursor, int id) override {
+        if (!KnownSystemCursor(id))
+            return false;
+        SDL_Cursor* c = SDL_CreateSystemCursor(SystemCursorFor(id));
+        // A desktop without that shape still gets a handle: the default cursor.
+        cursors_[cursor] = c;
+        return true;
+    }
+
+    bool CreateMaskCursor(CursorHandle cursor, int width, int height, int hotX, int hotY,
+                          const uint8_t* andMask, const uint8_t* xorMask) override {
+        std::vector<uint8_t> data, mask;
+        Sdl::ConvertCursorMasks(width, height, andMask, xorMask, data, mask);
+        // SDL wants whole bytes per row; the masks already are.
+        SDL_Cursor* c =
+            SDL_CreateCursor(data.data(), mask.data(), (width + 7) / 8 * 8, height, hotX, hotY);
+        if (!c)
+            return false;
+        cursors_[cursor] = c;
+        return true;
+    }
+
+    void DestroyCursor(CursorHandle cursor) override {
+        auto it = cursors_.find(cursor);
+        if (it == cursors_.end())
+            return;
+        if (it->second)
+            SDL_FreeCursor(it->second);
+        cursors_.erase(it);
+    }
+
+    void ApplyCursor(CursorHandle cursor) override {
+        if (!cursor) {
+            SDL_ShowCursor(SDL_DISABLE);
+            return;
+        }
+        auto it = cursors_.find(cursor);
+        SDL_SetCursor(it != cursors_.end() && it->second ? it->second : SDL_GetDefaultCursor());
+        SDL_ShowCursor(SDL_ENABLE);
+    }
+
+    bool SetClipboard(const std::string& utf8) override {
+        return SDL_SetClipboardText(utf8.c_str()) == 0;
+    }
+
+    std::optional<std::string> Clipboard() override {
+        if (!SDL_HasClipboardText())
+            return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        if (!text)
+            return std::nullopt;
+        std::string result = text;
+        SDL_free(text);
+        return result;
+    }
+
+    int ShowBox(WindowHandle owner, const std::string& text, const std::string& caption,
+                uint32_t type, bool) override {
+        NativeWindow* w = Get(owner);
+        return ShowSdlBox(w ? w->window : nullptr, text, caption, type);
+    }
+
+    void Present(WindowHandle handle, const uint32_t* pixels, int pitch, int width, int height,
+                 IntRect dirty, IntRect destination) override {
+        NativeWindow* w = Get(handle);
+        if (!w || !EnsureTexture(*w, width, height))
+            return;
+        if (dirty.Width() > 0 && dirty.Height() > 0) {
+            SDL_Rect part{dirty.left, dirty.top, dirty.Width(), dirty.Height()};
+            const auto* first = reinterpret_cast<const uint8_t*>(pixels) +
+                                static_cast<size_t>(dirty.top) * static_cast<size_t>(pitch) +
+                                static_cast<size_t>(dirty.left) * 4;
+            SDL_UpdateTexture(w->texture, &part, first, pitch);
+        }
+        // The back buffer is undefined after a present: always draw all of it.
+        SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(w->renderer);
+        SDL_Rect to{destination.left, destination.top, destination.Width(), destination.Height()};
+        SDL_RenderCopy(w->renderer, w->texture, nullptr, &to);
+        SDL_RenderPresent(w->renderer);
+    }
+
+    ScreenSaverInfo QueryScreenSaver() override {
+        Sdl::X11SaverState x = Sdl::QueryX11ScreenSaver();
+        ScreenSaverInfo info;
+        info.enabled = x.enabled;
+        info.running = x.running;
+        info.timeoutSeconds = x.timeoutSeconds;
+        info.lastInputTick = Clock::TickCount() - x.idleMs;
+        return info;
+    }
+
+    void InhibitScreenSaver(bool inhibit) override {
+        if (inhibit)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+
+private:
+    static SDL_DisplayMode DesktopMode() {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+            return {};
+        return mode;
+    }
+
+    static IntRect ClientOf(SDL_Window* window) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        return {x, y, x + w, y + h};
+    }
+
+    static void DestroyParts(NativeWindow& w) {
+        if (w.texture)
+            SDL_DestroyTexture(w.texture);
+        if (w.renderer)
+            SDL_DestroyRenderer(w.renderer);
+        if (w.window)
+            SDL_DestroyWindow(w.window);
+        w = {};
+    }
+
+    NativeWindow* Get(WindowHandle handle) {
+        auto it = windows_.find(handle);
+        return it == windows_.end() ? nullptr : &it->second;
+    }
+
+    WindowHandle HandleOf(uint32_t windowId) {
+        SDL_Window* window = SDL_GetWindowFromID(windowId);
+        if (!window)
+            return 0;
+        for (const auto& [handle, w] : windows_)
+            if (w.window == window)
+                return handle;
+        return 0;
+    }
+
+    WindowHandle TargetOf(const SDL_Event& event) {
+        uint32_t id = 0;
+        switch (event.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                id = event.key.windowID;
+                break;
+            case SDL_TEXTINPUT:
+                id = event.text.windowID;
+                break;
+            case SDL_MOUSEMOTION:
+                id = event.motion.windowID;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                id = event.button.windowID;
+                break;
+            case SDL_MOUSEWHEEL:
+                id = event.wheel.windowID;
+                break;
+            case SDL_WINDOWEVENT:
+                // Window events name their window; one we do not know goes nowhere.
+                return HandleOf(event.window.windowID);
+            default:
+                break;
+        }
+        WindowHandle handle = id ? HandleOf(id) : 0;
+        return handle ? handle : MainWindow(false);
+    }
+
+    EventTarget TargetFor(WindowHandle handle) {
+        EventTarget target;
+        target.window = handle;
+        SDL_DisplayMode mode = DesktopMode();
+        target.desktopWidth = mode.w;
+        target.desktopHeight = mode.h;
+        if (NativeWindow* w = Get(handle)) {
+            IntRect client = ClientOf(w->window);
+            target.clientWidth = client.Width();
+            target.clientHeight = client.Height();
+            target.clientOrigin = {client.left, client.top};
+            uint32_t flags = SDL_GetWindowFlags(w->window);
+            target.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
+            target.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+        }
+        return target;
+    }
+
+    void RememberNormal(WindowHandle handle) {
+        NativeWindow* w = Get(handle);
+        if (!w)
+            return;
+        uint32_t flags = SDL_GetWindowFlags(w->window);
+        if (!(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)))
+            w->normalClient = ClientOf(w->window);
+    }
+
+    bool EnsureTexture(NativeWindow& w, int width, int height) {
+        if (!w.renderer) {
+            w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+            if (!w.renderer) {
+                OutputDebugText(std::string("No renderer: ") + SDL_GetError() + "\n");
+                return false;
+            }
+        }
+        if (w.texture && w.textureWidth == width && w.textureHeight == height)
+            return true;
+        if (w.texture)
+            SDL_DestroyTexture(w.texture);
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
+                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+        w.textureWidth = w.texture ? width : 0;
+        w.textureHeight = w.texture ? height : 0;
+        return w.texture != nullptr;
+    }
+
+    std::map<WindowHandle, NativeWindow> windows_;
+    std::map<CursorHandle, SDL_Cursor*> cursors_;
+    Sdl::EventTranslator translator_;
+};
+
+}  // namespace
+
+std::unique_ptr<BackendImpl> MakeSdlBackend() {
+    return std::make_unique<SdlBackend>();
+}
+
+int ShowBoxWithoutWindowSystem(const std::string& text, const std::string& caption, uint32_t type) {
+    const char* choice = std::getenv("TAMO_WINDOW");
+    bool headless = choice && std::strcmp(choice, "headless") == 0;
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (headless || !display)
+        return DefaultBoxAnswer(type);
+    int answer = ShowSdlBox(nullptr, text, caption, type);
+    return answer ? answer : DefaultBoxAnswer(type);
+}
+
+}  // namespace Platform::Window::Internal

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs the built program headless on the virtual clock in a fresh home, closes it
+# through a scripted close and checks what a player and the log would see.
+# Usage: hov_headless.sh <path to hov> run|second-instance
+set -u
+hov="$1"
+mode="${2:-run}"
+
+root="$(mktemp -d "${TMPDIR:-/tmp}/hov-it-XXXXXX")"
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/work"
+chmod 700 "$root/runtime"
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
+export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
+export TAMO_WINDOW=headless
+cd "$root/work" || exit 1
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- program output ---" >&2
+    cat "$root/stderr" >&2 2>/dev/null
+    exit 1
+}
+
+# The width and height of a PNG file, from its header chunk.
+png_size() {
+    od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%d x %d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
+}
+
+check_first_run() {
+    local rc="$1"
+    [ "$rc" -eq 0 ] || fail "exit code $rc"
+    grep -q "^Update Count  = " "$root/stderr" || fail "no run statistics"
+    grep -q "^Seconds       = " "$root/stderr" || fail "no run time"
+    [ -s "$root/frame.png" ] || fail "no frame written"
+    local size
+    size="$(png_size "$root/frame.png")"
+    [ "$size" = "800 x 600" ] || fail "frame is $size"
+    # Settings are stored on the way out.
+    find "$root/config" -type f | grep -q . || fail "no settings stored"
+}
+
+case "$mode" in
+run)
+    export TAMO_CLOCK=virtual
+    printf '2500 close\n' >"$root/script"
+    TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/frame.png" \
+        "$hov" 2>"$root/stderr"
+    check_first_run $?
+    # Two seconds at 10 ms steps, and at least the once-a-second presents.
+    count="$(sed -n 's/^Update Count  = //p' "$root/stderr")"
+    [ "$count" -ge 200 ] || fail "only $count updates"
+    draws="$(sed -n 's/^Draw Count    = //p' "$root/stderr")"
+    [ "$draws" -ge 2 ] || fail "only $draws presents"
+    ;;
+second-instance)
+    # Real time here: the first instance must still run when the second starts.
+    printf '4000 close\n' >"$root/script"
+    TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/frame.png" \
+        "$hov" 2>"$root/stderr" &
+    first=$!
+    # Wait until the first instance holds its lock (it listens on its socket).
+    for _ in $(seq 1 100); do
+        find "$root/runtime" -name '*.sock' | grep -q . && break
+        sleep 0.05
+    done
+    "$hov" 2>"$root/stderr2"
+    second=$?
+    [ "$second" -eq 0 ] || { cat "$root/stderr2" >&2; fail "second instance exit code $second"; }
+    grep -q "^Update Count  = " "$root/stderr2" && fail "second instance ran a main loop"
+    kill -0 "$first" 2>/dev/null || fail "first instance ended early"
+    wait "$first"
+    check_first_run $?
+    ;;
+*)
+    fail "unknown mode $mode"
+    ;;
+esac
+echo "PASS: $mode"
