@@ -99,8 +99,7 @@ constexpr uint64_t UnscrambleBlock(uint64_t x, uint64_t index) {
     return x;
 }
 
-static_assert(UnscrambleBlock(ScrambleBlock(0x0123456789ABCDEFull, 8), 8) ==
-              0x0123456789ABCDEFull);
+static_assert(UnscrambleBlock(ScrambleBlock(0x0123456789ABCDEFull, 8), 8) == 0x0123456789ABCDEFull);
 
 uint64_t Load64(const uint8_t* p) {
     uint64_t x = 0;

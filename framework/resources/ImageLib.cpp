@@ -1,8 +1,8 @@
 #include "framework/resources/ImageLib.h"
 
+#include <strings.h>
 #include <climits>
 #include <cstring>
-#include <strings.h>
 
 namespace Tamo {
 
@@ -21,7 +21,7 @@ struct Decoder {
 
 // The order matters: a name without extension takes the first that decodes.
 constexpr Decoder kDecoders[] = {
-    {".png", LoadPngImage},  {".gif", LoadGifImage},       {".tga", LoadTgaImage},
+    {".png", LoadPngImage},  {".gif", LoadGifImage},      {".tga", LoadTgaImage},
     {".jpg", LoadJpegImage}, {".j2k", LoadJpeg2000Image}, {".jp2", LoadJpeg2000Image},
 };
 
@@ -70,8 +70,7 @@ PixelBuffer AllocatePixels(int width, int height) {
     const int64_t pixels = static_cast<int64_t>(width) * height;
     if (pixels > INT_MAX / 4 || pixels > gMaxImagePixels.load(std::memory_order_relaxed))
         return nullptr;
-    return PixelBuffer(
-        static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(pixels), 4)));
+    return PixelBuffer(static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(pixels), 4)));
 }
 
 void SetMaxImagePixels(int64_t pixels) {
@@ -114,8 +113,8 @@ std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha,
         if (!bits)
             return nullptr;
         std::memcpy(bits.get(), alpha->PixelData(), PixelCount(*alpha) * 4);
-        result = std::make_unique<Image>(alpha->PixelWidth(), alpha->PixelHeight(),
-                                         std::move(bits));
+        result =
+            std::make_unique<Image>(alpha->PixelWidth(), alpha->PixelHeight(), std::move(bits));
     }
     const uint32_t fill = gAlphaComposeColor.load(std::memory_order_relaxed) & 0x00FFFFFF;
     uint32_t* bits = result->PixelData();

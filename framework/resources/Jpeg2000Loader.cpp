@@ -60,8 +60,7 @@ bool BindLocked() {
 }
 
 int Jpeg2000SeekCallback(void* userData, int offset) {
-    return SeekArchiveFile(static_cast<ArchiveFileHandle*>(userData), offset,
-                                     SEEK_SET);
+    return SeekArchiveFile(static_cast<ArchiveFileHandle*>(userData), offset, SEEK_SET);
 }
 
 int Jpeg2000ReadCallback(void* buffer, int size, void* userData) {

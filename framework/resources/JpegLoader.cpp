@@ -69,12 +69,10 @@ void JpegSkipInputData(j_decompress_ptr decompressor, long count) {
 
 void JpegUseArchiveSource(j_decompress_ptr decompressor, ArchiveFileHandle* file) {
     if (!decompressor->src) {
-        auto* source = static_cast<ArchiveSource*>(
-            (*decompressor->mem->alloc_small)(reinterpret_cast<j_common_ptr>(decompressor),
-                                              JPOOL_PERMANENT, sizeof(ArchiveSource)));
-        source->buffer = static_cast<JOCTET*>(
-            (*decompressor->mem->alloc_small)(reinterpret_cast<j_common_ptr>(decompressor),
-                                              JPOOL_PERMANENT, kJpegBlockBytes));
+        auto* source = static_cast<ArchiveSource*>((*decompressor->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(decompressor), JPOOL_PERMANENT, sizeof(ArchiveSource)));
+        source->buffer = static_cast<JOCTET*>((*decompressor->mem->alloc_small)(
+            reinterpret_cast<j_common_ptr>(decompressor), JPOOL_PERMANENT, kJpegBlockBytes));
         decompressor->src = &source->manager;
     }
     auto* source = reinterpret_cast<ArchiveSource*>(decompressor->src);
@@ -136,8 +134,7 @@ bool DecodeJpeg(JpegDecode& state) {
     state.pixels = AllocatePixels(state.width, state.height);
     if (!state.pixels)
         return false;
-    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo),
-                                                 JPOOL_IMAGE,
+    JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                  cinfo->output_width * components, 1);
     while (cinfo->output_scanline < cinfo->output_height) {
         uint32_t* out =

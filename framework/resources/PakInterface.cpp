@@ -194,6 +194,11 @@ PakInterface::PakInterface() {
     PublishArchiveInterface(this);
 }
 
+PakInterface::~PakInterface() {
+    PakInterface* self = this;
+    publishedInterface.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+}
+
 ArchiveFileHandle* PakInterface::NullOpen(const void*, const void*) {
     return nullptr;
 }
@@ -316,19 +321,25 @@ char* PakInterface::ReadLine(char* buffer, int length, ArchiveFileHandle* handle
         return DiskFile::ReadLine(buffer, length, handle);
     if (length < 1)
         return nullptr;
-    int stored = 0;
-    while (stored < length - 1) {
-        int c = TakeByte(handle);
-        if (c == -1)
-            break;
+    std::size_t left = BytesLeft(handle);
+    if (left == 0)
+        return nullptr;
+    // Straight over the entry's bytes; the position moves once at the end.
+    const uint8_t* from = handle->data + std::size_t(handle->start) + uint32_t(handle->position);
+    std::size_t room = std::size_t(length) - 1;
+    std::size_t taken = 0;
+    std::size_t stored = 0;
+    while (stored < room && taken < left) {
+        char c = static_cast<char>(from[taken++] ^ kArchiveByteMask);
         if (c == '\r')
             continue;
-        buffer[stored++] = static_cast<char>(c);
+        buffer[stored++] = c;
         if (c == '\n')
             break;
     }
-    if (stored == 0 && BytesLeft(handle) == 0)
-        return nullptr;
+    handle->position += static_cast<int32_t>(taken);
+    if (stored == 0 && taken == left)
+        return nullptr;  // only carriage returns were left
     buffer[stored] = '\0';
     return buffer;
 }

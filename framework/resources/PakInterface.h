@@ -82,6 +82,9 @@ public:
 
     // Publishes itself unless another interface already is.
     PakInterface();
+    // The process-wide instance never goes; a short-lived one (tests, tools)
+    // withdraws its publication so that nothing calls a dead interface.
+    ~PakInterface() override;
     PakInterface(const PakInterface&) = delete;
     PakInterface& operator=(const PakInterface&) = delete;
 

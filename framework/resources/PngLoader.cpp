@@ -11,6 +11,10 @@
 
 namespace Tamo::ImageLib {
 
+namespace {
+constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
+}  // namespace
+
 void PngReadCallback(png_structp png, png_bytep buffer, png_size_t length) {
     auto* file = static_cast<ArchiveFileHandle*>(png_get_io_ptr(png));
     if (ReadArchiveFile(buffer, 1, length, file) != length)
@@ -44,8 +48,7 @@ bool DecodePng(PngDecode& state) {
     png_read_info(png, info);
     png_uint_32 width = 0, height = 0;
     int depth = 0, colourType = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr,
-                 nullptr);
+    png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
 
     png_set_expand(png);
     png_set_scale_16(png);
@@ -68,10 +71,9 @@ bool DecodePng(PngDecode& state) {
     uint32_t* bits = state.pixels.get();
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < state.height; ++y) {
-            png_read_row(png,
-                         reinterpret_cast<png_bytep>(bits + static_cast<std::size_t>(y) *
-                                                                state.width),
-                         nullptr);
+            png_read_row(
+                png, reinterpret_cast<png_bytep>(bits + static_cast<std::size_t>(y) * state.width),
+                nullptr);
         }
     }
     png_read_end(png, nullptr);
@@ -94,6 +96,9 @@ std::unique_ptr<Image> LoadPngImage(const std::string& path) {
     state.info = png_create_info_struct(state.png);
     if (!state.info)
         return nullptr;
+    // A damaged chunk length would otherwise have libpng allocate up to 2 GiB before
+    // it finds the file too short; no chunk of a picture of ours comes near this.
+    png_set_chunk_malloc_max(state.png, kMaxChunkBytes);
     png_set_read_fn(state.png, state.file, PngReadCallback);
     if (!DecodePng(state))
         return nullptr;

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -256,8 +258,7 @@ int List(int argc, char** argv) {
 // The relative disk path for a stored name, or empty when it would leave the
 // folder (absolute, "..", "." or empty components, a drive or a zero byte).
 fs::path SafeRelativePath(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos ||
-        name.find(':') != std::string::npos)
+    if (name.empty() || name.find('\0') != std::string::npos || name.find(':') != std::string::npos)
         return {};
     fs::path out;
     std::size_t begin = 0;
@@ -300,8 +301,8 @@ int Extract(int argc, char** argv) {
         std::error_code error;
         fs::create_directories(target.parent_path(), error);
         std::FILE* file = std::fopen(target.c_str(), "wb");
-        bool ok = file && (data.empty() || std::fwrite(data.data(), 1, data.size(), file) ==
-                                               data.size());
+        bool ok =
+            file && (data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size());
         if (file && std::fclose(file) != 0)
             ok = false;
         if (!ok) {

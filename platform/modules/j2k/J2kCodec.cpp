@@ -181,9 +181,9 @@ J2K_Image* Open(std::vector<uint8_t> bytes) {
             return nullptr;
         }
     }
-    if (header.color_space != OPJ_CLRSPC_UNKNOWN &&
-        header.color_space != OPJ_CLRSPC_UNSPECIFIED && header.color_space != OPJ_CLRSPC_SRGB &&
-        header.color_space != OPJ_CLRSPC_GRAY && header.color_space != OPJ_CLRSPC_SYCC) {
+    if (header.color_space != OPJ_CLRSPC_UNKNOWN && header.color_space != OPJ_CLRSPC_UNSPECIFIED &&
+        header.color_space != OPJ_CLRSPC_SRGB && header.color_space != OPJ_CLRSPC_GRAY &&
+        header.color_space != OPJ_CLRSPC_SYCC) {
         Fail(J2K_ERR_UNSUPPORTED);
         return nullptr;
     }
@@ -346,8 +346,7 @@ J2K_EXPORT int J2K_GetInfo(J2K_Image* image, int* width, int* height, int* compo
     return tLastError = J2K_OK;
 }
 
-J2K_EXPORT int J2K_GetResolutionDimensions(J2K_Image* image, int level, int* width,
-                                           int* height) {
+J2K_EXPORT int J2K_GetResolutionDimensions(J2K_Image* image, int level, int* width, int* height) {
     if (!image)
         return Fail(J2K_ERR_ARGUMENT);
     if (level < 0 || level >= image->resolutions)

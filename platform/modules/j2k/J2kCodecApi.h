@@ -33,16 +33,16 @@ typedef struct J2K_Callbacks {
 // Error codes.
 enum {
     J2K_OK = 0,
-    J2K_ERR_ARGUMENT = 1,       // a null or impossible argument
-    J2K_ERR_MEMORY = 2,         // out of memory
-    J2K_ERR_READ = 3,           // the stream could not be read, or is too long
-    J2K_ERR_FORMAT = 4,         // neither a JP2 file nor a J2K codestream
-    J2K_ERR_HEADER = 5,         // the header could not be decoded
-    J2K_ERR_DECODE = 6,         // the image data could not be decoded
-    J2K_ERR_UNSUPPORTED = 7,    // components, sizes or depths this library refuses
-    J2K_ERR_OPTIONS = 8,        // an unknown or malformed option
-    J2K_ERR_BUFFER = 9,         // the output buffer or pitch is too small
-    J2K_ERR_RESOLUTION = 10,    // a resolution level the image does not have
+    J2K_ERR_ARGUMENT = 1,     // a null or impossible argument
+    J2K_ERR_MEMORY = 2,       // out of memory
+    J2K_ERR_READ = 3,         // the stream could not be read, or is too long
+    J2K_ERR_FORMAT = 4,       // neither a JP2 file nor a J2K codestream
+    J2K_ERR_HEADER = 5,       // the header could not be decoded
+    J2K_ERR_DECODE = 6,       // the image data could not be decoded
+    J2K_ERR_UNSUPPORTED = 7,  // components, sizes or depths this library refuses
+    J2K_ERR_OPTIONS = 8,      // an unknown or malformed option
+    J2K_ERR_BUFFER = 9,       // the output buffer or pitch is too small
+    J2K_ERR_RESOLUTION = 10,  // a resolution level the image does not have
     J2K_ERR_COUNT = 11
 };
 
@@ -57,8 +57,7 @@ typedef int (*J2K_Close_t)(J2K_Image* image);
 // Width and height at full resolution and the number of components; 0 on success.
 typedef int (*J2K_GetInfo_t)(J2K_Image* image, int* width, int* height, int* components);
 // Width and height at a resolution level (0 is full size); 0 on success.
-typedef int (*J2K_GetResolutionDimensions_t)(J2K_Image* image, int level, int* width,
-                                              int* height);
+typedef int (*J2K_GetResolutionDimensions_t)(J2K_Image* image, int level, int* width, int* height);
 // Decodes into buffer with options "bpp=4,rl=N" (either may be left out; bpp must be
 // 4): rows of blue, green, red, alpha bytes, pitch bytes apart, at resolution level
 // N. Grey is copied into all three; alpha is 0xFF without an alpha component.

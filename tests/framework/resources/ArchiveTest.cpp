@@ -71,11 +71,13 @@ protected:
 
 TEST_F(ArchiveTest, NamesInAnySpellingOpenTheStoredEntry) {
     Add("main.wad", {{"Data\\Cards\\Ace.png", "ace of spades"}});
-    for (const char* name : {"data/Cards/ace.PNG", "DATA\\CARDS\\ACE.png", "data\\\\cards\\\\ace.png",
-                             "DATA/CARDS/../CARDS/ACE.PNG", "Data\\Cards\\Ace.png"}) {
+    for (const char* name :
+         {"data/Cards/ace.PNG", "DATA\\CARDS\\ACE.png", "data\\\\cards\\\\ace.png",
+          "DATA/CARDS/../CARDS/ACE.PNG", "Data\\Cards\\Ace.png"}) {
         EXPECT_EQ(ReadAll(name), "ace of spades") << name;
     }
-    for (const char* name : {"Data\\Cards", "Data\\Cards\\Ace", "Cards\\Ace.png", ".\\Data\\Cards\\Ace.png"})
+    for (const char* name :
+         {"Data\\Cards", "Data\\Cards\\Ace", "Cards\\Ace.png", ".\\Data\\Cards\\Ace.png"})
         EXPECT_EQ(ReadAll(name), "<null>") << name;
 }
 
@@ -133,9 +135,9 @@ TEST_F(ArchiveTest, OnlyReadModesReachTheArchives) {
         bool opens;
         bool fromArchive;
     } cases[] = {
-        {"r", true, true},   {"rb", true, true}, {"rt", true, true},  {"RB", true, true},
-        {"r+", false, false}, {"r+b", false, false}, {"rw", false, false},
-        {"w", true, false},  // creates a disk file of that name
+        {"r", true, true},    {"rb", true, true},   {"rt", true, true},
+        {"RB", true, true},   {"r+", false, false}, {"r+b", false, false},
+        {"rw", false, false}, {"w", true, false},  // creates a disk file of that name
     };
     for (const auto& c : cases) {
         ArchiveFileHandle* handle = pak.Open("only.txt", c.mode);
@@ -223,8 +225,14 @@ TEST_F(ArchiveTest, SeekClampsToTheEntryAndUngetStopsAtZero) {
         int origin;
         int32_t expected;
     } cases[] = {
-        {0, 5, SEEK_SET, 3},  {1, -2, SEEK_CUR, 0}, {0, -1, SEEK_SET, 0},  {1, 1, SEEK_CUR, 2},
-        {0, 0, SEEK_END, 3},  {0, -1, SEEK_END, 2}, {0, 4, SEEK_END, 3},   {0, -9, SEEK_END, 0},
+        {0, 5, SEEK_SET, 3},
+        {1, -2, SEEK_CUR, 0},
+        {0, -1, SEEK_SET, 0},
+        {1, 1, SEEK_CUR, 2},
+        {0, 0, SEEK_END, 3},
+        {0, -1, SEEK_END, 2},
+        {0, 4, SEEK_END, 3},
+        {0, -9, SEEK_END, 0},
         {2, 1, 7, 2},  // unknown origin leaves the position
         {1, INT32_MAX, SEEK_CUR, 3},
         {1, INT32_MIN, SEEK_CUR, 0},
@@ -337,7 +345,8 @@ TEST_F(ArchiveTest, ArchiveWithNoRecordsHoldsOnlyItsOwnEntry) {
     EXPECT_TRUE(pak.ListEntries().empty());
     EXPECT_EQ(ReadAll("EMPTY.wad"), std::string("\xC0\x4A\xC0\xBA\0\0\0\0\x80", 9));
     // The own entry, then the disk's folder, which holds the file itself.
-    EXPECT_EQ(SearchNames(pak, "*"), (std::vector<std::string>{"empty.wad", ".", "..", "empty.wad"}));
+    EXPECT_EQ(SearchNames(pak, "*"),
+              (std::vector<std::string>{"empty.wad", ".", "..", "empty.wad"}));
 }
 
 TEST_F(ArchiveTest, PathMustEndInWadAndBeFoundAgain) {

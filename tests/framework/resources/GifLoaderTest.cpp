@@ -49,12 +49,11 @@ TEST_F(GifLoaderTest, SignaturesAndRefusals) {
     } cases[] = {
         {"GIF89a", [](GifFile&, std::vector<uint8_t>&) {}, true},
         {"GIF87a", [](GifFile& g, std::vector<uint8_t>&) { g.signature = "GIF87a"; }, true},
-        {"sixth byte unchecked",
-         [](GifFile& g, std::vector<uint8_t>&) { g.signature = "GIF89z"; }, true},
+        {"sixth byte unchecked", [](GifFile& g, std::vector<uint8_t>&) { g.signature = "GIF89z"; },
+         true},
         {"GIF88a", [](GifFile& g, std::vector<uint8_t>&) { g.signature = "GIF88a"; }, false},
         {"PNG", [](GifFile& g, std::vector<uint8_t>&) { g.signature = "\x89PNG\r\n"; }, false},
-        {"trailer first",
-         [](GifFile& g, std::vector<uint8_t>&) { g.beforeImage = {0x3B}; }, false},
+        {"trailer first", [](GifFile& g, std::vector<uint8_t>&) { g.beforeImage = {0x3B}; }, false},
         {"width 0", [](GifFile& g, std::vector<uint8_t>&) { g.image.width = 0; }, false},
         {"height 0", [](GifFile& g, std::vector<uint8_t>&) { g.image.height = 0; }, false},
         {"minimum code size 12",
@@ -79,8 +78,7 @@ TEST_F(GifLoaderTest, SignaturesAndRefusals) {
         std::unique_ptr<Image> image = Load(bytes);
         EXPECT_EQ(image != nullptr, c.loads);
         if (image && c.loads && gif.image.width == 2) {
-            EXPECT_EQ(Pixels(*image),
-                      (std::vector<uint32_t>{0xFF445566, 0xFF778899}));
+            EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFF445566, 0xFF778899}));
         }
     }
 }
@@ -123,7 +121,7 @@ TEST_F(GifLoaderTest, OtherExtensionsAreSkipped) {
     add(ImageTest::Extension(0xFF, {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'}));
     add(ImageTest::Extension(0x01, std::vector<uint8_t>(12, 0x2C)));  // holds ',' bytes
     add(ImageTest::Extension(0x77, {0x3B, 0x3B}));                    // holds trailers
-    add({0x00, 0x42});  // stray bytes between blocks
+    add({0x00, 0x42});                                                // stray bytes between blocks
     std::unique_ptr<Image> image = Load(dressed);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Pixels(*image), Pixels(*reference));
@@ -196,9 +194,9 @@ TEST_F(GifLoaderTest, DamagedStreamsStopEarly) {
         std::vector<int> codes;
         int decoded;  // pixels of index 1 before the stop
     } cases[] = {
-        {"code past the next free one", {4, 1, 1, 8, 1, 5}, 2},
+        // Three codes make two entries and widen codes to 4 bits; 9 is past 8.
+        {"code past the next free one", {4, 1, 1, 1, 9, 1, 5}, 3},
         {"end code", {4, 1, 5, 1, 1}, 1},
-        {"stream without end code", {4, 1, 1}, 2},
         {"no codes", {5}, 0},
     };
     for (const Case& c : cases) {

@@ -100,8 +100,8 @@ void WriteJpegWithRestarts(const std::string& path, const Picture& picture, int 
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(static_cast<size_t>(picture.width) * 3);
     while (c.next_scanline < c.image_height) {
-        const uint32_t* in = picture.pixels.data() + static_cast<size_t>(c.next_scanline) *
-                                                         picture.width;
+        const uint32_t* in =
+            picture.pixels.data() + static_cast<size_t>(c.next_scanline) * picture.width;
         for (int x = 0; x < picture.width; ++x) {
             row[x * 3] = static_cast<JSAMPLE>(in[x] >> 16);
             row[x * 3 + 1] = static_cast<JSAMPLE>(in[x] >> 8);
@@ -117,8 +117,8 @@ void WriteJpegWithRestarts(const std::string& path, const Picture& picture, int 
 
 namespace {
 void WritePnm(const std::string& path, const Picture& picture, bool grey) {
-    std::string header = std::string(grey ? "P5\n" : "P6\n") + std::to_string(picture.width) +
-                         " " + std::to_string(picture.height) + "\n255\n";
+    std::string header = std::string(grey ? "P5\n" : "P6\n") + std::to_string(picture.width) + " " +
+                         std::to_string(picture.height) + "\n255\n";
     std::vector<uint8_t> bytes(header.begin(), header.end());
     for (uint32_t p : picture.pixels) {
         if (grey) {

@@ -27,6 +27,7 @@ class ImageLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(home.Path("work/images"));
+        std::filesystem::create_directories(home.Path("work/dotted.dir"));
         gAlphaComposeColor = 0xFFFFFF;
     }
     std::string At(const std::string& name) { return home.Path("work/" + name); }
@@ -47,13 +48,13 @@ TEST_F(ImageLoadTest, ExtensionPicksTheDecoder) {
         int width;  // 0: null expected
         uint32_t first;
     } cases[] = {
-        {"images\\card", 2, 0xFF112233},      // .png before .tga
-        {"images/card.PNG", 2, 0xFF112233},   // extension without regard to case
-        {"images\\card.tga", 3, 0xFF445566},  // the named one, though a .png exists
-        {"images\\only", 1, 0x80AABBCC},      // tried in turn until one decodes
-        {"images\\card.bmp", 0, 0},           // no decoder of that name
-        {"images\\card.gif", 0, 0},           // only that decoder, which finds nothing
-        {"dotted.dir\\plain", 5, 0xFF000001}, // a '.' in a folder is no extension
+        {"images\\card", 2, 0xFF112233},       // .png before .tga
+        {"images/card.PNG", 2, 0xFF112233},    // extension without regard to case
+        {"images\\card.tga", 3, 0xFF445566},   // the named one, though a .png exists
+        {"images\\only", 1, 0x80AABBCC},       // tried in turn until one decodes
+        {"images\\card.bmp", 0, 0},            // no decoder of that name
+        {"images\\card.gif", 0, 0},            // only that decoder, which finds nothing
+        {"dotted.dir\\plain", 5, 0xFF000001},  // a '.' in a folder is no extension
         {"images\\missing", 0, 0},
     };
     for (const Case& c : cases) {
@@ -70,13 +71,16 @@ TEST_F(ImageLoadTest, ExtensionPicksTheDecoder) {
 }
 
 // A same-size companion's blue byte replaces the colour image's alpha whatever it
-// was; "_name" is looked for before "name_".
+// was; "_name" is looked for before "name_". The companion's name keeps the
+// extension, so it is decoded as the same format.
 TEST_F(ImageLoadTest, CompanionOfTheSameSizeGivesAlpha) {
     Picture colour = Pattern(4, 3, true);
     Picture alpha = Pattern(4, 3, false);
     ImageTest::WritePng(At("images/card.png"), colour);
-    ImageTest::WriteTga(At("images/_card.tga"), alpha);
+    ImageTest::WritePng(At("images/_card.png"), alpha);
     ImageTest::WriteTga(At("images/card_.tga"), Solid(4, 3, 0xFF000000));
+    // Another format under the companion's name is not looked at.
+    ImageTest::WriteTga(At("images/_card.tga"), Solid(4, 3, 0xFF000000));
 
     std::unique_ptr<Image> image = LoadImageFile("images\\card.png");
     ASSERT_NE(image, nullptr);
@@ -102,7 +106,7 @@ TEST_F(ImageLoadTest, TrailingUnderscoreCompanionIsTriedSecond) {
 TEST_F(ImageLoadTest, CompanionOfAnotherSizeIsIgnored) {
     Picture colour = Pattern(4, 3, true);
     ImageTest::WritePng(At("images/card.png"), colour);
-    ImageTest::WriteTga(At("images/_card.tga"), Solid(3, 4, 0xFF000000));
+    ImageTest::WritePng(At("images/_card.png"), Solid(3, 4, 0xFF000000));
     std::unique_ptr<Image> image = LoadImageFile("images\\card.png");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(Of(*image), colour);
@@ -111,7 +115,7 @@ TEST_F(ImageLoadTest, CompanionOfAnotherSizeIsIgnored) {
 // Only the companion decodes: its blue channel as alpha over the compose colour.
 TEST_F(ImageLoadTest, CompanionAloneTakesTheComposeColour) {
     Picture alpha = Pattern(3, 2, true);
-    ImageTest::WriteTga(At("images/_card.tga"), alpha);
+    ImageTest::WritePng(At("images/_card.png"), alpha);
     for (uint32_t compose : {0xFFFFFFu, 0x123456u}) {
         gAlphaComposeColor = compose;
         std::unique_ptr<Image> image = LoadImageFile("images\\card.png");

@@ -60,10 +60,10 @@ TEST(TgaLoader, HeaderRules) {
 TEST(TgaLoader, SkipsIdFieldAndColourMap) {
     TamoTest::TempHome home;
     std::vector<uint8_t> file = Header(2, 1);
-    file[0] = 5;                   // ID length
-    file[1] = 1;                   // a colour map is present
-    file[5] = 3;                   // of 3 entries
-    file[7] = 24;                  // of 3 bytes each
+    file[0] = 5;   // ID length
+    file[1] = 1;   // a colour map is present
+    file[5] = 3;   // of 3 entries
+    file[7] = 24;  // of 3 bytes each
     file.insert(file.end(), 5, 0xEE);
     file.insert(file.end(), 9, 0xDD);
     file.insert(file.end(), kTwoPixels.begin(), kTwoPixels.end());

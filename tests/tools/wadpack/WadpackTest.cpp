@@ -63,7 +63,7 @@ std::string ReadEntry(PakInterface& pak, const std::string& name) {
     if (!handle)
         return "<null>";
     std::string out;
-    SeekArchiveFile(handle, 0, SEEK_END);
+    pak.Seek(handle, 0, SEEK_END);
     out.resize(static_cast<std::size_t>(pak.Tell(handle)));
     pak.Seek(handle, 0, SEEK_SET);
     std::size_t n = out.empty() ? 0 : pak.Read(out.data(), 1, out.size(), handle);
@@ -118,7 +118,8 @@ TEST(Wadpack, ListAndExtractReproduceTheTree) {
         fs::create_directories(fs::path("src/" + path).parent_path());
         WriteWholeFile("src/" + path, content);
     }
-    ASSERT_EQ(Wadpack({"pack", "all.wad", "--root", "src", "--time", "125911584000000000", "src"}), 0)
+    ASSERT_EQ(Wadpack({"pack", "all.wad", "--root", "src", "--time", "125911584000000000", "src"}),
+              0)
         << ReadWholeFile("wadpack.err");
 
     std::string listing;
@@ -130,9 +131,9 @@ TEST(Wadpack, ListAndExtractReproduceTheTree) {
         names.push_back(name);
         EXPECT_EQ(time, "125911584000000000");
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Data\\Cards\\Ace.png", "Data\\Cards\\deep\\er\\King.png",
-                                               "Data\\Readme.txt", "empty.dat",
-                                               "Top.bin"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Data\\Cards\\Ace.png", "Data\\Cards\\deep\\er\\King.png",
+                                        "Data\\Readme.txt", "empty.dat", "Top.bin"}));
 
     ASSERT_EQ(Wadpack({"extract", "all.wad", "out"}), 0) << ReadWholeFile("wadpack.err");
     std::map<std::string, std::string> extracted;
@@ -144,7 +145,8 @@ TEST(Wadpack, ListAndExtractReproduceTheTree) {
     EXPECT_EQ(extracted, tree);
 
     // Packing the extracted tree with the same time gives the same bytes.
-    ASSERT_EQ(Wadpack({"pack", "again.wad", "--root", "out", "--time", "125911584000000000", "out"}), 0);
+    ASSERT_EQ(
+        Wadpack({"pack", "again.wad", "--root", "out", "--time", "125911584000000000", "out"}), 0);
     EXPECT_EQ(ReadWholeFile("again.wad"), ReadWholeFile("all.wad"));
 }
 
@@ -206,12 +208,13 @@ TEST(Wadpack, PackRefusesWhatTheReaderCouldNotServe) {
 
 TEST(Wadpack, ExtractRefusesNamesThatLeaveItsFolder) {
     TempHome home;
-    const char* names[] = {"..\\evil.txt", "a\\..\\..\\evil.txt", "\\abs.txt", "a\\\\b",
-                           "c:\\x.txt", "./x", "a/../../evil.txt"};
+    const char* names[] = {"..\\evil.txt",    "a\\..\\..\\evil.txt", "\\abs.txt",
+                           "a\\\\b",          "c:\\x.txt",           "./x",
+                           "a/../../evil.txt"};
     for (const char* bad : names) {
         std::vector<uint8_t> archive;
-        ASSERT_TRUE(ArchiveFormat::BuildArchive(
-            {{"fine.txt", {'o', 'k'}, 0}, {bad, {'x'}, 0}}, archive));
+        ASSERT_TRUE(
+            ArchiveFormat::BuildArchive({{"fine.txt", {'o', 'k'}, 0}, {bad, {'x'}, 0}}, archive));
         WriteWholeFile("bad.wad", std::string(archive.begin(), archive.end()));
         EXPECT_EQ(Wadpack({"extract", "bad.wad", "dest"}), 1) << bad;
         EXPECT_FALSE(fs::exists("dest")) << bad;  // nothing is written at all
