@@ -64,8 +64,13 @@ enum : uint32_t { WA_INACTIVE = 0, WA_ACTIVE = 1 };
 enum : uint32_t { SC_CLOSE = 0xF060, SC_SCREENSAVE = 0xF140, SC_MONITORPOWER = 0xF170 };
 
 // Mouse-button state bits in the wparam of mouse messages.
-enum : uint32_t { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08,
-                  MK_MBUTTON = 0x10 };
+enum : uint32_t {
+    MK_LBUTTON = 0x01,
+    MK_RBUTTON = 0x02,
+    MK_SHIFT = 0x04,
+    MK_CONTROL = 0x08,
+    MK_MBUTTON = 0x10
+};
 
 // Virtual-key codes. Letters are 'A'..'Z' (0x41..0x5A), digits '0'..'9' (0x30..0x39).
 enum : uint32_t {
@@ -153,7 +158,11 @@ constexpr LPARAM MakeLParam(int low, int high) {
     return static_cast<LPARAM>(static_cast<uint32_t>(static_cast<uint16_t>(low)) |
                                (static_cast<uint32_t>(static_cast<uint16_t>(high)) << 16));
 }
-constexpr int SignedLowWord(intptr_t v) { return static_cast<int16_t>(v & 0xFFFF); }
-constexpr int SignedHighWord(intptr_t v) { return static_cast<int16_t>((v >> 16) & 0xFFFF); }
+constexpr int SignedLowWord(intptr_t v) {
+    return static_cast<int16_t>(v & 0xFFFF);
+}
+constexpr int SignedHighWord(intptr_t v) {
+    return static_cast<int16_t>((v >> 16) & 0xFFFF);
+}
 
 }  // namespace Platform::Window
