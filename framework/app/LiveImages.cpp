@@ -1,50 +1,50 @@
-// The set of every image alive in the process, the walks over it that follow a
-// change of display, and the switch between 3-D and plain drawing.
+// Where images are born and tracked: loading and copying, the set of every image
+// alive in the process with the walks that follow a change of display, the table
+// of shared images, the application's side of the images' host, and the switch
+// between 3-D and plain drawing.
+#include <memory>
+#include <utility>
+
 #include "framework/app/TamoAppBase.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/resources/ImageLib.h"
+#include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace Tamo {
 
 namespace {
 
-// Every walk runs over the set under the display's lock, which also guards the
-// renderer's textures and the loading thread's new images. The step is what one
-// image does for the walk; images do not exist yet, so no walk has a step.
+// The live set and the shared table are touched by the loading thread and the main
+// thread. The display's lock guards them, as it guards the renderer's textures an
+// image drops on its way out; before there is a display, the application's own lock
+// stands in, so the loading thread is never unguarded.
+CriticalSection& ImageLock(TamoAppBase& application) {
+    return application.display != nullptr ? application.display->lock : application.ownLock;
+}
+
 template <typename Step>
 void WalkLiveImages(TamoAppBase& application, Step step) {
-    if (application.display == nullptr) {
-        for (MemoryImage* image : application.liveImages)
-            step(image);
-        return;
-    }
-    CriticalSectionGuard guard(application.display->lock);
+    CriticalSectionGuard guard(ImageLock(application));
     for (MemoryImage* image : application.liveImages)
         step(image);
 }
 
-void NoStep(MemoryImage* /*image*/) {}
-
 }  // namespace
 
 void TamoAppBase::AddLiveImage(MemoryImage* image) {
-    if (display == nullptr) {
-        liveImages.insert(image);
-        return;
-    }
-    CriticalSectionGuard guard(display->lock);
+    CriticalSectionGuard guard(ImageLock(*this));
     liveImages.insert(image);
 }
 
 void TamoAppBase::RemoveLiveImage(MemoryImage* image) {
-    if (display == nullptr) {
-        liveImages.erase(image);
-        return;
-    }
-    // The image leaves the set and (once images carry textures) the renderer's
-    // texture sets in one step, under the lock both share.
-    CriticalSectionGuard guard(display->lock);
+    // Leaving the set and the renderer's texture sets is one step under the lock
+    // both share, so no walk or frame sees the image half gone.
+    CriticalSectionGuard guard(ImageLock(*this));
     liveImages.erase(image);
+    DropImageTextures(image);
 }
 
 void TamoAppBase::DropImageTextures(Image* image) {
@@ -52,16 +52,32 @@ void TamoAppBase::DropImageTextures(Image* image) {
         display->DropImageTextures(image);
 }
 
+const uint8_t* TamoAppBase::SaturationTableBytes() const {
+    return saturationTable;
+}
+
+const DisplayPixelFormat* TamoAppBase::DisplayFormat() const {
+    // The layout is known once a set-up has filled it, and stays through a release.
+    if (display == nullptr || display->pixelFormat.bitsPerPixel == 0)
+        return nullptr;
+    return &display->pixelFormat;
+}
+
+bool TamoAppBase::ReadImageTexturesBack(MemoryImage* /*image*/, uint32_t* /*words*/) {
+    // No renderer makes textures yet, so there is never anything to read back.
+    return false;
+}
+
 void TamoAppBase::RebuildAllImages() {
-    WalkLiveImages(*this, NoStep);
+    WalkLiveImages(*this, [](MemoryImage* image) { image->Rebuild(); });
 }
 
 void TamoAppBase::DropAllNativeCopies() {
-    WalkLiveImages(*this, NoStep);
+    WalkLiveImages(*this, [](MemoryImage* image) { image->DropNativeCopy(); });
 }
 
 void TamoAppBase::DropAllDerivedImageData() {
-    WalkLiveImages(*this, NoStep);
+    WalkLiveImages(*this, [](MemoryImage* image) { image->DropDerivedData(); });
 }
 
 bool TamoAppBase::Uses3D() const {
@@ -99,13 +115,93 @@ void TamoAppBase::SetHardwareAcceleration(bool on, bool reinitialize) {
     }
 }
 
-DDImage* TamoAppBase::LoadImage(const std::string& /*fileName*/, bool /*scanAlpha*/,
-                                bool /*lookForAlpha*/, const std::string& /*alphaName*/) {
-    // No image can be decoded into a display image yet.
-    return nullptr;
+// Display images do not exist yet: the pictures are memory images, which every
+// drawing path already takes.
+MemoryImage* TamoAppBase::LoadImage(const std::string& fileName, bool scanAlpha, bool lookForAlpha,
+                                    const std::string& alphaName) {
+    std::unique_ptr<ImageLib::Image> alphaImage;
+    if (!alphaName.empty())
+        alphaImage = ImageLib::LoadImageFile(alphaName, false);
+    std::unique_ptr<ImageLib::Image> decoded =
+        ImageLib::LoadImageFile(fileName, lookForAlpha, alphaImage.get());
+    if (decoded == nullptr)
+        return nullptr;
+
+    auto image = std::make_unique<MemoryImage>(this);
+    image->filePath = fileName;
+    image->CopyPixelsIn(decoded->PixelData(), decoded->PixelWidth(), decoded->PixelHeight(),
+                        scanAlpha);
+    image->filePath = fileName;
+    return image.release();
 }
 
-void TamoAppBase::AcquireSharedImage(SharedImageHandle& /*handle*/, const std::string& /*fileName*/,
-                                     const std::string& /*variant*/, bool* /*created*/) {}
+MemoryImage* TamoAppBase::CopyImageRect(Image* source, const Rect& rect, TamoAppBase* application) {
+    auto image = std::make_unique<MemoryImage>(application);
+    image->SetSize(rect.width, rect.height);
+    Graphics g(image.get());
+    g.DrawImage(source, -rect.x, -rect.y);
+    source->CopyCelsAndAnimationTo(*image);
+    return image.release();
+}
+
+MemoryImage* TamoAppBase::DuplicateImage(Image* source, TamoAppBase* application) {
+    return CopyImageRect(source, Rect(0, 0, source->Width(), source->Height()), application);
+}
+
+void TamoAppBase::AcquireSharedImage(SharedImageHandle& handle, const std::string& fileName,
+                                     const std::string& variant, bool* created) {
+    handle.Release();
+    SharedImageEntry* entry = nullptr;
+    bool inserted = false;
+    {
+        CriticalSectionGuard guard(ImageLock(*this));
+        auto [it, isNew] =
+            sharedImages.try_emplace(std::make_pair(ToUpper(fileName), ToUpper(variant)));
+        entry = &it->second;
+        inserted = isNew;
+        if (isNew)
+            entry->cleanupFlag = &sharedImagesNeedCleanup;
+        // Counted before the lock is left, so a purge can never take the entry
+        // away between finding it and holding it.
+        handle.AssignShared(entry);
+    }
+    if (created != nullptr)
+        *created = inserted;
+    if (!inserted)
+        return;
+    // Loaded outside the lock: decoding is slow and the main thread must keep
+    // drawing. Meanwhile other users of the entry see no image.
+    Image* image = nullptr;
+    if (!fileName.empty() && fileName[0] == '!')
+        image = new MemoryImage(this);  // owned by the table; the caller fills it
+    else
+        image = LoadImage(fileName, false, true, std::string());
+    entry->image.store(image);
+}
+
+void TamoAppBase::PurgeUnusedSharedImages() {
+    CriticalSectionGuard guard(ImageLock(*this));
+    // Lowered before the walk, so a count that drops to 0 during it (the loading
+    // thread does not take the lock to release) raises the flag for the next pass.
+    if (!sharedImagesNeedCleanup.exchange(false))
+        return;
+    for (auto it = sharedImages.begin(); it != sharedImages.end();) {
+        if (it->second.referenceCount.load() != 0) {
+            ++it;
+            continue;
+        }
+        // The image leaves the live set under this same (re-entrant) lock.
+        delete it->second.image.exchange(nullptr);
+        it = sharedImages.erase(it);
+    }
+}
+
+void TamoAppBase::DeleteAllSharedImages() {
+    CriticalSectionGuard guard(ImageLock(*this));
+    for (auto& [key, entry] : sharedImages)
+        delete entry.image.exchange(nullptr);
+    sharedImages.clear();
+    sharedImagesNeedCleanup = false;
+}
 
 }  // namespace Tamo

@@ -339,7 +339,7 @@ void TamoAppBase::StepUpdate() {
         widgetManager->UpdateWidgets();
     if (musicInterface != nullptr)
         musicInterface->UpdateFades();
-    // Shared images join the purge once they exist.
+    PurgeUnusedSharedImages();
 }
 
 void TamoAppBase::UpdateWithFraction(float fraction) {

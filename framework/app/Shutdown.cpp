@@ -7,6 +7,7 @@
 #include "framework/app/TamoAppBase.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/ImageHost.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicInterface.h"
@@ -170,7 +171,8 @@ TamoAppBase::~TamoAppBase() {
     delete resourceManager;
     resourceManager = nullptr;
 
-    // The debug overlays and shared images do not exist yet.
+    // The debug overlays do not exist yet.
+    DeleteAllSharedImages();
 
     delete display;
     display = nullptr;
@@ -193,6 +195,8 @@ TamoAppBase::~TamoAppBase() {
 
     if (gTamoApp == this)
         gTamoApp = nullptr;
+    if (CurrentImageHost() == this)
+        SetCurrentImageHost(nullptr);
     if (GetCrashReportApplication() == this)
         SetCrashReportApplication(nullptr);
 

@@ -2,6 +2,7 @@
 // part relies on, Initialize, the main window and the application's side of the
 // display set-up.
 #include "framework/app/TamoAppBase.h"
+#include "framework/graphics/ImageHost.h"
 
 #include <unistd.h>
 
@@ -138,6 +139,7 @@ std::vector<uint32_t> MainIconPixels() {
 
 TamoAppBase::TamoAppBase() {
     gTamoApp = this;
+    SetCurrentImageHost(this);
 
     // The display, sound and version libraries of the original platform are built
     // in here; only the image codec is a module of its own.

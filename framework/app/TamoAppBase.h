@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+#include "framework/graphics/ImageHost.h"
+#include "framework/graphics/SharedImageHandle.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/CriticalSection.h"
 #include "framework/util/Rect.h"
@@ -102,7 +104,7 @@ enum CursorKind : int {
 
 // Virtual operations are declared in their fixed order; a subclass extends after
 // the last one. Data members follow, grouped by the operations that use them.
-class TamoAppBase /* : public ButtonListener, public DialogListener (with the widgets) */ {
+class TamoAppBase : public ImageHost /* , ButtonListener, DialogListener (with the widgets) */ {
 public:
     TamoAppBase();
     TamoAppBase(const TamoAppBase&) = delete;
@@ -179,8 +181,8 @@ public:
     virtual void Mute(bool automatic);
     virtual void Unmute(bool automatic);
     virtual double GetLoadingProgress();
-    virtual DDImage* LoadImage(const std::string& fileName, bool scanAlpha, bool lookForAlpha,
-                               const std::string& alphaName);
+    virtual MemoryImage* LoadImage(const std::string& fileName, bool scanAlpha, bool lookForAlpha,
+                                   const std::string& alphaName);
     virtual void AcquireSharedImage(SharedImageHandle& handle, const std::string& fileName,
                                     const std::string& variant, bool* created);
     virtual void SetScreenMode(bool windowedMode, bool use3D, bool force);
@@ -331,7 +333,8 @@ public:
     SoundManager* soundManager = nullptr;
     MusicInterface* musicInterface = nullptr;
     std::vector<PendingDeletion> pendingDeletions;
-    // The application's own lock: made and destroyed, never entered.
+    // The application's own lock: guards the live images and shared images until
+    // a display exists (the display's lock does after that).
     CriticalSection ownLock;
     // Entry i = min(i, 255): the sum of two colour components indexes it directly.
     uint8_t saturationTable[512] = {};
@@ -431,12 +434,23 @@ public:
     void PutClipboardText(const std::string& text);
     std::string GetClipboardText();
 
-    void AddLiveImage(MemoryImage* image);
-    void RemoveLiveImage(MemoryImage* image);
-    void DropImageTextures(Image* image);
+    // The images' host: the live set, the saturation table, the display's facts.
+    void AddLiveImage(MemoryImage* image) override;
+    void RemoveLiveImage(MemoryImage* image) override;
+    void DropImageTextures(Image* image) override;
+    const uint8_t* SaturationTableBytes() const override;
+    const DisplayPixelFormat* DisplayFormat() const override;
+    bool ReadImageTexturesBack(MemoryImage* image, uint32_t* words) override;
     void SetHardwareAcceleration(bool on, bool reinitialize);
-    bool Uses3D() const;
+    bool Uses3D() const override;
     bool Is3DTestClean() const;
+    // New images the caller owns: a rectangle of source, or all of it.
+    static MemoryImage* CopyImageRect(Image* source, const Rect& rect, TamoAppBase* application);
+    static MemoryImage* DuplicateImage(Image* source, TamoAppBase* application);
+    // Deletes the shared images no handle refers to, when a release asked for it.
+    void PurgeUnusedSharedImages();
+    // Deletes every shared image and entry, referenced or not: for the destructor.
+    void DeleteAllSharedImages();
 
     // Pieces of the queued-input handling and of boxes asked for on other threads.
     void RecordQueuedMessage(const QueuedMessage& queued);
@@ -497,6 +511,10 @@ public:
     bool drawInVideoMemory = false;
     bool changed3DThisRun = false;
     std::set<MemoryImage*> liveImages;
+    // By (upper-cased file name, upper-cased variant). The table owns the images.
+    std::map<std::pair<std::string, std::string>, SharedImageEntry> sharedImages;
+    // Raised by the release that drops an entry's count to 0 (on either thread).
+    std::atomic<bool> sharedImagesNeedCleanup{false};
 
     // Message boxes.
     bool systemPopupShowing = false;

@@ -163,22 +163,8 @@ TEST_F(ServicesTest, ProductVersionIsTheProgramsOwn) {
 
 // ---- Live images and the 3-D switch ----
 
-TEST_F(ServicesTest, LiveImagesEnterAndLeaveTheSet) {
-    alignas(16) static char storage[2][64];
-    auto* a = reinterpret_cast<MemoryImage*>(storage[0]);
-    auto* b = reinterpret_cast<MemoryImage*>(storage[1]);
-    app->AddLiveImage(a);
+TEST_F(ServicesTest, NoVideoCardTestMeansNoCleanThreeDResult) {
     app->display = new DDInterface(app.get());
-    app->AddLiveImage(b);
-    app->AddLiveImage(b);
-    EXPECT_EQ(app->liveImages.size(), 2u);
-    app->RebuildAllImages();
-    app->DropAllNativeCopies();
-    app->DropAllDerivedImageData();
-    app->RemoveLiveImage(a);
-    app->RemoveLiveImage(a);
-    app->RemoveLiveImage(b);
-    EXPECT_TRUE(app->liveImages.empty());
     EXPECT_FALSE(app->Is3DTestClean()) << "no video-card test has run";
 }
 

@@ -1,0 +1,148 @@
+#pragma once
+// A picture in memory: width x height words 0xAARRGGBB (not premultiplied) followed
+// by one guard word, or a 256-entry palette with one index byte per pixel. Every
+// drawing operation of Image is done here in software with integer arithmetic.
+// Derived forms (a premultiplied copy in the display's layout, two run tables) are
+// built on first use and dropped whenever the pixels change.
+#include <cstdint>
+#include <memory>
+
+#include "framework/graphics/Image.h"
+
+namespace Tamo {
+
+class ImageHost;
+struct DisplayPixelFormat;
+struct TexturePieceSet;
+
+constexpr uint32_t kPixelGuardWord = 0x4BEEFADE;
+
+// The channel layout a native copy was made with, kept so that the pixels can be
+// rebuilt from the copy with the same layout even after the display changed.
+struct NativeLayout {
+    uint32_t redMask = 0xFF0000;
+    uint32_t greenMask = 0xFF00;
+    uint32_t blueMask = 0xFF;
+    int redBits = 8;
+    int greenBits = 8;
+    int blueBits = 8;
+    int redShift = 16;
+    int greenShift = 8;
+    int blueShift = 0;
+};
+
+class MemoryImage : public Image {
+public:
+    // Attaches to the current host (none: the image stands alone).
+    MemoryImage();
+    explicit MemoryImage(ImageHost* host);
+    ~MemoryImage() override;
+
+    // Slots 1 to 17.
+    void FillRect(const Rect& rect, const Color& color, DrawMode mode) override;
+    void ClearRect(const Rect& rect) override;
+    void DimRect(const Rect& rect) override;
+    void DrawLine(double x1, double y1, double x2, double y2, const Color& color,
+                  DrawMode mode) override;
+    void DrawLineAntialiased(double x1, double y1, double x2, double y2, const Color& color,
+                             DrawMode mode) override;
+    void FillSpansWithCoverage(const Span* spans, int count, const Color& color, DrawMode mode,
+                               const uint8_t* coverage, int coverageX, int coverageY,
+                               int coverageRowLength, int unused) override;
+    void DrawImage(Image* image, int x, int y, const Rect& source, const Color& color,
+                   DrawMode mode) override;
+    void DrawImageClipped(Image* image, float x, float y, const Rect& source, const Rect& clip,
+                          const Color& color, DrawMode mode) override;
+    void DrawImageRotated(Image* image, float x, float y, const Rect& source, const Rect& clip,
+                          const Color& color, DrawMode mode, double angle, float centerX,
+                          float centerY) override;
+    void DrawImageStretched(Image* image, const Rect& destRect, const Rect& source,
+                            const Rect& clip, const Color& color, DrawMode mode,
+                            bool quick) override;
+    void DrawImageTransformed(Image* image, float x, float y, const Matrix3& transform,
+                              const Rect& source, const Color& color, DrawMode mode,
+                              const Rect& clip, bool flag) override;
+    void DrawTexturedTriangles(Image* image, const TriangleVertex* triangles, int count,
+                               const Rect& clip, const Color& color, DrawMode mode, float offsetX,
+                               float offsetY, bool flag) override;
+
+    // Slots 18 to 35.
+    virtual uint32_t* NativePremultipliedCopy(const DisplayPixelFormat& format);
+    virtual uint8_t* AlphaRunTable();
+    virtual uint8_t* AdditiveRunTable(const DisplayPixelFormat& format);
+    virtual void ReleasePixels();
+    virtual void DropSoftwareTables();
+    virtual void DropTextures();
+    virtual void DropDerivedData();
+    virtual void Rebuild();
+    virtual void MarkPixelsChanged();
+    virtual void ScanAlphaFlags();
+    virtual void DropNativeCopy();
+    virtual void ClearPixels();
+    virtual void CopyPixelsIn(const uint32_t* words, int newWidth, int newHeight, bool scan);
+    virtual void SetSize(int newWidth, int newHeight);
+    virtual uint32_t* PixelData();
+    virtual void ForceImageMode(bool transparency, bool alpha);
+    virtual void SetVolatileFlag(bool on);
+    virtual bool ConvertToPalette();
+
+    // The plain draws and the stretch routines behind the virtual slots.
+    void DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color);
+    void DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color);
+    void DrawLineAntialiasedNormal(double x1, double y1, double x2, double y2, const Color& color);
+    void DrawImageNormal(MemoryImage* source, int x, int y, const Rect& rect, const Color& color);
+    void DrawImageAdditive(MemoryImage* source, int x, int y, const Rect& rect, const Color& color);
+    static void DrawImageStretchedQuick(MemoryImage* dest, MemoryImage* source, const Rect& clipped,
+                                        const RectD& sourceRect, const Color& color);
+    static void DrawImageStretchedFiltered(MemoryImage* dest, MemoryImage* source,
+                                           const Rect& clipped, const RectD& sourceRect);
+
+    ImageHost* Host() const { return host; }
+    const uint8_t* SaturationTable() const;
+    bool HasPalette() const { return palette != nullptr; }
+    bool HasBits() const { return bits != nullptr; }
+    bool HasNativeCopy() const { return nativeCopy != nullptr; }
+
+    // Source word i (row-major) of whichever of palette or bits holds the picture;
+    // the caller has made sure one of them exists.
+    uint32_t SourceWord(size_t i) const { return palette ? palette[colorIndices[i]] : bits[i]; }
+
+    std::unique_ptr<uint32_t[]> bits;
+    int changeCounter = 0;
+    // Made, refilled and deleted by the renderer, never by the image.
+    TexturePieceSet* textureData = nullptr;
+    int textureFlags = 0;
+    std::unique_ptr<uint32_t[]> palette;
+    std::unique_ptr<uint8_t[]> colorIndices;
+    bool forcedMode = false;
+    bool hasTransparency = false;
+    bool hasAlpha = false;
+    bool isVolatile = false;
+    bool purgeWish = false;
+    bool paletteWish = false;
+    std::unique_ptr<uint32_t[]> nativeCopy;
+    NativeLayout nativeLayout;
+    std::unique_ptr<uint8_t[]> alphaRunTable;
+    std::unique_ptr<uint8_t[]> additiveRunTable;
+    bool changed = false;
+
+private:
+    ImageHost* host = nullptr;
+};
+
+// Collects the distinct words in the order they first appear: palette entry k is the
+// k-th new word and every index byte names its word's entry. False at the 257th
+// distinct word. Entries past the colours found are set to entry 0.
+bool BuildExactPalette(const uint32_t* words, uint8_t* indices, int width, int height,
+                       uint32_t* palette);
+
+// Clipped bounds of a rotated draw; false when nothing is left.
+bool ComputeRotatedBounds(float x, float y, int width, int height, const Rect& clip, double angle,
+                          float centerX, float centerY, RectD& bounds);
+// The clipped destination and the fractional source it maps to; false when empty.
+bool ComputeStretchMapping(const Rect& destRect, const Rect& clip, const Rect& source,
+                           Rect& clipped, RectD& sourceRect);
+bool ComputeStretchMappingMirrored(const Rect& destRect, const Rect& clip, const Rect& source,
+                                   Rect& clipped, RectD& sourceRect);
+
+}  // namespace Tamo

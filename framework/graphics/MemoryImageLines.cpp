@@ -1,0 +1,329 @@
+// Memory image fills, lines and coverage spans.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/MemoryImagePixels.h"
+
+namespace Tamo {
+
+using namespace PixelRules;
+
+namespace {
+
+// The rectangle limited to the image. Callers clip already; this only keeps a
+// careless call from writing outside the pixels.
+bool LimitToImage(const Rect& rect, int w, int h, Rect& out) {
+    if (rect.width <= 0 || rect.height <= 0)
+        return false;
+    out = Rect::OverlapRect(rect, Rect(0, 0, w, h));
+    return out.width > 0 && out.height > 0;
+}
+
+uint32_t PackRB(const Color& c) {
+    return (static_cast<uint32_t>(c.red & 0xFF) << 16) | static_cast<uint32_t>(c.blue & 0xFF);
+}
+uint32_t PackG(const Color& c) {
+    return static_cast<uint32_t>(c.green & 0xFF) << 8;
+}
+
+}  // namespace
+
+void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode /*mode*/) {
+    uint32_t* px = PixelData();
+    Rect r;
+    if (LimitToImage(rect, width, height, r)) {
+        const uint32_t a = static_cast<uint32_t>(color.alpha) & 0xFF;
+        const uint32_t rb = PackRB(color);
+        const uint32_t g = PackG(color);
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            uint32_t* row = px + static_cast<size_t>(y) * static_cast<size_t>(width);
+            if (color.alpha == 255) {
+                std::fill(row + r.x, row + r.x + r.width, 0xFF000000u | rb | g);
+            } else if (a != 0) {
+                for (int x = r.x; x < r.x + r.width; ++x)
+                    row[x] = OverSum(row[x], rb, g, a);
+            }
+        }
+    }
+    MarkPixelsChanged();
+}
+
+void MemoryImage::ClearRect(const Rect& rect) {
+    uint32_t* px = PixelData();
+    Rect r;
+    if (LimitToImage(rect, width, height, r)) {
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            uint32_t* row = px + static_cast<size_t>(y) * static_cast<size_t>(width);
+            std::fill(row + r.x, row + r.x + r.width, 0u);
+        }
+    }
+    MarkPixelsChanged();
+}
+
+void MemoryImage::DimRect(const Rect& rect) {
+    uint32_t* px = PixelData();
+    Rect r;
+    if (LimitToImage(rect, width, height, r)) {
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            uint32_t* row = px + static_cast<size_t>(y) * static_cast<size_t>(width);
+            for (int x = r.x; x < r.x + r.width; ++x)
+                row[x] = ((row[x] >> 1) & 0x7F7F7Fu) | (row[x] & 0xFF000000u);
+        }
+    }
+    MarkPixelsChanged();
+}
+
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color,
+                           DrawMode mode) {
+    if (y1 == y2) {
+        int left = static_cast<int>(std::min(x1, x2));
+        int right = static_cast<int>(std::max(x1, x2));
+        FillRect(Rect(left, static_cast<int>(y1), right - left + 1, static_cast<int>(y2 - y1 + 1)),
+                 color, mode);
+        return;
+    }
+    if (x1 == x2) {
+        int top = static_cast<int>(std::min(y1, y2));
+        int bottom = static_cast<int>(std::max(y1, y2));
+        FillRect(Rect(static_cast<int>(x1), top, static_cast<int>(x2 - x1 + 1), bottom - top + 1),
+                 color, mode);
+        return;
+    }
+    if (mode == DRAWMODE_NORMAL)
+        DrawLineNormal(x1, y1, x2, y2, color);
+    else if (mode == DRAWMODE_ADDITIVE)
+        DrawLineAdditive(x1, y1, x2, y2, color);
+    MarkPixelsChanged();
+}
+
+void MemoryImage::DrawLineAntialiased(double x1, double y1, double x2, double y2,
+                                      const Color& color, DrawMode mode) {
+    if (y1 == y2) {
+        int left = static_cast<int>(std::min(x1, x2));
+        int right = static_cast<int>(std::max(x1, x2));
+        FillRect(Rect(left, static_cast<int>(y1), right - left + 1, static_cast<int>(y2 - y1 + 1)),
+                 color, mode);
+        return;
+    }
+    if (x1 == x2) {
+        int top = static_cast<int>(std::min(y1, y2));
+        int bottom = static_cast<int>(std::max(y1, y2));
+        FillRect(Rect(static_cast<int>(x1), top, static_cast<int>(x2 - x1 + 1), bottom - top + 1),
+                 color, mode);
+        return;
+    }
+    if (mode == DRAWMODE_NORMAL)
+        DrawLineAntialiasedNormal(x1, y1, x2, y2, color);
+    MarkPixelsChanged();
+}
+
+namespace {
+
+// The integer walk shared by the plain lines; put(x, y) writes one pixel.
+template <typename Put>
+void WalkLine(double x1, double y1, double x2, double y2, Put put) {
+    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
+    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
+    double dx = x2 - x1, dy = y2 - y1;
+    const bool alongX = std::fabs(dx) > std::fabs(dy);
+    double xs = x1, ys = y1, xe = x2, ye = y2;
+    int minorStep = 1;
+    if (alongX) {
+        if (dx < 0) {
+            std::swap(xs, xe);
+            std::swap(ys, ye);
+            dx = -dx;
+            dy = -dy;
+        }
+        if (dy < 0) {
+            minorStep = -1;
+            dy = -dy;
+        }
+    } else {
+        if (dy < 0) {
+            std::swap(xs, xe);
+            std::swap(ys, ye);
+            dx = -dx;
+            dy = -dy;
+        }
+        if (dx < 0) {
+            minorStep = -1;
+            dx = -dx;
+        }
+    }
+    const double dmaj = alongX ? dx : dy;
+    const double dmin = alongX ? dy : dx;
+    const double ms = alongX ? ys : xs;
+    int x = static_cast<int>(xs), y = static_cast<int>(ys);
+    put(x, y);
+    const int straight = static_cast<int>(2 * dmin);
+    const int diagonal = static_cast<int>(2 * (dmin - dmaj));
+    int error =
+        static_cast<int>((ms - std::trunc(ms)) * straight + static_cast<int>(2 * dmin - dmaj));
+    const double endMajor = alongX ? xe : ye;
+    int& major = alongX ? x : y;
+    int& minor = alongX ? y : x;
+    for (++major; major <= endMajor; ++major) {
+        if (error > 0) {
+            minor += minorStep;
+            error += diagonal;
+            if (x < minX || y < minY || x > maxX || y > maxY)
+                return;
+        } else {
+            error += straight;
+        }
+        put(x, y);
+    }
+}
+
+}  // namespace
+
+void MemoryImage::DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color) {
+    uint32_t* px = PixelData();
+    const int w = width, h = height;
+    const uint32_t a = static_cast<uint32_t>(color.alpha) & 0xFF;
+    const uint32_t v[3] = {static_cast<uint32_t>(color.red) & 0xFF,
+                           static_cast<uint32_t>(color.green) & 0xFF,
+                           static_cast<uint32_t>(color.blue) & 0xFF};
+    if (a == 255) {
+        const uint32_t word = 0xFF000000u | (((v[0] * 255 + 127) >> 8) << 16) |
+                              (((v[1] * 255 + 127) >> 8) << 8) | ((v[2] * 255 + 127) >> 8);
+        WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+            if (x >= 0 && y >= 0 && x < w && y < h)
+                px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = word;
+        });
+        return;
+    }
+    uint32_t term[3];
+    for (int i = 0; i < 3; ++i)
+        term[i] = (((v[i] * a + 128) >> 8) * 255 + 127) >> 8;
+    WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        uint32_t& d = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+        uint32_t r = term[0] + ((Red(d) * (256 - a) + 127) >> 8);
+        uint32_t g = term[1] + ((Green(d) * (256 - a) + 127) >> 8);
+        uint32_t b = term[2] + ((Blue(d) * (256 - a) + 127) >> 8);
+        d = 0xFF000000u | ((r & 0xFF) << 16) | ((g & 0xFF) << 8) | (b & 0xFF);
+    });
+}
+
+void MemoryImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color) {
+    uint32_t* px = PixelData();
+    const uint8_t* sat = SaturationTable();
+    const int w = width, h = height;
+    const uint32_t a = static_cast<uint32_t>(color.alpha) & 0xFF;
+    const uint32_t add[3] = {((static_cast<uint32_t>(color.red) & 0xFF) * a) / 255,
+                             ((static_cast<uint32_t>(color.green) & 0xFF) * a) / 255,
+                             ((static_cast<uint32_t>(color.blue) & 0xFF) * a) / 255};
+    WalkLine(x1, y1, x2, y2, [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        uint32_t& d = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+        d = 0xFF000000u | (uint32_t{sat[Red(d) + add[0]]} << 16) |
+            (uint32_t{sat[Green(d) + add[1]]} << 8) | uint32_t{sat[Blue(d) + add[2]]};
+    });
+}
+
+void MemoryImage::DrawLineAntialiasedNormal(double x1, double y1, double x2, double y2,
+                                            const Color& color) {
+    uint32_t* px = PixelData();
+    const int w = width, h = height;
+    const bool opaque = color.alpha == 255;
+    const uint32_t cAlpha1 = (static_cast<uint32_t>(color.alpha) & 0xFF) + 1;
+    const uint32_t rb = PackRB(color), g = PackG(color);
+    auto blend = [&](int x, int y, uint32_t weight) {
+        if (x < 0 || y < 0 || x >= w || y >= h)
+            return;
+        uint32_t a = opaque ? weight : (weight * cAlpha1) >> 8;
+        if (a == 0)
+            return;
+        uint32_t& d = px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+        d = OverSum(d, rb, g, a);
+    };
+
+    int x1i = static_cast<int>(x1), y1i = static_cast<int>(y1);
+    int x2i = static_cast<int>(x2), y2i = static_cast<int>(y2);
+    if (y1i > y2i) {
+        std::swap(x1i, x2i);
+        std::swap(y1i, y2i);
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const int xstep = x2i < x1i ? -1 : 1;
+    const int dxi = std::abs(x2i - x1i);
+    const int dyi = y2i - y1i;
+    double dxExact = x2 - x1;
+    if (xstep < 0)
+        dxExact = -dxExact;
+    const double dyExact = y2 - y1;
+    uint32_t error = static_cast<uint32_t>(
+        static_cast<int64_t>(std::fabs(x1 - x1i) * std::fabs(y1 - y1i) * 65536));
+    const bool alongX = dxi >= dyi;
+    const int steps = (alongX ? dxi : dyi) - 1;
+
+    blend(x1i, y1i, 255 - ((error >> 8) & 255));
+    uint32_t gradient = 0;
+    if (steps > 0) {
+        double grad = alongX ? 65536 * dyExact / dxExact : 65536 * dxExact / dyExact;
+        // The exact minor coordinate can run against the integer walk; such a line
+        // simply does not bend, and a steep quotient must not wrap around.
+        if (!(grad > 0))
+            grad = 0;
+        if (grad > 1073741824.0)
+            grad = 1073741824.0;
+        gradient = static_cast<uint32_t>(grad);
+    }
+    int x = x1i, y = y1i;
+    for (int i = 0; i < steps; ++i) {
+        error += gradient;
+        if (error >= 65536) {
+            error &= 0xFFFF;
+            if (alongX)
+                ++y;
+            else
+                x += xstep;
+        }
+        if (alongX)
+            x += xstep;
+        else
+            ++y;
+        uint32_t f = (error >> 8) & 255;
+        blend(x, y, 255 - f);
+        if (alongX)
+            blend(x, y + 1, f);
+        else
+            blend(x + xstep, y, f);
+    }
+    blend(x2i, y2i, 255 - ((error >> 8) & 255));
+}
+
+void MemoryImage::FillSpansWithCoverage(const Span* spans, int count, const Color& color,
+                                        DrawMode /*mode*/, const uint8_t* coverage, int coverageX,
+                                        int coverageY, int coverageRowLength, int /*unused*/) {
+    uint32_t* px = PixelData();
+    const uint32_t cAlpha = static_cast<uint32_t>(color.alpha) & 0xFF;
+    const uint32_t rb = PackRB(color), g = PackG(color);
+    for (int s = 0; s < count; ++s) {
+        const Span& span = spans[s];
+        if (span.y < 0 || span.y >= height)
+            continue;
+        uint32_t* row = px + static_cast<size_t>(span.y) * static_cast<size_t>(width);
+        const uint8_t* cov = coverage +
+                             static_cast<ptrdiff_t>(span.y - coverageY) * coverageRowLength +
+                             (span.x - coverageX);
+        for (int i = 0; i < span.width; ++i) {
+            int x = span.x + i;
+            if (x < 0 || x >= width)
+                continue;
+            uint32_t a = (cAlpha * (uint32_t{cov[i]} + 1)) >> 8;
+            if (a != 0)
+                row[x] = OverSum(row[x], rb, g, a);
+        }
+    }
+    MarkPixelsChanged();
+}
+
+}  // namespace Tamo
