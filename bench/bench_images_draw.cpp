@@ -1,0 +1,458 @@
+// Software fills and image draws of MemoryImage against pixman on the same pixels.
+// Each case exists at 16x16, 64x64, 256x256 and 800x600 as "<Case>_<size>/ours" and
+// "<Case>_<size>/reference", so scripts/bench-ratio prints ours / pixman per row.
+//
+// Our images are straight ARGB and pixman's are premultiplied, so pixman gets the
+// premultiplied form of the very same source and destination words, made before the
+// timing starts. Every image state that picks a routine (opaque or alpha
+// destination, alpha source, palette) is pinned with ForceImageMode, so a stray
+// rescan cannot move a case onto another path. Before timing, our result is
+// compared with the blend rules written out again here, channel by channel; a case
+// whose pixels differ is reported as an error instead of being timed.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/util/Color.h"
+#include "framework/util/Rect.h"
+
+namespace {
+
+using Tamo::Color;
+using Tamo::MemoryImage;
+using Tamo::Rect;
+
+// ---------------------------------------------------------------------------
+// Test pictures.
+
+uint32_t Hash(uint32_t x, uint32_t y, uint32_t salt) {
+    uint32_t h = x * 0x9E3779B1u ^ (y + salt) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0xC2B2AE3Du;
+    h ^= h >> 13;
+    return h;
+}
+
+// The alpha class of a sprite-like source: a disc that is opaque inside, with a
+// translucent rim and a translucent top band, and transparent outside. That gives
+// the long opaque and transparent runs real sprites have as well as blended pixels.
+// Returns 0 for transparent, 255 for opaque, else a partial alpha 1..254.
+uint32_t SpriteAlpha(int x, int y, int w, int h) {
+    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+    const double rx = w * 0.48, ry = h * 0.48;
+    const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+    const double d = dx * dx + dy * dy;
+    if (d >= 1.0)
+        return 0;
+    if (d > 0.8 || y < h / 4)
+        return 1 + Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 7) % 254;
+    return 255;
+}
+
+std::vector<uint32_t> SpriteWords(int w, int h) {
+    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t rgb = Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 1) & 0xFFFFFF;
+            words[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                SpriteAlpha(x, y, w, h) << 24 | rgb;
+        }
+    return words;
+}
+
+// The same shape in at most 256 distinct words, so that the image converts to a
+// palette: one transparent word, 191 opaque colours and 64 partial alphas.
+std::vector<uint32_t> PaletteSpriteWords(int w, int h) {
+    uint32_t table[256];
+    table[0] = 0;
+    for (uint32_t k = 1; k < 192; ++k)
+        table[k] = 0xFF000000u | (Hash(k, 0, 3) & 0xFFFFFF);
+    for (uint32_t k = 192; k < 256; ++k)
+        table[k] = (4 * (k - 192) + 2) << 24 | (Hash(k, 0, 5) & 0xFFFFFF);
+    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = SpriteAlpha(x, y, w, h);
+            const uint32_t hash = Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 9);
+            const uint32_t k = a == 0 ? 0 : a == 255 ? 1 + hash % 191 : 192 + hash % 64;
+            words[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                table[k];
+        }
+    return words;
+}
+
+// A screen-like destination: every pixel opaque.
+std::vector<uint32_t> OpaqueWords(int w, int h) {
+    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            words[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                0xFF000000u |
+                (Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 11) & 0xFFFFFF);
+    return words;
+}
+
+// An off-screen layer: every alpha occurs, transparent and opaque included.
+std::vector<uint32_t> AlphaWords(int w, int h) {
+    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            words[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 13);
+    return words;
+}
+
+// ---------------------------------------------------------------------------
+// The blend rules, per channel, for the check before timing. They are written out
+// independently of the library's packed forms so that a slip in either shows up.
+
+struct Argb {
+    uint32_t a, r, g, b;
+};
+
+Argb Split(uint32_t p) {
+    return {p >> 24, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+}
+
+uint32_t Join(const Argb& c) {
+    return c.a << 24 | c.r << 16 | c.g << 8 | c.b;
+}
+
+// Coverage shared by the alpha-over rules: the new alpha and the source weight w.
+void OverWeights(uint32_t dA, uint32_t a, uint32_t& outA, uint32_t& w) {
+    outA = dA + ((255 - dA) * a) / 255;
+    w = (a * 255) / outA;
+}
+
+// Fill with a colour of alpha 1..254: every channel rounded once.
+uint32_t ExpectFill(uint32_t dst, const Color& c) {
+    const uint32_t a = static_cast<uint32_t>(c.alpha);
+    if (a == 255)
+        return 0xFF000000u | static_cast<uint32_t>(c.red) << 16 |
+               static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue);
+    if (a == 0)
+        return dst;
+    const Argb d = Split(dst);
+    uint32_t outA, w;
+    OverWeights(d.a, a, outA, w);
+    auto mix = [w](uint32_t dc, int cc) {
+        return (dc * (256 - w) + static_cast<uint32_t>(cc) * w) >> 8;
+    };
+    return Join({outA, mix(d.r, c.red), mix(d.g, c.green), mix(d.b, c.blue)});
+}
+
+// White source over a destination with alpha: red and green rounded once, blue
+// twice.
+uint32_t ExpectOverAlpha(uint32_t dst, uint32_t src) {
+    const Argb d = Split(dst), s = Split(src);
+    if (s.a == 0)
+        return dst;
+    uint32_t outA, w;
+    OverWeights(d.a, s.a, outA, w);
+    return Join({outA, (d.r * (256 - w) + s.r * w) >> 8, (d.g * (256 - w) + s.g * w) >> 8,
+                 ((d.b * (256 - w)) >> 8) + ((s.b * w) >> 8)});
+}
+
+// White source over an opaque destination: opaque words copied, transparent ones
+// skipped, the rest blended with the source alpha directly.
+uint32_t ExpectOverOpaque(uint32_t dst, uint32_t src) {
+    const Argb d = Split(dst), s = Split(src);
+    if (s.a == 255)
+        return src;
+    if (s.a == 0)
+        return dst;
+    return Join({255, (d.r * (256 - s.a) + s.r * s.a) >> 8, (d.g * (256 - s.a) + s.g * s.a) >> 8,
+                 ((d.b * (256 - s.a)) >> 8) + ((s.b * s.a) >> 8)});
+}
+
+// Source modulated by a colour. Grey colours and general ones round differently.
+uint32_t ExpectTinted(uint32_t dst, uint32_t src, const Color& c) {
+    const Argb d = Split(dst), s = Split(src);
+    const uint32_t ca = static_cast<uint32_t>(c.alpha), cr = static_cast<uint32_t>(c.red),
+                   cg = static_cast<uint32_t>(c.green), cb = static_cast<uint32_t>(c.blue);
+    const uint32_t m = (ca * s.a) / 255;
+    if (m == 0)
+        return dst;
+    uint32_t outA, w;
+    OverWeights(d.a, m, outA, w);
+    const uint32_t k = 256 - w;
+    if (cr == cg && cg == cb) {
+        const uint32_t g = cr;
+        return Join({outA, (w * ((g * s.r) >> 8) + d.r * k) >> 8,
+                     (((s.g * w * g) >> 8) + d.g * k) >> 8,
+                     ((w * ((g * s.b) >> 8)) >> 8) + ((d.b * k) >> 8)});
+    }
+    return Join({outA, (s.r * w * cr + 256 * d.r * k) >> 16, (((s.g * w * cg) >> 8) + d.g * k) >> 8,
+                 ((s.b * w * cb) >> 16) + ((d.b * k) >> 8)});
+}
+
+// Saturating add of an alpha source, destination alpha kept.
+uint32_t ExpectAdditive(uint32_t dst, uint32_t src, const Color& c) {
+    const Argb d = Split(dst), s = Split(src);
+    auto sat = [](uint32_t v) { return v > 255 ? 255u : v; };
+    uint32_t ar, ag, ab;
+    if (c.IsWhite()) {
+        ar = (s.r * s.a) >> 8;
+        ag = (s.g * s.a) >> 8;
+        ab = (s.b * s.a) >> 8;
+    } else {
+        const uint32_t ca = static_cast<uint32_t>(c.alpha);
+        const uint32_t kr = ca * static_cast<uint32_t>(c.red) / 255;
+        const uint32_t kg = ca * static_cast<uint32_t>(c.green) / 255;
+        const uint32_t kb = ca * static_cast<uint32_t>(c.blue) / 255;
+        ar = (s.r * kr * s.a) >> 16;
+        ag = (s.a * s.g * kg) >> 16;
+        ab = (s.a * ((kb * s.b) >> 8)) >> 8;
+    }
+    return Join({d.a, sat(d.r + ar), sat(d.g + ag), sat(d.b + ab)});
+}
+
+// ---------------------------------------------------------------------------
+// pixman's inputs.
+
+uint32_t Premultiply(uint32_t p) {
+    const Argb c = Split(p);
+    auto mul = [a = c.a](uint32_t v) {
+        const uint32_t t = v * a + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    return Join({c.a, mul(c.r), mul(c.g), mul(c.b)});
+}
+
+std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& words) {
+    std::vector<uint32_t> out(words.size());
+    for (size_t i = 0; i < words.size(); ++i)
+        out[i] = Premultiply(words[i]);
+    return out;
+}
+
+// A solid pixman colour: premultiplied, 16 bits a channel.
+pixman_color_t SolidColor(const Color& c) {
+    const uint32_t p =
+        Premultiply(static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(c.red) << 16 |
+                    static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue));
+    const Argb s = Split(p);
+    return {static_cast<uint16_t>(s.r * 257), static_cast<uint16_t>(s.g * 257),
+            static_cast<uint16_t>(s.b * 257), static_cast<uint16_t>(s.a * 257)};
+}
+
+struct PixmanImageDeleter {
+    void operator()(pixman_image_t* image) const {
+        if (image)
+            pixman_image_unref(image);
+    }
+};
+using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
+
+PixmanImage Bits(pixman_format_code_t format, int w, int h, void* bits, int stride) {
+    return PixmanImage(
+        pixman_image_create_bits(format, w, h, static_cast<uint32_t*>(bits), stride));
+}
+
+// ---------------------------------------------------------------------------
+// The cases.
+
+enum class Op {
+    Fill,          // FillRect of the colour
+    Draw,          // DrawImage, normal mode
+    DrawAdditive,  // DrawImage, additive mode
+};
+
+enum class Dest { Opaque, Alpha };
+enum class Source { None, Sprite, Palette };
+
+struct Case {
+    const char* name;
+    Op op;
+    Dest dest;
+    Source source;
+    Color color;
+};
+
+const Case kCases[] = {
+    {"FillOpaque", Op::Fill, Dest::Opaque, Source::None, Color(10, 120, 230, 255)},
+    {"FillAlpha128", Op::Fill, Dest::Opaque, Source::None, Color(10, 120, 230, 128)},
+    {"DrawWhiteOpaque", Op::Draw, Dest::Opaque, Source::Sprite, Color(255, 255, 255, 255)},
+    {"DrawWhiteAlpha", Op::Draw, Dest::Alpha, Source::Sprite, Color(255, 255, 255, 255)},
+    {"DrawTinted144", Op::Draw, Dest::Opaque, Source::Sprite, Color(255, 255, 255, 144)},
+    {"DrawColored", Op::Draw, Dest::Opaque, Source::Sprite, Color(200, 150, 90, 220)},
+    {"AddWhite", Op::DrawAdditive, Dest::Opaque, Source::Sprite, Color(255, 255, 255, 255)},
+    {"AddGrey30", Op::DrawAdditive, Dest::Opaque, Source::Sprite, Color(30, 30, 30, 255)},
+    {"DrawPalette", Op::Draw, Dest::Opaque, Source::Palette, Color(255, 255, 255, 255)},
+};
+
+struct Size {
+    int w, h;
+};
+const Size kSizes[] = {{16, 16}, {64, 64}, {256, 256}, {800, 600}};
+
+std::vector<uint32_t> DestWords(const Case& c, int w, int h) {
+    return c.dest == Dest::Opaque ? OpaqueWords(w, h) : AlphaWords(w, h);
+}
+
+std::vector<uint32_t> SourceWords(const Case& c, int w, int h) {
+    if (c.source == Source::Palette)
+        return PaletteSpriteWords(w, h);
+    if (c.source == Source::Sprite)
+        return SpriteWords(w, h);
+    return {};
+}
+
+// What our routine must have written over before.
+uint32_t Expected(const Case& c, uint32_t before, uint32_t src) {
+    switch (c.op) {
+        case Op::Fill:
+            return ExpectFill(before, c.color);
+        case Op::DrawAdditive:
+            return ExpectAdditive(before, src, c.color);
+        case Op::Draw:
+            break;
+    }
+    if (!c.color.IsWhite())
+        return ExpectTinted(before, src, c.color);
+    return c.dest == Dest::Opaque ? ExpectOverOpaque(before, src) : ExpectOverAlpha(before, src);
+}
+
+void RunOurs(const Case& c, MemoryImage& dest, MemoryImage* source, const Rect& all) {
+    if (c.op == Op::Fill)
+        dest.FillRect(all, c.color, Tamo::DRAWMODE_NORMAL);
+    else
+        dest.DrawImage(source, 0, 0, all, c.color,
+                       c.op == Op::Draw ? Tamo::DRAWMODE_NORMAL : Tamo::DRAWMODE_ADDITIVE);
+}
+
+void Ours(benchmark::State& state, const Case& c, Size size) {
+    const int w = size.w, h = size.h;
+    const Rect all(0, 0, w, h);
+    const std::vector<uint32_t> destWords = DestWords(c, w, h);
+    const std::vector<uint32_t> sourceWords = SourceWords(c, w, h);
+
+    MemoryImage dest(nullptr);
+    dest.CopyPixelsIn(destWords.data(), w, h, false);
+    dest.ForceImageMode(c.dest == Dest::Alpha, c.dest == Dest::Alpha);
+    std::unique_ptr<MemoryImage> source;
+    if (c.source != Source::None) {
+        source = std::make_unique<MemoryImage>(nullptr);
+        source->CopyPixelsIn(sourceWords.data(), w, h, false);
+        if (c.source == Source::Palette && !source->ConvertToPalette()) {
+            state.SkipWithError("the palette source did not convert to a palette");
+            return;
+        }
+        source->ForceImageMode(true, true);
+    }
+
+    RunOurs(c, dest, source.get(), all);
+    const uint32_t* got = dest.PixelData();
+    for (size_t i = 0; i < destWords.size(); ++i) {
+        const uint32_t src = sourceWords.empty() ? 0 : sourceWords[i];
+        const uint32_t want = Expected(c, destWords[i], src);
+        if (got[i] != want) {
+            char message[160];
+            std::snprintf(message, sizeof message,
+                          "pixel (%zu, %zu): dest %08X source %08X gave %08X, rule says %08X",
+                          i % static_cast<size_t>(w), i / static_cast<size_t>(w), destWords[i], src,
+                          got[i], want);
+            state.SkipWithError(message);
+            return;
+        }
+    }
+
+    for (auto _ : state) {
+        RunOurs(c, dest, source.get(), all);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+// pixman's nearest operation to each case. It has no single operation that tints
+// a source per channel while covering with alpha only, so the tinted and coloured
+// draws go through a solid mask carrying the colour's alpha: the same pass over the
+// pixels minus our colour multiply, which keeps the reference on the cheaper side.
+void Reference(benchmark::State& state, const Case& c, Size size) {
+    const int w = size.w, h = size.h;
+    const int stride = w * 4;
+    const bool opaque = c.dest == Dest::Opaque;
+    std::vector<uint32_t> destWords = Premultiplied(DestWords(c, w, h));
+    std::vector<uint32_t> sourceWords;
+    std::vector<uint8_t> indices;
+    auto palette = std::make_unique<pixman_indexed_t>();
+
+    // Our additive draws keep the destination alpha; ADD onto opaque a8r8g8b8
+    // saturates it at 255 and so keeps it too. Normal draws onto an opaque
+    // destination use x8r8g8b8, pixman's own way of knowing a surface is opaque.
+    const pixman_format_code_t destFormat =
+        opaque && c.op != Op::DrawAdditive ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
+    PixmanImage dest = Bits(destFormat, w, h, destWords.data(), stride);
+    PixmanImage source, mask;
+    pixman_op_t op = PIXMAN_OP_OVER;
+
+    if (c.op == Op::Fill) {
+        const pixman_color_t solid = SolidColor(c.color);
+        source.reset(pixman_image_create_solid_fill(&solid));
+        op = c.color.alpha == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
+    } else if (c.source == Source::Palette) {
+        // The very palette and index bytes our image ends up with.
+        MemoryImage ours(nullptr);
+        const std::vector<uint32_t> words = SourceWords(c, w, h);
+        ours.CopyPixelsIn(words.data(), w, h, false);
+        if (!ours.ConvertToPalette()) {
+            state.SkipWithError("the palette source did not convert to a palette");
+            return;
+        }
+        indices.assign(ours.colorIndices.get(), ours.colorIndices.get() + words.size());
+        palette->color = false;
+        for (int k = 0; k < 256; ++k)
+            palette->rgba[k] = Premultiply(ours.palette[static_cast<size_t>(k)]);
+        source = Bits(PIXMAN_c8, w, h, indices.data(), w);
+        if (source)
+            pixman_image_set_indexed(source.get(), palette.get());
+    } else {
+        sourceWords = Premultiplied(SourceWords(c, w, h));
+        source = Bits(PIXMAN_a8r8g8b8, w, h, sourceWords.data(), stride);
+        if (c.op == Op::DrawAdditive)
+            op = PIXMAN_OP_ADD;
+        if (!c.color.IsWhite()) {
+            // A grey colour scales red, green and blue alike, which is what a
+            // unified mask of that grey level does; otherwise the colour's alpha.
+            const bool grey = c.color.red == c.color.green && c.color.green == c.color.blue;
+            const int level = c.op == Op::DrawAdditive && grey ? c.color.alpha * c.color.red / 255
+                                                               : c.color.alpha;
+            const pixman_color_t m = SolidColor(Color(0, 0, 0, level));
+            mask.reset(pixman_image_create_solid_fill(&m));
+        }
+    }
+    if (!dest || !source || (!c.color.IsWhite() && c.op != Op::Fill && !mask)) {
+        state.SkipWithError("pixman refused an image");
+        return;
+    }
+
+    for (auto _ : state) {
+        pixman_image_composite32(op, source.get(), mask.get(), dest.get(), 0, 0, 0, 0, 0, 0, w, h);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * w * h);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const Case& c : kCases)
+        for (const Size& size : kSizes) {
+            const std::string base =
+                std::string(c.name) + "_" + std::to_string(size.w) + "x" + std::to_string(size.h);
+            benchmark::RegisterBenchmark((base + "/ours").c_str(), Ours, c, size);
+            benchmark::RegisterBenchmark((base + "/reference").c_str(), Reference, c, size);
+        }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
