@@ -87,6 +87,9 @@ public:
     virtual bool ConvertToPalette();
 
     // The plain draws and the stretch routines behind the virtual slots.
+    // Fills a horizontal or vertical line as a rectangle; false for any other line.
+    bool FillStraightLine(double x1, double y1, double x2, double y2, const Color& color,
+                          DrawMode mode);
     void DrawLineNormal(double x1, double y1, double x2, double y2, const Color& color);
     void DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color);
     void DrawLineAntialiasedNormal(double x1, double y1, double x2, double y2, const Color& color);

@@ -75,22 +75,30 @@ void MemoryImage::DimRect(const Rect& rect) {
     MarkPixelsChanged();
 }
 
-void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color,
-                           DrawMode mode) {
+// Horizontal and vertical lines are one-pixel rectangles; both line kinds fill them so.
+bool MemoryImage::FillStraightLine(double x1, double y1, double x2, double y2, const Color& color,
+                                   DrawMode mode) {
     if (y1 == y2) {
         int left = static_cast<int>(std::min(x1, x2));
         int right = static_cast<int>(std::max(x1, x2));
         FillRect(Rect(left, static_cast<int>(y1), right - left + 1, static_cast<int>(y2 - y1 + 1)),
                  color, mode);
-        return;
+        return true;
     }
     if (x1 == x2) {
         int top = static_cast<int>(std::min(y1, y2));
         int bottom = static_cast<int>(std::max(y1, y2));
         FillRect(Rect(static_cast<int>(x1), top, static_cast<int>(x2 - x1 + 1), bottom - top + 1),
                  color, mode);
-        return;
+        return true;
     }
+    return false;
+}
+
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color,
+                           DrawMode mode) {
+    if (FillStraightLine(x1, y1, x2, y2, color, mode))
+        return;
     if (mode == DRAWMODE_NORMAL)
         DrawLineNormal(x1, y1, x2, y2, color);
     else if (mode == DRAWMODE_ADDITIVE)
@@ -100,20 +108,8 @@ void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Col
 
 void MemoryImage::DrawLineAntialiased(double x1, double y1, double x2, double y2,
                                       const Color& color, DrawMode mode) {
-    if (y1 == y2) {
-        int left = static_cast<int>(std::min(x1, x2));
-        int right = static_cast<int>(std::max(x1, x2));
-        FillRect(Rect(left, static_cast<int>(y1), right - left + 1, static_cast<int>(y2 - y1 + 1)),
-                 color, mode);
+    if (FillStraightLine(x1, y1, x2, y2, color, mode))
         return;
-    }
-    if (x1 == x2) {
-        int top = static_cast<int>(std::min(y1, y2));
-        int bottom = static_cast<int>(std::max(y1, y2));
-        FillRect(Rect(static_cast<int>(x1), top, static_cast<int>(x2 - x1 + 1), bottom - top + 1),
-                 color, mode);
-        return;
-    }
     if (mode == DRAWMODE_NORMAL)
         DrawLineAntialiasedNormal(x1, y1, x2, y2, color);
     MarkPixelsChanged();
