@@ -8,3 +8,4 @@ tamo_benchmark(bench_images SOURCES bench_images.cpp LIBS tamo_resources GIF::GI
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TAMO_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 tamo_benchmark(bench_images_draw SOURCES bench_images_draw.cpp LIBS tamo_graphics PkgConfig::TAMO_PIXMAN)
+tamo_benchmark(bench_edit SOURCES bench_edit.cpp LIBS tamo_widgets tamo_app tamo_graphics tamo_app)

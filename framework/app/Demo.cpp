@@ -89,6 +89,10 @@ void TamoAppBase::SyncBufferWithDemo(Buffer& buffer) {
 }
 
 std::string TamoAppBase::SyncStringWithDemo(const std::string& text) {
+    // Without a demo there is nothing to sync, and the stream's 16-bit string length
+    // would cut a long text (a large clipboard paste) to nothing.
+    if (!demoRecording && !demoPlaying)
+        return text;
     Buffer buffer;
     buffer.PutString(text);
     SyncBufferWithDemo(buffer);

@@ -13,6 +13,7 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/util/StringHelpers.h"
+#include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
 #include "platform/system/InstanceLock.h"
@@ -158,7 +159,14 @@ TamoAppBase::~TamoAppBase() {
         }
     }
 
-    // There are no dialogs yet to take out of the widget manager.
+    // The dialogs still open: out of the manager, then deleted.
+    for (auto& entry : dialogMap) {
+        if (widgetManager != nullptr)
+            widgetManager->RemoveChild(entry.second);
+        delete entry.second;
+    }
+    dialogMap.clear();
+    dialogList.clear();
 
     if (invisibleWindow != 0) {
         SetUserData(invisibleWindow, nullptr);

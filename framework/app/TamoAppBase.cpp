@@ -206,13 +206,6 @@ bool TamoAppBase::ChangeToWorkingFolder(const std::string& /*programFolder*/) {
     return false;
 }
 
-Dialog* TamoAppBase::CreateDialog(int /*id*/, bool /*modal*/, const std::string& /*header*/,
-                                  const std::string& /*lines*/, const std::string& /*footer*/,
-                                  int /*buttonMode*/) {
-    // There are no dialog classes yet to make one from.
-    return nullptr;
-}
-
 // ---- Keyed texts ----
 
 void TamoAppBase::StoreText(const std::wstring& text, const std::string& key) {

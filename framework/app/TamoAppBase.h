@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,9 @@
 #include "framework/graphics/SharedImageHandle.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/CriticalSection.h"
+#include "framework/util/DeletableObject.h"
 #include "framework/util/Rect.h"
+#include "framework/widgets/Listeners.h"
 #include "platform/system/Thread.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
@@ -25,12 +28,6 @@
 namespace Tamo {
 
 class TamoAppBase;
-
-// Anything that ScheduleDeletion may delete.
-class DeletableObject {
-public:
-    virtual ~DeletableObject() = default;
-};
 
 // The one application object, set by the constructor and cleared by the destructor.
 extern TamoAppBase* gTamoApp;
@@ -104,7 +101,7 @@ enum CursorKind : int {
 
 // Virtual operations are declared in their fixed order; a subclass extends after
 // the last one. Data members follow, grouped by the operations that use them.
-class TamoAppBase : public ImageHost /* , ButtonListener, DialogListener (with the widgets) */ {
+class TamoAppBase : public ImageHost, public ButtonListener, public DialogListener {
 public:
     TamoAppBase();
     TamoAppBase(const TamoAppBase&) = delete;
@@ -118,6 +115,10 @@ public:
     virtual void ButtonEntered(int id);
     virtual void ButtonLeft(int id);
     virtual void ButtonMouseMoved(int id, int x, int y);
+    // Dialog-listener operations: the answers of dialog d arrive as button events
+    // d + 2000 (button 1000) and d + 3000 (button 1001).
+    void DialogButtonPressed(int dialogId, int buttonId) override;
+    void DialogButtonClicked(int dialogId, int buttonId) override;
     virtual bool AdvanceFrame(bool allowSleep);
     virtual void StepUpdate();
     virtual bool UpdateIfReady();
@@ -189,7 +190,18 @@ public:
     virtual void ChangeWindowedMode(bool windowedMode);
     virtual void ReapplyScreenMode();
     virtual void SetDrawInVideoMemory(bool on);
-    // Dialog slots 73-82 are declared with the dialogs.
+    virtual Dialog* ReplaceDialog(int id, bool modal, const std::string& header,
+                                  const std::string& lines, const std::string& footer,
+                                  int buttonMode);
+    virtual Dialog* FindDialog(int id);
+    virtual void InsertDialog(Dialog* dialog);
+    virtual void InsertDialogById(int id, Dialog* dialog);
+    virtual bool CloseDialog(Dialog* dialog);
+    virtual bool CloseDialog(int id);
+    virtual bool CloseDialogEx(int id, bool removeFromManager, bool deleteDialog);
+    virtual int CountDialogs();
+    virtual void ModalDialogOpened();
+    virtual void ModalDialogClosed();
     virtual void AppActivated();
     virtual void AppDeactivated();
     virtual bool SwallowSystemChar(int character);
@@ -400,6 +412,10 @@ public:
     uint32_t lastFastForwardRedrawTick = 0;
 
     // ==== Members: window input, threads, cursors, boxes, command line, services ====
+    // Open dialogs by id, and the same dialogs in the order they were inserted
+    // (Dialogs.cpp). The application owns them.
+    std::map<int, Dialog*> dialogMap;
+    std::list<Dialog*> dialogList;
     // (owned by WindowProc.cpp, Threads.cpp, MessageBoxes.cpp, CommandLine.cpp,
     // Services.cpp, LiveImages.cpp)
     // The window procedure of the main and the invisible window.

@@ -1,12 +1,40 @@
 #include "framework/widgets/WidgetManager.h"
 
+#include <algorithm>
 #include <cstdint>
+
+#include "framework/app/TamoAppBase.h"
+#include "framework/graphics/Graphics.h"
 
 namespace Tamo {
 
-WidgetManager::WidgetManager(TamoAppBase* app) : application(app) {}
+namespace {
+// Every widget below `widget` loses its manager; nothing is called on them.
+void ClearManagers(Widget* widget) {
+    widget->manager = nullptr;
+    for (Widget* child : widget->children)
+        ClearManagers(child);
+}
+}  // namespace
 
-WidgetManager::~WidgetManager() = default;
+WidgetManager::WidgetManager(TamoAppBase* app) : application(app) {
+    manager = this;
+}
+
+WidgetManager::~WidgetManager() {
+    overlayQueue.clear();
+    modalStack.clear();
+    // The top-level widgets may outlive us; they must not reach back into a dead
+    // manager, nor take it for their parent.
+    for (Widget* child : children) {
+        child->parent = nullptr;
+        ClearManagers(child);
+    }
+    children.clear();
+    focusWidget = captureWidget = mouseOverWidget = modalWidget = nullptr;
+    popupWidget = ctrlTabTarget = nullptr;
+    manager = nullptr;
+}
 
 void WidgetManager::SetMouseMapping(const Rect& destination, const Rect& source) {
     destinationRect = destination;
@@ -42,8 +70,7 @@ int WidgetManager::GetCurrentFlags() const {
 
 ModalFlagSet WidgetManager::GetModalFlagSet() const {
     ModalFlagSet set;
-    // No modal widget exists yet, so the walk counts as past it from the start.
-    set.reachedModal = true;
+    set.reachedModal = modalWidget == nullptr;
     set.inFrontFlags = GetCurrentFlags();
     set.behindFlags = belowModalMasks.Apply(set.inFrontFlags);
     return set;
@@ -51,26 +78,111 @@ ModalFlagSet WidgetManager::GetModalFlagSet() const {
 
 bool WidgetManager::UpdateWidgets() {
     ++updateCount;
-    // The manager's own update is not run: its last update step is the new step.
+    // The manager's own Update is not run: its last update step is the new step.
     lastUpdateStep = updateCount;
+    ModalFlagSet flags = GetModalFlagSet();
+    UpdateTree(flags);
     return dirty;
 }
 
-bool WidgetManager::UpdateWidgetsWithFraction(float) {
+bool WidgetManager::UpdateWidgetsWithFraction(float fraction) {
+    ModalFlagSet flags = GetModalFlagSet();
+    UpdateTreeWithFraction(flags, fraction);
     return dirty;
 }
+
+Image* WidgetManager::BeginPassImage() {
+    return drawImage;
+}
+
+void WidgetManager::EndPassImage(Image*) {}
 
 bool WidgetManager::DrawDirtyWidgets() {
-    // There are no top-level widgets to draw.
-    return false;
+    ModalFlagSet flags = GetModalFlagSet();
+    int dirtyCount = 0;
+    for (const Widget* child : children)
+        dirtyCount += child->dirty ? 1 : 0;
+    lowestQueuedPriority = kNoQueuedPriority;
+    overlayQueue.clear();
+
+    Image* image = BeginPassImage();
+    Graphics pass(image);
+    // The pass ends the same way when a widget's drawing throws.
+    struct PassEnd {
+        WidgetManager& owner;
+        Image* image;
+        ~PassEnd() {
+            owner.passGraphics = nullptr;
+            owner.EndPassImage(image);
+        }
+    } passEnd{*this, image};
+    passGraphics = &pass;
+
+    bool drawn = false;
+    if (dirtyCount != 0) {
+        Graphics translated(pass);
+        translated.Translate(-sourceRect.x, -sourceRect.y);
+        const bool is3D = Uses3D();
+        for (auto it = children.begin(); it != children.end(); ++it) {
+            Widget* child = *it;
+            if (child == modalWidget)
+                flags.reachedModal = true;
+            if (!child->dirty || !child->visible)
+                continue;
+            Graphics g(translated);
+            g.SetQuickStretch(!is3D);
+            g.SetRenderTargetHint(is3D);
+            g.Translate(child->x, child->y);
+            child->DrawTree(flags, g);
+            drawn = true;
+            child->dirty = false;
+        }
+    }
+    DrawQueuedOverlays(kNoQueuedPriority);
+    return drawn;
 }
 
-void WidgetManager::InvalidateTree() {
-    dirty = true;
+void WidgetManager::QueueOverlay(Widget* widget, int priority) {
+    overlayQueue.emplace_back(widget, priority);
+    lowestQueuedPriority = std::min(lowestQueuedPriority, priority);
 }
 
-void WidgetManager::NotifySystemColorsChangedAll() {
-    // No widget keeps system colours yet.
+void WidgetManager::DrawQueuedOverlays(int bound) {
+    for (;;) {
+        const int current = lowestQueuedPriority;
+        // By index: a painted overlay may queue more, which moves the storage.
+        for (size_t i = 0; i < overlayQueue.size(); ++i) {
+            Widget* widget = overlayQueue[i].first;
+            if (widget == nullptr || overlayQueue[i].second != current)
+                continue;
+            overlayQueue[i].first = nullptr;
+            Graphics g(passGraphics != nullptr ? Graphics(*passGraphics) : Graphics(drawImage));
+            g.Translate(-sourceRect.x, -sourceRect.y);
+            // Its place in its parent, not on the screen: the game adds the rest.
+            g.Translate(widget->x, widget->y);
+            if (passGraphics != nullptr) {
+                g.SetQuickStretch(passGraphics->quickStretch);
+                g.SetRenderTargetHint(passGraphics->renderTargetHint);
+            }
+            widget->PaintOverlayAtPriority(g, current);
+        }
+        int lowest = kNoQueuedPriority;
+        bool left = false;
+        for (const auto& entry : overlayQueue) {
+            if (entry.first != nullptr) {
+                left = true;
+                lowest = std::min(lowest, entry.second);
+            }
+        }
+        if (!left) {
+            overlayQueue.clear();
+            lowestQueuedPriority = kNoQueuedPriority;
+            return;
+        }
+        lowestQueuedPriority = lowest;
+        if (lowest >= bound)
+            return;
+    }
 }
 
 int WidgetManager::ButtonBitOf(ClickCode code) {
@@ -81,68 +193,192 @@ int WidgetManager::ButtonBitOf(ClickCode code) {
     return HELD_BUTTON_LEFT;
 }
 
+Widget* WidgetManager::FindWidgetAt(int px, int py, int& localX, int& localY) {
+    Widget* found = nullptr;
+    if (!FindChildAt(px, py, GetCurrentFlags(), found, localX, localY))
+        return nullptr;
+    return found;
+}
+
+Widget* WidgetManager::FindEnabledWidgetAt(int px, int py, int& localX, int& localY) {
+    Widget* found = FindWidgetAt(px, py, localX, localY);
+    return (found != nullptr && found->disabled) ? nullptr : found;
+}
+
+void WidgetManager::EnterWidget(Widget* widget) {
+    widget->mouseOver = true;
+    widget->MouseEntered();
+    if (widget->wantsHandCursor)
+        widget->ApplyCursor(true);
+}
+
+void WidgetManager::LeaveWidget(Widget* widget) {
+    widget->mouseOver = false;
+    widget->MouseLeft();
+    if (widget->wantsHandCursor)
+        widget->ApplyCursor(false);
+}
+
+namespace {
+// Clears the field first, so that a handler asking the manager sees the new state.
+void ClearAndLeave(WidgetManager& m, Widget*& field) {
+    Widget* old = field;
+    field = nullptr;
+    if (old != nullptr)
+        m.LeaveWidget(old);
+}
+}  // namespace
+
 void WidgetManager::TrackMouse(int px, int py) {
-    bool moved = px != mouseX || py != mouseY;
+    const bool moved = px != mouseX || py != mouseY;
     mouseX = px;
     mouseY = py;
-    // With no widget under the mouse, an unchanged position is no tracking at all.
-    if (moved)
-        lastMouseMoveStep = updateCount;
+    int localX = 0, localY = 0;
+    Widget* under = FindEnabledWidgetAt(px, py, localX, localY);
+    if (under != mouseOverWidget) {
+        ClearAndLeave(*this, mouseOverWidget);
+        mouseOverWidget = under;
+        if (under != nullptr) {
+            EnterWidget(under);
+            under->MouseMoved(localX, localY);
+        }
+    } else if (!moved) {
+        return;
+    } else if (under != nullptr) {
+        under->MouseMoved(localX, localY);
+    }
+    lastMouseMoveStep = updateCount;
+}
+
+void WidgetManager::RefreshMouseOver() {
+    if (captureWidget != nullptr) {
+        if (mouseOverWidget == nullptr)
+            return;
+        int localX = 0, localY = 0;
+        if (FindEnabledWidgetAt(mouseX, mouseY, localX, localY) != captureWidget)
+            ClearAndLeave(*this, mouseOverWidget);
+        return;
+    }
+    if (mouseInside)
+        TrackMouse(mouseX, mouseY);
 }
 
 bool WidgetManager::HandleMouseMove(int px, int py) {
-    if (heldButtons != 0) {
-        // A drag: position only; no widget holds the capture yet.
-        mouseInside = true;
-        mouseX = px;
-        mouseY = py;
-        return true;
-    }
+    if (heldButtons != 0)
+        return HandleMouseDrag(px, py);
     mouseInside = true;
     TrackMouse(px, py);
     return true;
 }
 
+bool WidgetManager::HandleMouseDrag(int px, int py) {
+    mouseInside = true;
+    mouseX = px;
+    mouseY = py;
+    if (mouseOverWidget != nullptr && mouseOverWidget != captureWidget)
+        ClearAndLeave(*this, mouseOverWidget);
+    if (captureWidget == nullptr)
+        return true;
+    const Point screen = captureWidget->GetScreenPosition();
+    captureWidget->MouseDragged(px - screen.x, py - screen.y);
+    // The handler may have given the capture up.
+    int localX = 0, localY = 0;
+    if (captureWidget != nullptr && FindEnabledWidgetAt(px, py, localX, localY) == captureWidget) {
+        if (mouseOverWidget != captureWidget) {
+            mouseOverWidget = captureWidget;
+            EnterWidget(captureWidget);
+        }
+    } else {
+        ClearAndLeave(*this, mouseOverWidget);
+    }
+    return true;
+}
+
+void WidgetManager::ClosePopup() {
+    Widget* popup = popupWidget;
+    popupWidget = nullptr;
+    RemoveChild(popup);
+}
+
 bool WidgetManager::HandleMouseDown(int px, int py, ClickCode code) {
     TrackMouse(px, py);
+    if (popupWidget != nullptr && !popupWidget->ContainsPoint(px, py))
+        ClosePopup();
+    int localX = 0, localY = 0;
+    Widget* target = FindEnabledWidgetAt(px, py, localX, localY);
+    if (captureWidget != nullptr) {
+        // Another button is still held: the widget holding it takes this press too.
+        target = captureWidget;
+        const Point screen = target->GetScreenPosition();
+        localX = px - screen.x;
+        localY = py - screen.y;
+    }
     heldButtons |= ButtonBitOf(code);
-    // The press finds no widget, so nothing takes the capture.
-    captureWidget = nullptr;
+    captureWidget = target;
+    if (target != nullptr) {
+        if (target->AcceptsFocus())
+            FocusWidget(target);
+        target->pressed = true;
+        target->MousePressed(localX, localY, code);
+    }
     return true;
 }
 
 bool WidgetManager::HandleMouseUp(int px, int py, ClickCode code) {
-    int bit = ButtonBitOf(code);
-    heldButtons &= ~bit;
-    if (captureWidget != nullptr && heldButtons == 0)
-        captureWidget = nullptr;
+    const int bit = ButtonBitOf(code);
+    if (captureWidget != nullptr && (heldButtons & bit) != 0) {
+        Widget* target = captureWidget;
+        heldButtons &= ~bit;
+        if (heldButtons == 0)
+            captureWidget = nullptr;
+        target->pressed = false;
+        // Relative to its parent, as the game expects; not its screen position.
+        target->MouseReleased(px - target->x, py - target->y, code);
+    } else {
+        heldButtons &= ~bit;
+    }
     TrackMouse(px, py);
     return true;
 }
 
 bool WidgetManager::HandleMouseExit(int, int) {
     mouseInside = false;
-    mouseOverWidget = nullptr;
+    ClearAndLeave(*this, mouseOverWidget);
     return true;
 }
 
-bool WidgetManager::HandleMouseWheel(int) {
+bool WidgetManager::HandleMouseWheel(int steps) {
+    if (focusWidget != nullptr)
+        focusWidget->WheelTurned(steps);
     return true;
 }
 
-bool WidgetManager::HandleChar(int) {
+bool WidgetManager::HandleChar(int character) {
+    if (character == kKeyTab && keyDown[kKeyControl]) {
+        if (ctrlTabTarget != nullptr)
+            ctrlTabTarget->CharTyped(static_cast<char>(kKeyTab));
+        return true;
+    }
+    if (focusWidget != nullptr)
+        focusWidget->CharTyped(static_cast<char>(character));
     return true;
 }
 
 bool WidgetManager::HandleKeyDown(int key) {
     if (key >= 0 && key < kRecordedKeys)
         keyDown[key] = true;
+    if (focusWidget != nullptr)
+        focusWidget->KeyPressed(key);
     return true;
 }
 
 bool WidgetManager::HandleKeyUp(int key) {
     if (key >= 0 && key < kRecordedKeys)
         keyDown[key] = false;
+    if (key == kKeyTab && keyDown[kKeyControl])
+        return true;
+    if (focusWidget != nullptr)
+        focusWidget->KeyReleased(key);
     return true;
 }
 
@@ -150,6 +386,8 @@ void WidgetManager::WindowFocusGained() {
     if (windowHasFocus)
         return;
     windowHasFocus = true;
+    if (focusWidget != nullptr)
+        focusWidget->FocusGained();
 }
 
 void WidgetManager::WindowFocusLost() {
@@ -161,13 +399,163 @@ void WidgetManager::WindowFocusLost() {
             HandleKeyUp(key);
     }
     windowHasFocus = false;
+    if (focusWidget != nullptr)
+        focusWidget->FocusLost();
+}
+
+void WidgetManager::SendHeldButtonReleases(Widget* widget, int bits) {
+    static constexpr struct {
+        int bit;
+        ClickCode code;
+    } kButtons[] = {{HELD_BUTTON_LEFT, 1}, {HELD_BUTTON_RIGHT, -1}, {HELD_BUTTON_MIDDLE, 3}};
+    for (const auto& button : kButtons) {
+        if ((bits & button.bit) == 0)
+            continue;
+        widget->pressed = false;
+        widget->MouseReleased(mouseX - widget->x, mouseY - widget->y, button.code);
+    }
 }
 
 void WidgetManager::ReleaseHeldButtons() {
     if (captureWidget == nullptr || heldButtons == 0)
         return;
+    Widget* target = captureWidget;
+    const int bits = heldButtons;
     heldButtons = 0;
     captureWidget = nullptr;
+    SendHeldButtonReleases(target, bits);
+}
+
+void WidgetManager::DropWidgetReferences(Widget* widget) {
+    if (widget == nullptr)
+        return;
+    if (mouseOverWidget == widget)
+        ClearAndLeave(*this, mouseOverWidget);
+    if (captureWidget == widget) {
+        const int bits = heldButtons;
+        heldButtons = 0;
+        captureWidget = nullptr;
+        SendHeldButtonReleases(widget, bits);
+    }
+    if (focusWidget == widget) {
+        focusWidget = nullptr;
+        widget->FocusLost();
+    }
+    if (modalWidget == widget)
+        modalWidget = nullptr;
+}
+
+void WidgetManager::FocusWidget(Widget* widget) {
+    if (widget == focusWidget)
+        return;
+    if (Widget* old = focusWidget)
+        old->FocusLost();
+    if (IsInTree(widget)) {
+        focusWidget = widget;
+        if (windowHasFocus)
+            widget->FocusGained();
+    } else {
+        focusWidget = nullptr;
+    }
+}
+
+bool WidgetManager::IsInTree(const Widget* widget) const {
+    return widget != nullptr && widget->manager == this;
+}
+
+void WidgetManager::SetModalWidget(const FlagMasks& masks, Widget* widget) {
+    modalWidget = widget;
+    belowModalMasks = masks;
+    if (masks.removeFlags & WIDGETFLAGS_ALLOW_MOUSE) {
+        if (mouseOverWidget != nullptr && IsDrawnBefore(mouseOverWidget, widget))
+            ClearAndLeave(*this, mouseOverWidget);
+        if (captureWidget != nullptr && IsDrawnBefore(captureWidget, widget)) {
+            Widget* target = captureWidget;
+            const int bits = heldButtons;
+            heldButtons = 0;
+            captureWidget = nullptr;
+            SendHeldButtonReleases(target, bits);
+        }
+    }
+    if ((masks.removeFlags & WIDGETFLAGS_ALLOW_FOCUS) && focusWidget != nullptr &&
+        IsDrawnBefore(focusWidget, widget)) {
+        Widget* old = focusWidget;
+        focusWidget = nullptr;
+        old->FocusLost();
+    }
+}
+
+void WidgetManager::PushModalWidget(Widget* widget) {
+    PushModalWidget(widget, defaultBelowModalMasks);
+}
+
+void WidgetManager::PushModalWidget(Widget* widget, const FlagMasks& masks) {
+    modalStack.push_back({widget, modalWidget, focusWidget, belowModalMasks});
+    SetModalWidget(masks, widget);
+}
+
+void WidgetManager::PopModalWidget(Widget* widget) {
+    if (modalStack.empty() || modalStack.back().pushedFor != widget)
+        return;
+    while (!modalStack.empty()) {
+        const ModalState state = modalStack.back();
+        // A state whose modal widget went away also unwinds the one before it.
+        const bool stop = state.modalWidget != nullptr || modalStack.size() == 1;
+        SetModalWidget(state.belowModalMasks, state.modalWidget);
+        if (focusWidget == nullptr && state.focusWidget != nullptr) {
+            focusWidget = state.focusWidget;
+            focusWidget->FocusGained();
+        }
+        if (!modalStack.empty())
+            modalStack.pop_back();
+        if (stop)
+            break;
+    }
+}
+
+void WidgetManager::ForgetDestroyedTree(Widget* widget) {
+    for (Widget* child : widget->children) {
+        if (child->manager != nullptr)
+            ForgetDestroyedTree(child);
+    }
+    if (mouseOverWidget == widget)
+        mouseOverWidget = nullptr;
+    if (captureWidget == widget) {
+        captureWidget = nullptr;
+        heldButtons = 0;
+    }
+    if (focusWidget == widget)
+        focusWidget = nullptr;
+    if (modalWidget == widget)
+        modalWidget = nullptr;
+    if (popupWidget == widget)
+        popupWidget = nullptr;
+    if (ctrlTabTarget == widget)
+        ctrlTabTarget = nullptr;
+    for (ModalState& state : modalStack) {
+        if (state.modalWidget == widget)
+            state.modalWidget = nullptr;
+        if (state.focusWidget == widget)
+            state.focusWidget = nullptr;
+    }
+    for (auto& entry : overlayQueue) {
+        if (entry.first == widget)
+            entry.first = nullptr;
+    }
+    widget->manager = nullptr;
+}
+
+void WidgetManager::RequestCursor(int kind) {
+    if (application == nullptr)
+        return;
+    // What SetCursorKind does; called through the virtual so that this library
+    // needs nothing of the application's.
+    application->cursorKind = kind;
+    application->RefreshCursor();
+}
+
+bool WidgetManager::Uses3D() const {
+    return application != nullptr && application->Uses3D();
 }
 
 }  // namespace Tamo

@@ -1,25 +1,22 @@
 #pragma once
 // The root of the widget tree. It turns the application's queued window input into
-// widget events and runs the per-step update and the draw pass of the tree.
-//
-// For now the tree has no widgets: the manager keeps the input state (keys, held
-// buttons, mouse position, window focus), the mouse mapping, the update counter and
-// the dirty flag, and its draw pass draws nothing. Dispatch to widgets, focus,
-// capture, modal state and overlays join it together with the widget classes.
+// widget events, keeps track of the focus, mouse-over, capture and modal widgets
+// and the pop-up, and runs the per-step update and the draw pass that repaints the
+// dirty top-level widgets and the overlays queued while drawing.
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "framework/util/Rect.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetContainer.h"
 
 namespace Tamo {
 
 class TamoAppBase;
 class DDImage;
-class Widget;
-
-// Which mouse button an event concerns: below 0 the right button, 3 the middle
-// button, anything else the left button (1 for a single click, 2 for a double).
-using ClickCode = int;
+class Image;
 
 // Bits of the held-button word.
 enum HeldButtonBits : int {
@@ -28,33 +25,16 @@ enum HeldButtonBits : int {
     HELD_BUTTON_MIDDLE = 4,
 };
 
-// Bits of a widget flag word.
-enum WidgetFlagBits : int {
-    WIDGETFLAGS_UPDATE = 1,
-    WIDGETFLAGS_MARK_DIRTY = 2,
-    WIDGETFLAGS_DRAW = 4,
-    WIDGETFLAGS_CLIP = 8,
-    WIDGETFLAGS_ALLOW_MOUSE = 16,
-    WIDGETFLAGS_ALLOW_FOCUS = 32,
+// What PushModalWidget saves and PopModalWidget gives back.
+struct ModalState {
+    // Compared only, never called: it may already be gone when the pop comes.
+    Widget* pushedFor = nullptr;
+    Widget* modalWidget = nullptr;
+    Widget* focusWidget = nullptr;
+    FlagMasks belowModalMasks;
 };
 
-// An add mask and a remove mask, applied to a flag word as (word | add) & ~remove.
-struct FlagMasks {
-    int addFlags = 0;
-    int removeFlags = 0;
-
-    int Apply(int flags) const { return (flags | addFlags) & ~removeFlags; }
-};
-
-// The flag words handed down the tree: for widgets at or in front of the modal
-// widget, and for those behind it; and whether the walk has reached the modal one.
-struct ModalFlagSet {
-    int inFrontFlags = 0;
-    int behindFlags = 0;
-    bool reachedModal = true;
-};
-
-class WidgetManager {
+class WidgetManager : public WidgetContainer {
 public:
     // Keys 0..254 are recorded; the table keeps one more entry so that any byte
     // indexes it safely.
@@ -63,11 +43,13 @@ public:
     static constexpr int kKeyTab = 9;
     static constexpr int kKeyShift = 16;
     static constexpr int kKeyControl = 17;
+    static constexpr int kNoQueuedPriority = 2147483647;
 
     explicit WidgetManager(TamoAppBase* application);
-    virtual ~WidgetManager();
-    WidgetManager(const WidgetManager&) = delete;
-    WidgetManager& operator=(const WidgetManager&) = delete;
+    ~WidgetManager() override;
+
+    void DropWidgetReferences(Widget* widget) override;  // 6
+    void FocusWidget(Widget* widget) override;           // 8
 
     // Mouse mapping: window coordinates in `destination` map onto `source`, the
     // drawing area in manager coordinates.
@@ -76,20 +58,18 @@ public:
     // width (x) or no height (y), where the mapping would divide by zero.
     void MapMousePosition(int& x, int& y) const;
 
-    // One update step: the update counter grows by one. Returns the dirty flag.
+    // One update step: the update counter grows by one and the tree is updated.
+    // Returns the dirty flag, which nothing clears once set.
     bool UpdateWidgets();
     bool UpdateWidgetsWithFraction(float fraction);
-    // Draws every dirty, visible top-level widget; true when anything was drawn.
+    // Draws every dirty, visible top-level widget and the queued overlays; true
+    // when anything was drawn.
     bool DrawDirtyWidgets();
-
-    // Marks the whole tree for redrawing (after the display was re-created).
-    void InvalidateTree();
-    // Tells the whole tree that the system colours changed.
-    void NotifySystemColorsChangedAll();
 
     // Entry points for the application's queued input; all return true. Mouse
     // positions are in manager coordinates (see MapMousePosition).
     bool HandleMouseMove(int x, int y);
+    bool HandleMouseDrag(int x, int y);
     bool HandleMouseDown(int x, int y, ClickCode code);
     bool HandleMouseUp(int x, int y, ClickCode code);
     bool HandleMouseExit(int x, int y);
@@ -104,6 +84,29 @@ public:
     // capture widget the held buttons stay until their own releases.
     void ReleaseHeldButtons();
 
+    // Modal widgets: widgets drawn before the modal one get the below-modal masks.
+    void SetModalWidget(const FlagMasks& masks, Widget* widget);
+    void PushModalWidget(Widget* widget);
+    void PushModalWidget(Widget* widget, const FlagMasks& masks);
+    void PopModalWidget(Widget* widget);
+
+    // Hit testing in manager coordinates; the local point is left alone on a miss.
+    Widget* FindWidgetAt(int x, int y, int& localX, int& localY);
+    // As FindWidgetAt, but a disabled widget found gives none (it still hides
+    // whatever lies behind it).
+    Widget* FindEnabledWidgetAt(int x, int y, int& localX, int& localY);
+    void TrackMouse(int x, int y);
+    // After the tree changed under a resting mouse.
+    void RefreshMouseOver();
+    void EnterWidget(Widget* widget);
+    void LeaveWidget(Widget* widget);
+    void SendHeldButtonReleases(Widget* widget, int bits);
+    void ClosePopup();
+
+    // Overlays, only during a draw pass.
+    void QueueOverlay(Widget* widget, int priority);
+    void DrawQueuedOverlays(int bound);
+
     // The flag word given to the top of the tree, adjusted while the window lacks
     // the focus; and the words for in front of and behind the modal widget.
     int GetCurrentFlags() const;
@@ -115,35 +118,44 @@ public:
     bool IsKeyDown(int key) const { return key >= 0 && key < kKeyCount && keyDown[key]; }
     void ClearKeyDownTable() { keyDown.fill(false); }
 
+    // A widget being destroyed while attached: every reference to it and its
+    // subtree is cleared without calling anything on them.
+    void ForgetDestroyedTree(Widget* widget);
+    // Whether widget lies in this manager's tree.
+    bool IsInTree(const Widget* widget) const;
+
     TamoAppBase* Application() const { return application; }
     DDImage* DestinationImage() const { return destinationImage; }
     void SetDestinationImage(DDImage* image) { destinationImage = image; }
+    // The image the draw pass paints into. Tests and other hosts that have no
+    // display surface set it directly; BeginPassImage decides for the pass.
+    void SetDrawImage(Image* image) { drawImage = image; }
+    Image* GetDrawImage() const { return drawImage; }
 
-    // Container part (the widget tree's base fields the manager uses).
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool dirty = false;
-    int lastUpdateStep = 0;
-    // The update step number.
-    int updateCount = 0;
+    // Asks the application for a cursor kind (0 arrow, 1 hand).
+    virtual void RequestCursor(int kind);
+    // The application's 3-D flag; false without an application.
+    virtual bool Uses3D() const;
 
+    Widget* ctrlTabTarget = nullptr;
+    // The base Graphics of the draw pass in progress, else null.
+    Graphics* passGraphics = nullptr;
     TamoAppBase* application = nullptr;
-    // The image the draw pass paints: the display's screen image once set.
+    // The display's screen image, set by the application.
     DDImage* destinationImage = nullptr;
-
+    Image* drawImage = nullptr;
+    Widget* popupWidget = nullptr;
+    std::vector<std::pair<Widget*, int>> overlayQueue;
+    int lowestQueuedPriority = kNoQueuedPriority;
     bool windowHasFocus = true;
-    // The widgets events go to. There are no widgets yet, so they stay null.
     Widget* focusWidget = nullptr;
     Widget* captureWidget = nullptr;
     Widget* mouseOverWidget = nullptr;
     Widget* modalWidget = nullptr;
-    Widget* popupWidget = nullptr;
-    Widget* ctrlTabTarget = nullptr;
     FlagMasks lostFocusMasks;
     FlagMasks belowModalMasks;
     FlagMasks defaultBelowModalMasks{0, WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS};
+    std::vector<ModalState> modalStack;
 
     Rect sourceRect;
     Rect destinationRect;
@@ -159,8 +171,11 @@ public:
     int baseFlags = WIDGETFLAGS_UPDATE | WIDGETFLAGS_DRAW | WIDGETFLAGS_CLIP |
                     WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS;
 
-private:
-    void TrackMouse(int x, int y);
+protected:
+    // The image of this pass, locked for the whole pass where it is a display
+    // surface; EndPassImage undoes what BeginPassImage did.
+    virtual Image* BeginPassImage();
+    virtual void EndPassImage(Image* image);
 };
 
 }  // namespace Tamo

@@ -85,6 +85,10 @@ public:
     virtual void Present(WindowHandle window, const uint32_t* pixels, int pitch, int width,
                          int height, IntRect dirty, IntRect destination) = 0;
 
+    // The caret moved, appeared or went away; `client` is its rectangle in client
+    // pixels (at least 1 x 1). Only an input method cares, so the default ignores it.
+    virtual void CaretChanged(WindowHandle /*window*/, bool /*shown*/, IntRect /*client*/) {}
+
     virtual ScreenSaverInfo QueryScreenSaver() = 0;
     virtual void InhibitScreenSaver(bool inhibit) = 0;
 };

@@ -80,6 +80,17 @@ struct Frame {
 Frame LastFrame();
 bool WriteLastFrame(const std::string& pngPath);
 
+// The caret as the window layer keeps it (with any backend).
+struct CaretState {
+    bool exists = false;
+    WindowHandle owner = 0;
+    int width = 0, height = 0;
+    int x = 0, y = 0;  // drawing-area coordinates, as SetCaretPos gave them
+    bool visible = false;
+    IntRect client;  // the caret mapped into the client area; what the backend was given
+};
+CaretState GetCaret();
+
 // Window state as a desktop would show it.
 struct WindowState {
     bool exists = false, visible = false, minimized = false, maximized = false, focused = false;

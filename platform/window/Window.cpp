@@ -18,6 +18,7 @@
 #include "platform/system/Encoding.h"
 #include "platform/system/InstanceLock.h"
 #include "platform/window/Backend.h"
+#include "platform/window/Headless.h"
 
 namespace Platform::Window {
 
@@ -81,7 +82,19 @@ struct Core {
     std::map<int, CursorHandle> systemCursors;
     CursorHandle nextCursor = 1;
     CursorHandle currentCursor = 0;
+
+    // The drawing area's size and its place in the client at each window's last
+    // present: the caret maps through it as the picture did.
+    struct Presentation {
+        int width = 0, height = 0;
+        IntRect destination;
+    };
+    std::map<WindowHandle, Presentation> presentations;
+    Headless::CaretState caret;
+    int caretHideCount = 0;
 };
+
+void ReportCaret();
 
 Core& TheCore() {
     static Core core;
@@ -410,6 +423,9 @@ void Shutdown() {
     core.notifyTarget = 0;
     core.capture = 0;
     core.currentCursor = 0;
+    core.presentations.clear();
+    core.caret = {};
+    core.caretHideCount = 0;
 }
 
 bool IsInitialized() {
@@ -468,6 +484,9 @@ void DestroyWindow(WindowHandle window) {
     }
     if (core.notifyTarget == window)
         core.notifyTarget = 0;
+    core.presentations.erase(window);
+    if (core.caret.exists && core.caret.owner == window)
+        core.caret = {};
 }
 
 bool IsWindow(WindowHandle window) {
@@ -866,7 +885,116 @@ void Present(WindowHandle window, const uint32_t* pixels, int pitch, int width, 
     if (clipped.bottom < clipped.top)
         clipped.bottom = clipped.top;
     TheCore().backend->Present(window, pixels, pitch, width, height, clipped, destination);
+    Core::Presentation& shown = TheCore().presentations[window];
+    bool moved = shown.width != width || shown.height != height ||
+                 shown.destination.left != destination.left ||
+                 shown.destination.top != destination.top ||
+                 shown.destination.right != destination.right ||
+                 shown.destination.bottom != destination.bottom;
+    shown = {width, height, destination};
+    if (moved && TheCore().caret.exists && TheCore().caret.owner == window)
+        ReportCaret();
 }
+
+namespace {
+
+IntRect MapCaret(const Core& core, const Headless::CaretState& caret) {
+    auto found = core.presentations.find(caret.owner);
+    // Before the first present the drawing area is the client area.
+    int64_t drawWidth = 1, drawHeight = 1, destLeft = 0, destTop = 0, destWidth = 1, destHeight = 1;
+    if (found != core.presentations.end() && found->second.width > 0 && found->second.height > 0) {
+        drawWidth = found->second.width;
+        drawHeight = found->second.height;
+        destLeft = found->second.destination.left;
+        destTop = found->second.destination.top;
+        destWidth = found->second.destination.Width();
+        destHeight = found->second.destination.Height();
+    }
+    auto mapX = [&](int64_t v) { return static_cast<int>(destLeft + v * destWidth / drawWidth); };
+    auto mapY = [&](int64_t v) { return static_cast<int>(destTop + v * destHeight / drawHeight); };
+    IntRect r{mapX(caret.x), mapY(caret.y), mapX(int64_t(caret.x) + caret.width),
+              mapY(int64_t(caret.y) + caret.height)};
+    // A 0 x 0 caret still needs an anchor an input method accepts.
+    r.right = std::max(r.right, r.left + 1);
+    r.bottom = std::max(r.bottom, r.top + 1);
+    return r;
+}
+
+void ReportCaret() {
+    Core& core = TheCore();
+    core.caret.client = core.caret.exists ? MapCaret(core, core.caret) : IntRect{};
+    if (core.backend && core.caret.owner != 0)
+        core.backend->CaretChanged(core.caret.owner, core.caret.exists && core.caret.visible,
+                                   core.caret.client);
+}
+
+}  // namespace
+
+bool CreateCaret(WindowHandle window, int width, int height) {
+    Core& core = TheCore();
+    if (!Find(window))
+        return false;
+    AssertMainThread();
+    // One caret per process: a new one replaces the old, wherever it was.
+    if (core.caret.exists && core.caret.owner != window)
+        DestroyCaret();
+    core.caret = {};
+    core.caret.exists = true;
+    core.caret.owner = window;
+    core.caret.width = std::max(width, 0);
+    core.caret.height = std::max(height, 0);
+    core.caretHideCount = 1;
+    ReportCaret();
+    return true;
+}
+
+bool SetCaretPos(int x, int y) {
+    Core& core = TheCore();
+    if (!core.caret.exists)
+        return false;
+    core.caret.x = x;
+    core.caret.y = y;
+    ReportCaret();
+    return true;
+}
+
+bool ShowCaret(WindowHandle window) {
+    Core& core = TheCore();
+    if (!core.caret.exists || (window != 0 && window != core.caret.owner))
+        return false;
+    if (core.caretHideCount > 0)
+        --core.caretHideCount;
+    core.caret.visible = core.caretHideCount == 0;
+    ReportCaret();
+    return true;
+}
+
+bool HideCaret(WindowHandle window) {
+    Core& core = TheCore();
+    if (!core.caret.exists || (window != 0 && window != core.caret.owner))
+        return false;
+    ++core.caretHideCount;
+    core.caret.visible = false;
+    ReportCaret();
+    return true;
+}
+
+bool DestroyCaret() {
+    Core& core = TheCore();
+    if (!core.caret.exists)
+        return false;
+    core.caret.exists = false;
+    core.caret.visible = false;
+    ReportCaret();
+    core.caret = {};
+    return true;
+}
+
+namespace Headless {
+CaretState GetCaret() {
+    return TheCore().caret;
+}
+}  // namespace Headless
 
 ScreenSaverInfo GetScreenSaverInfo() {
     auto* b = TheCore().backend.get();

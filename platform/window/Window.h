@@ -177,6 +177,18 @@ void ReleasePendingBoxes();
 void Present(WindowHandle window, const uint32_t* pixels, int pitch, int width, int height,
              IntRect dirty, IntRect destination);
 
+// The system caret: one per process, owned by a window, created hidden (hide
+// count 1; ShowCaret lowers it, HideCaret raises it, it shows at 0). Nothing is
+// drawn: it only anchors an input method. Its position is in drawing-area pixels
+// and maps onto the client area as the last Present of its window scaled the
+// picture. A window of 0 in ShowCaret and HideCaret means the caret's own window.
+// All false when there is no caret (or it belongs to another window).
+bool CreateCaret(WindowHandle window, int width, int height);
+bool SetCaretPos(int x, int y);
+bool ShowCaret(WindowHandle window);
+bool HideCaret(WindowHandle window);
+bool DestroyCaret();
+
 // The screen saver. The layer asks the window with WM_SYSCOMMAND SC_SCREENSAVE once
 // a second; a result of 0 keeps the saver off.
 struct ScreenSaverInfo {

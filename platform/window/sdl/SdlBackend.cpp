@@ -398,6 +398,15 @@ public:
         SDL_RenderPresent(w->renderer);
     }
 
+    void CaretChanged(WindowHandle handle, bool, IntRect client) override {
+        // The caret is never drawn; its rectangle only tells an input method where
+        // to put its candidate window.
+        if (!Get(handle))
+            return;
+        SDL_Rect rect{client.left, client.top, client.Width(), client.Height()};
+        SDL_SetTextInputRect(&rect);
+    }
+
     ScreenSaverInfo QueryScreenSaver() override {
         Sdl::X11SaverState x = Sdl::QueryX11ScreenSaver();
         ScreenSaverInfo info;

@@ -218,6 +218,13 @@ TEST(DemoReplay, BypassReadsTheDiskAndRecordsNothing) {
     EXPECT_EQ(b.GetByteCount(), 10);
 }
 
+TEST(DemoReplay, WithoutADemoLongTextsPassThroughWhole) {
+    TamoAppBase app;
+    std::string longText(100000, 'x');
+    EXPECT_EQ(app.SyncStringWithDemo(longText), longText);
+    EXPECT_EQ(app.demoStream.GetByteCount(), 0);
+}
+
 TEST(DemoReplay, DamagedStreamClaimingHugeLengthFails) {
     TempHome home;
     TamoAppBase player;

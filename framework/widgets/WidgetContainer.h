@@ -1,0 +1,165 @@
+#pragma once
+// The base of everything in the retained widget tree: the manager at the root and
+// every widget below it. A container keeps its children in depth order (first is
+// backmost), its rectangle relative to its parent, a dirty flag and flag masks,
+// and runs the invalidation, update and draw recursions over its subtree.
+//
+// Containers never own their children. The order of the virtual operations is
+// fixed for the whole tree (0-29 here, 30-69 in Widget, controls after that).
+#include <list>
+
+#include "framework/util/DeletableObject.h"
+#include "framework/util/Point.h"
+#include "framework/util/Rect.h"
+
+namespace Tamo {
+
+class Graphics;
+class Widget;
+class WidgetManager;
+
+// Bits of a widget flag word.
+enum WidgetFlagBits : int {
+    WIDGETFLAGS_UPDATE = 1,
+    WIDGETFLAGS_MARK_DIRTY = 2,
+    WIDGETFLAGS_DRAW = 4,
+    WIDGETFLAGS_CLIP = 8,
+    WIDGETFLAGS_ALLOW_MOUSE = 16,
+    WIDGETFLAGS_ALLOW_FOCUS = 32,
+};
+
+// An add mask and a remove mask, applied to a flag word as (word | add) & ~remove.
+struct FlagMasks {
+    int addFlags = 0;
+    int removeFlags = 0;
+
+    int Apply(int flags) const { return (flags | addFlags) & ~removeFlags; }
+};
+
+// The flag words handed down the tree: for widgets at or in front of the modal
+// widget, and for those behind it; and whether the walk has reached the modal one.
+struct ModalFlagSet {
+    int inFrontFlags = 0;
+    int behindFlags = 0;
+    bool reachedModal = true;
+
+    int Effective() const { return reachedModal ? inFrontFlags : behindFlags; }
+};
+
+// Applies a container's masks to both words and puts the words back when the
+// recursion leaves the container, however it leaves. The reached-modal flag is
+// deliberately not restored: once met, the modal widget stays met for the walk.
+class ModalFlagSetGuard {
+public:
+    ModalFlagSetGuard(ModalFlagSet& set, const FlagMasks& masks)
+        : flagSet(set), savedInFront(set.inFrontFlags), savedBehind(set.behindFlags) {
+        set.inFrontFlags = masks.Apply(set.inFrontFlags);
+        set.behindFlags = masks.Apply(set.behindFlags);
+    }
+    ~ModalFlagSetGuard() {
+        flagSet.inFrontFlags = savedInFront;
+        flagSet.behindFlags = savedBehind;
+    }
+    ModalFlagSetGuard(const ModalFlagSetGuard&) = delete;
+    ModalFlagSetGuard& operator=(const ModalFlagSetGuard&) = delete;
+
+private:
+    ModalFlagSet& flagSet;
+    int savedInFront;
+    int savedBehind;
+};
+
+class WidgetContainer : public DeletableObject {
+public:
+    using ChildList = std::list<Widget*>;
+
+    WidgetContainer();
+    // 0. Releases the list. Children are left alive but told they have no parent
+    // any more, and the manager forgets them (see Widget's destructor for a
+    // widget destroyed while still linked).
+    ~WidgetContainer() override;
+    WidgetContainer(const WidgetContainer&) = delete;
+    WidgetContainer& operator=(const WidgetContainer&) = delete;
+
+    virtual Rect GetBounds() const;                                               // 1
+    virtual bool Overlaps(const WidgetContainer* other) const;                    // 2
+    virtual void AddChild(Widget* widget);                                        // 3
+    virtual void RemoveChild(Widget* widget);                                     // 4
+    virtual bool HasChild(const Widget* widget) const;                            // 5
+    virtual void DropWidgetReferences(Widget* widget);                            // 6
+    virtual void RemoveAllChildren(bool deleteChildren, bool recursive);          // 7
+    virtual void FocusWidget(Widget* widget);                                     // 8
+    virtual bool IsDrawnBefore(const Widget* first, const Widget* second) const;  // 9
+    virtual void InvalidateTree();                                                // 10
+    virtual void RaiseChild(Widget* child);                                       // 11
+    virtual void LowerChild(Widget* child);                                       // 12
+    virtual void PlaceChildBehind(Widget* child, Widget* reference);              // 13
+    virtual void PlaceChildInFront(Widget* child, Widget* reference);             // 14
+    virtual Point GetScreenPosition() const;                                      // 15
+    virtual void InvalidateChild(Widget* child);                                  // 16
+    virtual void Invalidate();                                                    // 17
+    virtual void InvalidateChildWithOverlaps(Widget* child);                      // 18
+    virtual void InvalidateWithOverlaps();                                        // 19
+    virtual void AttachedToManager(WidgetManager* manager);                       // 20
+    virtual void DetachedFromManager(WidgetManager* manager);                     // 21
+    virtual void Update();                                                        // 22
+    virtual void UpdateTree(ModalFlagSet& flags);                                 // 23
+    virtual void UpdateWithFraction(float fraction);                              // 24
+    virtual void UpdateTreeWithFraction(ModalFlagSet& flags, float fraction);     // 25
+    virtual void Draw(Graphics& g);                                               // 26
+    virtual void DrawTree(ModalFlagSet& flags, Graphics& g);                      // 27
+    virtual void NotifySystemColorsChangedAll();                                  // 28
+    virtual void SystemColorsChanged();                                           // 29
+
+    // The recursive hit test of the manager (its only caller): x, y in this
+    // container's coordinates; on a hit, the widget and the point local to it.
+    bool FindChildAt(int x, int y, int flags, Widget*& found, int& localX, int& localY);
+    // Inserts by the child's depth order, starting the search at start.
+    void InsertByDepthOrder(Widget* child, ChildList::iterator start);
+    // Makes the manager forget an attached widget and its subtree (see RemoveChild).
+    void ForgetWidgetTree(Widget* widget);
+
+    const ChildList& Children() const { return children; }
+    WidgetManager* Manager() const { return manager; }
+    WidgetContainer* Parent() const { return parent; }
+    bool IsAttached() const { return manager != nullptr; }
+
+    ChildList children;
+    WidgetManager* manager = nullptr;
+    WidgetContainer* parent = nullptr;
+    // Set when the child at the walk position was moved or removed during a walk;
+    // true while no walk runs.
+    bool walkMoved = false;
+    // The child an update walk is visiting; children.end() outside a walk.
+    ChildList::iterator walkPosition;
+    int lastUpdateStep = 0;
+    int updateCount = 0;
+    bool dirty = false;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool hasTransparency = false;
+    bool clip = true;
+    FlagMasks flagMasks;
+    int overlayPriority = 0;
+    int depthOrder = 0;
+
+protected:
+    // Unlinks the child at it, moving the walk position past it first.
+    ChildList::iterator UnlinkChild(ChildList::iterator it);
+    // Walks the children through the walk position; visit runs for each.
+    template <typename Visit>
+    void WalkChildren(ModalFlagSet& flags, Visit visit);
+    ChildList::iterator FindChild(const Widget* widget);
+    ChildList::const_iterator FindChild(const Widget* widget) const;
+    // A child destroyed while still linked: unlinked without any call on it.
+    void UnlinkDestroyedChild(Widget* child);
+    friend class Widget;
+};
+
+// True when the screen point lies in the widget's screen rectangle, right and
+// bottom edges included.
+bool IsPointInWidget(const Widget* widget, int x, int y);
+
+}  // namespace Tamo
