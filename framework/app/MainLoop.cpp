@@ -416,6 +416,10 @@ bool TamoAppBase::RedrawIfDue() {
 void TamoAppBase::Repaint(const Rect* rectangle) {
     if (drawingInProgress || shuttingDown || screenSaverPaused || display == nullptr)
         return;
+    // The presentation path depends on these; they change while the program runs.
+    display->systemPopupShowing = systemPopupShowing;
+    display->waitForVSync = waitForVSync;
+    display->sleepPacing = sleepFramePacing;
     if (display->PresentFrame(rectangle)) {
         if (presentFailing) {
             presentFailing = false;

@@ -502,6 +502,7 @@ DisplayResult TamoAppBase::InitDisplay() {
     display->drawHeight = height;
     display->requestedBitsPerPixel = colorDepth;
     display->widenDrawingArea = widenDrawingArea;
+    display->pageFlippingAllowed = pageFlippingAllowed;
     DisplayResult result = display->InitDisplay(mainWindow, actuallyWindowed);
     RecordDisplayMode();
     if (result == RESULT_OK) {

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DirectXErrors.h"
 #include "framework/util/StringHelpers.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Module.h"
 #include "platform/window/Window.h"
 
 namespace Tamo {
@@ -10,6 +15,8 @@ namespace Tamo {
 bool gMasksOrderedRGB = false;
 
 namespace {
+
+namespace Dd = Platform::Display;
 
 int LowestSetBit(uint32_t mask, int previous) {
     if (mask == 0)
@@ -33,10 +40,10 @@ int ChannelBits(uint32_t mask, int shift) {
 }
 
 std::vector<int> AddTable(int bits) {
-    int max = bits >= 31 ? 0x7fffffff : (1 << bits) - 1;
     // A table this large would mean a channel no display has.
     if (bits > 16)
         return {};
+    int max = (1 << bits) - 1;
     std::vector<int> table(static_cast<std::size_t>(2 * max + 1));
     for (std::size_t i = 0; i < table.size(); ++i)
         table[i] = std::min(static_cast<int>(i), max);
@@ -46,6 +53,20 @@ std::vector<int> AddTable(int bits) {
 void ScaleTable(std::array<uint32_t, 256>& table, uint32_t mask) {
     for (uint32_t k = 0; k < 256; ++k)
         table[k] = (mask * k / 255u) & mask;
+}
+
+Dd::Rect ToDd(const Rect& r) {
+    return Dd::Rect{r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+void ReleaseSurface(Dd::Surface*& surface) {
+    if (surface != nullptr)
+        surface->Release();
+    surface = nullptr;
+}
+
+unsigned long U(int value) {
+    return static_cast<unsigned long>(value);
 }
 
 }  // namespace
@@ -79,12 +100,25 @@ bool IsWiderAspect(const Fraction& a, const Fraction& b) {
 
 DDInterface::DDInterface(TamoAppBase* app) : application(app) {
     CriticalSection::Create(lock);
+    renderer = std::make_unique<D3DInterface>();
+    // Either entry point may be missing; InitDisplay takes what there is.
+    Dd::RegisterDisplayModule();
+    std::unique_ptr<Platform::Module> library = Platform::Module::Load("ddraw.dll");
+    if (library != nullptr) {
+        createEntry =
+            reinterpret_cast<Dd::DirectDrawCreateFunction>(library->Find("DirectDrawCreate"));
+        createExEntry =
+            reinterpret_cast<Dd::DirectDrawCreateExFunction>(library->Find("DirectDrawCreateEx"));
+    }
 }
 
 DDInterface::~DDInterface() {
     ReleaseAll();
-    // The tester is never created yet, so there is nothing of it to delete.
+    renderer.reset();
+    // The tester is made by the video-card test, which does not exist yet.
+    tester = nullptr;
     errorText.clear();
+    liveImages.clear();
     CriticalSection::Destroy(lock);
 }
 
@@ -109,22 +143,59 @@ std::string DDInterface::DisplayResultName(int result) {
     }
 }
 
+bool DDInterface::CheckDDResult(const char* description, Result result) {
+    if (Dd::Succeeded(result))
+        return false;
+    errorText = FormatString("%s: %s", description, DirectXErrorName(result).c_str());
+    return true;
+}
+
+bool DDInterface::DecideOn3D(Platform::Window::WindowHandle) {
+    // Without the video-card test there is no outcome to turn into the flag.
+    return false;
+}
+
 DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow, bool newWindowed) {
     CriticalSectionGuard guard(lock);
     initialized = false;
     ReleaseAll();
 
-    window = newWindow;
-    // There is no 3-D renderer yet: a display asked for 3-D fails as a 3-D set-up
-    // does, and the application falls back to drawing in software.
-    if (is3D) {
-        errorText = "Direct3D is not available";
-        return RESULT_3D_FAIL;
+    Result createResult = Dd::DD_OK;
+    if (createExEntry != nullptr) {
+        void* made = nullptr;
+        if (CheckDDResult("DirectDrawCreateEx",
+                          createExEntry(nullptr, &made, Dd::InterfaceId::DirectDraw7, nullptr)))
+            return RESULT_DD_CREATE_FAIL;
+        directDraw7 = static_cast<DirectDraw*>(made);
+        void* first = nullptr;
+        if (CheckDDResult("QueryrInterface IID_IDirectDraw",
+                          directDraw7->QueryInterface(Dd::InterfaceId::DirectDraw, &first)))
+            return RESULT_DD_CREATE_FAIL;
+        directDraw = static_cast<DirectDraw*>(first);
+    } else if (createEntry != nullptr) {
+        createResult = createEntry(nullptr, &directDraw, nullptr);
+    } else {
+        // The library offers neither entry point: the same failure as a refused
+        // creation.
+        createResult = Dd::DDERR_UNSUPPORTED;
     }
 
+    // A decision that ran with a fresh test would call the application's spare
+    // hook here; no decision runs yet.
+    DecideOn3D(newWindow);
+
+    window = newWindow;
     drawAspect.Set(drawWidth, drawHeight);
+    // The display layer's own desktop, which a test may have set; the window layer's
+    // when there is no DirectDraw object to ask.
     desktopWidth = Platform::Window::GetDesktopWidth();
     desktopHeight = Platform::Window::GetDesktopHeight();
+    Dd::SurfaceDesc mode;
+    if (directDraw != nullptr && Dd::Succeeded(directDraw->GetDisplayMode(&mode)) &&
+        mode.width > 0 && mode.height > 0) {
+        desktopWidth = static_cast<int>(mode.width);
+        desktopHeight = static_cast<int>(mode.height);
+    }
     desktopAspect.Set(desktopWidth, desktopHeight);
     displayWidth = drawWidth;
     displayHeight = drawHeight;
@@ -133,51 +204,164 @@ DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow,
     aspectCorrected = false;
     windowed = newWindowed;
     cursorOnScreen = false;
-    DebugPrint("Application requests %4lu x %4lu [%2d:%2d]\n",
-               static_cast<unsigned long>(drawWidth), static_cast<unsigned long>(drawHeight),
+    DebugPrint("Application requests %4lu x %4lu [%2d:%2d]\n", U(drawWidth), U(drawHeight),
                drawAspect.numerator, drawAspect.denominator);
-
+    if (directDraw7 == nullptr) {
+        if (CheckDDResult("DirectDrawCreate", createResult))
+            return RESULT_DD_CREATE_FAIL;
+        if (directDraw == nullptr) {
+            CheckDDResult("DirectDrawCreate", Dd::DDERR_NOTINITIALIZED);
+            return RESULT_DD_CREATE_FAIL;
+        }
+    }
     if (drawWidth <= 0 || drawHeight <= 0) {
-        errorText = FormatString("CreateSurface %s DrawSurface: drawing area %d x %d",
-                                 windowed ? "Windowed" : "FullScreen", drawWidth, drawHeight);
+        CheckDDResult(windowed ? "CreateSurface Windowed DrawSurface"
+                               : "CreateSurface FullScreen DrawSurface",
+                      Dd::DDERR_INVALIDPARAMS);
         return RESULT_SURFACE_FAIL;
     }
 
-    if (!windowed) {
-        DebugPrint("Desktop is           %4lu x %4lu [%2d:%2d]\n",
-                   static_cast<unsigned long>(desktopWidth),
-                   static_cast<unsigned long>(desktopHeight), desktopAspect.numerator,
-                   desktopAspect.denominator);
-        ComputePresentation();
-        DebugPrint("Display is           %4lu x %4lu [%2d:%2d]\n",
-                   static_cast<unsigned long>(displayWidth),
-                   static_cast<unsigned long>(displayHeight), displayAspect.numerator,
-                   displayAspect.denominator);
-    }
+    uint32_t caps3D = is3D ? Dd::DDSCAPS_3DDEVICE : 0u;
+    Dd::SurfaceDesc drawDesc;
+    drawDesc.flags = Dd::DDSD_CAPS | Dd::DDSD_WIDTH | Dd::DDSD_HEIGHT;
+    drawDesc.width = static_cast<uint32_t>(drawWidth);
+    drawDesc.height = static_cast<uint32_t>(drawHeight);
+    drawDesc.caps.caps =
+        is3D ? (Dd::DDSCAPS_OFFSCREENPLAIN | Dd::DDSCAPS_3DDEVICE | Dd::DDSCAPS_VIDEOMEMORY)
+             : (Dd::DDSCAPS_OFFSCREENPLAIN | Dd::DDSCAPS_SYSTEMMEMORY);
 
-    drawSurface.assign(static_cast<std::size_t>(drawWidth) * drawHeight, 0u);
-    DebugPrint("Draw buffer is       %4lu x %4lu [%2d:%2d]\n",
-               static_cast<unsigned long>(drawWidth), static_cast<unsigned long>(drawHeight),
+    if (windowed) {
+        ComputeWindowedPresentation();
+        directDraw->SetCooperativeLevel(window, Dd::DDSCL_NORMAL);
+
+        Dd::SurfaceDesc primaryDesc;
+        primaryDesc.flags = Dd::DDSD_CAPS;
+        primaryDesc.caps.caps = Dd::DDSCAPS_PRIMARYSURFACE | caps3D;
+        Result result = MakeSurface(primaryDesc, &primarySurface);
+        if (CheckDDResult("CreateSurface Windowed Primary", result))
+            return result == Dd::DDERR_INVALIDPIXELFORMAT ? RESULT_INVALID_COLORDEPTH
+                                                          : RESULT_SURFACE_FAIL;
+        drawDesc.width = static_cast<uint32_t>(drawWidth);
+        drawDesc.height = static_cast<uint32_t>(drawHeight);
+        if (CheckDDResult("CreateSurface Windowed DrawSurface",
+                          MakeSurface(drawDesc, &drawSurface)))
+            return RESULT_SURFACE_FAIL;
+        if (DisplayResult clip = CreateClipper("CreateClipper Windowed"); clip != RESULT_OK)
+            return clip;
+    } else {
+        DebugPrint("Desktop is           %4lu x %4lu [%2d:%2d]\n", U(desktopWidth),
+                   U(desktopHeight), desktopAspect.numerator, desktopAspect.denominator);
+        ComputeFullScreenPresentation();
+        DebugPrint("Display is           %4lu x %4lu [%2d:%2d]\n", U(displayWidth),
+                   U(displayHeight), displayAspect.numerator, displayAspect.denominator);
+        if (CheckDDResult("SetCooperativeLevel FullScreen",
+                          directDraw->SetCooperativeLevel(
+                              window, Dd::DDSCL_EXCLUSIVE | Dd::DDSCL_FULLSCREEN)))
+            return RESULT_EXCLUSIVE_FAIL;
+        auto setMode = [this] {
+            return directDraw->SetDisplayMode(static_cast<uint32_t>(displayWidth),
+                                              static_cast<uint32_t>(displayHeight),
+                                              static_cast<uint32_t>(requestedBitsPerPixel));
+        };
+        if (CheckDDResult("SetDisplayMode FullScreen", setMode())) {
+            if (requestedBitsPerPixel <= 16)
+                return RESULT_DISPCHANGE_FAIL;
+            requestedBitsPerPixel = 16;
+            // Going on without a mode would build the chain in a layout nobody set.
+            if (CheckDDResult("SetDisplayMode FullScreen", setMode()))
+                return RESULT_DISPCHANGE_FAIL;
+        }
+
+        Dd::SurfaceDesc primaryDesc;
+        primaryDesc.flags = Dd::DDSD_CAPS | Dd::DDSD_BACKBUFFERCOUNT;
+        primaryDesc.backBufferCount = 1;
+        primaryDesc.caps.caps =
+            Dd::DDSCAPS_PRIMARYSURFACE | Dd::DDSCAPS_FLIP | Dd::DDSCAPS_COMPLEX | caps3D;
+        if (CheckDDResult("CreateSurface FullScreen Primary",
+                          MakeSurface(primaryDesc, &primarySurface)))
+            return RESULT_SURFACE_FAIL;
+        Dd::SurfaceCaps backCaps;
+        backCaps.caps = Dd::DDSCAPS_BACKBUFFER;
+        if (CheckDDResult("GetAttachedSurface",
+                          primarySurface->GetAttachedSurface(backCaps, &secondarySurface)))
+            return RESULT_SURFACE_FAIL;
+        if (aspectCorrected) {
+            // The letterbox bars start black.
+            ClearSurface(primarySurface);
+            ClearSurface(secondarySurface);
+        }
+        drawDesc.width = static_cast<uint32_t>(drawWidth);
+        drawDesc.height = static_cast<uint32_t>(drawHeight);
+        if (CheckDDResult("CreateSurface FullScreen DrawSurface",
+                          MakeSurface(drawDesc, &drawSurface)))
+            return RESULT_SURFACE_FAIL;
+        if (DisplayResult clip = CreateClipper("CreateClipper FullScreen"); clip != RESULT_OK)
+            return clip;
+        if (!pageFlippingAllowed)
+            directDraw->FlipToGDISurface();
+    }
+    DebugPrint("Draw buffer is       %4lu x %4lu [%2d:%2d]\n", U(drawWidth), U(drawHeight),
                drawAspect.numerator, drawAspect.denominator);
 
     ComputeRefreshRate();
 
-    // The surface is always 32-bit XRGB, whatever depth was asked for.
-    pixelFormat.SetFromMasks(32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu);
-    gMasksOrderedRGB =
-        static_cast<uint32_t>(pixelFormat.blueMask) <
-            static_cast<uint32_t>(pixelFormat.greenMask) &&
-        static_cast<uint32_t>(pixelFormat.greenMask) < static_cast<uint32_t>(pixelFormat.redMask);
+    if (DisplayResult areas = MakeCursorAreas(); areas != RESULT_OK)
+        return areas;
+
+    Dd::PixelFormat format;
+    primarySurface->GetPixelFormat(&format);
+    if (format.rgbBitCount != 16 && format.rgbBitCount != 32) {
+        CheckDDResult("GetSurfaceDesc Primary", Dd::DDERR_INVALIDPIXELFORMAT);
+        return RESULT_INVALID_COLORDEPTH;
+    }
+    pixelFormat.SetFromMasks(static_cast<int>(format.rgbBitCount), format.redMask, format.greenMask,
+                             format.blueMask);
 
     SetDrawInVideoMemory(drawInVideoMemory);
+
+    if (is3D && !renderer->AttachToDisplay(this)) {
+        errorText = "3D init error: " + D3DInterface::ErrorText();
+        return RESULT_3D_FAIL;
+    }
 
     initialized = true;
     return RESULT_OK;
 }
 
-// Full screen: the window covers the desktop, whose mode is never changed, so the
-// drawing area is scaled into it, keeping its shape, and centred between black bars.
-void DDInterface::ComputePresentation() {
+DisplayResult DDInterface::CreateClipper(const char* description) {
+    Platform::Display::Clipper* clipper = nullptr;
+    if (CheckDDResult(description, directDraw->CreateClipper(0, &clipper, nullptr)))
+        return RESULT_FAIL;
+    if (Dd::Succeeded(clipper->SetHWnd(0, window)))
+        primarySurface->SetClipper(clipper);
+    // The primary keeps its own reference.
+    clipper->Release();
+    return RESULT_OK;
+}
+
+DisplayResult DDInterface::MakeCursorAreas() {
+    const char* names[2] = {"CreateSurface OldCursorArea", "CreateSurface NewCursorArea"};
+    Surface** surfaces[2] = {&oldCursorArea, &newCursorArea};
+    DDImage** images[2] = {&oldCursorImage, &newCursorImage};
+    for (int i = 0; i < 2; ++i) {
+        Dd::SurfaceDesc desc;
+        desc.flags = Dd::DDSD_CAPS | Dd::DDSD_WIDTH | Dd::DDSD_HEIGHT;
+        desc.width = static_cast<uint32_t>(cursorAreaWidth);
+        desc.height = static_cast<uint32_t>(cursorAreaHeight);
+        desc.caps.caps = Dd::DDSCAPS_OFFSCREENPLAIN | Dd::DDSCAPS_SYSTEMMEMORY;
+        if (CheckDDResult(names[i], MakeSurface(desc, surfaces[i])))
+            return RESULT_SURFACE_FAIL;
+        *images[i] = new DDImage(this);
+        (*images[i])->WrapSurface(*surfaces[i]);
+        (*images[i])->ForceImageMode(false, false);
+    }
+    return RESULT_OK;
+}
+
+// Full screen: the desktop's mode is never changed, so the mode is the desktop's own
+// size and the drawing area is scaled into it, keeping its shape between black bars
+// (or widened to the desktop's shape when the application asks).
+void DDInterface::ComputeFullScreenPresentation() {
     if (desktopWidth <= 0 || desktopHeight <= 0)
         return;
     displayWidth = desktopWidth;
@@ -201,18 +385,78 @@ void DDInterface::ComputePresentation() {
     }
 }
 
+// Windowed: the window keeps the drawing area's shape. Reshaping the window to
+// another pair is switched on by nothing in the program, so only the line stands.
+void DDInterface::ComputeWindowedPresentation() {
+    DebugPrint("Hack aspect is                   [%2d:%2d]\n", 4, 3);
+}
+
 void DDInterface::ComputeRefreshRate() {
-    int rate = Platform::Window::GetDesktopRefreshRate();
+    uint32_t rate = 0;
+    Result result = directDraw->GetMonitorFrequency(&rate);
     refreshRateClamped = true;
-    if (rate < 60)
+    if (Dd::Failed(result) || rate < 60)
         refreshRate = 60;
     else if (rate > 100)
         refreshRate = 100;
     else {
-        refreshRate = static_cast<unsigned>(rate);
+        refreshRate = rate;
         refreshRateClamped = false;
     }
     millisecondsPerFrame = 1000u / refreshRate;
+}
+
+DDInterface::Result DDInterface::MakeSurface(Dd::SurfaceDesc& description, Surface** out) {
+    CriticalSectionGuard guard(lock);
+    *out = nullptr;
+    if (directDraw == nullptr)
+        return Dd::DDERR_NOTINITIALIZED;
+    Surface* made = nullptr;
+    if (directDraw7 != nullptr) {
+        Result result = directDraw7->CreateSurface(description, &made, nullptr);
+        if (Dd::Failed(result))
+            return result;
+        void* first = nullptr;
+        result = made->QueryInterface(Dd::InterfaceId::Surface, &first);
+        made->Release();
+        if (Dd::Failed(result))
+            return result;
+        made = static_cast<Surface*>(first);
+    } else {
+        Result result = directDraw->CreateSurface(description, &made, nullptr);
+        if (Dd::Failed(result))
+            return result;
+    }
+    // The layout check reads the primary; the primary being made is its own.
+    Surface* primary = primarySurface;
+    if (primary == nullptr && (description.caps.caps & Dd::DDSCAPS_PRIMARYSURFACE) != 0)
+        primary = made;
+    if (primary == nullptr) {
+        made->Release();
+        return Dd::DDERR_NOTINITIALIZED;
+    }
+    Dd::PixelFormat format;
+    primary->GetPixelFormat(&format);
+    gMasksOrderedRGB = format.blueMask < format.greenMask && format.greenMask < format.redMask;
+    if (format.rgbBitCount != 16 && format.rgbBitCount != 32) {
+        made->Release();
+        return Dd::DDERR_INVALIDPIXELFORMAT;
+    }
+    *out = made;
+    return Dd::DD_OK;
+}
+
+void DDInterface::ClearSurface(Surface* surface) {
+    if (surface == nullptr)
+        return;
+    Dd::SurfaceDesc desc;
+    if (Dd::Failed(surface->Lock(nullptr, &desc, Dd::DDLOCK_WAIT | Dd::DDLOCK_WRITEONLY, nullptr)))
+        return;
+    auto* row = static_cast<uint8_t*>(desc.surface);
+    std::size_t bytes = static_cast<std::size_t>(desc.width) * (desc.pixelFormat.rgbBitCount / 8);
+    for (uint32_t y = 0; y < desc.height && row != nullptr; ++y, row += desc.pitch)
+        std::fill(row, row + bytes, uint8_t{0});
+    surface->Unlock(nullptr);
 }
 
 bool DDInterface::PresentFrame(const Rect* dirty) {
@@ -221,90 +465,211 @@ bool DDInterface::PresentFrame(const Rect* dirty) {
         return false;
     presenting = true;
 
-    Rect source(0, 0, drawWidth, drawHeight);
-    if (dirty != nullptr && !aspectCorrected)
-        source = Rect::OverlapRect(*dirty, source);
-
-    drawnCursorX = cursorX.load();
-    drawnCursorY = cursorY.load();
-    PaintCursor();
-
-    bool shown = Platform::Window::IsWindow(window);
-    if (shown) {
-        Platform::Window::IntRect dirtyRect{source.x, source.y, source.x + source.width,
-                                            source.y + source.height};
-        Platform::Window::IntRect destination{presentationRect.x, presentationRect.y,
-                                              presentationRect.x + presentationRect.width,
-                                              presentationRect.y + presentationRect.height};
-        Platform::Window::Present(window, drawSurface.data(), DrawSurfacePitch(), drawWidth,
-                                  drawHeight, dirtyRect, destination);
-    } else {
-        errorText = windowed ? "Redraw Windowed: no window" : "Redraw FullScreen Blt: no window";
+    if (is3D) {
+        // A renderer error ends 3-D; the application sets the display up again.
+        if (!D3DInterface::ErrorText().empty()) {
+            presenting = false;
+            is3D = false;
+            return false;
+        }
+        renderer->EndFrame();
     }
-    if (windowed && cursorOnScreen)
-        EraseCursor();
 
+    Rect source(0, 0, drawWidth, drawHeight);
+    Rect destination = presentationRect;
+    if (dirty != nullptr && !IsScaled()) {
+        source = Rect::OverlapRect(*dirty, source);
+        destination = source;
+    }
+    Platform::Window::IntPoint origin =
+        windowed ? ClientOrigin() : Platform::Window::IntPoint{0, 0};
+    destination.x += origin.x;
+    destination.y += origin.y;
+    Dd::Rect sourceRect = ToDd(source);
+    Dd::Rect destinationRect = ToDd(destination);
+    // Nothing to copy: the frame is already on the screen.
+    if (source.width <= 0 || source.height <= 0) {
+        presenting = false;
+        return true;
+    }
+
+    // Drawing still pending on the draw surface is finished before it is copied.
+    Dd::SurfaceDesc pending;
+    if (Dd::Succeeded(
+            drawSurface->Lock(nullptr, &pending, Dd::DDLOCK_WAIT | Dd::DDLOCK_READONLY, nullptr)))
+        drawSurface->Unlock(nullptr);
+
+    Result result = Dd::DD_OK;
+    const char* description = "Redraw Windowed";
+    bool onVideoMemory = drawInVideoMemory && secondarySurface != nullptr;
+    if (windowed && !onVideoMemory) {
+        drawnCursorX = cursorX.load();
+        drawnCursorY = cursorY.load();
+        PaintCursor(drawSurface, false);
+        if (waitForVSync && !sleepPacing)
+            result = BlitFollowingBeam(destinationRect, sourceRect);
+        else
+            result = primarySurface->Blt(&destinationRect, drawSurface, &sourceRect, Dd::DDBLT_WAIT,
+                                         nullptr);
+        if (cursorOnScreen) {
+            // The cursor now shows on the screen; its background stays saved.
+            EraseCursor(drawSurface);
+            cursorOnScreen = true;
+            savedTargetRect.x += origin.x;
+            savedTargetRect.y += origin.y;
+        }
+    } else if (windowed) {
+        if (waitForVSync && !sleepPacing)
+            directDraw->WaitForVerticalBlank(Dd::DDWAITVB_BLOCKBEGIN, nullptr);
+        drawnCursorX = cursorX.load();
+        drawnCursorY = cursorY.load();
+        PaintCursor(secondarySurface, true);
+        result = primarySurface->Blt(&destinationRect, secondarySurface, &sourceRect,
+                                     Dd::DDBLT_WAIT, nullptr);
+    } else if (pageFlippingAllowed && !systemPopupShowing) {
+        if (!onVideoMemory)
+            secondarySurface->Blt(&destinationRect, drawSurface, &sourceRect, Dd::DDBLT_WAIT,
+                                  nullptr);
+        drawnCursorX = cursorX.load();
+        drawnCursorY = cursorY.load();
+        PaintCursor(secondarySurface, true);
+        presenting = false;
+        result = primarySurface->Flip(nullptr, Dd::DDFLIP_WAIT);
+        description = "Redraw FullScreen Flip";
+    } else {
+        result = primarySurface->Blt(&destinationRect, drawSurface, &sourceRect, Dd::DDBLT_WAIT,
+                                     nullptr);
+        description = "Redraw FullScreen Blt";
+    }
     presenting = false;
-    return shown;
+    return !CheckDDResult(description, result);
+}
+
+DDInterface::Result DDInterface::BlitFollowingBeam(const Dd::Rect& destination,
+                                                   const Dd::Rect& source) {
+    const int middle = destination.top + drawHeight / 2;
+    const int bottom = destination.top + drawHeight;
+    const int sourceMiddle = source.top + drawHeight / 2;
+    // Both waits are bounded: a beam that never comes must not hold the frame.
+    const uint32_t limit = 200;
+    if (vsyncMissCount < 3) {
+        bool seenAbove = false;
+        uint32_t start = Platform::Clock::TickCount();
+        while (Platform::Clock::TickCount() - start < limit) {
+            uint32_t line = 0;
+            Result read = directDraw->GetScanLine(&line);
+            bool past = Dd::Succeeded(read) && (static_cast<int>(line) >= middle ||
+                                                static_cast<int>(line) > desktopHeight);
+            if (Dd::Succeeded(read) && !past) {
+                seenAbove = true;
+            } else if (past || read == Dd::DDERR_VERTICALBLANKINPROGRESS) {
+                if (seenAbove) {
+                    vsyncMissCount = 0;
+                    Dd::Rect topTo{destination.left, destination.top, destination.right, middle};
+                    Dd::Rect topFrom{source.left, source.top, source.right, sourceMiddle};
+                    primarySurface->Blt(&topTo, drawSurface, &topFrom, Dd::DDBLT_WAIT, nullptr);
+                    uint32_t last = line;
+                    uint32_t waitStart = Platform::Clock::TickCount();
+                    while (Platform::Clock::TickCount() - waitStart < limit) {
+                        uint32_t now = 0;
+                        if (Dd::Succeeded(directDraw->GetScanLine(&now))) {
+                            if (now < last || static_cast<int>(now) >= bottom)
+                                break;
+                            last = now;
+                        }
+                        Platform::Clock::Sleep(1);
+                    }
+                    Dd::Rect bottomTo{destination.left, middle, destination.right,
+                                      destination.bottom};
+                    Dd::Rect bottomFrom{source.left, sourceMiddle, source.right, source.bottom};
+                    return primarySurface->Blt(&bottomTo, drawSurface, &bottomFrom, Dd::DDBLT_WAIT,
+                                               nullptr);
+                }
+            } else {
+                break;
+            }
+            Platform::Clock::Sleep(1);
+        }
+        ++vsyncMissCount;
+    }
+    directDraw->WaitForVerticalBlank(Dd::DDWAITVB_BLOCKBEGIN, nullptr);
+    return primarySurface->Blt(&destination, drawSurface, &source, Dd::DDBLT_WAIT, nullptr);
 }
 
 void DDInterface::ReleaseAll() {
     CriticalSectionGuard guard(lock);
     initialized = false;
-    // The screen image is not made yet; it would be deleted here.
+    if (renderer != nullptr)
+        renderer->ReleaseAll();
+    delete oldCursorImage;
+    oldCursorImage = nullptr;
+    delete newCursorImage;
+    newCursorImage = nullptr;
+    ReleaseSurface(oldCursorArea);
+    ReleaseSurface(newCursorArea);
+    delete screenImage;
     screenImage = nullptr;
-    drawSurface.clear();
-    drawSurface.shrink_to_fit();
+    ReleaseSurface(drawSurface);
+    ReleaseSurface(secondarySurface);
+    ReleaseSurface(primarySurface);
+    if (directDraw != nullptr) {
+        directDraw->SetCooperativeLevel(window, Dd::DDSCL_NORMAL);
+        directDraw->Release();
+        directDraw = nullptr;
+    }
+    if (directDraw7 != nullptr) {
+        directDraw7->Release();
+        directDraw7 = nullptr;
+    }
     cursorOnScreen = false;
 }
 
 void DDInterface::SetDrawInVideoMemory(bool on) {
     CriticalSectionGuard guard(lock);
     drawInVideoMemory = on;
+    // Before set-up the wish is only stored; the next set-up applies it.
+    if (drawSurface == nullptr)
+        return;
+    if (secondarySurface == nullptr) {
+        Dd::SurfaceDesc desc;
+        desc.flags = Dd::DDSD_CAPS | Dd::DDSD_WIDTH | Dd::DDSD_HEIGHT;
+        desc.width = static_cast<uint32_t>(drawWidth);
+        desc.height = static_cast<uint32_t>(drawHeight);
+        desc.caps.caps = Dd::DDSCAPS_VIDEOMEMORY;
+        if (Dd::Failed(MakeSurface(desc, &secondarySurface)))
+            drawInVideoMemory = false;
+    }
+    delete screenImage;
+    screenImage = new DDImage(this);
+    screenImage->WrapSurface(drawInVideoMemory ? secondarySurface : drawSurface);
+    screenImage->noSoftwareAccess = drawInVideoMemory;
+    screenImage->wantsVideoMemory = drawInVideoMemory;
+    screenImage->ForceImageMode(false, false);
 }
 
-void DDInterface::DropImageTextures(Image*) {}
+void DDInterface::RegisterImage(DDImage* image) {
+    CriticalSectionGuard guard(lock);
+    liveImages.insert(image);
+}
+
+void DDInterface::UnregisterImage(DDImage* image) {
+    CriticalSectionGuard guard(lock);
+    liveImages.erase(image);
+}
+
+void DDInterface::DropImageTextures(Image* image) {
+    if (renderer != nullptr)
+        renderer->DropImageTextures(image);
+}
 
 void DDInterface::RestoreDisplayMode() {
-    // Full screen never changes the desktop's mode (the window covers the desktop
-    // and the frame is scaled into it), so leaving it restores nothing; the window
-    // itself goes with its owner.
+    if (directDraw != nullptr)
+        directDraw->RestoreDisplayMode();
 }
 
-void DDInterface::FlipToGDISurface() {}
-
-bool DDInterface::UseCursorImage(Image* image) {
-    CriticalSectionGuard guard(lock);
-    if (image == cursorImage)
-        return false;
-    cursorImage = image;
-    return true;
-}
-
-void DDInterface::PlaceCursor(int x, int y) {
-    cursorX = x;
-    cursorY = y;
-    // A running presentation draws the cursor at the stored position itself.
-    if (presenting)
-        return;
-    CriticalSectionGuard guard(lock);
-    if (cursorOnScreen) {
-        // Moving a visible cursor needs a cursor image, which is never drawn yet.
-        cursorOnScreen = false;
-        return;
-    }
-    drawnCursorX = x;
-    drawnCursorY = y;
-    PaintCursor();
-}
-
-void DDInterface::PaintCursor() {
-    // No cursor image is drawn yet: with or without one, nothing is on screen.
-    cursorOnScreen = false;
-}
-
-void DDInterface::EraseCursor() {
-    cursorOnScreen = false;
+void DDInterface::FlipToGDISurface() {
+    if (directDraw != nullptr)
+        directDraw->FlipToGDISurface();
 }
 
 }  // namespace Tamo

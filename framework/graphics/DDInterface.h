@@ -1,27 +1,32 @@
 #pragma once
 // The display device: the one object through which every finished frame reaches the
-// screen. It keeps the drawing surface, the pixel facts every software pixel routine
-// relies on, the presentation rectangle, frame timing and the software cursor.
-//
-// For now the drawing surface is a 32-bit XRGB block in memory that stays cleared
-// (frames are black), there is no screen image to draw into, no 3-D renderer and
-// no cursor image is ever drawn. Presentation uploads the surface to the window.
+// screen. It owns the DirectDraw-style objects of platform/display (the primary
+// surface, the back buffer or video-memory secondary, the draw surface, the clipper),
+// the screen image the widget tree draws into, the pixel facts every software pixel
+// routine relies on, the presentation rectangle, frame timing, the renderer seam and
+// the software cursor (SoftwareCursor.cpp).
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/util/CriticalSection.h"
 #include "framework/util/Fraction.h"
 #include "framework/util/Rect.h"
+#include "platform/display/DirectDraw.h"
 #include "platform/window/Messages.h"
+#include "platform/window/Window.h"
 
 namespace Tamo {
 
 class TamoAppBase;
 class DDImage;
 class Image;
+class D3DInterface;
 class D3DTester;
 
 // Result of a display set-up.
@@ -81,6 +86,10 @@ bool IsWiderAspect(const Fraction& a, const Fraction& b);
 
 class DDInterface : public NativeDisplay {
 public:
+    using Surface = Platform::Display::Surface;
+    using DirectDraw = Platform::Display::DirectDraw;
+    using Result = Platform::Display::Result;
+
     explicit DDInterface(TamoAppBase* application);
     ~DDInterface() override;
     DDInterface(const DDInterface&) = delete;
@@ -91,49 +100,97 @@ public:
     // "RESULT_OK" ... "RESULT_INVALID_COLORDEPTH"; "RESULT_UNKNOWN" for any other.
     static std::string DisplayResultName(int result);
     // Shows the finished frame; `dirty` (drawing-area coordinates) or null for all
-    // of it. False while not initialised.
+    // of it. False while not initialised or when the final blit or flip fails.
     bool PresentFrame(const Rect* dirty);
-    // Releases the surfaces; the pixel format, the tester and the 3-D flag stay.
+    // Releases every surface and the DirectDraw object; the pixel format, the
+    // tester and the 3-D flag stay.
     void ReleaseAll();
-    // The wish that the screen image live in video memory. There is no video
-    // memory here: the wish is stored and has no other effect.
+    // (Re)makes the screen image, on the video-memory secondary when `on` and one
+    // can be made, else on the draw surface.
     void SetDrawInVideoMemory(bool on);
-    // The image the widget tree draws into: none yet.
+    // The image the widget tree draws into; null until set-up.
     DDImage* ScreenImage() const { return screenImage; }
-    // Forgets an image's textures; there are no textures yet.
+    // The one way surfaces are made, for the display and its images. Fails while no
+    // DirectDraw object exists, and for a primary that is neither 16 nor 32 bits.
+    Result MakeSurface(Platform::Display::SurfaceDesc& description, Surface** out);
+    // Zeroes the pixels of a surface; nothing when it is null or cannot be locked.
+    static void ClearSurface(Surface* surface);
+    // The 3-D decision. The video-card test does not exist yet, so no decision is
+    // ever made here: false, and the 3-D flag stays as the application set it.
+    bool DecideOn3D(Platform::Window::WindowHandle window);
+    // True when `result` is a failure; the error text then names the call and it.
+    bool CheckDDResult(const char* description, Result result);
+
+    void RegisterImage(DDImage* image);
+    void UnregisterImage(DDImage* image);
+    // Forgets an image's textures in the renderer.
     void DropImageTextures(Image* image);
-    // Gives the desktop its own display mode back. Full screen never changes the
-    // mode here, so there is nothing to restore.
+    // Gives the desktop its own display mode back (and leaves full screen).
     void RestoreDisplayMode();
-    // Makes the desktop drawable over a full-screen window: nothing to do here.
+    // Makes the desktop drawable over a full-screen window.
     void FlipToGDISurface();
 
-    // Software cursor. Returns whether the image changed; it shows from the next
-    // drawing of the cursor (no cursor image is drawn yet).
+    // Software cursor (SoftwareCursor.cpp). UseCursorImage returns whether the image
+    // changed; it shows from the next drawing of the cursor.
     bool UseCursorImage(Image* image);
     // The cursor thread's entry: stores the position and, unless a presentation is
     // running, moves the drawn cursor there.
     void PlaceCursor(int x, int y);
+    // Saves the background under the drawn position from `target` and draws the
+    // cursor on it; `screenCoordinates` when the target is the screen (primary or
+    // back buffer) rather than the draw surface.
+    void PaintCursor(Surface* target, bool screenCoordinates);
+    // Puts the saved background back on `target`.
+    void EraseCursor(Surface* target);
+    // Moves a visible cursor on `target` (screen coordinates) with one composed
+    // update of the old and one of the new place.
+    void RepaintCursorAt(Surface* target, int x, int y);
+    // The cursor rectangle centred on (x, y) of the drawing area: on the draw
+    // surface, or with `screen` on the screen surfaces, where a scaled frame moves
+    // the centre with the picture (the cursor itself keeps its size).
+    Rect CursorRect(int x, int y, bool screen = false) const;
+    // What of a cursor rectangle can show: the drawing area, or on the screen the
+    // presentation rectangle.
+    Rect CursorClip(bool screen) const;
+    // The drawing area is shown at another size than its own.
+    bool IsScaled() const {
+        return presentationRect.width != drawWidth || presentationRect.height != drawHeight;
+    }
 
     bool Is3D() const { return is3D; }
     void Set3D(bool on) { is3D = on; }
     bool IsWindowed() const { return windowed; }
     bool IsInitialized() const { return initialized; }
-    // The drawing surface: draw width x draw height 32-bit XRGB words, row by row.
-    const std::vector<uint32_t>& DrawSurfacePixels() const { return drawSurface; }
-    int DrawSurfacePitch() const { return drawWidth * 4; }
+    D3DInterface* Renderer() const { return renderer.get(); }
+    Surface* PrimarySurface() const { return primarySurface; }
+    Surface* SecondarySurface() const { return secondarySurface; }
+    Surface* DrawSurface() const { return drawSurface; }
+    // Where the window's client area starts on the screen surfaces.
+    Platform::Window::IntPoint ClientOrigin() const { return clientOrigin; }
+    int LiveImageCount() const { return static_cast<int>(liveImages.size()); }
 
     TamoAppBase* application = nullptr;
-    // Owned; null until the 3-D decision exists.
+    std::unique_ptr<D3DInterface> renderer;
+    // Owned; null until the video-card test exists and runs.
     D3DTester* tester = nullptr;
-    // The renderer draws into the draw surface. There is no renderer yet: a set-up
-    // with the flag on fails with RESULT_3D_FAIL.
+    // The renderer draws into the draw surface. The application sets it; a renderer
+    // error switches it off at the next presentation.
     bool is3D = false;
     // The renderer could not make the draw surface its target.
     bool renderTargetFailed = false;
-    // Held by set-up, release, presentation and the cursor; re-entrant.
+    // Held by set-up, release, presentation, surface creation and the cursor;
+    // re-entrant.
     CriticalSection lock;
     std::atomic<bool> presenting{false};
+
+    DirectDraw* directDraw = nullptr;
+    // The same object in its later role; null on the first-version path.
+    DirectDraw* directDraw7 = nullptr;
+    Surface* primarySurface = nullptr;
+    // The back buffer in full screen; a video-memory surface of the drawing size
+    // when windowed.
+    Surface* secondarySurface = nullptr;
+    Surface* drawSurface = nullptr;
 
     // The drawing area; the application sets it before InitDisplay.
     int drawWidth = 800;
@@ -153,6 +210,13 @@ public:
     // In full screen, draw the drawing area to the desktop's shape instead of
     // letterboxing it.
     bool widenDrawingArea = false;
+    // Full screen flips its chain; off, it blits into the primary.
+    bool pageFlippingAllowed = true;
+    // A system message box shows over the full screen: blit, do not flip.
+    bool systemPopupShowing = false;
+    // Application settings that gate the beam-following blit.
+    bool waitForVSync = false;
+    bool sleepPacing = true;
 
     unsigned refreshRate = 60;
     unsigned millisecondsPerFrame = 16;
@@ -163,9 +227,14 @@ public:
 
     bool initialized = false;
     Platform::Window::WindowHandle window = 0;
+    // The client area's corner on the windowed primary: (0, 0) with every backend
+    // here (the layer shows the primary's client part in the window itself); tests
+    // move it together with the layer's injected origin.
+    Platform::Window::IntPoint clientOrigin{0, 0};
     bool windowed = true;
     DDImage* screenImage = nullptr;
     bool drawInVideoMemory = false;
+    std::set<DDImage*> liveImages;
 
     int cursorAreaWidth = 64;
     int cursorAreaHeight = 64;
@@ -178,19 +247,40 @@ public:
     std::atomic<int> drawnCursorY{0};
     Image* cursorImage = nullptr;
     bool cursorOnScreen = false;
+    Surface* oldCursorArea = nullptr;
+    Surface* newCursorArea = nullptr;
+    DDImage* oldCursorImage = nullptr;
+    DDImage* newCursorImage = nullptr;
+    // Called after every cursor write to a target surface, so tests can see each
+    // intermediate state of a move.
+    std::function<void(Surface*)> cursorWriteObserver;
 
     // The last failure, for the application's message.
     std::string errorText;
 
 private:
-    void ComputePresentation();
+    // Letterbox (full screen) and window shape (windowed) of the presentation.
+    void ComputeFullScreenPresentation();
+    void ComputeWindowedPresentation();
     void ComputeRefreshRate();
-    // Saves the background and draws the cursor on the target; without a cursor
-    // image it only records that no cursor is on screen.
-    void PaintCursor();
-    void EraseCursor();
+    DisplayResult CreateClipper(const char* description);
+    DisplayResult MakeCursorAreas();
+    // The beam-following blit of the windowed path; the presentation's result.
+    Result BlitFollowingBeam(const Platform::Display::Rect& destination,
+                             const Platform::Display::Rect& source);
+    // Blits into the cursor target and tells the observer.
+    Result CursorBlit(Surface* target, const Rect& to, Surface* from, const Rect& part);
+    // Draws the cursor image centred on the area whose top-left is (x, y).
+    void DrawCursorImage(Image* destination, int x, int y);
+    // Saves target's `screenPart` into `area` at `areaPart`; on refusal once more
+    // clipped to the primary. Leaves the rectangles as they were saved.
+    bool SaveUnderCursor(Surface* area, Surface* target, Rect& screenPart, Rect& areaPart);
 
-    std::vector<uint32_t> drawSurface;
+    Platform::Display::DirectDrawCreateFunction createEntry = nullptr;
+    Platform::Display::DirectDrawCreateExFunction createExEntry = nullptr;
+    // What the last save took: the rectangle on the target and in the old area.
+    Rect savedTargetRect;
+    Rect savedAreaRect;
 };
 
 }  // namespace Tamo

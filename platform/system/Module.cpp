@@ -7,7 +7,10 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <map>
 #include <mutex>
 
 namespace Platform {
@@ -60,7 +63,51 @@ std::string FindInFolder(const std::string& folder, const std::string& file) {
     return found;
 }
 
+// Built-in modules by their library file name, lower case ("ddraw.so").
+struct BuiltIns {
+    std::mutex mutex;
+    std::map<std::string, Module::BuiltInLookup> lookups;
+};
+
+BuiltIns& TheBuiltIns() {
+    static BuiltIns builtIns;
+    return builtIns;
+}
+
+// The file name Load looks for: folder dropped, "x.dll" and "x" both "x.so".
+std::string LibraryFileName(const std::string& name) {
+    size_t cut = name.find_last_of("/\\");
+    std::string file = cut == std::string::npos ? name : name.substr(cut + 1);
+    if (file.empty() || file == "." || file == "..")
+        return {};
+    if (EndsWithNoCase(file, ".dll")) {
+        file.replace(file.size() - 4, 4, ".so");
+    } else if (file.find('.') == std::string::npos) {
+        // A bare name means the default extension, as it did for the original loader.
+        file += ".so";
+    }
+    return file;
+}
+
+std::string LowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 }  // namespace
+
+void RegisterBuiltInModule(const std::string& name, Module::BuiltInLookup lookup) {
+    std::string key = LowerCase(LibraryFileName(name));
+    if (key.empty())
+        return;
+    BuiltIns& builtIns = TheBuiltIns();
+    std::lock_guard<std::mutex> lock(builtIns.mutex);
+    if (lookup)
+        builtIns.lookups[key] = lookup;
+    else
+        builtIns.lookups.erase(key);
+}
 
 std::string UndecorateSymbol(const std::string& symbol) {
     // stdcall decoration: a leading underscore, the name, '@' and the argument bytes.
@@ -107,15 +154,18 @@ void SetProgramFolderForTesting(const std::string& folder) {
 std::unique_ptr<Module> Module::Load(const std::string& name) {
     // Only the file name counts: whatever folder the caller had in mind, libraries
     // come from the program folder and nowhere else.
-    size_t cut = name.find_last_of("/\\");
-    std::string file = cut == std::string::npos ? name : name.substr(cut + 1);
-    if (file.empty() || file == "." || file == "..")
+    std::string file = LibraryFileName(name);
+    if (file.empty())
         return nullptr;
-    if (EndsWithNoCase(file, ".dll")) {
-        file.replace(file.size() - 4, 4, ".so");
-    } else if (file.find('.') == std::string::npos) {
-        // A bare name means the default extension, as it did for the original loader.
-        file += ".so";
+    {
+        BuiltIns& builtIns = TheBuiltIns();
+        std::lock_guard<std::mutex> lock(builtIns.mutex);
+        auto it = builtIns.lookups.find(LowerCase(file));
+        if (it != builtIns.lookups.end()) {
+            std::unique_ptr<Module> module(new Module(nullptr));
+            module->lookup_ = it->second;
+            return module;
+        }
     }
     std::string folder = ProgramFolder();
     if (folder.empty())
@@ -138,6 +188,12 @@ Module::~Module() {
 }
 
 void* Module::Find(const std::string& symbol) const {
+    if (lookup_ && !symbol.empty()) {
+        if (void* found = lookup_(symbol))
+            return found;
+        std::string plain = UndecorateSymbol(symbol);
+        return plain == symbol ? nullptr : lookup_(plain);
+    }
     if (!handle_ || symbol.empty())
         return nullptr;
     if (void* found = dlsym(handle_, symbol.c_str()))

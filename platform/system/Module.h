@@ -21,10 +21,18 @@ public:
     // How many modules were freed so far in this process.
     static int FreeCount();
 
+    // A module built into the program: Find asks lookup, nothing is opened.
+    using BuiltInLookup = void* (*)(const std::string& symbol);
+
 private:
     explicit Module(void* handle);
     void* handle_;
+    BuiltInLookup lookup_ = nullptr;
 };
+
+// Makes Load(name) answer with lookup before any file is sought ("x.dll", matched
+// without regard to case and to any folder). A null lookup removes the name.
+void RegisterBuiltInModule(const std::string& name, Module::BuiltInLookup lookup);
 
 // "_Name@12" -> "Name"; other names unchanged.
 std::string UndecorateSymbol(const std::string& symbol);

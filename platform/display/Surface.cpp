@@ -1,0 +1,475 @@
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "platform/display/DirectDraw.h"
+#include "platform/display/DisplayState.h"
+#include "platform/window/Window.h"
+
+namespace Platform::Display {
+
+namespace {
+
+bool SameLayout(const PixelFormat& a, const PixelFormat& b) {
+    return a.rgbBitCount == b.rgbBitCount && a.redMask == b.redMask && a.greenMask == b.greenMask &&
+           a.blueMask == b.blueMask;
+}
+
+Rect Whole(const SurfaceState& s) {
+    return {0, 0, static_cast<int32_t>(s.width), static_cast<int32_t>(s.height)};
+}
+
+bool Empty(const Rect& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+bool Inside(const Rect& r, const SurfaceState& s) {
+    return !Empty(r) && r.left >= 0 && r.top >= 0 && r.right <= static_cast<int32_t>(s.width) &&
+           r.bottom <= static_cast<int32_t>(s.height);
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+uint32_t Read(const uint8_t* at, uint32_t bytes) {
+    uint32_t v = 0;
+    std::memcpy(&v, at, bytes);  // little-endian, as the layouts are defined
+    return v;
+}
+
+void Write(uint8_t* at, uint32_t bytes, uint32_t v) {
+    std::memcpy(at, &v, bytes);
+}
+
+uint32_t ColorBits(const PixelFormat& f) {
+    return f.redMask | f.greenMask | f.blueMask;
+}
+
+void FillDesc(const SurfaceState& s, SurfaceDesc* out) {
+    *out = SurfaceDesc{};
+    out->flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+    out->width = s.width;
+    out->height = s.height;
+    out->pitch = s.pitch;
+    out->pixelFormat = s.format;
+    out->caps.caps = s.caps;
+    if (s.back) {
+        out->flags |= DDSD_BACKBUFFERCOUNT;
+        out->backBufferCount = 1;
+    }
+    if (s.hasKey) {
+        out->flags |= DDSD_CKSRCBLT;
+        out->srcBltKey = s.key;
+    }
+}
+
+// Both surfaces' mutexes (one when they are the same), taken without deadlock.
+class PairLock {
+public:
+    PairLock(SurfaceState& a, SurfaceState* b) : a_(a.mutex, std::defer_lock) {
+        if (b && b != &a) {
+            b_ = std::unique_lock<std::mutex>(b->mutex, std::defer_lock);
+            std::lock(a_, b_);
+        } else {
+            a_.lock();
+        }
+    }
+
+private:
+    std::unique_lock<std::mutex> a_;
+    std::unique_lock<std::mutex> b_;
+};
+
+// The client rectangle, in desktop coordinates, of the window a clipper names.
+bool ClipRectangle(Clipper* clipper, Rect* out) {
+    WindowHandle window = 0;
+    clipper->GetHWnd(&window);
+    if (!window || !Window::IsWindow(window))
+        return false;
+    Window::IntRect client = Window::GetClientRect(window);
+    int originX = 0, originY = 0;
+    {
+        Global& g = TheGlobal();
+        std::lock_guard<std::mutex> lock(g.mutex);
+        originX = g.desktop.clientOriginX;
+        originY = g.desktop.clientOriginY;
+    }
+    *out = {originX, originY, originX + client.Width(), originY + client.Height()};
+    return true;
+}
+
+Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const Rect* srcRect,
+               uint32_t flags, const BltFx* fx, bool useClipper) {
+    TheCounters().blt.fetch_add(1);
+    bool fill = (flags & DDBLT_COLORFILL) != 0;
+    if (fill ? !fx : !src)
+        return DDERR_INVALIDPARAMS;
+    if (fill)
+        src = nullptr;
+
+    // The clipper is looked at before the surfaces are held: its window's rectangle
+    // comes from locks that rank above theirs.
+    Rect clip{};
+    bool clipped = false;
+    if (useClipper) {
+        Clipper* clipper = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(dst.mutex);
+            clipper = dst.clipper;
+            if (clipper)
+                clipper->AddRef();
+        }
+        if (clipper) {
+            clipped = ClipRectangle(clipper, &clip);
+            clipper->Release();
+        }
+    }
+
+    Rect changed{};
+    {
+        PairLock hold(dst, src);
+        if (dst.locked || dst.lent || (src && (src->locked || src->lent)))
+            return DDERR_SURFACEBUSY;
+        Rect d = destRect ? *destRect : Whole(dst);
+        Rect shown = d;
+        if (clipped) {
+            if (Empty(d))
+                return DDERR_INVALIDRECT;
+            shown = Intersect(Intersect(d, clip), Whole(dst));
+            if (Empty(shown))
+                return DD_OK;
+        } else if (!Inside(d, dst)) {
+            return DDERR_INVALIDRECT;
+        }
+        uint32_t bpp = dst.bytesPerPixel;
+        if (fill) {
+            uint32_t color = fx->fillColor;
+            for (int32_t y = shown.top; y < shown.bottom; ++y) {
+                uint8_t* row = dst.pixels.data() + static_cast<size_t>(y) * dst.pitch;
+                for (int32_t x = shown.left; x < shown.right; ++x)
+                    Write(row + static_cast<size_t>(x) * bpp, bpp, color);
+            }
+            changed = shown;
+        } else {
+            if (!SameLayout(dst.format, src->format))
+                return DDERR_INVALIDPIXELFORMAT;
+            Rect s = srcRect ? *srcRect : Whole(*src);
+            if (!Inside(s, *src))
+                return DDERR_INVALIDRECT;
+            bool keyed = false;
+            uint32_t colorBits = ColorBits(src->format);
+            uint32_t key = 0;
+            if (flags & DDBLT_KEYSRCOVERRIDE) {
+                keyed = true;
+                key = fx ? fx->srcKeyOverride.low : 0;
+            } else if ((flags & DDBLT_KEYSRC) && src->hasKey) {
+                keyed = true;
+                key = src->key.low;
+            }
+            key &= colorBits;
+
+            // A surface blitted onto itself reads from a copy of its source part.
+            const uint8_t* from = src->pixels.data();
+            size_t fromPitch = static_cast<size_t>(src->pitch);
+            int32_t fromLeft = s.left, fromTop = s.top;
+            std::vector<uint8_t> copy;
+            if (src == &dst) {
+                fromPitch = static_cast<size_t>(s.right - s.left) * bpp;
+                copy.resize(fromPitch * static_cast<size_t>(s.bottom - s.top));
+                for (int32_t y = s.top; y < s.bottom; ++y)
+                    std::memcpy(copy.data() + static_cast<size_t>(y - s.top) * fromPitch,
+                                src->pixels.data() + static_cast<size_t>(y) * src->pitch +
+                                    static_cast<size_t>(s.left) * bpp,
+                                fromPitch);
+                from = copy.data();
+                fromLeft = 0;
+                fromTop = 0;
+            }
+
+            int64_t dw = d.right - d.left, dh = d.bottom - d.top;
+            int64_t sw = s.right - s.left, sh = s.bottom - s.top;
+            bool sameSize = dw == sw && dh == sh;
+            // Nearest source pixel in 16.16 steps, the mapping the quick stretch of
+            // the images uses, so a stretched Blt and a software stretch agree.
+            int64_t xstep = (sw << 16) / dw, ystep = (sh << 16) / dh;
+            for (int32_t y = shown.top; y < shown.bottom; ++y) {
+                int64_t j = y - d.top;
+                int64_t sy = sameSize ? j : (j * ystep) >> 16;
+                const uint8_t* srcRow = from + static_cast<size_t>(fromTop + sy) * fromPitch;
+                uint8_t* dstRow = dst.pixels.data() + static_cast<size_t>(y) * dst.pitch;
+                if (sameSize && !keyed) {
+                    std::memcpy(dstRow + static_cast<size_t>(shown.left) * bpp,
+                                srcRow + static_cast<size_t>(fromLeft + shown.left - d.left) * bpp,
+                                static_cast<size_t>(shown.right - shown.left) * bpp);
+                    continue;
+                }
+                for (int32_t x = shown.left; x < shown.right; ++x) {
+                    int64_t i = x - d.left;
+                    int64_t sx = sameSize ? i : (i * xstep) >> 16;
+                    uint32_t p = Read(srcRow + static_cast<size_t>(fromLeft + sx) * bpp, bpp);
+                    if (keyed && (p & colorBits) == key)
+                        continue;
+                    Write(dstRow + static_cast<size_t>(x) * bpp, bpp, p);
+                }
+            }
+            changed = shown;
+        }
+    }
+    if (dst.isFront)
+        ScreenChanged(changed);
+    return DD_OK;
+}
+
+}  // namespace
+
+Surface::Surface(SurfaceState* state) : state_(state) {
+    state_->self = this;
+    LiveSurfaces().fetch_add(1);
+}
+
+Surface::~Surface() {
+    if (state_->isFront) {
+        Global& g = TheGlobal();
+        std::lock_guard<std::mutex> lock(g.mutex);
+        if (g.primary == state_)
+            g.primary = nullptr;
+    }
+    if (state_->back)
+        state_->back->Release();
+    if (state_->clipper)
+        state_->clipper->Release();
+    delete state_;
+    LiveSurfaces().fetch_sub(1);
+}
+
+Result Surface::QueryInterface(InterfaceId id, void** out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (id != InterfaceId::Surface && id != InterfaceId::Surface7)
+        return E_NOINTERFACE;
+    AddRef();
+    *out = this;
+    return DD_OK;
+}
+
+Result Surface::Lock(const Rect* rect, SurfaceDesc* desc, uint32_t /*flags*/, void* /*event*/) {
+    TheCounters().lock.fetch_add(1);
+    if (!desc)
+        return DDERR_INVALIDPARAMS;
+    Testing::Faults faults = CurrentFaults();
+    if (faults.failLock)
+        return faults.failLockCode;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->locked || state_->lent)
+        return DDERR_SURFACEBUSY;
+    if (rect && !Inside(*rect, *state_))
+        return DDERR_INVALIDRECT;
+    FillDesc(*state_, desc);
+    desc->flags |= DDSD_LPSURFACE;
+    uint8_t* bits = state_->pixels.data();
+    if (rect)
+        bits += static_cast<size_t>(rect->top) * state_->pitch +
+                static_cast<size_t>(rect->left) * state_->bytesPerPixel;
+    desc->surface = bits;
+    state_->locked = true;
+    return DD_OK;
+}
+
+Result Surface::Unlock(const Rect* /*rect*/) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (!state_->locked)
+        return DDERR_NOTLOCKED;
+    state_->locked = false;
+    return DD_OK;
+}
+
+Result Surface::Blt(const Rect* destRect, Surface* source, const Rect* sourceRect, uint32_t flags,
+                    const BltFx* fx) {
+    return BltInto(*state_, destRect, source ? source->state_ : nullptr, sourceRect, flags, fx,
+                   true);
+}
+
+Result Surface::BltFast(uint32_t x, uint32_t y, Surface* source, const Rect* sourceRect,
+                        uint32_t flags) {
+    if (!source)
+        return DDERR_INVALIDPARAMS;
+    Rect s;
+    if (sourceRect) {
+        s = *sourceRect;
+    } else {
+        std::lock_guard<std::mutex> lock(source->state_->mutex);
+        s = Whole(*source->state_);
+    }
+    Rect d{static_cast<int32_t>(x), static_cast<int32_t>(y),
+           static_cast<int32_t>(x) + (s.right - s.left),
+           static_cast<int32_t>(y) + (s.bottom - s.top)};
+    uint32_t bltFlags = (flags & DDBLTFAST_SRCCOLORKEY) ? DDBLT_KEYSRC : 0;
+    return BltInto(*state_, &d, source->state_, &s, bltFlags, nullptr, false);
+}
+
+Result Surface::Flip(Surface* /*overrideTarget*/, uint32_t /*flags*/) {
+    Surface* back = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        back = state_->back;
+    }
+    if (!back)
+        return DDERR_NOTFLIPPABLE;
+    TheCounters().flip.fetch_add(1);
+    Rect whole;
+    {
+        PairLock hold(*state_, back->state_);
+        if (state_->locked || state_->lent || back->state_->locked || back->state_->lent)
+            return DDERR_SURFACEBUSY;
+        state_->pixels.swap(back->state_->pixels);
+        whole = Whole(*state_);
+    }
+    if (state_->isFront)
+        ScreenChanged(whole);
+    return DD_OK;
+}
+
+Result Surface::GetAttachedSurface(const SurfaceCaps& caps, Surface** out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    *out = nullptr;
+    if (CurrentFaults().failGetAttachedSurface)
+        return DDERR_NOTFOUND;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (!state_->back || (caps.caps & ~(DDSCAPS_BACKBUFFER | DDSCAPS_FLIP)) != 0 ||
+        !(caps.caps & DDSCAPS_BACKBUFFER))
+        return DDERR_NOTFOUND;
+    state_->back->AddRef();
+    *out = state_->back;
+    return DD_OK;
+}
+
+Result Surface::SetColorKey(uint32_t flags, const ColorKey* key) {
+    if (flags != DDCKEY_SRCBLT)
+        return DDERR_INVALIDPARAMS;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->hasKey = key != nullptr;
+    state_->key = key ? *key : ColorKey{};
+    return DD_OK;
+}
+
+Result Surface::GetColorKey(uint32_t flags, ColorKey* out) {
+    if (flags != DDCKEY_SRCBLT || !out)
+        return DDERR_INVALIDPARAMS;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (!state_->hasKey)
+        return DDERR_NOCOLORKEY;
+    *out = state_->key;
+    return DD_OK;
+}
+
+Result Surface::GetSurfaceDesc(SurfaceDesc* out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    FillDesc(*state_, out);
+    return DD_OK;
+}
+
+Result Surface::GetPixelFormat(PixelFormat* out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    *out = state_->format;
+    return DD_OK;
+}
+
+Result Surface::GetCaps(SurfaceCaps* out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    out->caps = state_->caps;
+    return DD_OK;
+}
+
+Result Surface::SetClipper(Clipper* clipper) {
+    if (clipper)
+        clipper->AddRef();
+    Clipper* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        old = state_->clipper;
+        state_->clipper = clipper;
+    }
+    if (old)
+        old->Release();
+    return DD_OK;
+}
+
+Result Surface::GetClipper(Clipper** out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    *out = state_->clipper;
+    if (!*out)
+        return DDERR_NOCLIPPERATTACHED;
+    (*out)->AddRef();
+    return DD_OK;
+}
+
+Result Surface::IsLost() {
+    return DD_OK;
+}
+
+Result Surface::Restore() {
+    return DD_OK;
+}
+
+Result Surface::GetDC(Platform::TextTarget* out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    Testing::Faults faults = CurrentFaults();
+    if (faults.failLock)
+        return faults.failLockCode;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    if (state_->locked)
+        return DDERR_SURFACEBUSY;
+    if (state_->lent)
+        return DDERR_DCALREADYCREATED;
+    const PixelFormat& f = state_->format;
+    Platform::PixelLayout layout;
+    if (f.rgbBitCount == 32 && f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF)
+        layout = Platform::PixelLayout::XRGB8888;
+    else if (f.rgbBitCount == 16 && f.redMask == 0xF800 && f.greenMask == 0x07E0 &&
+             f.blueMask == 0x001F)
+        layout = Platform::PixelLayout::RGB565;
+    else if (f.rgbBitCount == 16 && f.redMask == 0x7C00 && f.greenMask == 0x03E0 &&
+             f.blueMask == 0x001F)
+        layout = Platform::PixelLayout::RGB555;
+    else
+        return DDERR_CANTCREATEDC;
+    *out = Platform::TextTarget{};
+    out->bits = state_->pixels.data();
+    out->width = static_cast<int>(state_->width);
+    out->height = static_cast<int>(state_->height);
+    out->pitch = state_->pitch;
+    out->layout = layout;
+    state_->lent = true;
+    return DD_OK;
+}
+
+Result Surface::ReleaseDC() {
+    Rect changed;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (!state_->lent)
+            return DDERR_NODC;
+        state_->lent = false;
+        changed = Whole(*state_);
+    }
+    // Text written straight onto the screen shows like any other change to it.
+    if (state_->isFront)
+        ScreenChanged(changed);
+    return DD_OK;
+}
+
+}  // namespace Platform::Display

@@ -1,0 +1,356 @@
+#include <thread>
+
+#include "tests/platform/display/DisplayFixture.h"
+
+namespace DisplayTest {
+namespace {
+
+class SurfaceTest : public DisplayFixture {
+protected:
+    void SetUp() override {
+        DisplayFixture::SetUp();
+        Create();
+    }
+};
+
+TEST_F(SurfaceTest, NewSurfacesAreZeroedInTheScreenLayoutWithTheirPitch) {
+    for (bool pad : {false, true}) {
+        Testing::Faults faults;
+        faults.padRows = pad;
+        Testing::SetFaults(faults);
+        Surface* s = Offscreen(7, 3);
+        SurfaceDesc d;
+        ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+        EXPECT_EQ(d.width, 7u);
+        EXPECT_EQ(d.height, 3u);
+        EXPECT_EQ(d.pitch, 7 * 4 + (pad ? 16 : 0));
+        EXPECT_EQ(d.pixelFormat.rgbBitCount, 32u);
+        EXPECT_EQ(d.pixelFormat.redMask, 0xFF0000u);
+        EXPECT_EQ(d.caps.caps & DDSCAPS_SYSTEMMEMORY, DDSCAPS_SYSTEMMEMORY);
+        const auto* bytes = static_cast<const uint8_t*>(d.surface);
+        for (int i = 0; i < d.pitch * 3; ++i)
+            ASSERT_EQ(bytes[i], 0) << i;
+        s->Unlock(nullptr);
+        s->Release();
+    }
+}
+
+TEST_F(SurfaceTest, LockIsExclusiveAndUnlockOnlyUndoesALock) {
+    Surface* s = Offscreen(4, 4);
+    SurfaceDesc d;
+    ASSERT_EQ(s->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+    SurfaceDesc again;
+    EXPECT_EQ(s->Lock(nullptr, &again, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+    EXPECT_EQ(s->Unlock(nullptr), DD_OK);
+    EXPECT_EQ(s->Unlock(nullptr), DDERR_NOTLOCKED);
+    Rect outside{2, 2, 5, 3};
+    EXPECT_EQ(s->Lock(&outside, &d, 0, nullptr), DDERR_INVALIDRECT);
+    Rect inside{1, 2, 3, 3};
+    ASSERT_EQ(s->Lock(&inside, &d, 0, nullptr), DD_OK);
+    SurfaceDesc whole;
+    s->Unlock(nullptr);
+    ASSERT_EQ(s->Lock(nullptr, &whole, 0, nullptr), DD_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(d.surface),
+              static_cast<uint8_t*>(whole.surface) + 2 * whole.pitch + 4);
+    s->Unlock(nullptr);
+    s->Release();
+}
+
+TEST_F(SurfaceTest, BltRefusals) {
+    Surface* dst = Offscreen(8, 8);
+    Surface* src = Offscreen(4, 4);
+    PixelFormat f555 = Rgb(16, 0x7C00, 0x03E0, 0x001F);
+    Surface* other = Offscreen(4, 4, &f555);
+    SetPixel(dst, 0, 0, 0x123456);
+    struct Case {
+        const char* what;
+        Rect dest;
+        bool wholeDest;
+        Surface* source;
+        Rect source_rect;
+        bool lockDest, lockSource;
+        Result expected;
+    };
+    const Case cases[] = {
+        {"fits", {4, 4, 8, 8}, false, src, {0, 0, 4, 4}, false, false, DD_OK},
+        {"destination locked",
+         {0, 0, 4, 4},
+         false,
+         src,
+         {0, 0, 4, 4},
+         true,
+         false,
+         DDERR_SURFACEBUSY},
+        {"source locked", {0, 0, 4, 4}, false, src, {0, 0, 4, 4}, false, true, DDERR_SURFACEBUSY},
+        {"other layout",
+         {0, 0, 4, 4},
+         false,
+         other,
+         {0, 0, 4, 4},
+         false,
+         false,
+         DDERR_INVALIDPIXELFORMAT},
+        {"destination past the right",
+         {5, 0, 9, 4},
+         false,
+         src,
+         {0, 0, 4, 4},
+         false,
+         false,
+         DDERR_INVALIDRECT},
+        {"destination above the top",
+         {0, -1, 4, 3},
+         false,
+         src,
+         {0, 0, 4, 4},
+         false,
+         false,
+         DDERR_INVALIDRECT},
+        {"source past the bottom",
+         {0, 0, 4, 4},
+         false,
+         src,
+         {0, 1, 4, 5},
+         false,
+         false,
+         DDERR_INVALIDRECT},
+        {"empty destination",
+         {2, 2, 2, 4},
+         false,
+         src,
+         {0, 0, 4, 4},
+         false,
+         false,
+         DDERR_INVALIDRECT},
+    };
+    for (const Case& c : cases) {
+        SurfaceDesc held;
+        if (c.lockDest) {
+            ASSERT_EQ(dst->Lock(nullptr, &held, 0, nullptr), DD_OK);
+        }
+        if (c.lockSource) {
+            ASSERT_EQ(c.source->Lock(nullptr, &held, 0, nullptr), DD_OK);
+        }
+        EXPECT_EQ(dst->Blt(&c.dest, c.source, &c.source_rect, DDBLT_WAIT, nullptr), c.expected)
+            << c.what;
+        if (c.lockDest)
+            dst->Unlock(nullptr);
+        if (c.lockSource)
+            c.source->Unlock(nullptr);
+        // A refused Blt leaves the destination alone.
+        if (c.expected != DD_OK) {
+            EXPECT_EQ(PixelAt(dst, 0, 0), 0x123456u) << c.what;
+        }
+    }
+    other->Release();
+    src->Release();
+    dst->Release();
+}
+
+TEST_F(SurfaceTest, StretchTakesTheNearestPixelIn1616Steps) {
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    const Case cases[] = {{4, 3, 8, 6}, {5, 4, 3, 2}, {3, 7, 5, 9}, {7, 1, 3, 1}};
+    for (const Case& c : cases) {
+        Surface* src = Offscreen(c.sw, c.sh);
+        Surface* dst = Offscreen(c.dw, c.dh);
+        for (int y = 0; y < c.sh; ++y)
+            for (int x = 0; x < c.sw; ++x)
+                SetPixel(src, x, y, static_cast<uint32_t>(y * 256 + x + 1));
+        ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        int64_t xstep = (int64_t{c.sw} << 16) / c.dw, ystep = (int64_t{c.sh} << 16) / c.dh;
+        for (int y = 0; y < c.dh; ++y) {
+            for (int x = 0; x < c.dw; ++x) {
+                uint32_t sx = static_cast<uint32_t>((x * xstep) >> 16);
+                uint32_t sy = static_cast<uint32_t>((y * ystep) >> 16);
+                ASSERT_EQ(PixelAt(dst, x, y), sy * 256 + sx + 1)
+                    << c.sw << "x" << c.sh << "->" << c.dw << "x" << c.dh << " at " << x << ","
+                    << y;
+            }
+        }
+        src->Release();
+        dst->Release();
+    }
+}
+
+TEST_F(SurfaceTest, SourceKeyComparesOnlyTheColourBits) {
+    struct Case {
+        uint32_t bits;
+        PixelFormat format;
+        uint32_t key, pixel;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {32, Rgb(32, 0xFF0000, 0xFF00, 0xFF), 0x00FF00FF, 0x00FF00FF, true},
+        {32, Rgb(32, 0xFF0000, 0xFF00, 0xFF), 0x00FF00FF, 0xAAFF00FF, true},  // top byte ignored
+        {32, Rgb(32, 0xFF0000, 0xFF00, 0xFF), 0x00FF00FF, 0x00FF00FE, false},
+        {16, Rgb(16, 0xF800, 0x07E0, 0x001F), 0xF81F, 0xF81F, true},
+        {16, Rgb(16, 0x7C00, 0x03E0, 0x001F), 0x7C1F, 0xFC1F, true},  // 555's spare bit ignored
+        {16, Rgb(16, 0x7C00, 0x03E0, 0x001F), 0x7C1F, 0x7C1E, false},
+    };
+    for (const Case& c : cases) {
+        Surface* src = Offscreen(2, 1, &c.format);
+        Surface* dst = Offscreen(2, 1, &c.format);
+        SetPixel(src, 0, 0, c.pixel);
+        SetPixel(src, 1, 0, 0x1234);
+        Fill(dst, 0x0421);
+        ColorKey key{c.key, c.key};
+        ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, nullptr), DD_OK);
+        EXPECT_EQ(PixelAt(dst, 0, 0), c.skipped ? 0x0421u : c.pixel) << std::hex << c.pixel;
+        EXPECT_EQ(PixelAt(dst, 1, 0), 0x1234u);
+        // Without the flag the key is not looked at.
+        ASSERT_EQ(dst->BltFast(0, 0, src, nullptr, DDBLTFAST_NOCOLORKEY), DD_OK);
+        EXPECT_EQ(PixelAt(dst, 0, 0), c.pixel);
+        src->Release();
+        dst->Release();
+    }
+}
+
+TEST_F(SurfaceTest, AClipperCutsTheDestinationToTheClientRectangle) {
+    MakeWindow(Win::WindowKind::Framed, 40, 30);
+    Testing::Desktop desktop;
+    desktop.clientOriginX = 10;
+    desktop.clientOriginY = 5;
+    Testing::SetDesktop(desktop);
+    Surface* dst = Offscreen(100, 100);
+    Surface* src = Offscreen(20, 20);
+    Fill(src, 0xFF0000);
+    Clipper* clipper = nullptr;
+    ASSERT_EQ(dd_->CreateClipper(0, &clipper, nullptr), DD_OK);
+    ASSERT_EQ(clipper->SetHWnd(0, window_), DD_OK);
+    ASSERT_EQ(dst->SetClipper(clipper), DD_OK);
+    clipper->Release();  // the surface keeps its own count
+    // Reaching past the window's corner: cut, not refused.
+    Rect over{40, 25, 60, 45};
+    ASSERT_EQ(dst->Blt(&over, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(PixelAt(dst, 49, 34), 0xFF0000u);  // the client's last pixel
+    EXPECT_EQ(PixelAt(dst, 50, 34), 0u);
+    EXPECT_EQ(PixelAt(dst, 49, 35), 0u);
+    EXPECT_EQ(PixelAt(dst, 40, 25), 0xFF0000u);
+    // Off the surface altogether is still cut, not refused.
+    Rect off{-10, -10, 15, 15};
+    EXPECT_EQ(dst->Blt(&off, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(PixelAt(dst, 9, 9), 0u);
+    EXPECT_EQ(PixelAt(dst, 10, 5), 0xFF0000u);
+    // Without the clipper the same rectangle is refused.
+    ASSERT_EQ(dst->SetClipper(nullptr), DD_OK);
+    EXPECT_EQ(dst->Blt(&off, src, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
+    src->Release();
+    dst->Release();
+}
+
+TEST_F(SurfaceTest, ABltOntoItselfReadsTheOldPixels) {
+    Surface* s = Offscreen(4, 1);
+    for (int x = 0; x < 4; ++x)
+        SetPixel(s, x, 0, static_cast<uint32_t>(x + 1));
+    Rect from{0, 0, 3, 1}, to{1, 0, 4, 1};
+    ASSERT_EQ(s->Blt(&to, s, &from, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(PixelAt(s, 1, 0), 1u);
+    EXPECT_EQ(PixelAt(s, 2, 0), 2u);
+    EXPECT_EQ(PixelAt(s, 3, 0), 3u);
+    s->Release();
+}
+
+TEST_F(SurfaceTest, TheTextTargetIsLentOnlyWhileTheSurfaceIsFree) {
+    struct Case {
+        PixelFormat format;
+        Result expected;
+        Platform::PixelLayout layout;
+    };
+    const Case cases[] = {
+        {Rgb(32, 0xFF0000, 0xFF00, 0xFF), DD_OK, Platform::PixelLayout::XRGB8888},
+        {Rgb(16, 0xF800, 0x07E0, 0x001F), DD_OK, Platform::PixelLayout::RGB565},
+        {Rgb(16, 0x7C00, 0x03E0, 0x001F), DD_OK, Platform::PixelLayout::RGB555},
+        {Rgb(32, 0xFF, 0xFF00, 0xFF0000), DDERR_CANTCREATEDC, Platform::PixelLayout::XRGB8888},
+    };
+    for (const Case& c : cases) {
+        Surface* s = Offscreen(5, 4, &c.format);
+        Platform::TextTarget target;
+        ASSERT_EQ(s->GetDC(&target), c.expected);
+        if (c.expected == DD_OK) {
+            EXPECT_EQ(target.layout, c.layout);
+            EXPECT_EQ(target.width, 5);
+            EXPECT_EQ(target.height, 4);
+            SurfaceDesc d;
+            EXPECT_EQ(s->Lock(nullptr, &d, 0, nullptr), DDERR_SURFACEBUSY);
+            EXPECT_EQ(s->GetDC(&target), DDERR_DCALREADYCREATED);
+            static_cast<uint8_t*>(target.bits)[target.pitch * 3] = 0x5A;
+            EXPECT_EQ(s->ReleaseDC(), DD_OK);
+            EXPECT_EQ(PixelAt(s, 0, 3) & 0xFF, 0x5Au);
+        }
+        EXPECT_EQ(s->ReleaseDC(), DDERR_NODC);
+        SurfaceDesc d;
+        ASSERT_EQ(s->Lock(nullptr, &d, 0, nullptr), DD_OK);
+        EXPECT_EQ(s->GetDC(&target), DDERR_SURFACEBUSY);
+        s->Unlock(nullptr);
+        s->Release();
+    }
+}
+
+TEST_F(SurfaceTest, InjectedSurfaceAndLockFailuresAndCounts) {
+    Testing::Faults faults;
+    faults.failCreateSurfaceNth = 2;
+    faults.failCreateSurfaceCode = DDERR_OUTOFVIDEOMEMORY;
+    faults.failCreateSurfaceCaps = DDSCAPS_VIDEOMEMORY | DDSCAPS_3DDEVICE;
+    faults.failCapsCode = DDERR_NO3D;
+    Testing::SetFaults(faults);
+    Testing::ResetCounters();
+    SurfaceDesc desc;
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.width = desc.height = 4;
+    desc.caps.caps = DDSCAPS_OFFSCREENPLAIN;
+    Surface* first = nullptr;
+    Surface* second = nullptr;
+    Surface* third = nullptr;
+    EXPECT_EQ(dd_->CreateSurface(desc, &first, nullptr), DD_OK);
+    EXPECT_EQ(dd_->CreateSurface(desc, &second, nullptr), DDERR_OUTOFVIDEOMEMORY);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(dd_->CreateSurface(desc, &third, nullptr), DD_OK);
+    desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
+    Surface* d3 = nullptr;
+    EXPECT_EQ(dd_->CreateSurface(desc, &d3, nullptr), DDERR_NO3D);
+    desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
+    EXPECT_EQ(dd_->CreateSurface(desc, &d3, nullptr), DD_OK);
+
+    faults = {};
+    faults.failLock = true;
+    faults.failLockCode = DDERR_SURFACELOST;
+    Testing::SetFaults(faults);
+    SurfaceDesc d;
+    EXPECT_EQ(first->Lock(nullptr, &d, 0, nullptr), DDERR_SURFACELOST);
+    // A failed lock holds nothing: blits still go.
+    EXPECT_EQ(first->Blt(nullptr, third, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    Testing::Counters counts = Testing::GetCounters();
+    EXPECT_EQ(counts.createSurface, 5);
+    EXPECT_EQ(counts.lock, 1);
+    EXPECT_EQ(counts.blt, 1);
+    d3->Release();
+    third->Release();
+    first->Release();
+}
+
+TEST_F(SurfaceTest, AnotherThreadWorksOnItsOwnSurfaces) {
+    Surface* mine = Offscreen(64, 64);
+    std::thread loader([this] {
+        for (int i = 0; i < 200; ++i) {
+            Surface* a = Offscreen(16, 16);
+            Surface* b = Offscreen(32, 32);
+            Fill(a, static_cast<uint32_t>(i));
+            EXPECT_EQ(b->Blt(nullptr, a, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+            EXPECT_EQ(PixelAt(b, 31, 31), static_cast<uint32_t>(i));
+            a->Release();
+            b->Release();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        Fill(mine, 0x10000u + static_cast<uint32_t>(i));
+        EXPECT_EQ(PixelAt(mine, 63, 0), 0x10000u + static_cast<uint32_t>(i));
+    }
+    loader.join();
+    mine->Release();
+}
+
+}  // namespace
+}  // namespace DisplayTest
