@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "framework/app/TamoAppBase.h"
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 
 namespace Tamo {
@@ -92,10 +93,19 @@ bool WidgetManager::UpdateWidgetsWithFraction(float fraction) {
 }
 
 Image* WidgetManager::BeginPassImage() {
-    return drawImage;
+    if (destinationImage == nullptr)
+        return drawImage;
+    // The screen stays locked for the whole pass so that every draw does not lock it
+    // again; the 3-D render target is drawn by the renderer and is never locked.
+    passLocked = !Uses3D() && destinationImage->LockPixels();
+    return destinationImage;
 }
 
-void WidgetManager::EndPassImage(Image*) {}
+void WidgetManager::EndPassImage(Image* image) {
+    if (passLocked && image == destinationImage)
+        destinationImage->UnlockPixels();
+    passLocked = false;
+}
 
 bool WidgetManager::DrawDirtyWidgets() {
     ModalFlagSet flags = GetModalFlagSet();

@@ -144,6 +144,8 @@ public:
     // The display's screen image, set by the application.
     DDImage* destinationImage = nullptr;
     Image* drawImage = nullptr;
+    // Whether the pass locked the screen image and must unlock it.
+    bool passLocked = false;
     Widget* popupWidget = nullptr;
     std::vector<std::pair<Widget*, int>> overlayQueue;
     int lowestQueuedPriority = kNoQueuedPriority;
