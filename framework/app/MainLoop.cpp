@@ -11,6 +11,7 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/display/DirectDraw.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Thread.h"
 
@@ -112,6 +113,9 @@ bool TamoAppBase::StepMainLoop(bool& updated) {
     if (mainLoopState == kStateMessages) {
         while (!shuttingDown && PumpMessage()) {
         }
+        // The cursor thread draws onto the screen between frames; only this thread
+        // may show what it drew.
+        Platform::Display::PresentPending();
         PlayDemoEvents();
         if (!HandleQueuedMessages())
             mainLoopState = kStateUpdate;
