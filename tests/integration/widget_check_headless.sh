@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Runs the widget check program headless on the virtual clock in a fresh home. A
+# first short run reports the dialog's layout; a second run presses a control
+# behind the modal dialog, then the dialog's NO button, then the control again,
+# and the log must show what the manager and the application were told.
+# Usage: widget_check_headless.sh <path to widget_check>
+set -u
+program="$1"
+
+root="$(mktemp -d "${TMPDIR:-/tmp}/widget-check-XXXXXX")"
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/work"
+chmod 700 "$root/runtime"
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
+export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
+export TAMO_WINDOW=headless TAMO_CLOCK=virtual
+cd "$root/work" || exit 1
+
+log="$root/stderr"
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- program output ---" >&2
+    cat "$log" >&2 2>/dev/null
+    exit 1
+}
+
+run() {
+    TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/frame.png" \
+        "$program" 2>"$log"
+    local rc=$?
+    [ "$rc" -eq 0 ] || fail "exit code $rc"
+}
+
+# Line number of the first line matching a pattern (empty when none).
+first_line() {
+    grep -n -m1 -e "$1" "$log" | cut -d: -f1
+}
+
+# ---- Layout ----
+printf '500 close\n' >"$root/script"
+run
+dialog="$(sed -n 's/^Dialog //p' "$log")"
+set -- $dialog
+[ "$#" -eq 4 ] || fail "no dialog layout"
+[ "$1 $2 $3" = "200 120 400" ] || fail "dialog at $dialog"
+[ "$4" -gt 0 ] || fail "dialog height $4"
+yes_button="$(sed -n 's/^DialogButton 1000 //p' "$log")"
+no_button="$(sed -n 's/^DialogButton 1001 //p' "$log")"
+set -- $yes_button
+[ "$#" -eq 4 ] && [ "$1" -eq 224 ] && [ "$3" -eq 172 ] || fail "YES button at $yes_button"
+set -- $no_button
+[ "$#" -eq 4 ] && [ "$1" -eq 404 ] && [ "$3" -eq 172 ] || fail "NO button at $no_button"
+no_x=$(($1 + $3 / 2))
+no_y=$(($2 + $4 / 2))
+
+# ---- Presses ----
+# The push button at (20, 20, 150, 30) and the check box at (20, 70) are left of
+# the dialog, so only the modal block can keep a press from them.
+cat >"$root/script" <<SCRIPT
+1000 mouse-move 95 35
+1050 mouse-down left
+1100 mouse-up left
+1200 mouse-move 30 80
+1250 mouse-down left
+1300 mouse-up left
+2000 mouse-move $no_x $no_y
+2100 mouse-down left
+2200 mouse-up left
+2600 mouse-move 95 35
+2650 mouse-down left
+2700 mouse-up left
+2800 mouse-move 30 80
+2850 mouse-down left
+2900 mouse-up left
+3200 close
+SCRIPT
+run
+
+# Nothing behind the dialog heard the first presses: the first event for the
+# push button and the check box are the ones after the dialog closed.
+answer="$(first_line '^ButtonPressed(3007)$')"
+[ -n "$answer" ] || fail "NO was not pressed"
+behind="$(first_line '^Button[A-Za-z]*(1)$')"
+[ -n "$behind" ] || fail "the push button never answered, even after the dialog closed"
+[ "$behind" -gt "$answer" ] || fail "a press behind the dialog reached the push button"
+checked="$(first_line '^CheckboxChanged(2, ')"
+[ -n "$checked" ] || fail "the check box never answered, even after the dialog closed"
+[ "$checked" -gt "$answer" ] || fail "a press behind the dialog reached the check box"
+
+# NO is reported as its answer id, the hook comes before the pop, the focus returns.
+grep -q '^ButtonClick(3007)$' "$log" || fail "no ButtonClick(3007)"
+grep -q '^ButtonClick(2007)$' "$log" && fail "YES reported"
+grep -q '^ModalDialogClosed modal-stack 1$' "$log" || fail "ModalDialogClosed after the pop"
+grep -q '^ModalStackAfterClose 0$' "$log" || fail "the modal entry was not popped"
+closed="$(first_line '^ModalStackAfterClose')"
+focus="$(sed -n "$((closed + 1))p" "$log")"
+[ "$focus" = "Focus edit" ] || fail "focus after the close: $focus"
+
+# The frame on screen when NO was pressed shows the dialog's panel.
+lit="$(sed -n 's/^DialogPixelsLit \([0-9]*\) .*/\1/p' "$log")"
+[ -n "$lit" ] || fail "no frame was presented while the dialog was up"
+[ "$lit" -gt 0 ] || fail "the dialog's area is all black"
+[ -s "$root/frame.png" ] || fail "no frame written"
+
+[ -n "${WIDGET_CHECK_SHOW:-}" ] && cat "$log" >&2
+echo "PASS"
