@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/app/TamoAppBase.h"
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -30,6 +31,15 @@ void WalkLiveImages(TamoAppBase& application, Step step) {
     CriticalSectionGuard guard(ImageLock(application));
     for (MemoryImage* image : application.liveImages)
         step(image);
+}
+
+// A new image the caller owns: a surface image on the application's display. Before
+// there is a display (start-up, tests without one) no surface can be made, so it is a
+// memory image, which every drawing path takes as well.
+MemoryImage* NewDisplayImage(TamoAppBase* application) {
+    if (application != nullptr && application->display != nullptr)
+        return new DDImage(application->display);
+    return new MemoryImage(application);
 }
 
 }  // namespace
@@ -115,8 +125,8 @@ void TamoAppBase::SetHardwareAcceleration(bool on, bool reinitialize) {
     }
 }
 
-// Display images do not exist yet: the pictures are memory images, which every
-// drawing path already takes.
+// Returns a MemoryImage pointer because without a display the picture is a memory
+// image (see NewDisplayImage); with one it is a DDImage.
 MemoryImage* TamoAppBase::LoadImage(const std::string& fileName, bool scanAlpha, bool lookForAlpha,
                                     const std::string& alphaName) {
     std::unique_ptr<ImageLib::Image> alphaImage;
@@ -127,7 +137,7 @@ MemoryImage* TamoAppBase::LoadImage(const std::string& fileName, bool scanAlpha,
     if (decoded == nullptr)
         return nullptr;
 
-    auto image = std::make_unique<MemoryImage>(this);
+    std::unique_ptr<MemoryImage> image(NewDisplayImage(this));
     image->filePath = fileName;
     image->CopyPixelsIn(decoded->PixelData(), decoded->PixelWidth(), decoded->PixelHeight(),
                         scanAlpha);
@@ -136,7 +146,7 @@ MemoryImage* TamoAppBase::LoadImage(const std::string& fileName, bool scanAlpha,
 }
 
 MemoryImage* TamoAppBase::CopyImageRect(Image* source, const Rect& rect, TamoAppBase* application) {
-    auto image = std::make_unique<MemoryImage>(application);
+    std::unique_ptr<MemoryImage> image(NewDisplayImage(application));
     image->SetSize(rect.width, rect.height);
     Graphics g(image.get());
     g.DrawImage(source, -rect.x, -rect.y);
@@ -173,7 +183,7 @@ void TamoAppBase::AcquireSharedImage(SharedImageHandle& handle, const std::strin
     // drawing. Meanwhile other users of the entry see no image.
     Image* image = nullptr;
     if (!fileName.empty() && fileName[0] == '!')
-        image = new MemoryImage(this);  // owned by the table; the caller fills it
+        image = NewDisplayImage(this);  // owned by the table; the caller fills it
     else
         image = LoadImage(fileName, false, true, std::string());
     entry->image.store(image);

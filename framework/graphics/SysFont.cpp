@@ -4,11 +4,16 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/Color.h"
 #include "framework/util/Rect.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/display/DirectDraw.h"
 #include "platform/fonts/SystemFont.h"
 
 namespace Tamo {
@@ -34,13 +39,6 @@ uint32_t Rgb(const Color& c) {
            (static_cast<uint32_t>(c.green & 0xFF) << 8) | static_cast<uint32_t>(c.blue & 0xFF);
 }
 
-// Surface images lend a text target (the stand-in for a surface's device
-// context). There is no surface image class yet, so no destination is one and the
-// surface branch below draws nothing.
-bool IsSurfaceImage(const Image*) {
-    return false;
-}
-
 // The same strokes onto a background in the order the text is layered: the black
 // shadow first (twice with double draw), then the text (twice with double draw).
 void DrawLayers(const Platform::SystemFont& font, Platform::TextTarget& target, int left, int top,
@@ -54,6 +52,46 @@ void DrawLayers(const Platform::SystemFont& font, Platform::TextTarget& target, 
     font.Draw(target, left, top, text, rgb);
     if (doubleDraw) {
         font.Draw(target, left + 1, top, text, rgb);
+    }
+}
+
+// The surface path: the text goes through the text target the image's surface lends.
+void DrawOnSurfaceImage(const SysFont& font, DDImage& image, const Graphics& g, int x, int y,
+                        const std::string& text, const Color& color, const Rect& clip) {
+    Platform::Display::Surface* surface = image.Surface();
+    if (surface == nullptr) {
+        return;
+    }
+    // The surface cannot lend its pixels while locked; a held lock is given up for
+    // the drawing and taken again after, so the image's lock state is unchanged.
+    const bool wasLocked = image.LockCount() > 0;
+    if (wasLocked) {
+        surface->Unlock(nullptr);
+    }
+    // Text on the screen goes over the open 3-D frame, not under its next present.
+    DDInterface* display = image.display;
+    if (display != nullptr && display->Is3D() && display->Renderer() != nullptr &&
+        font.App() != nullptr && font.App()->widgetManager != nullptr &&
+        font.App()->widgetManager->DestinationImage() == &image) {
+        display->Renderer()->EndFrame();
+    }
+    Platform::TextTarget target;
+    if (Platform::Display::Succeeded(surface->GetDC(&target))) {
+        font.DrawOnTextTarget(target, x, y, g.translateX, g.translateY, text, color, clip);
+        surface->ReleaseDC();
+        // The surface now holds the only pixels with the text.
+        image.DropMemoryCopies();
+    }
+    if (wasLocked) {
+        Platform::Display::SurfaceDesc desc{};
+        if (Platform::Display::Succeeded(
+                surface->Lock(nullptr, &desc, Platform::Display::DDLOCK_WAIT, nullptr))) {
+            image.lockedDesc.pitch = desc.pitch;
+            image.lockedDesc.pixels = static_cast<uint8_t*>(desc.surface);
+        } else {
+            // The software routines must not write into pixels no lock holds.
+            image.lockedDesc.pixels = nullptr;
+        }
     }
 }
 
@@ -138,14 +176,13 @@ void SysFont::DrawOnTextTarget(Platform::TextTarget& target, int x, int y, float
 }
 
 void SysFont::DrawString(Graphics& g, int x, int y, const std::string& text, const Color& color,
-                         const Rect&) {
+                         const Rect& clip) {
     Image* destination = g.GetDestination();
     if (destination == nullptr || destination == &PlaceholderImage) {
         return;
     }
-    if (IsSurfaceImage(destination)) {
-        // Unlock, borrow the surface's text target, DrawOnTextTarget, give it back,
-        // drop the image's memory copies and lock again: once surfaces exist.
+    if (auto* surfaceImage = dynamic_cast<DDImage*>(destination)) {
+        DrawOnSurfaceImage(*this, *surfaceImage, g, x, y, text, color, clip);
         return;
     }
     const int w = StringWidth(text);

@@ -7,11 +7,16 @@
 #include <thread>
 #include <vector>
 
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/Color.h"
 #include "framework/util/Rect.h"
+#include "platform/display/DisplayTesting.h"
 #include "platform/fonts/SystemFont.h"
+#include "platform/window/Headless.h"
+#include "platform/window/Window.h"
 
 namespace Tamo {
 namespace {
@@ -319,6 +324,84 @@ TEST_F(SysFontTest, TextTargetDrawingLiesOnePixelLower) {
     }
     EXPECT_GE(lastDark, font.StringWidth("l"));
     EXPECT_LT(lastDark, 40);
+}
+
+Platform::Window::LRESULT PassOn(Platform::Window::WindowHandle window, uint32_t message,
+                                 Platform::Window::WPARAM wparam, Platform::Window::LPARAM lparam) {
+    return Platform::Window::DefaultProcessing(window, message, wparam, lparam);
+}
+
+TEST_F(SysFontTest, TextOnASurfaceImageLandsOnePixelLowerThanOnMemory) {
+    namespace Window = Platform::Window;
+    ASSERT_TRUE(Window::Initialize(Window::Backend::Headless));
+    Window::Headless::Desktop desktop;
+    desktop.width = 1280;
+    desktop.height = 1024;
+    desktop.workArea = {0, 0, 1280, 1024};
+    desktop.refreshRate = 60;
+    Window::Headless::SetDesktop(desktop);
+    Window::WindowDesc desc;
+    desc.kind = Window::WindowKind::Framed;
+    desc.title = "fonts";
+    desc.width = 802;
+    desc.height = 631;
+    desc.procedure = PassOn;
+    Window::WindowHandle window = Window::CreateWindow(desc);
+    Window::ShowWindow(window, Window::SW_SHOWNORMAL);
+    {
+        DDInterface display(nullptr);
+        ASSERT_EQ(display.InitDisplay(window, true), RESULT_OK) << display.errorText;
+
+        SysFont font("Nowhere Sans", 12);
+        const int w = 80, h = 40;
+        auto inkOf = [&](const uint32_t* words, int pitchWords) {
+            InkBox box;
+            for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                    if ((words[static_cast<size_t>(y) * pitchWords + x] & 0xFFFFFF) != 0) {
+                        box.Add(x, y);
+                    }
+                }
+            }
+            return box;
+        };
+        auto drawInto = [&](Image* image) {
+            Graphics g(image);
+            g.SetColor(Color(0, 0, 0));
+            g.FillRect(0, 0, w, h);
+            g.Translate(3, 2);
+            g.SetFont(&font);
+            g.SetColor(Color(255, 255, 255));
+            g.DrawString("Hxg", 6, 20);
+        };
+        MemoryImage memory(nullptr);
+        memory.SetSize(w, h);
+        drawInto(&memory);
+        const InkBox onMemory = inkOf(memory.PixelData(), w);
+        ASSERT_GE(onMemory.right, 0);
+
+        DDImage image(&display);
+        image.SetSize(w, h);
+        std::fill(image.PixelData(), image.PixelData() + w * h, 0xFF000000u);
+        image.MarkPixelsChanged();
+        // A lock held by the caller is given up for the text and held again after.
+        ASSERT_TRUE(image.LockPixels());
+        drawInto(&image);
+        ASSERT_NE(image.CurrentSurface(), nullptr);
+        EXPECT_EQ(image.LockCount(), 1);
+        const LockedSurfaceDesc& locked = image.lockedDesc;
+        ASSERT_EQ(locked.bitsPerPixel, 32);
+        ASSERT_NE(locked.pixels, nullptr);
+        const InkBox onSurface =
+            inkOf(reinterpret_cast<const uint32_t*>(locked.pixels), locked.pitch / 4);
+        image.UnlockPixels();
+        EXPECT_EQ(onSurface.top, onMemory.top + 1);
+        EXPECT_EQ(onSurface.bottom, onMemory.bottom + 1);
+        EXPECT_EQ(onSurface.left, onMemory.left);
+        EXPECT_EQ(onSurface.right, onMemory.right);
+    }
+    Platform::Display::Testing::Reset();
+    Window::Shutdown();
 }
 
 TEST_F(SysFontTest, UnknownFaceMeasuresAndDraws) {
