@@ -11,6 +11,7 @@
 #include "framework/graphics/DDImagePixels.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/ImageHost.h"
+#include "framework/graphics/LineWalk.h"
 
 namespace Tamo {
 
@@ -34,62 +35,6 @@ void FillLoop(const LockedSurfaceDesc& d, const Rect& r, const Writer& write) {
         Pixel* p = reinterpret_cast<Pixel*>(row) + r.x;
         for (int x = 0; x < r.width; ++x)
             p[x] = static_cast<Pixel>(write(p[x]));
-    }
-}
-
-// Bresenham over double end points; every pixel goes through write(x, y).
-template <typename Plot>
-void WalkLine(double x1, double y1, double x2, double y2, const Plot& plot) {
-    const double minX = std::min(x1, x2), maxX = std::max(x1, x2);
-    const double minY = std::min(y1, y2), maxY = std::max(y1, y2);
-    double dx = x2 - x1, dy = y2 - y1;
-    const bool xMajor = std::fabs(dx) > std::fabs(dy);
-    double xs = x1, ys = y1, xe = x2, ye = y2;
-    int minorStep = 1;
-    if (xMajor) {
-        if (dx < 0) {
-            std::swap(xs, xe);
-            std::swap(ys, ye);
-            dx = -dx;
-            dy = -dy;
-        }
-        if (dy < 0) {
-            minorStep = -1;
-            dy = -dy;
-        }
-    } else {
-        if (dy < 0) {
-            std::swap(xs, xe);
-            std::swap(ys, ye);
-            dx = -dx;
-            dy = -dy;
-        }
-        if (dx < 0) {
-            minorStep = -1;
-            dx = -dx;
-        }
-    }
-    const double dmaj = xMajor ? dx : dy;
-    const double dmin = xMajor ? dy : dx;
-    const double ms = xMajor ? ys : xs;
-    int x = Trunc(xs), y = Trunc(ys);
-    plot(x, y);
-    const int straight = Trunc(2 * dmin);
-    const int diagonal = Trunc(2 * (dmin - dmaj));
-    int error = Trunc((ms - Trunc(ms)) * straight + Trunc(2 * dmin - dmaj));
-    int& major = xMajor ? x : y;
-    int& minor = xMajor ? y : x;
-    const double end = xMajor ? xe : ye;
-    for (++major; major <= end; ++major) {
-        if (error > 0) {
-            minor += minorStep;
-            error += diagonal;
-            if (x < minX || y < minY || x > maxX || y > maxY)
-                return;
-        } else {
-            error += straight;
-        }
-        plot(x, y);
     }
 }
 
