@@ -14,11 +14,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/MemoryImageRows.h"
 #include "framework/util/Color.h"
 #include "framework/util/Rect.h"
 
@@ -442,6 +444,16 @@ void Reference(benchmark::State& state, const Case& c, Size size) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // TAMO_PIXEL_PATH=scalar, sse2 or avx2 caps our routines' vector forms, to time
+    // each form against the same reference.
+    if (const char* path = std::getenv("TAMO_PIXEL_PATH")) {
+        const std::string p = path;
+        using Tamo::PixelRows::PixelPath;
+        Tamo::PixelRows::LimitPixelPath(p == "scalar" ? PixelPath::Scalar
+                                        : p == "sse2" ? PixelPath::Sse2
+                                        : p == "avx2" ? PixelPath::Avx2
+                                                      : PixelPath::Avx512);
+    }
     for (const Case& c : kCases)
         for (const Size& size : kSizes) {
             const std::string base =

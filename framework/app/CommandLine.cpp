@@ -1,9 +1,11 @@
 // The command line and screen-saver mode. The command line is one text as Windows
 // hands it over: the quoted program path, then name=value parameters. In screen-saver
 // mode the program ends as soon as the user is back, and its boxes go to a log file.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -31,6 +33,17 @@ std::string gCommandLine;
 std::unique_ptr<Platform::Module> gPasswordLibrary;
 
 bool gScreenSaverLogFirstWrite = true;
+
+// A drive ("C:..."), a folder of two letters ("ab\...") or the root.
+bool IsAbsoluteDemoPath(const std::string& path) {
+    if (!path.empty() && path[0] == '/')
+        return true;
+    return path.size() >= 2 && (path[1] == ':' || (path.size() >= 3 && path[2] == '\\'));
+}
+
+std::string PlaceInDataFolder(const std::string& path) {
+    return IsAbsoluteDemoPath(path) ? path : GetDataFolder() + path;
+}
 
 }  // namespace
 
@@ -108,6 +121,52 @@ void TamoAppBase::SplitCommandLine(const std::string& commandLine) {
 }
 
 void TamoAppBase::HandleCommandLineOption(const std::string& name, const std::string& value) {
+    if (name == "-play") {
+        demoPlaying = true;
+        demoRecording = false;
+        return;
+    }
+    if (name == "-record") {
+        demoRecording = true;
+        demoPlaying = false;
+        return;
+    }
+    if (name == "-recnum") {
+        int keep = 0;
+        if (!ParseInt(value, keep) || keep <= 0)
+            keep = 5;
+        // Numbered and pruned where the recordings are written, so that a run sees
+        // the runs before it.
+        std::string prefix = PlaceInDataFolder(demoFileBaseName);
+        demoFileName = prefix + std::to_string(FindDemoFileNumber(prefix, keep, true) + 1) + ".dmo";
+        demoRecording = true;
+        demoPlaying = false;
+        return;
+    }
+    if (name == "-playnum") {
+        int newest = 0;
+        ParseInt(value, newest);
+        int skip = std::max(newest - 1, 0);
+        std::string path =
+            demoFileBaseName +
+            std::to_string(FindDemoFileNumber(demoFileBaseName, skip, false) - skip) + ".dmo";
+        // Found in the current folder now; the start-up changes the folder later, and
+        // the file found must be the file opened.
+        if (!IsAbsoluteDemoPath(path)) {
+            std::error_code error;
+            std::filesystem::path here = std::filesystem::current_path(error);
+            if (!error)
+                path = (here / path).string();
+        }
+        demoFileName = path;
+        demoPlaying = true;
+        demoRecording = false;
+        return;
+    }
+    if (name == "-demofile") {
+        demoFileName = PlaceInDataFolder(value);
+        return;
+    }
     if (name == "-crash") {
         // A real fault, so that the whole crash path runs as it would in the field.
         std::raise(SIGSEGV);

@@ -1,11 +1,53 @@
-// The primitives every recording point of the demo stream is built from.
+// The demo stream: the primitives every recording point is built from, the demo
+// file, the replay of input at the update counts it was recorded at, the hand-over
+// of other threads' outside operations to the main thread, and the playback
+// controls with their two dialogs.
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "framework/app/TamoAppBase.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/util/RandomGenerator.h"
+#include "framework/util/StringHelpers.h"
+#include "framework/widgets/WidgetManager.h"
+#include "platform/files/Files.h"
+#include "platform/files/SettingsStore.h"
+#include "platform/window/ModalDialog.h"
 
 namespace Tamo {
 
 namespace {
+
 constexpr int kMaxDelta = 15;
+// The smallest heads: a short form takes six bits, a long form ten.
+constexpr int kShortHeadBits = 6;
+constexpr int kLongHeadBits = 10;
+
+constexpr int kMarkerListId = 100;
+constexpr int kJumpEditId = 100;
+constexpr uint32_t kJumpTimeCapacity = 1000;
+constexpr std::size_t kJumpTextLimit = 500;
+
+using namespace Platform::Window;
+
+// Every item of a template starts on a 4-byte boundary.
+void AlignDialogItem(DialogTemplateWriter& writer) {
+    writer.AlignItem();
 }
+
+}  // namespace
+
+struct TamoAppBase::DemoRequest {
+    std::function<void()> work;
+    bool taken = false;
+    bool done = false;
+};
+
+// ---- Primitives ----
 
 void TamoAppBase::WriteDemoTimeStep() {
     int delta = updateCount - lastEventUpdateCount;
@@ -22,9 +64,22 @@ void TamoAppBase::WriteDemoTimeStep() {
 
 bool TamoAppBase::ReadDemoTimeStep() {
     if (needNextHead) {
-        lastEventUpdateCount += static_cast<int>(demoStream.GetBits(4, false));
-        pendingShortForm = demoStream.GetBits(1, false) != 0;
-        pendingCommand = demoStream.GetBits(pendingShortForm ? 1 : 5, false);
+        // A stream read from a file ends on a whole byte; the zero bits padding it
+        // never make a whole head (their form bit asks for the long one).
+        int left = demoStream.GetBitLength() - demoStream.GetReadPosition();
+        if (left < kShortHeadBits) {
+            demoStream.SetReadPosition(demoStream.GetBitLength());
+            return false;
+        }
+        int delta = demoStream.GetBits(4, false);
+        bool shortForm = demoStream.GetBits(1, false) != 0;
+        if (!shortForm && left < kLongHeadBits) {
+            demoStream.SetReadPosition(demoStream.GetBitLength());
+            return false;
+        }
+        lastEventUpdateCount += delta;
+        pendingShortForm = shortForm;
+        pendingCommand = static_cast<uint32_t>(demoStream.GetBits(shortForm ? 1 : 5, false));
         needNextHead = false;
     }
     return lastEventUpdateCount == updateCount;
@@ -40,7 +95,8 @@ void TamoAppBase::ReadDemoHead() {
     ReadDemoTimeStep();
     // Fillers carry nothing; an outside operation that follows a long quiet spell
     // must not take one for its own event when no update loop consumed them.
-    while (!pendingShortForm && pendingCommand == DEMO_IDLE && !demoStream.IsExhausted()) {
+    while (!needNextHead && !pendingShortForm && pendingCommand == DEMO_IDLE &&
+           !demoStream.IsExhausted()) {
         needNextHead = true;
         ReadDemoTimeStep();
     }
@@ -52,34 +108,47 @@ bool TamoAppBase::ReadDemoOutcome() {
     return demoStream.GetBits(1, false) != 0;
 }
 
+bool TamoAppBase::DemoCountFits(uint64_t count) {
+    if (DemoBytesLeft(demoStream, count))
+        return true;
+    // What follows would be read from the wrong place; nothing more is replayed.
+    DebugPrint("Demo stream: a count of %llu runs past the end; playback ends\r\n",
+               static_cast<unsigned long long>(count));
+    demoStream.SetReadPosition(demoStream.GetBitLength());
+    needNextHead = true;
+    return false;
+}
+
 bool TamoAppBase::ReadDemoBytes(uint32_t count, Buffer& into) {
     into.Reset();
-    // A damaged stream may claim more than it holds; stop instead of spinning
-    // through billions of empty reads.
-    if (demoStream.IsExhausted() && count > 0)
+    if (!DemoCountFits(count))
         return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (demoStream.IsExhausted())
-            return false;
+    for (uint32_t i = 0; i < count; ++i)
         into.PutByte(demoStream.GetByte());
-    }
     return true;
 }
 
+bool TamoAppBase::DemoStreamClosedHere() const {
+    return windowClosed || !OnMainThread();
+}
+
 void TamoAppBase::SyncBufferWithDemo(Buffer& buffer) {
+    if (HandDemoOperationToMainThread([&] { SyncBufferWithDemo(buffer); }))
+        return;
     CriticalSectionGuard guard(demoLock);
     if (demoRecording) {
         BeginDemoCommand(DEMO_SYNC);
         int count = buffer.GetByteCount();
-        demoStream.PutInt32(static_cast<uint32_t>(count));
+        demoStream.PutInt32(count);
         const uint8_t* data = buffer.GetData();
         for (int i = 0; i < count; ++i)
             demoStream.PutByte(data[i]);
-    } else if (demoPlaying && !windowClosed) {
+    } else if (demoPlaying && !DemoStreamClosedHere()) {
         ReadDemoHead();
-        uint32_t count = demoStream.GetInt32();
+        uint32_t count = static_cast<uint32_t>(demoStream.GetInt32());
         Buffer recorded;
-        ReadDemoBytes(count, recorded);
+        if (!ReadDemoBytes(count, recorded))
+            return;
         buffer.Reset();
         int n = recorded.GetByteCount();
         const uint8_t* data = recorded.GetData();
@@ -93,9 +162,12 @@ std::string TamoAppBase::SyncStringWithDemo(const std::string& text) {
     // would cut a long text (a large clipboard paste) to nothing.
     if (!demoRecording && !demoPlaying)
         return text;
+    // The stream holds at most this much; the live run sees what the replay will.
+    std::string kept = text.substr(0, std::min(text.size(), Buffer::kMaxStringLength));
     Buffer buffer;
-    buffer.PutString(text);
+    buffer.PutString(kept);
     SyncBufferWithDemo(buffer);
+    buffer.Rewind();
     return buffer.GetString();
 }
 
@@ -103,7 +175,517 @@ bool TamoAppBase::SyncByteWithDemo(bool flag) {
     Buffer buffer;
     buffer.PutBool(flag);
     SyncBufferWithDemo(buffer);
+    buffer.Rewind();
     return buffer.GetBool();
+}
+
+// ---- The file ----
+
+bool TamoAppBase::ReadDemoFile(std::string& error) {
+    std::FILE* file = Platform::Files::Open(demoFileName, "rb");
+    if (file == nullptr) {
+        error = "Demo file not found: " + demoFileName;
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        error = kInvalidDemoFileText;
+        return false;
+    }
+
+    DemoFileContents contents;
+    if (!ParseDemoFile(bytes.data(), bytes.size(), productVersion, contents, error))
+        return false;
+    randomSeed = contents.seed;
+    SeedRandom(randomSeed);
+    demoMarkers = std::move(contents.markers);
+    demoLengthUpdates = contents.length;
+
+    CriticalSectionGuard guard(demoLock);
+    demoStream.Reset();
+    demoStream.PutBytes(contents.stream.data(), static_cast<int>(contents.stream.size()));
+    demoStream.Rewind();
+    lastEventUpdateCount = 0;
+    needNextHead = true;
+    return true;
+}
+
+void TamoAppBase::WriteDemoFile() {
+    if (!demoRecording)
+        return;
+    std::vector<uint8_t> bytes;
+    {
+        CriticalSectionGuard guard(demoLock);
+        bytes = BuildDemoFile(randomSeed, productVersion, demoMarkers, updateCount, demoStream);
+    }
+    std::string folder = GetFolderOf(demoFileName);
+    if (!folder.empty())
+        MakeFolders(folder);
+    // Replaced whole: a failed write leaves the earlier recording as it was.
+    if (!Platform::Files::WriteFileAtomic(demoFileName, bytes.data(), bytes.size()))
+        DebugPrint("Cannot write the demo file %s\r\n", demoFileName.c_str());
+}
+
+int TamoAppBase::FindDemoFileNumber(const std::string& prefix, int keepCount, bool deleteOldest) {
+    std::string folder = GetFolderOf(prefix);
+    std::string base = folder.empty() ? prefix : prefix.substr(folder.size() + 1);
+    Platform::Files::DirectorySearch search;
+    Platform::Files::FindRecord record;
+    if (!search.First(prefix + "*.dmo", record))
+        return 0;
+    std::vector<std::pair<int, std::string>> numbered;
+    const std::string lowerBase = ToLower(base);
+    do {
+        const std::string& name = record.name;
+        std::size_t digits = name.size() - std::min(name.size(), base.size() + 4);
+        if (digits == 0 || digits > 9 || record.IsDirectory())
+            continue;
+        if (ToLower(name.substr(0, base.size())) != lowerBase ||
+            ToLower(name.substr(name.size() - 4)) != ".dmo")
+            continue;
+        std::string number = name.substr(base.size(), digits);
+        if (!std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        numbered.emplace_back(std::atoi(number.c_str()), name);
+    } while (search.Next(record));
+    search.End();
+    if (numbered.empty())
+        return 0;
+    std::sort(numbered.begin(), numbered.end());
+    if (deleteOldest && static_cast<int>(numbered.size()) >= keepCount) {
+        std::string oldest = numbered.front().second;
+        Platform::Files::Delete(folder.empty() ? oldest : folder + "/" + oldest);
+    }
+    return numbered.back().first;
+}
+
+// ---- Hand-over to the main thread ----
+
+bool TamoAppBase::HandDemoOperationToMainThread(const std::function<void()>& operation) {
+    if ((!demoRecording && !demoPlaying) || OnMainThread())
+        return false;
+    auto request = std::make_shared<DemoRequest>();
+    request->work = operation;
+    std::unique_lock<std::mutex> lock(demoRequestLock);
+    // Once the program ends nobody serves the queue; the game may even be waiting
+    // for this thread.
+    if (shuttingDown || windowClosed)
+        return false;
+    demoRequests.push_back(request);
+    demoRequestChanged.notify_all();
+    while (!request->done) {
+        if (!request->taken && (shuttingDown || windowClosed)) {
+            demoRequests.erase(std::find(demoRequests.begin(), demoRequests.end(), request));
+            return false;
+        }
+        demoRequestChanged.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool TamoAppBase::ServeDemoRequest() {
+    std::shared_ptr<DemoRequest> request;
+    {
+        std::lock_guard<std::mutex> lock(demoRequestLock);
+        if (demoRequests.empty())
+            return false;
+        request = demoRequests.front();
+        demoRequests.pop_front();
+        request->taken = true;
+    }
+    request->work();
+    {
+        std::lock_guard<std::mutex> lock(demoRequestLock);
+        request->done = true;
+    }
+    demoRequestChanged.notify_all();
+    return true;
+}
+
+void TamoAppBase::WaitForDemoRequest() {
+    std::unique_lock<std::mutex> lock(demoRequestLock);
+    if (demoRequests.empty())
+        demoRequestChanged.wait_for(lock, std::chrono::milliseconds(2));
+}
+
+// ---- Replay ----
+
+bool TamoAppBase::DemoEventDueNow() {
+    CriticalSectionGuard guard(demoLock);
+    if (needNextHead && demoStream.IsExhausted())
+        return false;
+    ReadDemoTimeStep();
+    // An event left behind (a consumer that came late) is still replayed at once.
+    return !needNextHead && lastEventUpdateCount <= updateCount;
+}
+
+bool TamoAppBase::PeekDueDemoEvent(bool& shortForm, uint32_t& command) {
+    CriticalSectionGuard guard(demoLock);
+    if (!demoPlaying || !DemoEventDueNow())
+        return false;
+    shortForm = pendingShortForm;
+    command = pendingCommand;
+    return true;
+}
+
+bool TamoAppBase::ReadDemoHttpResult(int transferId, int& result, std::string& content) {
+    CriticalSectionGuard guard(demoLock);
+    if (windowClosed)
+        return false;
+    bool shortForm = false;
+    uint32_t command = 0;
+    if (!PeekDueDemoEvent(shortForm, command) || shortForm || command != DEMO_HTTP_RESULT)
+        return false;
+    int before = demoStream.GetReadPosition();
+    if (demoStream.GetInt32() != transferId) {
+        // Another transfer's result: it stays for that one, bit for bit.
+        demoStream.SetReadPosition(before);
+        return false;
+    }
+    result = demoStream.GetByte();
+    int length = demoStream.GetInt16();
+    needNextHead = true;
+    if (length > 0 && !DemoCountFits(static_cast<uint64_t>(length)))
+        return false;
+    content.clear();
+    for (int i = 0; i < length; ++i)
+        content += static_cast<char>(demoStream.GetByte());
+    return true;
+}
+
+void TamoAppBase::RecordDemoHttpResult(int transferId, int result, const std::string& content) {
+    CriticalSectionGuard guard(demoLock);
+    if (!demoRecording)
+        return;
+    BeginDemoCommand(DEMO_HTTP_RESULT);
+    demoStream.PutInt32(transferId);
+    demoStream.PutByte(static_cast<uint8_t>(result));
+    demoStream.PutString(content);
+}
+
+void TamoAppBase::PlayDemoEvents() {
+    if (demoRecording) {
+        // Another thread's outside operations are recorded here, between updates.
+        while (ServeDemoRequest()) {
+        }
+        return;
+    }
+    if (!demoPlaying || shuttingDown || demoReplaying)
+        return;
+    demoReplaying = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{demoReplaying};
+
+    while (!shuttingDown && !(loadingCompleteReplayed && !loadingHandedOver)) {
+        // Once command 9 is replayed the hand-over comes first: its hooks read the
+        // events that follow it.
+        enum class Next { Stop, Serve, Wait, Skipped, Act } next = Next::Stop;
+        DemoEvent event;
+        {
+            CriticalSectionGuard guard(demoLock);
+            if (!DemoEventDueNow())
+                break;
+            bool shortForm = pendingShortForm;
+            uint32_t command = pendingCommand;
+            bool outside = !shortForm && IsDemoOutsideCommand(command);
+            bool http = !shortForm && command == DEMO_HTTP_RESULT;
+            if (outside || http) {
+                bool waiting = false;
+                if (outside) {
+                    std::lock_guard<std::mutex> lock(demoRequestLock);
+                    waiting = !demoRequests.empty();
+                }
+                bool consumerMayCome =
+                    http ? demoHttpTransfersBusy > 0 : loadingThreadStarted && !loadingFinished;
+                if (waiting) {
+                    next = Next::Serve;
+                } else if (consumerMayCome) {
+                    // The event stays pending: dropping it would misread its payload.
+                    next = Next::Wait;
+                } else {
+                    needNextHead = true;
+                    DecodeDemoEvent(demoStream, shortForm, command, event);
+                    DebugPrint("Demo playback out of step: command %u at update %d skipped\r\n",
+                               command, updateCount);
+                    next = Next::Skipped;
+                }
+            } else {
+                needNextHead = true;
+                if (!DecodeDemoEvent(demoStream, shortForm, command, event))
+                    break;
+                next = Next::Act;
+            }
+        }
+        if (next == Next::Serve) {
+            ServeDemoRequest();
+        } else if (next == Next::Wait) {
+            WaitForDemoRequest();
+            break;
+        } else if (next == Next::Act) {
+            ReplayDemoEvent(event);
+        }
+    }
+}
+
+void TamoAppBase::ReplayDemoEvent(const DemoEvent& event) {
+    WidgetManager* manager = widgetManager;
+    if (event.shortForm) {
+        if (event.command == 0) {
+            demoMouseX += event.dx;
+            demoMouseY += event.dy;
+            if (manager != nullptr)
+                manager->HandleMouseMove(demoMouseX, demoMouseY);
+        } else if (manager != nullptr) {
+            // The live run hands every button message to the manager as a move
+            // first; a press without movement has no move event of its own.
+            manager->HandleMouseMove(demoMouseX, demoMouseY);
+            if (event.flag)
+                manager->HandleMouseDown(demoMouseX, demoMouseY,
+                                         static_cast<ClickCode>(event.clickCode));
+            else
+                manager->HandleMouseUp(demoMouseX, demoMouseY,
+                                       static_cast<ClickCode>(event.clickCode));
+        }
+        return;
+    }
+    switch (event.command) {
+        case DEMO_MOUSE_POSITION:
+            demoMouseX = event.x;
+            demoMouseY = event.y;
+            if (manager != nullptr)
+                manager->HandleMouseMove(event.x, event.y);
+            break;
+        case DEMO_ACTIVATE:
+            active = event.flag;
+            SetActiveState();
+            if (active && !windowed && manager != nullptr)
+                manager->InvalidateTree();
+            if (webAddressOpening && !active)
+                WebAddressOpened(webAddress);
+            break;
+        case DEMO_SIZE:
+            if (shuttingDown)
+                break;
+            if (event.flag != minimised) {
+                minimised = event.flag;
+                if (minimised) {
+                    Mute(true);
+                } else {
+                    Unmute(true);
+                    if (manager != nullptr)
+                        manager->InvalidateTree();
+                }
+            }
+            SetActiveState();
+            break;
+        case DEMO_KEY_DOWN:
+            if (manager != nullptr)
+                manager->HandleKeyDown(event.key);
+            break;
+        case DEMO_KEY_UP:
+            if (manager != nullptr)
+                manager->HandleKeyUp(event.key);
+            break;
+        case DEMO_KEY_CHAR:
+            if (manager != nullptr)
+                manager->HandleChar(static_cast<signed char>(event.key & 0xFF));
+            break;
+        case DEMO_CLOSE:
+            Shutdown();
+            break;
+        case DEMO_MOUSE_ENTER:
+            mouseInWindow = true;
+            RefreshCursor();
+            break;
+        case DEMO_MOUSE_EXIT:
+            if (manager != nullptr)
+                manager->HandleMouseExit(demoMouseX, demoMouseY);
+            mouseInWindow = false;
+            RefreshCursor();
+            break;
+        case DEMO_LOADING_COMPLETE:
+            loadingCompleteReplayed = true;
+            break;
+        case DEMO_MOUSE_WHEEL:
+            if (manager != nullptr)
+                manager->HandleMouseWheel(event.steps);
+            break;
+        case DEMO_VIDEO_DATA:
+            windowed = event.flag;
+            refreshRate = event.refreshRate;
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Playback controls ----
+
+void TamoAppBase::ToggleDemoSound() {
+    double music = GetMusicVolume();
+    if (music != 0.0) {
+        demoSavedMusicVolume = music;
+        SetMusicVolume(0.0);
+    } else {
+        SetMusicVolume(demoSavedMusicVolume);
+    }
+    double sfx = GetSfxVolume();
+    if (sfx != 0.0) {
+        demoSavedSfxVolume = sfx;
+        SetSfxVolume(0.0);
+    } else {
+        SetSfxVolume(demoSavedSfxVolume);
+    }
+}
+
+bool TamoAppBase::SetDemoJumpTarget(int64_t target) {
+    // Backwards there is nothing to run to; the replay only goes forward.
+    if (target <= updateCount)
+        return false;
+    demoJumpTarget = static_cast<int>(std::min<int64_t>(target, INT_MAX));
+    return true;
+}
+
+bool TamoAppBase::JumpToDemoTimeText(const std::string& text) {
+    int64_t seconds = 0;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t colon = text.find(':', start);
+        std::string part =
+            text.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        int64_t number = std::strtoll(part.c_str(), nullptr, 10);
+        // Far beyond any recording; kept small enough that nothing below overflows.
+        seconds = std::clamp<int64_t>(seconds * 60 + number, -(int64_t{1} << 40), int64_t{1} << 40);
+        if (colon == std::string::npos)
+            break;
+        start = colon + 1;
+    }
+    int64_t back = (seconds + 1) * 1000 / std::max(frameTime, 1);
+    return SetDemoJumpTarget(int64_t{demoLengthUpdates} - back);
+}
+
+namespace {
+
+class MarkerListHandler : public DialogHandler {
+public:
+    explicit MarkerListHandler(TamoAppBase& application) : app_(application) {}
+
+    void OnInitDialog(DialogOperations& dialog) override {
+        IntRect client = dialog.GetClientRect();
+        dialog.MoveItem(kMarkerListId, IntRect{client.left + 10, client.top + 10, client.right - 10,
+                                               client.bottom - 10});
+        int widest = 0;
+        for (const DemoMarker& marker : app_.demoMarkers) {
+            if (marker.updateNumber <= app_.updateCount)
+                continue;
+            int64_t ms = (int64_t{app_.demoLengthUpdates} - marker.updateNumber) * app_.frameTime;
+            int64_t seconds = ms / 1000;
+            std::string text = FormatString(
+                "%s (%02d:%02d:%02d)", marker.name.c_str(), static_cast<int>(seconds / 3600),
+                static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
+            int index = dialog.AddString(kMarkerListId, text);
+            dialog.SetItemData(kMarkerListId, index, marker.updateNumber);
+            widest = std::max(widest, dialog.MeasureText(text).x);
+        }
+        dialog.SetHorizontalExtent(kMarkerListId, widest + dialog.AverageCharWidth());
+    }
+
+    void OnCommand(DialogOperations& dialog, int id, int notification) override {
+        if (id == kMarkerListId && notification == kDialogDoubleClick) {
+            int selection = dialog.GetSelection(kMarkerListId);
+            if (selection == kDialogError)
+                return;
+            intptr_t update = dialog.GetItemData(kMarkerListId, selection);
+            if (update > app_.updateCount) {
+                app_.SetDemoJumpTarget(update);
+                dialog.EndDialog(1);
+            }
+        } else if (id == IDCANCEL) {
+            // Esc and the close box: otherwise an empty list could never be left.
+            dialog.EndDialog(IDCANCEL);
+        }
+    }
+
+private:
+    TamoAppBase& app_;
+};
+
+class JumpDialogHandler : public DialogHandler {
+public:
+    JumpDialogHandler(TamoAppBase& application, Platform::SettingsStore* store, std::string keyPath)
+        : app_(application), store_(store), keyPath_(std::move(keyPath)) {}
+
+    void OnInitDialog(DialogOperations& dialog) override {
+        std::string text;
+        if (store_ != nullptr) {
+            char stored[kJumpTimeCapacity] = {};
+            uint32_t size = kJumpTimeCapacity;
+            uint32_t type = 0;
+            if (store_->QueryValue(keyPath_, "DemoJumpTime", stored, size, type))
+                text.assign(stored, strnlen(stored, size));
+        }
+        dialog.SetItemText(kJumpEditId, text);
+        dialog.SelectText(kJumpEditId, 0, -1);
+    }
+
+    void OnCommand(DialogOperations& dialog, int id, int /*notification*/) override {
+        if (id == IDOK) {
+            std::string text = dialog.GetItemText(kJumpEditId, kJumpTextLimit);
+            if (store_ != nullptr)
+                store_->SetValue(keyPath_, "DemoJumpTime", Platform::kRegSz, text.c_str(),
+                                 static_cast<uint32_t>(text.size() + 1));
+            app_.JumpToDemoTimeText(text);
+        }
+        dialog.EndDialog(id);
+    }
+
+private:
+    TamoAppBase& app_;
+    Platform::SettingsStore* store_;
+    std::string keyPath_;
+};
+
+}  // namespace
+
+void TamoAppBase::ShowDemoMarkerList() {
+    DialogTemplateWriter writer("Marker List", "Tahoma", 8, DialogUnitsRect{10, 10, 200, 200});
+    AlignDialogItem(writer);
+    writer.AddItem(
+        DialogItemKind::ListBox, kMarkerListId,
+        kDialogStyleNotify | kDialogStyleHScroll | kDialogStyleVScroll | kDialogStyleSunken,
+        DialogUnitsRect{5, 5, 190, 195}, "");
+    MarkerListHandler handler(*this);
+    RunModalDialog(mainWindow, writer.Bytes(), handler);
+    // The time the dialog was up is not to be caught up.
+    ResetFrameTimer();
+}
+
+void TamoAppBase::ShowDemoJumpDialog() {
+    DialogTemplateWriter writer("Jump To Time", "Tahoma", 8, DialogUnitsRect{10, 10, 200, 50});
+    AlignDialogItem(writer);
+    writer.AddItem(DialogItemKind::Edit, kJumpEditId, kDialogStyleSunken,
+                   DialogUnitsRect{5, 5, 190, 15}, "");
+    AlignDialogItem(writer);
+    writer.AddItem(DialogItemKind::DefaultButton, IDOK, 0, DialogUnitsRect{30, 25, 60, 15}, "Ok");
+    AlignDialogItem(writer);
+    writer.AddItem(DialogItemKind::Button, IDCANCEL, 0, DialogUnitsRect{100, 25, 60, 15}, "Cancel");
+
+    // Read and written in the store itself: ReadRegistryValue would take the
+    // answer from the stream that is being played.
+    std::string keyPath, name;
+    SplitRegistryName("DemoJumpTime", keyPath, name);
+    Platform::SettingsStore store(StripTrailingSeparator(registryKeyName));
+    JumpDialogHandler handler(*this, registryKeyName.empty() ? nullptr : &store, keyPath);
+    RunModalDialog(mainWindow, writer.Bytes(), handler);
+    ResetFrameTimer();
 }
 
 }  // namespace Tamo

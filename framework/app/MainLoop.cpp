@@ -201,8 +201,11 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
                 UpdateWithFraction(static_cast<float>(fractionStep));
                 DeletePendingObjects();
             }
-            if (updateCount == before)
+            if (updateCount == before) {
+                // Held up by an event still to be replayed, or by the loading thread.
+                mainLoopState = kStateDone;
                 return true;
+            }
             if (TickCount() - lastFastForwardRedrawTick >= 1000 || demoStepping) {
                 demoStepping = false;
                 lastFastForwardRedrawTick = TickCount();
@@ -259,6 +262,8 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
                 }
                 if (UpdateIfReady())
                     mainLoopState = kStateFinishUpdate;
+                else if (demoPlaying)
+                    mainLoopState = kStateDone;  // back to the events that hold it up
                 updateRanSinceDraw = true;
             }
         }
@@ -321,16 +326,34 @@ bool TamoAppBase::UpdateIfReady() {
     if (screenSaverPaused)
         return false;
 
-    // Replayed demos also carry the hand-over point; they are not replayed yet, so
-    // the hand-over follows the loading thread alone.
-    if (loadingFinished && !loadingHandedOver) {
+    auto handOver = [this] {
         Platform::SetCurrentThreadPriority(Platform::ThreadPriority::Normal);
+        // Recorded first, so that it comes before whatever the hooks record.
+        if (demoRecording)
+            RecordDemoCommand(DEMO_LOADING_COMPLETE);
         ResourcesLoadedEarly();
         loadingHandedOver = true;
         loadingInProgress = false;
         ResourcesLoaded();
-        if (demoRecording)
-            RecordDemoCommand(DEMO_LOADING_COMPLETE);
+    };
+
+    if (demoPlaying) {
+        // The events of this update count come before it, and the hand-over happens
+        // where the recording says it did, however fast the loading thread is now.
+        PlayDemoEvents();
+        // The end of the recording is as far as fast-forward goes.
+        if (demoFastForwardToEnd && updateCount >= demoLengthUpdates)
+            demoFastForwardToEnd = false;
+        if (loadingFinished && !loadingHandedOver && loadingCompleteReplayed)
+            handOver();
+        if (loadingHandedOver != loadingCompleteReplayed) {
+            WaitForDemoRequest();
+            return false;
+        }
+        if (DemoEventDueNow())
+            return false;
+    } else if (loadingFinished && !loadingHandedOver) {
+        handOver();
     }
 
     StepUpdate();

@@ -44,9 +44,13 @@ bool TamoAppBase::WriteRegistryValue(const std::string& valueName, const void* d
                                      uint32_t byteCount) {
     if (registryKeyName.empty())
         return false;
+    bool handed = false;
+    if (HandDemoOperationToMainThread(
+            [&] { handed = WriteRegistryValue(valueName, data, type, byteCount); }))
+        return handed;
     CriticalSectionGuard guard(demoLock);
     if (demoPlaying) {
-        if (windowClosed)
+        if (DemoStreamClosedHere())
             return true;
         return ReadDemoOutcome();
     }
@@ -82,9 +86,13 @@ bool TamoAppBase::ReadRegistryValue(const std::string& valueName, void* data, ui
                                     uint32_t& type) {
     if (registryKeyName.empty())
         return false;
+    bool handed = false;
+    if (HandDemoOperationToMainThread(
+            [&] { handed = ReadRegistryValue(valueName, data, byteCount, type); }))
+        return handed;
     CriticalSectionGuard guard(demoLock);
     if (demoPlaying) {
-        if (windowClosed)
+        if (DemoStreamClosedHere())
             return false;
         if (!ReadDemoOutcome())
             return false;
@@ -199,9 +207,12 @@ void TamoAppBase::LoadSettings() {
 }
 
 bool TamoAppBase::SaveFile(const std::string& path, const void* data, int byteCount) {
+    bool handed = false;
+    if (HandDemoOperationToMainThread([&] { handed = SaveFile(path, data, byteCount); }))
+        return handed;
     CriticalSectionGuard guard(demoLock);
     if (demoPlaying) {
-        if (windowClosed)
+        if (DemoStreamClosedHere())
             return true;
         return ReadDemoOutcome();
     }
@@ -222,9 +233,13 @@ bool TamoAppBase::SaveBufferToFile(const std::string& path, const Buffer& buffer
 }
 
 bool TamoAppBase::LoadFileToBuffer(const std::string& path, Buffer& buffer, bool bypassDemo) {
+    bool handed = false;
+    if (!bypassDemo &&
+        HandDemoOperationToMainThread([&] { handed = LoadFileToBuffer(path, buffer, false); }))
+        return handed;
     CriticalSectionGuard guard(demoLock);
     if (demoPlaying && !bypassDemo) {
-        if (windowClosed)
+        if (DemoStreamClosedHere())
             return false;
         if (!ReadDemoOutcome())
             return false;

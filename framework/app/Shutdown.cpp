@@ -208,7 +208,8 @@ TamoAppBase::~TamoAppBase() {
     if (GetCrashReportApplication() == this)
         SetCrashReportApplication(nullptr);
 
-    // Recordings are kept in memory until demo files are written.
+    if (demoRecording)
+        WriteDemoFile();
 
     if (instanceLock) {
         SetInstanceLock(nullptr);

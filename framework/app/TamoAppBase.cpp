@@ -285,7 +285,15 @@ void TamoAppBase::Initialize() {
 
     randomSeed = Platform::Clock::TickCount();
     SeedRandom(randomSeed);
-    // Recorded demos are not read back yet, so there is no demo to load here.
+    if (demoPlaying) {
+        std::string error;
+        if (!ReadDemoFile(error)) {
+            demoPlaying = false;
+            ShowErrorBox(error);
+            RestoreDisplayAndExit(0);
+            return;
+        }
+    }
     std::srand(Platform::Clock::TickCount());
 
     unicodeDefaultProcessing = false;
@@ -324,6 +332,19 @@ void TamoAppBase::Initialize() {
     }
 
     CreateMainWindow();
+
+    if (demoPlaying) {
+        // The display mode the recording started with.
+        CriticalSectionGuard guard(demoLock);
+        if (ReadDemoTimeStep() && !pendingShortForm && pendingCommand == DEMO_VIDEO_DATA) {
+            needNextHead = true;
+            DemoEvent event;
+            if (DecodeDemoEvent(demoStream, false, DEMO_VIDEO_DATA, event)) {
+                windowed = event.flag;
+                refreshRate = event.refreshRate;
+            }
+        }
+    }
 
     if (soundManager == nullptr)
         soundManager = new DSoundManager(soundOff ? 0 : mainWindow, useFmod);

@@ -4,6 +4,7 @@
 // the whole-file access, the keyed texts and the demo stream need; the start-up,
 // main loop and window handling complete it.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "framework/app/DemoFile.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/SharedImageHandle.h"
 #include "framework/util/Buffer.h"
@@ -250,6 +252,30 @@ public:
     std::string SyncStringWithDemo(const std::string& text);
     bool SyncByteWithDemo(bool flag);
 
+    // ---- Demo files, replay and its controls ----
+    // False with the error text when the file is missing, damaged or foreign.
+    bool ReadDemoFile(std::string& error);
+    // Only while recording; the file is replaced whole or not at all.
+    void WriteDemoFile();
+    // Numbered recordings prefix + N + ".dmo" (the prefix may name a folder): the
+    // largest number, 0 when there is none; deletes the smallest first when asked
+    // and at least keepCount exist.
+    int FindDemoFileNumber(const std::string& prefix, int keepCount, bool deleteOldest);
+    void ShowDemoMarkerList();
+    void ShowDemoJumpDialog();
+    void ToggleDemoSound();
+    // The jump target for a typed "h:m:s", "m:s" or "s" text; false when it would
+    // not lie ahead.
+    bool JumpToDemoTimeText(const std::string& text);
+    // Sets the jump target unless it lies at or before the current update.
+    bool SetDemoJumpTarget(int64_t target);
+    // The pending event, when one is due now and nobody has taken it yet.
+    bool PeekDueDemoEvent(bool& shortForm, uint32_t& command);
+    // A transfer's result from a due command 17 that carries its id; another
+    // transfer's event is left pending and its bits unread.
+    bool ReadDemoHttpResult(int transferId, int& result, std::string& content);
+    void RecordDemoHttpResult(int transferId, int result, const std::string& content);
+
     // ==== Members: names and settings ====
     std::string companyName;
     std::string productName = "Product";
@@ -267,7 +293,7 @@ public:
     bool waitForVSync = false;
     bool previousRunInOrder = false;
     bool settingsLoaded = false;
-    bool windowClosed = false;
+    std::atomic<bool> windowClosed{false};
     bool screenSaverMode = false;
 
     // ==== Members: demo state. The update count is the program's clock ====
@@ -279,6 +305,11 @@ public:
     bool needNextHead = true;
     bool pendingShortForm = false;
     uint32_t pendingCommand = 0;
+    std::vector<DemoMarker> demoMarkers;
+    // Command 9 was replayed: the hand-over may happen, and must before more events.
+    bool loadingCompleteReplayed = false;
+    // Transfers of the HTTP client that may still take a command 17.
+    std::atomic<int> demoHttpTransfersBusy{0};
 
     // ==== Members: construction, start-up, main loop, shut-down ====
     // (owned by the start-up and main-loop code: TamoAppBase.cpp, MainLoop.cpp,
@@ -497,8 +528,8 @@ public:
     uint32_t timerGapStart = 0;
     uint32_t lastMonitorPowerOffTick = 0;
     // The base of relative mouse moves in the demo stream.
-    int demoMouseX = 0;
-    int demoMouseY = 0;
+    std::atomic<int> demoMouseX{0};
+    std::atomic<int> demoMouseY{0};
 
     // Loading and cursor threads. What another thread reads or writes is atomic.
     bool autoStartLoading = true;
@@ -567,10 +598,29 @@ protected:
     bool ReadDemoOutcome();
     void ReadDemoHead();
     bool ReadDemoBytes(uint32_t count, Buffer& into);
+    // Outside operations called on another thread while a demo runs wait for the
+    // main thread to run them; false when the caller must run it itself (the main
+    // thread, no demo, or shutting down).
+    bool HandDemoOperationToMainThread(const std::function<void()>& operation);
+    bool ServeDemoRequest();
+    // The stream is closed to this call: the window closed, or another thread
+    // after the hand-over stopped.
+    bool DemoStreamClosedHere() const;
+    // A count read from the stream that runs past its end ends the playback.
+    bool DemoCountFits(uint64_t count);
+    bool DemoEventDueNow();
+    void ReplayDemoEvent(const DemoEvent& event);
+    // Real-time wait for the loading thread's next request (never the clock's).
+    void WaitForDemoRequest();
 
     std::map<std::string, std::wstring> keyedTexts;
     // The demo stream is shared with the loading thread's file reads.
     CriticalSection demoLock;
+    struct DemoRequest;
+    std::mutex demoRequestLock;
+    std::condition_variable demoRequestChanged;
+    std::deque<std::shared_ptr<DemoRequest>> demoRequests;
+    bool demoReplaying = false;
 };
 
 }  // namespace Tamo

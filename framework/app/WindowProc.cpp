@@ -2,6 +2,7 @@
 // be answered at once; input and window-state messages wait in the queue until the
 // main loop hands them on between two updates, which is also where they are
 // recorded for demos.
+#include <algorithm>
 #include <cstdlib>
 
 #include "framework/app/TamoAppBase.h"
@@ -71,6 +72,12 @@ int ClickCodeOf(uint32_t message) {
 bool IsButtonPress(uint32_t message) {
     return message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN ||
            message == WM_RBUTTONDBLCLK || message == WM_MBUTTONDOWN;
+}
+
+// Recorded positions have twelve bits; the live run uses the clamped one too, so
+// that it sees what the replay will.
+int ClampDemoCoordinate(int value) {
+    return std::clamp(value, 0, 4095);
 }
 
 uint64_t PackPosition(int x, int y) {
@@ -240,15 +247,27 @@ void TamoAppBase::HandleDemoControl(int character) {
         case 'm':
             demoFastForwardToEnd = true;
             return;
+        case 'L':
+        case 'l':
+            ShowDemoMarkerList();
+            return;
+        case 'J':
+        case 'j':
+            ShowDemoJumpDialog();
+            return;
+        case 'S':
+        case 's':
+            ToggleDemoSound();
+            return;
         case '0':
-            demoJumpTarget = demoLengthUpdates;
+            SetDemoJumpTarget(demoLengthUpdates);
             return;
         default:
             break;
     }
     if (character >= '4' && character <= '9')
-        demoJumpTarget = demoLengthUpdates - kJumpSeconds[character - '4'] * 1000 / frameTime;
-    // The marker list, the jump dialog and the sound switch come with the replay.
+        SetDemoJumpTarget(int64_t{demoLengthUpdates} -
+                          int64_t{kJumpSeconds[character - '4']} * 1000 / std::max(frameTime, 1));
 }
 
 void TamoAppBase::RecordQueuedMessage(const QueuedMessage& queued) {
@@ -296,8 +315,13 @@ void TamoAppBase::RecordQueuedMessage(const QueuedMessage& queued) {
     if (!IsMouseMessage(message))
         return;
 
+    // Drawing-area positions: the replay hands them to the manager unmapped.
     int x = SignedLowWord(queued.lparam);
     int y = SignedHighWord(queued.lparam);
+    if (widgetManager != nullptr)
+        widgetManager->MapMousePosition(x, y);
+    x = ClampDemoCoordinate(x);
+    y = ClampDemoCoordinate(y);
     int dx = x - demoMouseX;
     int dy = y - demoMouseY;
     if (dx != 0 || dy != 0) {
@@ -500,6 +524,10 @@ void TamoAppBase::HandleQueuedMouse(const QueuedMessage& queued) {
     if (widgetManager == nullptr)
         return;
     widgetManager->MapMousePosition(x, y);
+    if (demoRecording) {
+        x = ClampDemoCoordinate(x);
+        y = ClampDemoCoordinate(y);
+    }
     lastInputTime = lastTimerTick;
     widgetManager->HandleMouseMove(x, y);
     if (!mouseInWindow) {
@@ -598,10 +626,6 @@ bool TamoAppBase::HandleDebugKey(int /*keyCode*/) {
 }
 
 void TamoAppBase::CloseRequested() {}
-
-void TamoAppBase::PlayDemoEvents() {
-    // Recordings are written but not yet read back, so there is nothing to replay.
-}
 
 void TamoAppBase::RecordDisplayMode() {
     if (display == nullptr)

@@ -2,6 +2,10 @@
 // the software routines on the locked surface, and the software routines themselves.
 // The loops are templates over the pixel size, the layout and the pixel writer, so
 // each format x colour combination gets its own loop from one body.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +39,27 @@ void FillLoop(const LockedSurfaceDesc& d, const Rect& r, const Writer& write) {
         Pixel* p = reinterpret_cast<Pixel*>(row) + r.x;
         for (int x = 0; x < r.width; ++x)
             p[x] = static_cast<Pixel>(write(p[x]));
+    }
+}
+
+// An opaque fill writes one value: each row takes it 16 bytes a store where SSE2 is
+// there (the x86-64 baseline), then pixel by pixel for the rest.
+template <typename Pixel>
+void FillValue(const LockedSurfaceDesc& d, const Rect& r, uint32_t value) {
+    uint8_t* row = d.pixels + static_cast<std::ptrdiff_t>(r.y) * d.pitch;
+    for (int y = 0; y < r.height; ++y, row += d.pitch) {
+        Pixel* p = reinterpret_cast<Pixel*>(row) + r.x;
+        int x = 0;
+#if defined(__SSE2__)
+        constexpr int kPerStore = 16 / static_cast<int>(sizeof(Pixel));
+        const __m128i wide = sizeof(Pixel) == 4
+                                 ? _mm_set1_epi32(static_cast<int>(value))
+                                 : _mm_set1_epi16(static_cast<short>(static_cast<Pixel>(value)));
+        for (; x + kPerStore <= r.width; x += kPerStore)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), wide);
+#endif
+        for (; x < r.width; ++x)
+            p[x] = static_cast<Pixel>(value);
     }
 }
 
@@ -78,7 +103,7 @@ void FillNormalIn(const LockedSurfaceDesc& d, const Rect& r, const Color& c, con
                                FillOpaqueTerm16(U(c.blue), m.B())
                          : FillOpaqueTerm32(U(c.red), m.R()) + FillOpaqueTerm32(U(c.green), m.G()) +
                                FillOpaqueTerm32(U(c.blue), m.B());
-        FillLoop<Pixel>(d, r, Replace<M>{m, t});
+        FillValue<Pixel>(d, r, Replace<M>{m, t}(0));
     } else {
         uint32_t t =
             sixteen ? FillBlendTerm16(U(c.red), a, m.R()) + FillBlendTerm16(U(c.green), a, m.G()) +

@@ -5,7 +5,14 @@
 
 namespace Tamo {
 
+// Constant-initialised so that other files' static set-up may already point at it.
+// Clang before 15 cannot evaluate libstdc++'s string constructor at compile time;
+// there it is set up dynamically, which no static constructor of ours depends on.
+#if defined(__clang__) && __clang_major__ < 15
+Image PlaceholderImage;
+#else
 constinit Image PlaceholderImage;
+#endif
 
 namespace {
 

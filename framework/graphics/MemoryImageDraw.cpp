@@ -6,6 +6,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/MemoryImagePixels.h"
+#include "framework/graphics/MemoryImageRows.h"
 #include "framework/graphics/SoftwareTriangles.h"
 
 namespace Tamo {
@@ -66,6 +67,25 @@ void MemoryImage::DrawImage(Image* image, int x, int y, const Rect& source, cons
         DrawImageAdditive(src, x, y, source, color);
 }
 
+namespace {
+
+// The source rows of a plain draw, from the rectangle's top-left pixel.
+PixelRows::RowSource SourceRows(const MemoryImage& source, const Rect& rect) {
+    const size_t at = At(rect.x, rect.y, source.width);
+    if (source.palette)
+        return {nullptr, source.colorIndices.get() + at, source.palette.get(), source.width};
+    return {source.bits.get() + at, nullptr, nullptr, source.width};
+}
+
+// The path of a plain draw. A draw of an image onto itself stays scalar: the
+// vector forms read several source pixels before writing, which changes the result
+// where the source and destination rows overlap.
+PixelRows::PixelPath PlainDrawPath(const MemoryImage* dest, const MemoryImage* source) {
+    return dest == source ? PixelRows::PixelPath::Scalar : PixelRows::ActivePixelPath();
+}
+
+}  // namespace
+
 void MemoryImage::DrawImageNormal(MemoryImage* source, int x, int y, const Rect& rectIn,
                                   const Color& c) {
     uint32_t* dst = PixelData();
@@ -76,10 +96,19 @@ void MemoryImage::DrawImageNormal(MemoryImage* source, int x, int y, const Rect&
     }
     const int sw = source->width;
     const bool white = c.IsWhite();
+    const PixelRows::PixelPath path = PlainDrawPath(this, source);
     if (white && !hasAlpha && !hasTransparency) {
         const uint8_t* runs = source->AlphaRunTable();
         if (!source->palette)
             source->PixelData();
+        if (path != PixelRows::PixelPath::Scalar) {
+            // Runs are whole classes of pixels, so classifying each pixel again
+            // gives the same words; the vector form does that a group at a time.
+            PixelRows::DrawWhiteOntoOpaque({dst + At(x, y, width), width, rect.width, rect.height},
+                                           SourceRows(*source, rect), path);
+            MarkPixelsChanged();
+            return;
+        }
         for (int j = 0; j < rect.height; ++j) {
             uint32_t* d = dst + At(x, y + j, width);
             const size_t rowStart = At(rect.x, rect.y + j, sw);
@@ -104,23 +133,12 @@ void MemoryImage::DrawImageNormal(MemoryImage* source, int x, int y, const Rect&
     }
     if (!source->palette)
         source->PixelData();
-    const uint32_t ca = U8(c.alpha), cr = U8(c.red), cg = U8(c.green), cb = U8(c.blue);
-    const bool grey = cr == cg && cg == cb;
-    for (int j = 0; j < rect.height; ++j) {
-        uint32_t* d = dst + At(x, y + j, width);
-        const size_t rowStart = At(rect.x, rect.y + j, sw);
-        for (int i = 0; i < rect.width; ++i) {
-            uint32_t s = source->SourceWord(rowStart + static_cast<size_t>(i));
-            if (white) {
-                if ((s >> 24) != 0)
-                    d[i] = OverTerms(d[i], s);
-            } else if (grey) {
-                d[i] = OverTintedGrey(d[i], s, ca, cr);
-            } else {
-                d[i] = OverTinted(d[i], s, ca, cr, cg, cb);
-            }
-        }
-    }
+    const PixelRows::Block block{dst + At(x, y, width), width, rect.width, rect.height};
+    if (white)
+        PixelRows::DrawWhite(block, SourceRows(*source, rect), path);
+    else
+        PixelRows::DrawTinted(block, SourceRows(*source, rect),
+                              {U8(c.alpha), U8(c.red), U8(c.green), U8(c.blue)}, path);
     MarkPixelsChanged();
 }
 
@@ -135,32 +153,14 @@ void MemoryImage::DrawImageAdditive(MemoryImage* source, int x, int y, const Rec
     if (!source->palette)
         source->PixelData();
     const uint8_t* sat = SaturationTable();
-    const bool white = c.IsWhite();
-    const bool srcAlpha = source->hasAlpha;
     const uint32_t ca = U8(c.alpha);
-    const uint32_t kr = (ca * U8(c.red)) / 255, kg = (ca * U8(c.green)) / 255,
-                   kb = (ca * U8(c.blue)) / 255;
-    for (int j = 0; j < rect.height; ++j) {
-        uint32_t* d = dst + At(x, y + j, width);
-        const size_t rowStart = At(rect.x, rect.y + j, source->width);
-        for (int i = 0; i < rect.width; ++i) {
-            uint32_t s = source->SourceWord(rowStart + static_cast<size_t>(i));
-            uint32_t a = s >> 24, r = Red(s), g = Green(s), b = Blue(s);
-            uint32_t ar, ag, ab;
-            if (white && !srcAlpha) {
-                ar = r, ag = g, ab = b;
-            } else if (white) {
-                ar = (r * a) >> 8, ag = (g * a) >> 8, ab = (b * a) >> 8;
-            } else if (!srcAlpha) {
-                ar = (r * kr) >> 8, ag = (g * kg) >> 8, ab = (b * kb) >> 8;
-            } else {
-                ar = (r * kr * a) >> 16, ag = (a * g * kg) >> 16, ab = (a * ((kb * b) >> 8)) >> 8;
-            }
-            uint32_t dv = d[i];
-            d[i] = (dv & 0xFF000000u) | (uint32_t{sat[Red(dv) + ar]} << 16) |
-                   (uint32_t{sat[Green(dv) + ag]} << 8) | uint32_t{sat[Blue(dv) + ab]};
-        }
-    }
+    const PixelRows::AddTerms terms{c.IsWhite(), source->hasAlpha, (ca * U8(c.red)) / 255,
+                                    (ca * U8(c.green)) / 255, (ca * U8(c.blue)) / 255};
+    PixelRows::PixelPath path = PlainDrawPath(this, source);
+    if (path != PixelRows::PixelPath::Scalar && !PixelRows::IsPlainSaturation(sat))
+        path = PixelRows::PixelPath::Scalar;
+    PixelRows::DrawAdditive({dst + At(x, y, width), width, rect.width, rect.height},
+                            SourceRows(*source, rect), terms, sat, path);
     MarkPixelsChanged();
 }
 

@@ -6,6 +6,7 @@
 #include "framework/graphics/LineWalk.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/MemoryImagePixels.h"
+#include "framework/graphics/MemoryImageRows.h"
 
 namespace Tamo {
 
@@ -38,15 +39,13 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, DrawMode /*mode
         const uint32_t a = static_cast<uint32_t>(color.alpha) & 0xFF;
         const uint32_t rb = PackRB(color);
         const uint32_t g = PackG(color);
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            uint32_t* row = px + static_cast<size_t>(y) * static_cast<size_t>(width);
-            if (color.alpha == 255) {
-                std::fill(row + r.x, row + r.x + r.width, 0xFF000000u | rb | g);
-            } else if (a != 0) {
-                for (int x = r.x; x < r.x + r.width; ++x)
-                    row[x] = OverSum(row[x], rb, g, a);
-            }
-        }
+        const PixelRows::Block block{
+            px + static_cast<size_t>(r.y) * static_cast<size_t>(width) + static_cast<size_t>(r.x),
+            width, r.width, r.height};
+        if (color.alpha == 255)
+            PixelRows::FillOpaque(block, 0xFF000000u | rb | g);
+        else if (a != 0)
+            PixelRows::FillOver(block, rb, g, a);
     }
     MarkPixelsChanged();
 }

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "framework/graphics/DDInterface.h"
 #include "framework/util/Color.h"
@@ -226,6 +228,12 @@ void OpaqueLoop(const Target& t, const Src& src, int width, int x, int y, const 
         P* d = t.Row<P>(y + row) + x;
         size_t si =
             static_cast<size_t>(r.y + row) * static_cast<size_t>(width) + static_cast<size_t>(r.x);
+        // 32-bit native words are the surface's own pixels: a row is one copy.
+        if constexpr (sizeof(P) == 4 && !Transparency && std::is_same_v<Src, WordsOf>) {
+            if (r.width > 0)
+                std::memcpy(d, src.w + si, static_cast<size_t>(r.width) * sizeof(P));
+            continue;
+        }
         for (int k = 0; k < r.width; ++k) {
             uint32_t s = src[si + static_cast<size_t>(k)];
             if (Transparency && (s >> 24) == 0)
@@ -397,6 +405,37 @@ struct AddChannels {
     }
 };
 
+// White additive on 32-bit layouts whose channels are whole bytes: with 8-bit
+// channels the add tables are min(sum, 255), so the three table lookups become one
+// saturating add of the bytes (carries kept inside each byte, then any byte that
+// overflowed set to 255). Same results as AddChannels<uint32_t, true>.
+struct AddBytes32 {
+    using Pixel = uint32_t;
+    RunClass Classify(uint32_t s) const {
+        return (s & 0xFFFFFF) == 0 ? RunClass::Skip : RunClass::Blend;
+    }
+    uint32_t Opaque(uint32_t d, uint32_t s) const { return Blend(d, s); }
+    uint32_t Blend(uint32_t d, uint32_t s) const {
+        const uint32_t a = s & 0xFFFFFF, b = d & 0xFFFFFF;
+        // The low seven bits of each byte, summed: bit 7 is the carry into bit 7.
+        const uint32_t low = (a & 0x7F7F7F) + (b & 0x7F7F7F);
+        const uint32_t carryOut = ((a & b) | ((a | b) & low)) & 0x808080;
+        const uint32_t sum = low ^ ((a ^ b) & 0x808080);
+        return sum | ((carryOut >> 7) * 0xFF);
+    }
+};
+
+// True when every channel is one whole byte of the low 24 bits.
+inline bool HasByteChannels(const Target& t) {
+    uint32_t all = 0;
+    for (const Channel& c : t.ch) {
+        if (c.bits != 8 || (c.mask != 0xFF && c.mask != 0xFF00 && c.mask != 0xFF0000))
+            return false;
+        all |= c.mask;
+    }
+    return all == 0xFFFFFF;
+}
+
 template <bool Mirror, class Form, class Src>
 void RunLoop(const Target& t, const Src& src, const uint8_t* runs, int width, int x, int y,
              const Rect& r, const Form& form) {
@@ -483,7 +522,9 @@ void BlitRunsAdditive(const Target& t, const SourceView& native, const uint8_t* 
                 run(AddChannels<uint16_t, false>{{t.ch[0], t.ch[1], t.ch[2]},
                                                  {tc[0], tc[1], tc[2]}});
         } else if (t.bitsPerPixel == 32) {
-            if (tint.white)
+            if (tint.white && HasByteChannels(t))
+                run(AddBytes32{});
+            else if (tint.white)
                 run(AddChannels<uint32_t, true>{{t.ch[0], t.ch[1], t.ch[2]},
                                                 {tc[0], tc[1], tc[2]}});
             else
@@ -496,12 +537,19 @@ void BlitRunsAdditive(const Target& t, const SourceView& native, const uint8_t* 
 // ---------------------------------------------------------------------------------
 // Nearest-pixel stretch over the native words, 16.16 fixed point.
 
-template <class P>
+// NarrowMasks: no channel mask has a bit 8 places above another of its bits, so
+// an opaque pixel's destination share ((d & m) * 1) >> 8 & m is 0 and the result is
+// the source word itself.
+template <class P, bool NarrowMasks = false>
 struct StretchWhite {
     using Pixel = P;
     uint32_t m[3];
     bool Skip(uint32_t s) const { return (s >> 24) == 0; }
     P Apply(uint32_t d, uint32_t s) const {
+        if constexpr (NarrowMasks) {
+            if ((s >> 24) == 255)
+                return static_cast<P>(s);
+        }
         uint32_t w = 256 - (s >> 24), out = 0;
         for (uint32_t mask : m)
             out += (((d & mask) * w) >> 8) & mask;
@@ -593,7 +641,11 @@ void StretchNearest(const Target& t, const SourceView& native, const Rect& q, co
         };
         auto family = [&](auto pixel) {
             using P = decltype(pixel);
-            if (mode == 0 && tint.white)
+            const bool narrow =
+                ((m[0] >> 8) & m[0]) == 0 && ((m[1] >> 8) & m[1]) == 0 && ((m[2] >> 8) & m[2]) == 0;
+            if (mode == 0 && tint.white && narrow)
+                run(StretchWhite<P, true>{{m[0], m[1], m[2]}});
+            else if (mode == 0 && tint.white)
                 run(StretchWhite<P>{{m[0], m[1], m[2]}});
             else if (mode == 0)
                 run(StretchTint<P>{{m[0], m[1], m[2]}, {tc[0], tc[1], tc[2]}, tint.a});

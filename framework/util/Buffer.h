@@ -51,6 +51,15 @@ public:
     int GetByteCount() const { return (mBitLength + 7) / 8; }
     bool IsExhausted() const { return mReadPosition >= mBitLength; }
 
+    // The read cursor in bits. A reader that looked ahead and found the data is not
+    // its own puts the cursor back, so that the next reader sees the same bits.
+    // Setting clamps to 0..bit length.
+    int GetReadPosition() const { return mReadPosition; }
+    void SetReadPosition(int bits) {
+        mReadPosition = bits < 0 ? 0 : (bits > mBitLength ? mBitLength : bits);
+    }
+    int GetBitLength() const { return mBitLength; }
+
 private:
     void CheckWritable() const;
     void RaiseBitLength() {

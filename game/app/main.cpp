@@ -1,20 +1,11 @@
-// Process entry point. Until the game brings its own application class the
-// framework's application runs as it is: an 800 x 600 window presenting frames.
-#include "framework/app/TamoAppBase.h"
+// Process entry point: the game's application object runs until the main loop ends.
+#include "game/app/HovGameApp.h"
 #include "platform/window/Window.h"
 
 int main(int argc, char** argv) {
     Tamo::TamoAppBase::SetProcessCommandLine(Tamo::TamoAppBase::BuildCommandLine(argc, argv));
 
-    auto* application = new Tamo::TamoAppBase();
-    application->productName = "Hov";
-    application->windowTitle = "Hov";
-    application->companyName = "Tamo Games";
-    application->registryKeyName = "Tamo Games\\Hov";
-    application->width = 800;
-    application->height = 600;
-    application->windowed = true;
-
+    auto* application = new HovGameApp();
     application->Initialize();
     application->Run();
     delete application;

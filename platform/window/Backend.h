@@ -12,6 +12,8 @@
 
 namespace Platform::Window::Internal {
 
+class DialogModel;
+
 // One queued message. A `sent` record is handed to the procedure together with the
 // posted record after it, in the same pump (WM_SETCURSOR before its WM_MOUSEMOVE).
 struct Message {
@@ -85,6 +87,11 @@ public:
     virtual void Present(WindowHandle window, const uint32_t* pixels, int pitch, int width,
                          int height, IntRect dirty, IntRect destination) = 0;
 
+    // Shows a modal dialog and runs it until the model has ended; the core has
+    // checked the thread and sent the owner WM_ENABLE 0. Input meant for the owner
+    // is dropped meanwhile. Answers the model's result.
+    virtual int RunDialog(WindowHandle owner, DialogModel& model) = 0;
+
     // The caret moved, appeared or went away; `client` is its rectangle in client
     // pixels (at least 1 x 1). Only an input method cares, so the default ignores it.
     virtual void CaretChanged(WindowHandle /*window*/, bool /*shown*/, IntRect /*client*/) {}
@@ -106,6 +113,7 @@ int ShowBoxWithoutWindowSystem(const std::string& textUtf8, const std::string& c
 // or with `shownOnly` false and none shown, the first such window at all (the end of
 // the session must reach a program whose window is still hidden).
 BackendImpl* ActiveBackend();
+bool OnMainThread();
 WindowHandle MainWindow(bool shownOnly = true);
 WindowKind KindOf(WindowHandle window);
 

@@ -67,6 +67,7 @@ struct BoxRecord {
 };
 void QueueBoxAnswer(int answer);
 std::vector<BoxRecord> ShownBoxes();
+// Modal dialogs have their own hook: SetDialogResponder in ModalDialog.h.
 
 // Presentation: the last presented frame as the window's client area shows it
 // (client-sized, 0x00RRGGBB: the drawing area scaled nearest into the destination,

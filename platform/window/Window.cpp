@@ -334,6 +334,10 @@ BackendImpl* ActiveBackend() {
     return TheCore().backend.get();
 }
 
+bool OnMainThread() {
+    return Window::OnMainThread();
+}
+
 WindowHandle MainWindow(bool shownOnly) {
     Core& core = TheCore();
     WindowHandle shown = 0, any = 0;

@@ -1,10 +1,20 @@
 // A minimal application that shows every stock control and a modal YES/NO dialog,
 // and writes each listener call to stderr, so a scripted headless run can check
-// what a player would see and what the application would be told.
+// what a player would see and what the application would be told. Two buttons
+// save and load a file and write and read a registry value, and log what came
+// back: a recorded run and its replay must log the same.
+//
+// Besides the normal run: "--store-get NAME" prints a value of the check's
+// settings store (or "<none>"), "--store-delete NAME" removes it.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "framework/app/TamoAppBase.h"
+#include "framework/util/StringHelpers.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Checkbox.h"
 #include "framework/widgets/Dialog.h"
@@ -12,6 +22,7 @@
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/Slider.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/files/SettingsStore.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 
@@ -22,6 +33,10 @@ constexpr int kButtonId = 1;
 constexpr int kCheckboxId = 2;
 constexpr int kSliderId = 3;
 constexpr int kEditId = 4;
+constexpr int kSaveId = 5;
+constexpr int kLoadId = 6;
+constexpr const char* kRegistryKey = "Tamo Games\\WidgetCheck";
+constexpr const char* kCheckValue = "CheckText";
 
 void Log(const std::string& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -33,6 +48,27 @@ std::string Bounds(const Tamo::Widget& widget) {
            std::to_string(widget.width) + " " + std::to_string(widget.height);
 }
 
+// The edit field, also telling of wheel turns and, on F12, of its text; F12 then
+// takes the focus away, so that no blinking caret is left in the last frame.
+class CheckEdit : public Tamo::EditWidget {
+public:
+    using Tamo::EditWidget::EditWidget;
+    void WheelTurned(int steps) override {
+        Tamo::EditWidget::WheelTurned(steps);
+        Log("Wheel " + std::to_string(steps));
+    }
+    void KeyPressed(int key) override {
+        if (key == Platform::Window::VK_F12) {
+            Log("EditText " + text + " at " + std::to_string(Tamo::gTamoApp->updateCount));
+            if (widgetManager != nullptr)
+                widgetManager->FocusWidget(nullptr);
+            return;
+        }
+        Tamo::EditWidget::KeyPressed(key);
+    }
+    Tamo::WidgetManager* widgetManager = nullptr;
+};
+
 class WidgetCheckApp : public Tamo::TamoAppBase,
                        public Tamo::CheckboxListener,
                        public Tamo::SliderListener,
@@ -41,7 +77,7 @@ public:
     ~WidgetCheckApp() override {
         // The controls must leave the manager before the base deletes it.
         if (widgetManager != nullptr) {
-            Tamo::Widget* controls[] = {button, checkbox, slider, edit};
+            Tamo::Widget* controls[] = {button, checkbox, slider, edit, saveButton, loadButton};
             for (Tamo::Widget* control : controls)
                 if (control != nullptr)
                     widgetManager->RemoveChild(control);
@@ -50,6 +86,8 @@ public:
         delete checkbox;
         delete slider;
         delete edit;
+        delete saveButton;
+        delete loadButton;
     }
 
     void InitializeFinished() override {
@@ -63,12 +101,24 @@ public:
         checkbox->SetBounds(20, 70, 20, 20);
         slider = new Tamo::Slider(nullptr, nullptr, kSliderId, this);
         slider->SetBounds(20, 110, 150, 20);
-        edit = new Tamo::EditWidget(kEditId, this);
+        // The clipboard a paste finds; a replay must not see its own.
+        if (const char* clip = std::getenv("WIDGET_CHECK_CLIPBOARD"))
+            Platform::Window::SetClipboardText(clip);
+        edit = new CheckEdit(kEditId, this);
+        edit->widgetManager = widgetManager;
         edit->SetBounds(20, 150, 150, 24);
+        saveButton = new Tamo::ButtonWidget(kSaveId, this);
+        saveButton->label = "Save";
+        saveButton->SetBounds(20, 200, 150, 30);
+        loadButton = new Tamo::ButtonWidget(kLoadId, this);
+        loadButton->label = "Load";
+        loadButton->SetBounds(20, 240, 150, 30);
         widgetManager->AddChild(button);
         widgetManager->AddChild(checkbox);
         widgetManager->AddChild(slider);
         widgetManager->AddChild(edit);
+        widgetManager->AddChild(saveButton);
+        widgetManager->AddChild(loadButton);
         widgetManager->FocusWidget(edit);
         LogFocus();
 
@@ -82,6 +132,23 @@ public:
         LogFocus();
     }
 
+    // On the loading thread: a registry read that a demo hands to the main thread.
+    // WIDGET_CHECK_LOADING_MS slows the loading down after it, in real time.
+    void LoadResources() override {
+        char value[256] = {};
+        uint32_t size = sizeof value - 1;
+        uint32_t type = 0;
+        bool read = ReadRegistryValue(kCheckValue, value, size, type);
+        Log(std::string("LoadingRead ") + (read ? "1 " : "0 ") +
+            (read ? std::string(value, strnlen(value, size)) : std::string()));
+        if (const char* ms = std::getenv("WIDGET_CHECK_LOADING_MS"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+    }
+    void ResourcesLoaded() override {
+        TamoAppBase::ResourcesLoaded();
+        Log("Loaded at " + std::to_string(updateCount));
+    }
+
     void ButtonPressed(int id) override {
         Log("ButtonPressed(" + std::to_string(id) + ")");
         // The frame on screen while the answer is pressed still shows the dialog.
@@ -90,6 +157,10 @@ public:
     }
     void ButtonClick(int id) override {
         Log("ButtonClick(" + std::to_string(id) + ")");
+        if (id == kSaveId)
+            SaveOutside();
+        else if (id == kLoadId)
+            LoadOutside();
         if (id == kDialogId + 2000 || id == kDialogId + 3000) {
             CloseDialog(kDialogId);
             Log("ModalStackAfterClose " + std::to_string(ModalDepth()));
@@ -120,6 +191,35 @@ public:
     }
 
 private:
+    std::string CheckFile() const { return Tamo::GetDataFolder() + "check.dat"; }
+
+    // What the edit field holds goes to a file and to the registry.
+    std::string At() const { return " at " + std::to_string(updateCount); }
+
+    void SaveOutside() {
+        const std::string& text = edit->text;
+        bool saved = SaveFile(CheckFile(), text.data(), static_cast<int>(text.size()));
+        Log(std::string("FileSave ") + (saved ? "1" : "0") + At());
+        bool written = WriteRegistryString(kCheckValue, text);
+        Log(std::string("RegistryWrite ") + (written ? "1" : "0") + At());
+    }
+
+    void LoadOutside() {
+        Tamo::Buffer buffer;
+        bool loaded = LoadFileToBuffer(CheckFile(), buffer);
+        std::string content;
+        if (loaded && buffer.GetData() != nullptr)
+            content.assign(reinterpret_cast<const char*>(buffer.GetData()),
+                           static_cast<size_t>(buffer.GetByteCount()));
+        Log(std::string("FileLoad ") + (loaded ? "1 " : "0 ") + content + At());
+        char value[256] = {};
+        uint32_t size = sizeof value - 1;
+        uint32_t type = 0;
+        bool read = ReadRegistryValue(kCheckValue, value, size, type);
+        Log(std::string("RegistryRead ") + (read ? "1 " : "0 ") +
+            (read ? std::string(value, strnlen(value, size)) : std::string()) + At());
+    }
+
     int ModalDepth() const {
         return widgetManager != nullptr ? static_cast<int>(widgetManager->modalStack.size()) : -1;
     }
@@ -149,19 +249,41 @@ private:
     Tamo::ButtonWidget* button = nullptr;
     Tamo::Checkbox* checkbox = nullptr;
     Tamo::Slider* slider = nullptr;
-    Tamo::EditWidget* edit = nullptr;
+    CheckEdit* edit = nullptr;
+    Tamo::ButtonWidget* saveButton = nullptr;
+    Tamo::ButtonWidget* loadButton = nullptr;
 };
+
+// The store outside a run: what a replay must have left alone.
+int StoreCommand(const std::string& command, const std::string& name) {
+    Platform::SettingsStore store(kRegistryKey);
+    std::string keyPath = std::string("SOFTWARE\\") + kRegistryKey;
+    if (command == "--store-delete") {
+        store.DeleteValue(keyPath, name);
+        return 0;
+    }
+    char value[1024] = {};
+    uint32_t size = sizeof value, type = 0;
+    if (!store.QueryValue(keyPath, name, value, size, type))
+        std::printf("<none>\n");
+    else
+        std::printf("%s\n", std::string(value, strnlen(value, size)).c_str());
+    return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 &&
+        (std::strcmp(argv[1], "--store-get") == 0 || std::strcmp(argv[1], "--store-delete") == 0))
+        return StoreCommand(argv[1], argv[2]);
     Tamo::TamoAppBase::SetProcessCommandLine(Tamo::TamoAppBase::BuildCommandLine(argc, argv));
 
     auto* application = new WidgetCheckApp();
     application->productName = "WidgetCheck";
     application->windowTitle = "Widget check";
     application->companyName = "Tamo Games";
-    application->registryKeyName = "Tamo Games\\WidgetCheck";
+    application->registryKeyName = kRegistryKey;
     application->width = 800;
     application->height = 600;
     application->windowed = true;

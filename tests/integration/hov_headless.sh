@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the built program headless on the virtual clock in a fresh home, closes it
 # through a scripted close and checks what a player and the log would see.
-# Usage: hov_headless.sh <path to hov> run|second-instance
+# Usage: hov_headless.sh <path to hov> run|second-instance|screen-modes
 set -u
 hov="$1"
 mode="${2:-run}"
+frame_check="$(cd "$(dirname "$0")" && pwd)/frame_check.py"
 
 root="$(mktemp -d "${TMPDIR:-/tmp}/hov-it-XXXXXX")"
 trap 'rm -rf "$root"' EXIT
@@ -71,6 +72,35 @@ second-instance)
     kill -0 "$first" 2>/dev/null || fail "first instance ended early"
     wait "$first"
     check_first_run $?
+    ;;
+screen-modes)
+    # The same start once in a window and once on the full screen, each closed at
+    # once, so the one frame presented is the first (later ones follow the loading
+    # thread, which runs in real time). The full-screen frame must show the
+    # windowed one scaled into the desktop.
+    export TAMO_CLOCK=virtual
+    printf '1 close\n' >"$root/script"
+    TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/windowed.png" \
+        "$hov" 2>"$root/stderr"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "windowed exit code $rc"
+    [ "$(sed -n 's/^Draw Count    = //p' "$root/stderr")" = 1 ] || fail "windowed: not one present"
+    # A fresh home whose only setting is the full-screen mode, in the file the
+    # windowed run wrote its settings to.
+    settings="$(cd "$root/config" && find . -name '*.settings' | head -n1)"
+    [ -n "$settings" ] || fail "no settings file written"
+    rm -rf "$root/config" "$root/data" "$root/cache" "$root/home"
+    mkdir -p "$root/home" "$root/data" "$root/cache" "$(dirname "$root/config/$settings")"
+    printf 'tamo-settings 1\n[]\nScreenMode=4:%%01%%00%%00%%00\n' >"$root/config/$settings"
+    TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/full.png" \
+        "$hov" 2>"$root/stderr"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "full-screen exit code $rc"
+    [ "$(sed -n 's/^Draw Count    = //p' "$root/stderr")" = 1 ] || fail "full screen: not one present"
+    [ "$(png_size "$root/full.png")" != "800 x 600" ] || fail "the full-screen frame is window-sized"
+    grep -q '^ScreenMode=4:%01' "$root/config/$settings" || fail "full screen was not kept"
+    python3 "$frame_check" same-picture "$root/windowed.png" "$root/full.png" ||
+        fail "the first frame differs between window and full screen"
     ;;
 *)
     fail "unknown mode $mode"

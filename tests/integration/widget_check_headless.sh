@@ -6,6 +6,7 @@
 # Usage: widget_check_headless.sh <path to widget_check>
 set -u
 program="$1"
+frame_check="$(cd "$(dirname "$0")" && pwd)/frame_check.py"
 
 root="$(mktemp -d "${TMPDIR:-/tmp}/widget-check-XXXXXX")"
 trap 'rm -rf "$root"' EXIT
@@ -52,6 +53,14 @@ set -- $no_button
 [ "$#" -eq 4 ] && [ "$1" -eq 404 ] && [ "$3" -eq 172 ] || fail "NO button at $no_button"
 no_x=$(($1 + $3 / 2))
 no_y=$(($2 + $4 / 2))
+dialog_h="$(echo "$dialog" | cut -d' ' -f4)"
+
+# The frame written at the end of that run still shows the dialog: its panel, the
+# outline and both texts.
+[ -s "$root/frame.png" ] || fail "no frame written while the dialog was up"
+cp "$root/frame.png" "$root/dialog.png"
+python3 "$frame_check" dialog "$root/dialog.png" 200 120 400 "$dialog_h" ||
+    fail "the dialog's panel or text is missing from the frame"
 
 # ---- Presses ----
 # The push button at (20, 20, 150, 30) and the check box at (20, 70) are left of
@@ -101,6 +110,25 @@ lit="$(sed -n 's/^DialogPixelsLit \([0-9]*\) .*/\1/p' "$log")"
 [ -n "$lit" ] || fail "no frame was presented while the dialog was up"
 [ "$lit" -gt 0 ] || fail "the dialog's area is all black"
 [ -s "$root/frame.png" ] || fail "no frame written"
+
+# ---- Shadow ----
+# The dialog is dragged by its margin (10 px in, clear of the grab clamp) in one
+# move to x -8 (the left limit) and down so that its bottom shadow band lies across
+# the white edit field at (20, 150, 150, 24). Under the band the field must show at
+# half its brightness, compared with the frame of the first run.
+shadow_y=$((170 - dialog_h))
+cat >"$root/script" <<SCRIPT
+300 mouse-move 300 130
+350 mouse-down left
+450 mouse-move 92 $((130 + shadow_y - 120))
+500 mouse-up left
+800 close
+SCRIPT
+run
+python3 "$frame_check" shadow "$root/frame.png" "$root/dialog.png" -8 "$shadow_y" 400 "$dialog_h" ||
+    fail "the dialog's shadow does not darken what lies under it"
+python3 "$frame_check" dialog "$root/frame.png" -8 "$shadow_y" 400 "$dialog_h" ||
+    fail "the dragged dialog's panel or text is missing"
 
 [ -n "${WIDGET_CHECK_SHOW:-}" ] && cat "$log" >&2
 echo "PASS"

@@ -17,6 +17,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/window/Backend.h"
+#include "platform/window/DialogModel.h"
 #include "platform/window/Headless.h"
 #include "platform/window/headless/HeadlessScript.h"
 #include "platform/window/headless/PngWriter.h"
@@ -274,6 +275,24 @@ void RunDueScriptLines() {
     }
 }
 
+// Input, and the close box, that a window disabled by its modal dialog never gets.
+bool LostOnADisabledWindow(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+        case SDL_TEXTINPUT:
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            return true;
+        case SDL_WINDOWEVENT:
+            return e.window.event == SDL_WINDOWEVENT_CLOSE;
+        default:
+            return false;
+    }
+}
+
 class HeadlessBackend final : public Internal::BackendImpl {
 public:
     Backend Kind() const override { return Backend::Headless; }
@@ -291,6 +310,7 @@ public:
             s.cursors.clear();
             s.cursor = 0;
             s.boxes.clear();
+            Internal::ResetHeadlessDialogs();
             s.texture.clear();
             s.textureWidth = s.textureHeight = 0;
             s.frame = {};
@@ -545,6 +565,22 @@ public:
         }
         s.boxes.push_back({text, caption, type, answer, fromMainThread});
         return answer;
+    }
+
+    int RunDialog(WindowHandle, Internal::DialogModel& model) override {
+        size_t before = 0;
+        {
+            Lock lock(S().mutex);
+            before = S().events.size();
+        }
+        int result = Internal::RunHeadlessDialog(model);
+        // What was injected while the dialog ran found its owner disabled: input
+        // and the close box are gone, the rest arrives at the next pump.
+        Lock lock(S().mutex);
+        std::vector<SDL_Event>& events = S().events;
+        auto first = events.begin() + static_cast<std::ptrdiff_t>(std::min(before, events.size()));
+        events.erase(std::remove_if(first, events.end(), LostOnADisabledWindow), events.end());
+        return result;
     }
 
     void Present(WindowHandle handle, const uint32_t* pixels, int pitch, int width, int height,

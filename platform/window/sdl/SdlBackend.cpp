@@ -9,6 +9,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/window/Backend.h"
+#include "platform/window/sdl/SdlModalDialog.h"
 #include "platform/window/sdl/SdlTranslate.h"
 #include "platform/window/sdl/X11ScreenSaver.h"
 
@@ -25,6 +26,9 @@ struct NativeWindow {
     int textureWidth = 0, textureHeight = 0;
     WindowKind kind = WindowKind::Framed;
     IntRect normalClient;
+    // Where the last present put the picture, so it can be shown again unchanged.
+    bool presented = false;
+    IntRect lastDestination;
 };
 
 SDL_SystemCursor SystemCursorFor(int id) {
@@ -390,12 +394,27 @@ public:
                                 static_cast<size_t>(dirty.left) * 4;
             SDL_UpdateTexture(w->texture, &part, first, pitch);
         }
-        // The back buffer is undefined after a present: always draw all of it.
-        SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
-        SDL_RenderClear(w->renderer);
-        SDL_Rect to{destination.left, destination.top, destination.Width(), destination.Height()};
-        SDL_RenderCopy(w->renderer, w->texture, nullptr, &to);
-        SDL_RenderPresent(w->renderer);
+        w->presented = true;
+        w->lastDestination = destination;
+        ShowTexture(*w);
+    }
+
+    int RunDialog(WindowHandle owner, DialogModel& model) override {
+        NativeWindow* w = Get(owner);
+        std::vector<SDL_Event> deferred;
+        int result = Sdl::RunSdlDialog(
+            w ? w->window : nullptr, model,
+            [this, owner] {
+                // Nobody draws the owner while its dialog runs: show the last frame.
+                if (NativeWindow* o = Get(owner); o && o->presented)
+                    ShowTexture(*o);
+            },
+            deferred);
+        // What the rest of the program was told meanwhile (focus, moves, quit) it
+        // still hears, in order, at the next pump.
+        for (SDL_Event& event : deferred)
+            SDL_PushEvent(&event);
+        return result;
     }
 
     void CaretChanged(WindowHandle handle, bool, IntRect client) override {
@@ -519,6 +538,16 @@ private:
         uint32_t flags = SDL_GetWindowFlags(w->window);
         if (!(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)))
             w->normalClient = ClientOf(w->window);
+    }
+
+    static void ShowTexture(NativeWindow& w) {
+        // The back buffer is undefined after a present: always draw all of it.
+        SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(w.renderer);
+        const IntRect& d = w.lastDestination;
+        SDL_Rect to{d.left, d.top, d.Width(), d.Height()};
+        SDL_RenderCopy(w.renderer, w.texture, nullptr, &to);
+        SDL_RenderPresent(w.renderer);
     }
 
     bool EnsureTexture(NativeWindow& w, int width, int height) {

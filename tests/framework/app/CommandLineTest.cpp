@@ -93,9 +93,8 @@ TEST_F(CommandLineOptions, KnownOptionsSetTheirState) {
 
 TEST_F(CommandLineOptions, UnknownOptionsEndTheProgramWithAnErrorBox) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The demo options are not known until demos can be replayed.
-    for (const char* name :
-         {"-bogus", "-Screensaver", "-play", "-record", "-recnum", "-playnum", "-demofile"}) {
+    // Names compare exactly: a demo option in another case is unknown.
+    for (const char* name : {"-bogus", "-Screensaver", "-Play", "-RECORD", "-demoFile", "play"}) {
         SCOPED_TRACE(name);
         EXPECT_EXIT(
             {

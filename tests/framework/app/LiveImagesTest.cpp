@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SharedImageHandle.h"
@@ -307,6 +308,129 @@ TEST_F(LiveImagesTest, TheApplicationHostsItsImages) {
     EXPECT_EQ(app->DisplayFormat(), nullptr);
     app->display->pixelFormat.SetFromMasks(32, 0xFF0000, 0xFF00, 0xFF);
     EXPECT_EQ(app->DisplayFormat(), &app->display->pixelFormat);
+}
+
+// With a display set up, every image the application makes is a surface image on
+// it: loaded, copied and shared ones alike.
+class DisplayImagesTest : public LiveImagesTest {
+protected:
+    void SetUp() override {
+        LiveImagesTest::SetUp();
+        Platform::Window::WindowDesc desc;
+        desc.kind = Platform::Window::WindowKind::Framed;
+        desc.width = 802;
+        desc.height = 631;
+        desc.procedure = [](Platform::Window::WindowHandle w, uint32_t m,
+                            Platform::Window::WPARAM wp, Platform::Window::LPARAM lp) {
+            return Platform::Window::DefaultProcessing(w, m, wp, lp);
+        };
+        app->mainWindow = Platform::Window::CreateWindow(desc);
+        Platform::Window::ShowWindow(app->mainWindow, Platform::Window::SW_SHOWNORMAL);
+        app->display = new DDInterface(app.get());
+        ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);
+        for (uint32_t i = 0; i < 24; ++i)
+            opaque.push_back(0xFF000000 | (i * 0x0A0B0C + 0x102030));
+        WriteTga(home.Path("work/opaque.tga"), 4, 6, opaque);
+    }
+    DDImage* OnDisplay(Image* image) {
+        auto* surfaceImage = dynamic_cast<DDImage*>(image);
+        EXPECT_NE(surfaceImage, nullptr);
+        if (surfaceImage != nullptr) {
+            EXPECT_EQ(surfaceImage->display, app->display);
+        }
+        return surfaceImage;
+    }
+    std::vector<uint32_t> opaque;
+};
+
+TEST_F(DisplayImagesTest, LoadedImagesAreSurfaceImagesWithTheirPixels) {
+    std::unique_ptr<MemoryImage> solid(app->LoadImage("opaque.tga", true, false, ""));
+    ASSERT_NE(solid, nullptr);
+    DDImage* solidOnDisplay = OnDisplay(solid.get());
+    ASSERT_NE(solidOnDisplay, nullptr);
+    EXPECT_EQ(solid->filePath, "opaque.tga");
+    EXPECT_EQ(app->liveImages.count(solid.get()), 1u);
+    // An opaque picture goes into a surface, and reads back the same from there.
+    EXPECT_FALSE(solidOnDisplay->IsKeptInMemory());
+    ASSERT_NE(solidOnDisplay->Surface(), nullptr);
+    solidOnDisplay->DropMemoryCopies();
+    EXPECT_EQ(Pixels(solid.get()), opaque);
+
+    // Partial alpha keeps the picture in memory for the blending routines.
+    std::unique_ptr<MemoryImage> blended(app->LoadImage("pic.tga", true, false, ""));
+    DDImage* blendedOnDisplay = OnDisplay(blended.get());
+    ASSERT_NE(blendedOnDisplay, nullptr);
+    EXPECT_TRUE(blendedOnDisplay->IsKeptInMemory());
+    EXPECT_EQ(blendedOnDisplay->Surface(), nullptr);
+    EXPECT_EQ(Pixels(blended.get()), picture);
+}
+
+TEST_F(DisplayImagesTest, CopiesAreSurfaceImagesWithTheMemoryPathsPixels) {
+    std::unique_ptr<MemoryImage> source(app->LoadImage("opaque.tga", true, false, ""));
+    ASSERT_NE(source, nullptr);
+    source->celColumns = 2;
+    source->celRows = 3;
+
+    // The new image starts transparent, so the copy is drawn in memory exactly as
+    // without a display; being opaque afterwards, it can then move into a surface.
+    std::unique_ptr<MemoryImage> copy(TamoAppBase::DuplicateImage(source.get(), app.get()));
+    DDImage* copyOnDisplay = OnDisplay(copy.get());
+    ASSERT_NE(copyOnDisplay, nullptr);
+    EXPECT_EQ(copy->Width(), 4);
+    EXPECT_EQ(copy->Height(), 6);
+    EXPECT_EQ(copy->celColumns, 2);
+    EXPECT_EQ(copy->celRows, 3);
+    std::vector<uint32_t> expected;
+    for (uint32_t word : opaque)
+        expected.push_back(DrawnOntoTransparent(word));
+    EXPECT_EQ(Pixels(copy.get()), expected);
+    ASSERT_NE(copyOnDisplay->Surface(), nullptr);
+    copyOnDisplay->DropMemoryCopies();
+    EXPECT_EQ(Pixels(copy.get()), expected);
+
+    std::unique_ptr<MemoryImage> part(
+        TamoAppBase::CopyImageRect(source.get(), Rect(1, 2, 2, 3), app.get()));
+    ASSERT_NE(OnDisplay(part.get()), nullptr);
+    std::vector<uint32_t> expectedPart;
+    for (int y = 2; y < 5; ++y)
+        for (int x = 1; x < 3; ++x)
+            expectedPart.push_back(DrawnOntoTransparent(opaque[static_cast<size_t>(y * 4 + x)]));
+    EXPECT_EQ(Pixels(part.get()), expectedPart);
+
+    // A copy of a copy that lives in its surface reads the surface: the pixels are
+    // the same again.
+    std::unique_ptr<MemoryImage> second(TamoAppBase::DuplicateImage(copy.get(), app.get()));
+    ASSERT_NE(OnDisplay(second.get()), nullptr);
+    std::vector<uint32_t> expectedSecond;
+    for (uint32_t word : expected)
+        expectedSecond.push_back(DrawnOntoTransparent(word));
+    EXPECT_EQ(Pixels(second.get()), expectedSecond);
+
+    // A copy made without an application has no display to live on.
+    std::unique_ptr<MemoryImage> alone(TamoAppBase::DuplicateImage(source.get(), nullptr));
+    EXPECT_EQ(dynamic_cast<DDImage*>(alone.get()), nullptr);
+}
+
+TEST_F(DisplayImagesTest, SharedImagesAreSurfaceImages) {
+    SharedImageHandle loaded;
+    app->AcquireSharedImage(loaded, "opaque.tga", "", nullptr);
+    ASSERT_NE(OnDisplay(loaded.GetImage()), nullptr);
+    EXPECT_EQ(Pixels(static_cast<MemoryImage*>(loaded.GetImage())), opaque);
+
+    SharedImageHandle empty;
+    app->AcquireSharedImage(empty, "!Scratch", "", nullptr);
+    DDImage* scratch = OnDisplay(empty.GetImage());
+    ASSERT_NE(scratch, nullptr);
+    EXPECT_EQ(scratch->Width(), 0);
+    EXPECT_EQ(app->loads, 1);
+
+    // Released and purged: the images leave the live set and the display.
+    loaded.Release();
+    empty.Release();
+    const int before = app->display->LiveImageCount();
+    app->PurgeUnusedSharedImages();
+    EXPECT_TRUE(app->sharedImages.empty());
+    EXPECT_EQ(app->display->LiveImageCount(), before - 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system/DebugOutput.h"
@@ -204,6 +205,39 @@ TEST(BufferTest, OverlongStringIsWrittenEmptyAndLogged) {
     EXPECT_EQ(b.GetString(), "");
     EXPECT_EQ(b.GetString(), "after");
     EXPECT_NE(log.find("32768"), std::string::npos) << log;
+}
+
+// A reader that looks ahead puts the cursor back, and the next reader gets the
+// same bits, also from a position inside a byte.
+TEST(BufferTest, ReadPositionPutBackGivesTheSameBits) {
+    Buffer b;
+    b.PutBits(5, 3);
+    b.PutInt32(static_cast<int32_t>(0xA1B2C3D4u));
+    b.PutBits(1, 1);
+    b.Rewind();
+    EXPECT_EQ(b.GetBits(3, false), 5);
+    int before = b.GetReadPosition();
+    EXPECT_EQ(before, 3);
+    EXPECT_EQ(static_cast<uint32_t>(b.GetInt32()), 0xA1B2C3D4u);
+    EXPECT_EQ(b.GetReadPosition(), 35);
+    b.SetReadPosition(before);
+    EXPECT_EQ(static_cast<uint32_t>(b.GetInt32()), 0xA1B2C3D4u);
+    EXPECT_EQ(b.GetBits(1, false), 1);
+    EXPECT_TRUE(b.IsExhausted());
+}
+
+TEST(BufferTest, SetReadPositionClampsToTheBits) {
+    Buffer b;
+    b.PutBits(3, 2);
+    b.PutByte(0x81);  // 10 bits
+    for (auto [asked, expected] :
+         {std::pair{-5, 0}, {0, 0}, {7, 7}, {10, 10}, {11, 10}, {99, 10}}) {
+        b.SetReadPosition(asked);
+        EXPECT_EQ(b.GetReadPosition(), expected) << asked;
+    }
+    EXPECT_TRUE(b.IsExhausted());
+    b.SetReadPosition(2);
+    EXPECT_EQ(b.GetByte(), 0x81);
 }
 
 TEST(BufferDeathTest, WriteAfterSetBytesWithoutResetAsserts) {

@@ -323,6 +323,7 @@ TEST_F(FilesSearch, PatternsFindTheirNamesInByteOrder) {
         {"demos\\*.*", {".", "..", "B.DMO", "a.dmo", "aXc", "abc", "readme", "sub"}},
         {"Demos\\*", {".", "..", "B.DMO", "a.dmo", "aXc", "abc", "readme", "sub"}},
         {"DEMOS\\*.dmo", {"B.DMO", "a.dmo"}},
+        {"demos\\A*.DMO", {"a.dmo"}},
         {"Demos/A?C", {"aXc", "abc"}},
         {"Demos\\*.txt", {}},
         {"Nowhere\\*.*", {}},

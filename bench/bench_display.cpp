@@ -1,0 +1,373 @@
+// Surface images drawing into a 32-bit XRGB surface against pixman on the very same
+// surface memory, and the headless present of the display against a plain copy of
+// the frame. Pairs are named "<Case>_<size>/ours" and "<Case>_<size>/reference" for
+// scripts/bench-ratio.
+//
+// Cases: an opaque copy (SRC), a blit with partial alpha (OVER), an additive blit
+// (ADD), an opaque fill (SRC solid) and a x2 nearest stretch (SRC, scaled). Pixman
+// gets the premultiplied form of the same source, made before the timing; it
+// writes into the surface's own pixels, which our layer keeps in one heap buffer
+// for the surface's life. Before timing, each case checks that our draw changed the
+// surface, and the opaque copy that both give the same pixels.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "platform/display/DirectDraw.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+namespace Dd = Platform::Display;
+namespace Window = Platform::Window;
+using Tamo::Color;
+using Tamo::DDImage;
+using Tamo::MemoryImage;
+using Tamo::Rect;
+
+uint32_t Hash(uint32_t x, uint32_t y, uint32_t salt) {
+    uint32_t h = x * 0x9E3779B1u ^ (y + salt) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0xC2B2AE3Du;
+    h ^= h >> 13;
+    return h;
+}
+
+// An opaque picture, or a sprite: an opaque disc with a translucent rim and top band,
+// transparent outside.
+std::vector<uint32_t> Words(int w, int h, bool sprite, uint32_t salt) {
+    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, rx = w * 0.48, ry = h * 0.48;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t rgb =
+                Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), salt) & 0xFFFFFF;
+            uint32_t a = 255;
+            if (sprite) {
+                const double dx = (x - cx) / rx, dy = (y - cy) / ry, d = dx * dx + dy * dy;
+                a = d >= 1.0 ? 0
+                    : (d > 0.8 || y < h / 4)
+                        ? 1 + Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 7) % 254
+                        : 255;
+            }
+            words[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                a << 24 | rgb;
+        }
+    return words;
+}
+
+std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& words) {
+    std::vector<uint32_t> out(words.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+        const uint32_t p = words[i], a = p >> 24;
+        uint32_t q = a << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+            q |= ((((p >> shift) & 0xFF) * a + 127) / 255) << shift;
+        out[i] = q;
+    }
+    return out;
+}
+
+struct PixmanImageDeleter {
+    void operator()(pixman_image_t* image) const {
+        if (image)
+            pixman_image_unref(image);
+    }
+};
+using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
+
+PixmanImage Bits(pixman_format_code_t format, int w, int h, void* bits, int stride) {
+    return PixmanImage(
+        pixman_image_create_bits(format, w, h, static_cast<uint32_t*>(bits), stride));
+}
+
+enum class Kind { Copy, Alpha, Additive, Fill, Stretch };
+
+struct Case {
+    const char* name;
+    Kind kind;
+};
+
+const Case kCases[] = {
+    {"OpaqueCopy", Kind::Copy}, {"AlphaBlit", Kind::Alpha},   {"AdditiveBlit", Kind::Additive},
+    {"Fill", Kind::Fill},       {"Stretch2x", Kind::Stretch},
+};
+
+struct Size {
+    int w, h;
+};
+const Size kSizes[] = {{64, 64}, {256, 256}, {800, 600}};
+
+const Color kFill(200, 40, 90);
+
+// One XRGB surface, wrapped by a surface image, with a display that only supplies
+// the pixel facts; the source picture in memory and premultiplied for pixman.
+struct Scene {
+    Scene(const Case& c, Size size) : w(size.w), h(size.h) {
+        display.pixelFormat.SetFromMasks(32, 0xFF0000, 0xFF00, 0xFF);
+        Tamo::gMasksOrderedRGB = true;
+        if (Dd::Failed(Dd::DirectDrawCreate(nullptr, &dd, nullptr)) || !dd)
+            return;
+        Dd::SurfaceDesc desc;
+        desc.flags = Dd::DDSD_CAPS | Dd::DDSD_WIDTH | Dd::DDSD_HEIGHT | Dd::DDSD_PIXELFORMAT;
+        desc.width = static_cast<uint32_t>(w);
+        desc.height = static_cast<uint32_t>(h);
+        desc.caps.caps = Dd::DDSCAPS_SYSTEMMEMORY;
+        desc.pixelFormat.flags = Dd::DDPF_RGB;
+        desc.pixelFormat.rgbBitCount = 32;
+        desc.pixelFormat.redMask = 0xFF0000;
+        desc.pixelFormat.greenMask = 0xFF00;
+        desc.pixelFormat.blueMask = 0xFF;
+        if (Dd::Failed(dd->CreateSurface(desc, &surface, nullptr)) || !surface)
+            return;
+        dest = std::make_unique<DDImage>(&display);
+        dest->WrapSurface(surface);
+        if (!dest->LockPixels())
+            return;
+        pixels = dest->lockedDesc.pixels;
+        pitch = dest->lockedDesc.pitch;
+        dest->UnlockPixels();
+
+        const bool stretch = c.kind == Kind::Stretch;
+        sw = stretch ? w / 2 : w;
+        sh = stretch ? h / 2 : h;
+        words = Words(sw, sh, c.kind == Kind::Alpha || c.kind == Kind::Additive, 1);
+        source.CopyPixelsIn(words.data(), sw, sh, true);
+        premultiplied = Premultiplied(words);
+        background = Words(w, h, false, 2);
+    }
+    ~Scene() {
+        dest.reset();
+        if (surface)
+            surface->Release();
+        if (dd)
+            dd->Release();
+    }
+    bool Ready() const { return pixels != nullptr; }
+
+    void Reset() {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(pixels + static_cast<ptrdiff_t>(y) * pitch,
+                        background.data() + static_cast<size_t>(y) * static_cast<size_t>(w),
+                        static_cast<size_t>(w) * 4);
+    }
+    std::vector<uint32_t> Snapshot() const {
+        std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                    reinterpret_cast<const uint32_t*>(pixels +
+                                                      static_cast<ptrdiff_t>(y) * pitch)[x] &
+                    0xFFFFFF;
+        return out;
+    }
+
+    void Ours(Kind kind) {
+        const Color white(255, 255, 255);
+        switch (kind) {
+            case Kind::Copy:
+            case Kind::Alpha:
+                dest->DrawImage(&source, 0, 0, Rect(0, 0, sw, sh), white, Tamo::DRAWMODE_NORMAL);
+                break;
+            case Kind::Additive:
+                dest->DrawImage(&source, 0, 0, Rect(0, 0, sw, sh), white, Tamo::DRAWMODE_ADDITIVE);
+                break;
+            case Kind::Fill:
+                dest->FillRect(Rect(0, 0, w, h), kFill, Tamo::DRAWMODE_NORMAL);
+                break;
+            case Kind::Stretch:
+                dest->DrawImageStretched(&source, Rect(0, 0, w, h), Rect(0, 0, sw, sh),
+                                         Rect(0, 0, w, h), white, Tamo::DRAWMODE_NORMAL, true);
+                break;
+        }
+    }
+
+    // The pixman images of the case, made once.
+    bool MakeReference(Kind kind) {
+        target = Bits(PIXMAN_x8r8g8b8, w, h, pixels, pitch);
+        if (kind == Kind::Fill)
+            return target != nullptr;
+        origin = Bits(PIXMAN_a8r8g8b8, sw, sh, premultiplied.data(), sw * 4);
+        if (!target || !origin)
+            return false;
+        if (kind == Kind::Stretch) {
+            pixman_transform_t scale;
+            pixman_transform_init_scale(&scale, pixman_double_to_fixed(0.5),
+                                        pixman_double_to_fixed(0.5));
+            pixman_image_set_transform(origin.get(), &scale);
+            pixman_image_set_filter(origin.get(), PIXMAN_FILTER_NEAREST, nullptr, 0);
+        }
+        return true;
+    }
+    void Reference(Kind kind) {
+        switch (kind) {
+            case Kind::Copy:
+            case Kind::Stretch:
+                pixman_image_composite32(PIXMAN_OP_SRC, origin.get(), nullptr, target.get(), 0, 0,
+                                         0, 0, 0, 0, w, h);
+                break;
+            case Kind::Alpha:
+                pixman_image_composite32(PIXMAN_OP_OVER, origin.get(), nullptr, target.get(), 0, 0,
+                                         0, 0, 0, 0, w, h);
+                break;
+            case Kind::Additive:
+                pixman_image_composite32(PIXMAN_OP_ADD, origin.get(), nullptr, target.get(), 0, 0,
+                                         0, 0, 0, 0, w, h);
+                break;
+            case Kind::Fill: {
+                const uint32_t value = 0xFF000000u | static_cast<uint32_t>(kFill.red) << 16 |
+                                       static_cast<uint32_t>(kFill.green) << 8 |
+                                       static_cast<uint32_t>(kFill.blue);
+                pixman_fill(reinterpret_cast<uint32_t*>(pixels), pitch / 4, 32, 0, 0, w, h, value);
+                break;
+            }
+        }
+    }
+
+    int w, h, sw = 0, sh = 0;
+    Tamo::DDInterface display{nullptr};
+    Dd::DirectDraw* dd = nullptr;
+    Dd::Surface* surface = nullptr;
+    std::unique_ptr<DDImage> dest;
+    uint8_t* pixels = nullptr;
+    int pitch = 0;
+    MemoryImage source{nullptr};
+    std::vector<uint32_t> words, premultiplied, background;
+    PixmanImage target, origin;
+};
+
+void Ours(benchmark::State& state, Case c, Size size) {
+    Scene scene(c, size);
+    if (!scene.Ready()) {
+        state.SkipWithError("no surface");
+        return;
+    }
+    scene.Reset();
+    const std::vector<uint32_t> before = scene.Snapshot();
+    scene.Ours(c.kind);
+    if (scene.Snapshot() == before) {
+        state.SkipWithError("our draw left the surface unchanged");
+        return;
+    }
+    if (c.kind == Kind::Copy) {
+        const std::vector<uint32_t> ours = scene.Snapshot();
+        scene.Reset();
+        if (!scene.MakeReference(c.kind)) {
+            state.SkipWithError("pixman refused an image");
+            return;
+        }
+        scene.Reference(c.kind);
+        if (scene.Snapshot() != ours) {
+            state.SkipWithError("the opaque copy differs from pixman's");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        scene.Ours(c.kind);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size.w * size.h);
+}
+
+void Reference(benchmark::State& state, Case c, Size size) {
+    Scene scene(c, size);
+    if (!scene.Ready() || !scene.MakeReference(c.kind)) {
+        state.SkipWithError("no surface or pixman refused an image");
+        return;
+    }
+    scene.Reset();
+    for (auto _ : state) {
+        scene.Reference(c.kind);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size.w * size.h);
+}
+
+// ---------------------------------------------------------------------------------
+// The display's present on the headless backend: the draw surface handed to the
+// window layer, which copies it into its last frame. The reference copies the same
+// rows with memcpy.
+
+Window::LRESULT Ignore(Window::WindowHandle w, uint32_t m, Window::WPARAM wp, Window::LPARAM lp) {
+    return Window::DefaultProcessing(w, m, wp, lp);
+}
+
+void Present(benchmark::State& state, bool whole) {
+    if (!Window::Initialize(Window::Backend::Headless)) {
+        state.SkipWithError("no headless window layer");
+        return;
+    }
+    Window::WindowDesc desc;
+    desc.kind = Window::WindowKind::Framed;
+    desc.title = "bench";
+    Window::IntRect outer = Window::OuterRectFromClient(Window::IntRect{0, 0, 800, 600});
+    desc.width = outer.Width();
+    desc.height = outer.Height();
+    desc.procedure = Ignore;
+    Window::WindowHandle window = Window::CreateWindow(desc);
+    Window::ShowWindow(window, Window::SW_SHOWNORMAL);
+    {
+        Tamo::DDInterface display(nullptr);
+        if (display.InitDisplay(window, true) != Tamo::RESULT_OK) {
+            state.SkipWithError("the display did not set up");
+        } else {
+            Dd::BltFx fx;
+            fx.fillColor = 0x336699;
+            display.DrawSurface()->Blt(nullptr, nullptr, nullptr, Dd::DDBLT_COLORFILL, &fx);
+            Rect dirty(350, 250, 100, 100);
+            for (auto _ : state) {
+                if (!display.PresentFrame(whole ? nullptr : &dirty)) {
+                    state.SkipWithError(("present failed: " + display.errorText).c_str());
+                    break;
+                }
+                while (Window::PumpMessage()) {
+                }
+            }
+            display.ReleaseAll();
+        }
+    }
+    Window::DestroyWindow(window);
+    Window::Shutdown();
+}
+
+void CopyFrame(benchmark::State& state, bool whole) {
+    const int w = whole ? 800 : 100, h = whole ? 600 : 100;
+    std::vector<uint32_t> from(800 * 600, 0x336699), to(800 * 600);
+    for (auto _ : state) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(to.data() + static_cast<size_t>(y) * 800,
+                        from.data() + static_cast<size_t>(y) * 800, static_cast<size_t>(w) * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const Case& c : kCases)
+        for (const Size& size : kSizes) {
+            const std::string base =
+                std::string(c.name) + "_" + std::to_string(size.w) + "x" + std::to_string(size.h);
+            benchmark::RegisterBenchmark((base + "/ours").c_str(), Ours, c, size);
+            benchmark::RegisterBenchmark((base + "/reference").c_str(), Reference, c, size);
+        }
+    benchmark::RegisterBenchmark("HeadlessPresentWhole/ours", Present, true);
+    benchmark::RegisterBenchmark("HeadlessPresentWhole/reference", CopyFrame, true);
+    benchmark::RegisterBenchmark("HeadlessPresentDirty/ours", Present, false);
+    benchmark::RegisterBenchmark("HeadlessPresentDirty/reference", CopyFrame, false);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

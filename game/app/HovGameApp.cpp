@@ -1,0 +1,131 @@
+#include "game/app/HovGameApp.h"
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageFont.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/util/Color.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/BuiltInTexts.h"
+#include "game/app/TextFormat.h"
+
+using HovTexts::BuiltInText;
+
+// A stand-in for the game's screens: the loading line in the default font and,
+// once loading has finished, the same line in every other font, in loading order.
+class HovFontPreview : public Tamo::Widget {
+public:
+    explicit HovFontPreview(HovGameApp* application) : app(application) {}
+
+    void Update() override {
+        Tamo::Widget::Update();
+        if (!shownAllFonts && app->loadingFinished) {
+            shownAllFonts = true;
+            Invalidate();
+        }
+    }
+
+    void Draw(Tamo::Graphics& g) override {
+        g.SetColor(Tamo::Color(24, 56, 40));
+        g.FillRect(0, 0, width, height);
+        const std::string text = BuiltInText(HovTexts::kLoadingStatus);
+        int y = 40;
+        for (int number : HovGameApp::kFontOrder) {
+            // The other fonts belong to the loading thread until it has finished.
+            if (number != HovTexts::kDefaultFont && !shownAllFonts)
+                break;
+            Tamo::ImageFont* font = app->GetFont(number);
+            if (font == nullptr)
+                continue;
+            g.SetFont(font);
+            g.SetColor(Tamo::Color(255, 255, 255));
+            g.DrawString(text, 40, y + font->Ascent());
+            y += font->LineSpacing() + 8;
+        }
+    }
+
+private:
+    HovGameApp* app;
+    bool shownAllFonts = false;
+};
+
+HovGameApp::HovGameApp() {
+    productName = "Hov";
+    windowTitle = "Hov";
+    companyName = "Tamo Games";
+    registryKeyName = "Tamo Games\\Hov";
+    width = 800;
+    height = 600;
+    windowed = true;
+}
+
+HovGameApp::~HovGameApp() {
+    // The preview must leave the manager before the base deletes the manager.
+    if (preview && widgetManager != nullptr)
+        widgetManager->RemoveChild(preview.get());
+    preview.reset();
+    defaultFont = buttonLabelFont = toolTipFont = nullptr;
+    for (auto& font : fonts)
+        font.reset();
+}
+
+std::string HovGameApp::FontFileName(int textNumber) {
+    return HovFormatText(
+        BuiltInText(HovTexts::kPathFormat),
+        {std::string(BuiltInText(HovTexts::kFontFolder)), std::string(BuiltInText(textNumber))});
+}
+
+Tamo::ImageFont* HovGameApp::GetFont(int textNumber) const {
+    if (textNumber < HovTexts::kFirstFont || textNumber > HovTexts::kLastFont)
+        return nullptr;
+    return fonts[textNumber - HovTexts::kFirstFont].get();
+}
+
+bool HovGameApp::LoadFont(int textNumber) {
+    std::string file = FontFileName(textNumber);
+    auto font = std::make_unique<Tamo::ImageFont>(this, file);
+    if (!font->IsLoaded()) {
+        font.reset();
+        ShowErrorBox(HovFormatText(BuiltInText(HovTexts::kFontLoadFailed), {file}));
+        shutdownRequested = true;
+        return false;
+    }
+    fonts[textNumber - HovTexts::kFirstFont] = std::move(font);
+    return true;
+}
+
+void HovGameApp::Initialize() {
+    Tamo::TamoAppBase::Initialize();
+    if (shutdownRequested || shuttingDown)
+        return;
+
+    // Whether the archive is there shows when the default font loads from it.
+    Tamo::gPakInterface->AddArchive(BuiltInText(HovTexts::kFirstArchive));
+
+    if (!LoadFont(HovTexts::kDefaultFont))
+        return;
+    defaultFont = buttonLabelFont = toolTipFont = GetFont(HovTexts::kDefaultFont);
+
+    preview = std::make_unique<HovFontPreview>(this);
+    preview->SetBounds(0, 0, width, height);
+    widgetManager->AddChild(preview.get());
+}
+
+void HovGameApp::LoadResources() {
+    if (shutdownRequested)
+        return;
+    // The second archive and the nine fonts.
+    loadingStepsDone = 0;
+    loadingStepsTotal = 1 + kFontCount - 1;
+
+    Tamo::gPakInterface->AddArchive(BuiltInText(HovTexts::kSecondArchive));
+    ++loadingStepsDone;
+
+    for (int number : kFontOrder) {
+        if (number == HovTexts::kDefaultFont)
+            continue;
+        if (!LoadFont(number))
+            return;
+        ++loadingStepsDone;
+    }
+}

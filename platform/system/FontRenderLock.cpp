@@ -1,0 +1,12 @@
+#include "platform/system/FontRenderLock.h"
+
+namespace Platform {
+
+std::recursive_mutex& FontRenderLock() {
+    // Made on first use and never destroyed, so text drawn during static
+    // destruction still finds it.
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+
+}  // namespace Platform

@@ -1,0 +1,204 @@
+// The game's ten generated fonts, read as the game reads them, and the font table
+// of the game's application.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/app/TamoAppBase.h"
+#include "framework/graphics/FontData.h"
+#include "framework/graphics/Image.h"
+#include "framework/graphics/ImageFont.h"
+#include "framework/resources/PakInterface.h"
+#include "game/app/BuiltInTexts.h"
+#include "game/app/HovGameApp.h"
+#include "game/app/TextFormat.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using HovTexts::BuiltInText;
+
+// Collects the error boxes instead of showing them.
+class FontsApp : public Tamo::TamoAppBase {
+public:
+    void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
+    std::vector<std::string> boxes;
+};
+
+class RecordingHovGameApp : public HovGameApp {
+public:
+    void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
+    std::vector<std::string> boxes;
+};
+
+struct HeightRange {
+    int number;
+    int low;
+    int high;
+};
+
+// The line heights the game's layouts are drawn for.
+constexpr HeightRange kHeights[] = {
+    {23, 14, 16}, {24, 11, 13}, {25, 10, 14}, {26, 14, 16}, {27, 13, 15},
+    {28, 12, 18}, {29, 16, 18}, {30, 18, 22}, {31, 12, 21}, {32, 16, 20},
+};
+
+bool Drawn(int code) {
+    return (code >= 32 && code <= 126) || (code >= 0xA0 && code <= 0xFF);
+}
+
+class GameFonts : public ::testing::Test {
+protected:
+    TamoTest::TempHome home;
+    FontsApp app;
+};
+
+TEST_F(GameFonts, EveryFontLoadsWithWidthsAndRectanglesInsideItsImage) {
+    for (const HeightRange& range : kHeights) {
+        std::string path = std::string(TAMO_ASSET_DIR) + "/" + BuiltInText(HovTexts::kFontFolder) +
+                           "/" + BuiltInText(range.number);
+        SCOPED_TRACE(path);
+        Tamo::ImageFont font(&app, path);
+        ASSERT_TRUE(font.IsLoaded());
+        EXPECT_TRUE(app.boxes.empty()) << app.boxes.front();
+        EXPECT_GE(font.Height(), range.low);
+        EXPECT_LE(font.Height(), range.high);
+        EXPECT_GT(font.Ascent(), 0);
+        EXPECT_LT(font.Ascent(), font.Height());
+
+        ASSERT_EQ(font.fontData->layers.size(), 1u);
+        const Tamo::FontLayerDef& layer = *font.fontData->layers[0];
+        EXPECT_EQ(layer.pointSize, 0);
+        Tamo::Image* image = layer.image.GetImage();
+        ASSERT_NE(image, nullptr);
+        for (int code = 32; code <= 255; ++code) {
+            if (!Drawn(code))
+                continue;
+            SCOPED_TRACE(code);
+            char c = static_cast<char>(code);
+            EXPECT_GT(font.CharWidth(c), 0);
+            const Tamo::Rect& r = layer.glyphs[code].sourceRect;
+            EXPECT_GE(r.x, 0);
+            EXPECT_GE(r.y, 0);
+            EXPECT_GE(r.width, 0);
+            EXPECT_GE(r.height, 0);
+            EXPECT_LE(r.x + r.width, image->Width());
+            EXPECT_LE(r.y + r.height, image->Height());
+            // Only blanks are empty.
+            if (code != ' ' && code != 0xA0) {
+                EXPECT_GT(r.width * r.height, 0);
+            }
+        }
+        // The kerning pairs were read: every face kerns some pair inwards.
+        int kerned = 0;
+        for (const Tamo::GlyphInfo& glyph : layer.glyphs)
+            for (int8_t amount : glyph.kerning)
+                kerned += amount < 0 ? 1 : 0;
+        EXPECT_GT(kerned, 10);
+    }
+}
+
+TEST_F(GameFonts, TheArchivesServeEveryFontUnderItsGameName) {
+    ASSERT_EQ(chdir(TAMO_GAME_DIR), 0);
+    // The default font alone is in the first archive.
+    ASSERT_TRUE(Tamo::gPakInterface->AddArchive(BuiltInText(HovTexts::kFirstArchive)));
+    {
+        Tamo::ImageFont font(&app, HovGameApp::FontFileName(HovTexts::kDefaultFont));
+        EXPECT_TRUE(font.IsLoaded());
+        Tamo::ImageFont missing(&app, HovGameApp::FontFileName(HovTexts::kFirstFont));
+        EXPECT_FALSE(missing.IsLoaded());
+    }
+    ASSERT_TRUE(Tamo::gPakInterface->AddArchive(BuiltInText(HovTexts::kSecondArchive)));
+    for (int number = HovTexts::kFirstFont; number <= HovTexts::kLastFont; ++number) {
+        SCOPED_TRACE(number);
+        Tamo::ImageFont font(&app, HovGameApp::FontFileName(number));
+        EXPECT_TRUE(font.IsLoaded());
+    }
+    EXPECT_TRUE(app.boxes.empty());
+}
+
+TEST(HovGameAppFonts, FileNamesComeFromThePathFormatFolderAndFontText) {
+    EXPECT_EQ(HovGameApp::FontFileName(26), "fonts\\Default.txt");
+    EXPECT_EQ(HovGameApp::FontFileName(23), "fonts\\Button.txt");
+    EXPECT_EQ(HovGameApp::FontFileName(32), "fonts\\Label.txt");
+}
+
+TEST(HovGameAppFonts, LoadingThreadLoadsTheNineFontsFromTheSecondArchive) {
+    TamoTest::TempHome home;
+    ASSERT_EQ(chdir(TAMO_GAME_DIR), 0);
+    RecordingHovGameApp app;
+    app.LoadResources();
+    EXPECT_TRUE(app.boxes.empty());
+    EXPECT_FALSE(app.shutdownRequested);
+    EXPECT_EQ(app.loadingStepsDone, 10);
+    EXPECT_EQ(app.loadingStepsTotal, 10);
+    for (int number = HovTexts::kFirstFont; number <= HovTexts::kLastFont; ++number) {
+        SCOPED_TRACE(number);
+        // The default font is the start-up's, not the loading thread's.
+        EXPECT_EQ(app.GetFont(number) != nullptr, number != HovTexts::kDefaultFont);
+    }
+    EXPECT_EQ(app.GetFont(22), nullptr);
+    EXPECT_EQ(app.GetFont(33), nullptr);
+}
+
+TEST(HovGameAppFonts, AFontThatDoesNotLoadStopsLoadingWithTheFontMessage) {
+    // A folder without the archives: font 23, the first one, cannot load.
+    TamoTest::TempHome home;
+    RecordingHovGameApp app;
+    app.LoadResources();
+    ASSERT_EQ(app.boxes.size(), 1u);
+    EXPECT_EQ(app.boxes[0], HovFormatText(BuiltInText(HovTexts::kFontLoadFailed),
+                                          {std::string("fonts\\Button.txt")}));
+    EXPECT_NE(app.boxes[0].find("fonts\\Button.txt"), std::string::npos);
+    EXPECT_TRUE(app.shutdownRequested);
+    EXPECT_EQ(app.GetFont(23), nullptr);
+    EXPECT_EQ(app.GetFont(24), nullptr);
+    EXPECT_EQ(app.loadingStepsDone, 1);
+}
+
+TEST(HovGameAppFonts, AnAbortBeforeLoadingLoadsNothing) {
+    TamoTest::TempHome home;
+    RecordingHovGameApp app;
+    app.shutdownRequested = true;
+    app.LoadResources();
+    EXPECT_TRUE(app.boxes.empty());
+    EXPECT_EQ(app.loadingStepsTotal, 0);
+}
+
+struct FormatCase {
+    const char* name;
+    const char* format;
+    std::vector<HovTextArgument> arguments;
+    const char* expected;
+};
+
+TEST(HovFormatText, FormatsOnlyWhatTheArgumentsMatch) {
+    const FormatCase cases[] = {
+        {"path", "%s\\%s", {std::string("fonts"), std::string("A.txt")}, "fonts\\A.txt"},
+        {"number and percent", "%d%% of %s", {50, std::string("x")}, "50% of x"},
+        {"flags and width", "[%-4d|%05.1s|%x]", {7, std::string("abc"), 255}, "[7   |    a|ff]"},
+        {"no conversions", "plain", {}, "plain"},
+        {"too few arguments", "%s and %s", {std::string("a")}, "%s and %s"},
+        {"too many arguments", "%s", {std::string("a"), 1}, "%s"},
+        {"text for a number", "%d", {std::string("a")}, "%d"},
+        {"number for a text", "%s", {3}, "%s"},
+        {"no writing through %n", "%n", {1}, "%n"},
+        {"length modifiers refused", "%ld", {1}, "%ld"},
+        {"wide fields refused", "%1000d", {1}, "%1000d"},
+        {"dangling percent", "50%", {}, "50%"},
+        {"widest field", "%999d", {1}, nullptr},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string result = HovFormatText(c.format, c.arguments);
+        if (c.expected != nullptr)
+            EXPECT_EQ(result, c.expected);
+        else
+            EXPECT_EQ(result, std::string(998, ' ') + "1");
+    }
+}
+
+}  // namespace

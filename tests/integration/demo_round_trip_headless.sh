@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Records a scripted run of the widget check program into a demo file and plays it
+# back with no input and another clipboard: the replay must end on the same frame
+# and log the same outcomes at the same update counts, and its file save and
+# registry write must leave the disk and the store alone. Twice: once with the
+# loading thread slower in the replay, once with it faster.
+# Usage: demo_round_trip_headless.sh <path to widget_check>
+set -u
+program="$1"
+
+root="$(mktemp -d "${TMPDIR:-/tmp}/demo-round-trip-XXXXXX")"
+trap 'rm -rf "$root"' EXIT
+
+log="$root/stderr"
+fail() {
+    echo "FAIL: $*" >&2
+    for f in "$root"/*.log; do
+        echo "--- $f ---" >&2
+        cat "$f" >&2
+    done
+    exit 1
+}
+
+fresh_home() {
+    rm -rf "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/work"
+    mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/work"
+    chmod 700 "$root/runtime"
+}
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
+export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
+export TAMO_WINDOW=headless TAMO_CLOCK=virtual
+
+check_file="$root/data/Tamo Games/WidgetCheck/check.dat"
+
+# run <name> <script> <clipboard> <loading ms> <options...>
+run() {
+    local name="$1" script="$2" clip="$3" loading="$4"
+    shift 4
+    (cd "$root/work" &&
+        WIDGET_CHECK_CLIPBOARD="$clip" WIDGET_CHECK_LOADING_MS="$loading" \
+            TAMO_HEADLESS_SCRIPT="$script" TAMO_HEADLESS_FRAME="$root/$name.png" \
+            "$program" "$@" 2>"$root/$name.log")
+    local rc=$?
+    [ "$rc" -eq 0 ] || fail "$name: exit code $rc"
+}
+
+# What must agree: every line the program logs on its main thread except the
+# timing statistics, and the loading thread's read on its own.
+main_lines() {
+    grep -v -e '^LoadingRead ' -e '^Seconds ' -e '^Sleep Count ' -e '^Draw Count ' \
+        -e '^Draw Time ' -e '^Screen Blt ' -e '^Avg FPS ' -e '^Resource Loading Time' \
+        -e '^Dialog: ' -e '^Dialog \[' "$1"
+}
+
+round_trip() {
+    local record_loading="$1" play_loading="$2" need_handover="$3"
+    fresh_home
+    # The dialog's NO button, then every control: a click, a check box, a drag
+    # on the slider, typing and Ctrl+V into the edit field, Save, Load, a wheel
+    # turn, and F12 (the edit field's text, and no caret left blinking).
+    cat >"$root/live.script" <<'SCRIPT'
+1000 mouse-move 490 220
+1050 mouse-down left
+1100 mouse-up left
+1300 mouse-move 95 35
+1350 mouse-down left
+1400 mouse-up left
+1500 mouse-move 30 80
+1550 mouse-down left
+1600 mouse-up left
+1800 mouse-move 30 120
+1850 mouse-down left
+1900 mouse-move 60 121
+1950 mouse-move 140 119
+2000 mouse-up left
+2200 mouse-move 50 160
+2250 mouse-down left
+2300 mouse-up left
+2400 text abc
+2500 key 0x11 down
+2550 key 0x56 down ctrl
+2600 key 0x56 up ctrl
+2650 key 0x11 up
+2800 mouse-move 95 215
+2850 mouse-down left
+2900 mouse-up left
+3100 mouse-move 95 255
+3150 mouse-down left
+3200 mouse-up left
+3400 mouse-move 60 160
+3450 wheel -1
+3600 key 0x7B down
+3650 key 0x7B up
+5000 close
+SCRIPT
+    : >"$root/empty.script"
+    run live "$root/live.script" "live-clip" "$record_loading" -record "-demofile=$root/a.dmo"
+    [ -s "$root/a.dmo" ] || fail "no demo file written"
+    grep -q '^EditText abclive-clip ' "$root/live.log" || fail "the paste did not reach the edit field"
+    grep -q '^FileLoad 1 abclive-clip ' "$root/live.log" || fail "the live file load failed"
+    grep -q '^RegistryRead 1 abclive-clip ' "$root/live.log" || fail "the live registry read failed"
+    grep -q '^Wheel -1$' "$root/live.log" || fail "no wheel turn"
+    grep -q '^SliderChanged(3, ' "$root/live.log" || fail "the drag did not move the slider"
+    if [ "$need_handover" = yes ]; then
+        grep -q '^Loaded at ' "$root/live.log" || fail "loading was not handed over in the live run"
+    fi
+
+    # The world changes: the saved file and the stored value are gone.
+    rm -f "$check_file"
+    "$program" --store-delete CheckText
+    [ "$("$program" --store-get CheckText)" = "<none>" ] || fail "the value could not be removed"
+
+    run play "$root/empty.script" "other-clip" "$play_loading" -play "-demofile=$root/a.dmo"
+
+    diff <(main_lines "$root/live.log") <(main_lines "$root/play.log") >"$root/diff.log" ||
+        fail "the replay logged otherwise (see diff.log)"
+    diff <(grep '^LoadingRead ' "$root/live.log") <(grep '^LoadingRead ' "$root/play.log") \
+        >"$root/diff.log" || fail "the loading thread read otherwise"
+    cmp -s "$root/live.png" "$root/play.png" || fail "the last frames differ"
+    [ -e "$check_file" ] && fail "the replay's file save reached the disk"
+    [ "$("$program" --store-get CheckText)" = "<none>" ] ||
+        fail "the replay's registry write reached the store"
+    rm -f "$root"/*.log
+}
+
+round_trip 0 150 yes
+round_trip 150 0 no
+
+echo "PASS"

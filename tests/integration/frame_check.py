@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Checks on the PNG frames the headless backend writes (8-bit RGB or RGBA).
+
+  frame_check.py same-picture WINDOWED.png FULLSCREEN.png
+      The full-screen frame shows the windowed frame scaled into the largest 4:3
+      rectangle of the desktop (nearest pixel, as the presenter samples) between
+      black bars.
+
+  frame_check.py dialog FRAME.png X Y W H
+      The dialog panel drawn at (X, Y, W, H): its grey fill inside a light outline
+      12 pixels in, its white header text and yellow message text on the panel.
+
+  frame_check.py shadow SHADOWED.png PLAIN.png X Y W H
+      The dialog at (X, Y, W, H) in SHADOWED.png casts its shadow bands (12 pixels
+      wide, right and bottom, starting 24 pixels in) onto what PLAIN.png shows
+      there: every bright background pixel under a band is about half as bright,
+      and the pixels beside the bands are left as they were.
+
+Exits 0 when the check holds, 1 with a reason otherwise.
+"""
+import struct
+import sys
+import zlib
+
+
+def read_png(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        sys.exit(f"{path}: not a PNG file")
+    pos, width, height, kind, idat = 8, 0, 0, 0, b""
+    while pos < len(data):
+        length, tag = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if tag == b"IHDR":
+            width, height, depth, kind, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or kind not in (2, 6) or interlace:
+                sys.exit(f"{path}: only 8-bit RGB or RGBA without interlace is read")
+        elif tag == b"IDAT":
+            idat += body
+        elif tag == b"IEND":
+            break
+    channels = 3 if kind == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind_of_filter = raw[start]
+        line = bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if kind_of_filter == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind_of_filter == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind_of_filter == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind_of_filter == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else b if pb <= pc else c
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
+        prev = line
+    return width, height, rows
+
+
+def fail(text):
+    print(f"frame_check: {text}", file=sys.stderr)
+    sys.exit(1)
+
+
+def letterbox(width, height):
+    """The largest 4:3 rectangle centred in width x height: (x, y, w, h)."""
+    if width * 3 > height * 4:
+        w = height * 4 // 3
+        return (width - w) // 2, 0, w, height
+    h = width * 3 // 4
+    return 0, (height - h) // 2, width, h
+
+
+def same_picture(windowed, full):
+    ww, wh, wrows = read_png(windowed)
+    fw, fh, frows = read_png(full)
+    if (ww, wh) != (800, 600):
+        fail(f"windowed frame is {ww} x {wh}")
+    if fw < ww or fh < wh:
+        fail(f"full-screen frame is {fw} x {fh}")
+    bx, by, bw, bh = letterbox(fw, fh)
+    differing = 0
+    for y in range(fh):
+        for x in range(fw):
+            if bx <= x < bx + bw and by <= y < by + bh:
+                want = wrows[(y - by) * wh // bh][(x - bx) * ww // bw]
+            else:
+                want = (0, 0, 0)
+            if frows[y][x] != want:
+                differing += 1
+                if differing <= 3:
+                    print(f"  at {x},{y}: {frows[y][x]} instead of {want}", file=sys.stderr)
+    if differing:
+        fail(f"{differing} full-screen pixels differ from the windowed frame")
+    lit = sum(1 for row in wrows for p in row if p != (0, 0, 0))
+    if lit == 0:
+        fail("the frames are black")
+    print(f"frame_check: same picture, {fw} x {fh} letterboxed at {bx},{by} {bw} x {bh}")
+
+
+def dialog(path, x, y, w, h):
+    _, _, rows = read_png(path)
+    left, top, right, bottom = x + 13, y + 13, x + w - 13, y + h - 13
+    inside = [rows[j][i] for j in range(top, bottom) for i in range(left, right)]
+    # Fills on a surface may land one step below the colour (80 as 79).
+    grey = sum(1 for p in inside if all(abs(c - 80) <= 1 for c in p))
+    if grey * 2 < len(inside):
+        fail(f"only {grey} of {len(inside)} panel pixels have the panel's grey")
+    outline = [rows[y + 12][i] for i in range(x + 12, x + w - 12)]
+    outline += [rows[j][x + 12] for j in range(y + 12, y + h - 12)]
+    light = sum(1 for p in outline if min(p) >= 200)
+    if light * 10 < len(outline) * 9:
+        fail(f"only {light} of {len(outline)} outline pixels are light")
+    white = sum(1 for p in inside if min(p) >= 240)
+    yellow = sum(1 for p in inside if p[0] >= 200 and p[1] >= 200 and p[2] <= 100)
+    if white < 40:
+        fail(f"no header text on the panel ({white} white pixels)")
+    if yellow < 40:
+        fail(f"no message text on the panel ({yellow} yellow pixels)")
+    print(f"frame_check: panel {grey} grey, {white} white and {yellow} yellow text pixels")
+
+
+def shadow(shadowed, plain, x, y, w, h):
+    sw, sh, srows = read_png(shadowed)
+    _, _, prows = read_png(plain)
+    bands = [(x + w - 12, y + 24, x + w, y + h - 12), (x + 24, y + h - 12, x + w, y + h)]
+    bright = darkened = 0
+    for (x0, y0, x1, y1) in bands:
+        for j in range(max(y0, 0), min(y1, sh)):
+            for i in range(max(x0, 0), min(x1, sw)):
+                back, got = prows[j][i], srows[j][i]
+                # Only bright backgrounds show the halving; a blinking caret or a
+                # dark pixel beneath says nothing either way.
+                if min(back) < 100:
+                    continue
+                bright += 1
+                if any(g > b for g, b in zip(got, back)):
+                    fail(f"shadow at {i},{j} is lighter than the background: {got} over {back}")
+                if all(abs(2 * g - b) <= 4 for g, b in zip(got, back)):
+                    darkened += 1
+    if bright < 200:
+        fail(f"only {bright} bright background pixels under the shadow")
+    if darkened * 10 < bright * 9:
+        fail(f"only {darkened} of {bright} pixels under the shadow are half as bright")
+    # Beside the bands: the top-right and bottom-left notches stay as they were.
+    notches = [(x + w - 12, y, x + w, y + 24), (x, y + h - 12, x + 24, y + h)]
+    for (x0, y0, x1, y1) in notches:
+        for j in range(max(y0, 0), min(y1, sh)):
+            for i in range(max(x0, 0), min(x1, sw)):
+                if srows[j][i] != prows[j][i]:
+                    fail(f"{i},{j} beside the shadow changed: {srows[j][i]} from {prows[j][i]}")
+    print(f"frame_check: shadow halves {darkened} of {bright} bright pixels")
+
+
+def main(argv):
+    if len(argv) == 3 and argv[0] == "same-picture":
+        same_picture(argv[1], argv[2])
+    elif len(argv) == 6 and argv[0] == "dialog":
+        dialog(argv[1], *map(int, argv[2:]))
+    elif len(argv) == 7 and argv[0] == "shadow":
+        shadow(argv[1], argv[2], *map(int, argv[3:]))
+    else:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

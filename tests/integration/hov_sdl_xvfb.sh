@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Runs the built program on the SDL backend inside a virtual X server: it must open
+# its window, present frames there and, told to end as a session end tells it,
+# save and leave with exit code 0. Skips (exit 77) when Xvfb is not installed.
+# Usage: hov_sdl_xvfb.sh <path to hov>
+set -u
+hov="$1"
+
+if ! command -v Xvfb >/dev/null 2>&1 || ! command -v import >/dev/null 2>&1; then
+    echo "SKIP: Xvfb or ImageMagick's import is not installed"
+    exit 77
+fi
+
+root="$(mktemp -d "${TMPDIR:-/tmp}/hov-xvfb-XXXXXX")"
+server=""
+program=""
+cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null
+    [ -n "$server" ] && kill "$server" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$root"
+}
+trap cleanup EXIT
+mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/work"
+chmod 700 "$root/runtime"
+export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
+export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
+unset TAMO_WINDOW TAMO_CLOCK
+# Only the picture is under test: no sound device is needed.
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+cd "$root/work" || exit 1
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- program output ---" >&2
+    cat "$root/stderr" >&2 2>/dev/null
+    exit 1
+}
+
+# A free display number: the server writes it to the descriptor it is given.
+exec 3>"$root/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$root/xvfb.log" &
+server=$!
+exec 3>&-
+for _ in $(seq 1 100); do
+    [ -s "$root/display" ] && break
+    kill -0 "$server" 2>/dev/null || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
+    sleep 0.05
+done
+[ -s "$root/display" ] || fail "Xvfb gave no display number"
+export DISPLAY=":$(head -n1 "$root/display")"
+
+"$hov" 2>"$root/stderr" &
+program=$!
+
+# Started: the drawing area shows up on the black X screen, as an 800 x 600 block
+# wherever the window was placed (the lit part of a screenshot, trimmed).
+shown=""
+for _ in $(seq 1 60); do
+    kill -0 "$program" 2>/dev/null || break
+    if import -window root "$root/screen.png" 2>/dev/null; then
+        shown="$(convert "$root/screen.png" -trim -format '%w x %h' info: 2>/dev/null)"
+        [ "$shown" = "800 x 600" ] && break
+    fi
+    sleep 0.1
+done
+kill -0 "$program" 2>/dev/null || fail "the program ended by itself"
+[ "$shown" = "800 x 600" ] || fail "the X screen shows ${shown:-nothing} instead of the drawing area"
+# A few more frames, then the end of the session.
+sleep 1
+kill -TERM "$program"
+wait "$program"
+rc=$?
+program=""
+[ "$rc" -eq 0 ] || fail "exit code $rc"
+draws="$(sed -n 's/^Draw Count    = //p' "$root/stderr")"
+[ -n "$draws" ] || fail "no run statistics"
+[ "$draws" -ge 1 ] || fail "no frame presented"
+find "$root/config" -name '*.settings' | grep -q . || fail "no settings stored"
+echo "PASS: $draws frames on $DISPLAY"
