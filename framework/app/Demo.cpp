@@ -274,13 +274,14 @@ bool TamoAppBase::HandDemoOperationToMainThread(const std::function<void()>& ope
     request->work = operation;
     std::unique_lock<std::mutex> lock(demoRequestLock);
     // Once the program ends nobody serves the queue; the game may even be waiting
-    // for this thread.
-    if (shuttingDown || windowClosed)
+    // for this thread (its abort flag is the shut-down request).
+    auto ending = [this] { return shuttingDown || windowClosed || shutdownRequested; };
+    if (ending())
         return false;
     demoRequests.push_back(request);
     demoRequestChanged.notify_all();
     while (!request->done) {
-        if (!request->taken && (shuttingDown || windowClosed)) {
+        if (!request->taken && ending()) {
             demoRequests.erase(std::find(demoRequests.begin(), demoRequests.end(), request));
             return false;
         }

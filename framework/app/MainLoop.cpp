@@ -341,6 +341,9 @@ bool TamoAppBase::UpdateIfReady() {
         // The events of this update count come before it, and the hand-over happens
         // where the recording says it did, however fast the loading thread is now.
         PlayDemoEvents();
+        // A replayed close ends the run where the recorded one ended.
+        if (shuttingDown)
+            return false;
         // The end of the recording is as far as fast-forward goes.
         if (demoFastForwardToEnd && updateCount >= demoLengthUpdates)
             demoFastForwardToEnd = false;

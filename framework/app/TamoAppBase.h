@@ -433,7 +433,7 @@ public:
     uint32_t lastPresentRetry = 0;
     uint32_t lastRedrawSaverPoll = 0;
 
-    // Demo replay controls (the replay itself comes with demo files).
+    // Demo replay controls: set by the typed controls, acted on by the main loop.
     bool demoPaused = false;
     bool demoFastForwardToEnd = false;
     bool demoStepping = false;

@@ -21,13 +21,18 @@
 namespace Tamo::PixelRows {
 namespace {
 
+// Whether height rows of width pixels can be counted as one int.
+inline bool FitsOneRow(const Block& b) {
+    return int64_t{b.width} * b.height <= INT32_MAX;
+}
+
 // Calls row(d, n) for each destination row; rows that follow one another
 // without a gap are one long row.
 template <class Row>
 void ForRows(const Block& b, Row row) {
     if (b.width <= 0 || b.height <= 0)
         return;
-    if (b.stride == b.width) {
+    if (b.stride == b.width && FitsOneRow(b)) {
         row(b.d, b.width * b.height);
         return;
     }
@@ -41,7 +46,7 @@ template <class Row>
 void ForRows(const Block& b, const RowSource& s, Row row) {
     if (b.width <= 0 || b.height <= 0)
         return;
-    if (b.stride == b.width && s.stride == b.width) {
+    if (b.stride == b.width && s.stride == b.width && FitsOneRow(b)) {
         row(b.d, s, b.width * b.height);
         return;
     }
@@ -108,11 +113,11 @@ struct Kernels {
     // (255 - dA) * a <= 65025, so the 16-bit multiply of the low halves is the
     // whole product. a * 255 and outA are exact floats; the float quotient of two
     // such integers is never rounded up to the next integer (the true quotient is
-    // at least 1/255 below it, far more than half a float step near w <= 255), so
-    // truncating it is the integer division. The divisor is at least 1: where
-    // a >= 1 so is outA, and where a = 0 the result is w = 0 and outA = dA, with
-    // which the blends below give back the destination word unchanged, so no lane
-    // needs picking out afterwards.
+    // at least 1/255 below it, far more than a float step near w <= 255, so this
+    // holds in every rounding mode), and truncating it is the integer division.
+    // The divisor is at least 1: where a >= 1 so is outA, and where a = 0 the
+    // result is w = 0 and outA = dA, with which the blends below give back the
+    // destination word unchanged, so no lane needs picking out afterwards.
     static void Coverage(V a, V dA, V& outA, V& w) {
         const V n = Div255V(O::Mullo16(O::Sub32(Const<255u>(), dA), a));
         outA = O::Add32(dA, n);

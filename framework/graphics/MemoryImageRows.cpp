@@ -98,7 +98,6 @@ namespace Avx512 {
 void FillOver(const Block& b, uint32_t rb, uint32_t g, uint32_t a);
 void DrawWhite(const Block& b, const RowSource& s);
 void DrawTinted(const Block& b, const RowSource& s, const Tint& c);
-void DrawAdditive(const Block& b, const RowSource& s, const AddTerms& t, const uint8_t* sat);
 }  // namespace Avx512
 #endif
 
@@ -107,8 +106,11 @@ namespace {
 PixelPath DetectBest() {
 #if defined(TAMO_WIDE_ROWS)
     __builtin_cpu_init();
+    // The first processors with AVX-512 lower the whole core's clock for a while
+    // after 512-bit multiplies and divisions, which would slow everything else the
+    // program does; VBMI2 came with the generations that no longer do so much.
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512dq"))
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi2"))
         return PixelPath::Avx512;
     if (__builtin_cpu_supports("avx2"))
         return PixelPath::Avx2;
@@ -196,7 +198,6 @@ struct Sse2Ops {
     static V Srli16(V a, int n) { return _mm_srli_epi16(a, n); }
     static V Slli16(V a, int n) { return _mm_slli_epi16(a, n); }
     static V AddsU8(V a, V b) { return _mm_adds_epu8(a, b); }
-    static V SubsU8(V a, V b) { return _mm_subs_epu8(a, b); }
     static __m128 CvtI32F(V a) { return _mm_cvtepi32_ps(a); }
     static __m128 DivF(__m128 a, __m128 b) { return _mm_div_ps(a, b); }
     static V CvttF32I(__m128 a) { return _mm_cvttps_epi32(a); }
@@ -275,7 +276,6 @@ void DrawTinted(const Block& b, const RowSource& s, const Tint& c, PixelPath pat
 
 void DrawAdditive(const Block& b, const RowSource& s, const AddTerms& t, const uint8_t* sat,
                   PixelPath path) {
-    TAMO_ROWS_AVX512(DrawAdditive(b, s, t, sat))
     TAMO_ROWS_AVX2(DrawAdditive(b, s, t, sat))
     TAMO_ROWS_SSE2(DrawAdditive(b, s, t, sat))
     ForRows(b, s,

@@ -24,7 +24,8 @@ unsigned char LowerByte(char c) {
 }
 
 constexpr std::size_t kStackFormatSize = 160;
-constexpr std::size_t kLastFormatSize = 1310720;  // 160 doubled until it reaches 1000000
+// Doubling stops once the buffer reaches this, so the last size is 1310720.
+constexpr std::size_t kFormatDoublingLimit = 1000000;
 
 thread_local FormatTrace tLastFormat;
 
@@ -178,7 +179,7 @@ std::string FormatStringV(const char* format, va_list arguments) {
     // The formatter reports the full length, so the loop of doublings becomes one
     // jump to the first size that holds it (or to the last size, where it is cut).
     std::size_t size = kStackFormatSize;
-    while (size < needed && size < 1000000)
+    while (size < needed && size < kFormatDoublingLimit)
         size *= 2;
     std::string result(size, '\0');
     va_copy(copy, arguments);

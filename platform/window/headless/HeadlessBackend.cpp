@@ -3,6 +3,9 @@
 // Input becomes SDL events and goes through the SDL backend's translator, so both
 // backends give the same messages for the same input.
 #include <SDL.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -57,9 +60,18 @@ struct PretendDesktop {
     std::deque<int> answers;
     std::vector<BoxRecord> boxes;
 
-    std::vector<uint32_t> texture;  // the drawing area as last uploaded
+    // The drawing area as last uploaded, with the unused top byte already dropped.
+    std::vector<uint32_t> texture;
     int textureWidth = 0, textureHeight = 0;
     Frame frame;
+    // Whether `frame` shows the whole texture as it is now, scaled into
+    // `frameDestination`: then a present that keeps the frame's size, the destination
+    // and the texture's size only redraws what its dirty part covers.
+    bool frameCurrent = false;
+    IntRect frameDestination;
+    // While set, `frame` holds the texture unscaled at `frameDestination` and
+    // `texture` itself is out of date.
+    bool textureInFrame = false;
 
     ScreenSaverInfo saver;
     bool saverInhibited = false;
@@ -168,34 +180,152 @@ void Activate(WindowHandle handle, const PretendWindow& w) {
         MoveFocus(handle);
 }
 
-void BuildFrame(WindowHandle handle, IntRect destination) {
-    PretendDesktop& s = S();
+// Uploads drop the unused top byte. Done 16 bytes a step where SSE2 is there (the
+// x86-64 baseline): pixel by pixel, a whole frame costs several plain copies.
+void CopyWithoutTopByte(const uint32_t* from, uint32_t* to, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 8 <= count; i += 8) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_and_si128(a, keep));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), _mm_and_si128(b, keep));
+    }
+#endif
+    for (; i < count; ++i)
+        to[i] = from[i] & 0x00FFFFFFu;
+}
+
+// The frame's size: the window's client area, or when it has none the destination's
+// extent.
+void FrameSize(WindowHandle handle, IntRect destination, int& width, int& height) {
     PretendWindow* w = Get(handle);
-    int width = w ? w->client.Width() : 0;
-    int height = w ? w->client.Height() : 0;
+    width = w ? w->client.Width() : 0;
+    height = w ? w->client.Height() : 0;
     if (width <= 0 || height <= 0) {
         width = std::max(destination.right, 0);
         height = std::max(destination.bottom, 0);
     }
-    s.frame.width = width;
-    s.frame.height = height;
-    s.frame.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    ++s.frame.presentCount;
-    int dw = destination.Width(), dh = destination.Height();
-    if (dw <= 0 || dh <= 0 || s.textureWidth <= 0 || s.textureHeight <= 0)
+}
+
+// The first of the destination's steps (rows or columns, counted from its edge)
+// whose nearest source step is at least `source`: step k shows source
+// k * sourceSize / destinationSize, rounded down.
+int64_t FirstStepShowing(int64_t source, int64_t destinationSize, int64_t sourceSize) {
+    return (source * destinationSize + sourceSize - 1) / sourceSize;
+}
+
+// Redraws the frame's pixels inside `destination` whose nearest source pixel lies
+// in `area` of the texture; every other pixel keeps what it shows.
+void RedrawFrame(IntRect destination, IntRect area) {
+    PretendDesktop& s = S();
+    const int dw = destination.Width(), dh = destination.Height();
+    const int tw = s.textureWidth, th = s.textureHeight;
+    if (dw <= 0 || dh <= 0 || tw <= 0 || th <= 0 || area.right <= area.left ||
+        area.bottom <= area.top)
         return;
-    int top = std::max(destination.top, 0), bottom = std::min(destination.bottom, height);
-    int left = std::max(destination.left, 0), right = std::min(destination.right, width);
+    const int width = s.frame.width, height = s.frame.height;
+    auto span = [](int edge, int from, int to, int64_t size, int64_t sourceSize, int limit,
+                   int& first, int& last) {
+        first = static_cast<int>(
+            std::max<int64_t>(edge + FirstStepShowing(from, size, sourceSize), std::max(edge, 0)));
+        last = static_cast<int>(std::min<int64_t>(edge + FirstStepShowing(to, size, sourceSize),
+                                                  std::min<int64_t>(int64_t(edge) + size, limit)));
+    };
+    int top = 0, bottom = 0, left = 0, right = 0;
+    span(destination.top, area.top, area.bottom, dh, th, height, top, bottom);
+    span(destination.left, area.left, area.right, dw, tw, width, left, right);
+    if (right <= left)
+        return;
+    const bool unscaled = dw == tw;
     for (int y = top; y < bottom; ++y) {
-        int sy = static_cast<int>(static_cast<int64_t>(y - destination.top) * s.textureHeight / dh);
-        const uint32_t* from = s.texture.data() + static_cast<size_t>(sy) * s.textureWidth;
+        int sy = static_cast<int>(static_cast<int64_t>(y - destination.top) * th / dh);
+        const uint32_t* from = s.texture.data() + static_cast<size_t>(sy) * tw;
         uint32_t* to = s.frame.pixels.data() + static_cast<size_t>(y) * width;
-        for (int x = left; x < right; ++x) {
-            int sx =
-                static_cast<int>(static_cast<int64_t>(x - destination.left) * s.textureWidth / dw);
-            to[x] = from[sx] & 0x00FFFFFF;
+        if (unscaled) {
+            std::memcpy(to + left, from + (left - destination.left),
+                        static_cast<size_t>(right - left) * sizeof(uint32_t));
+            continue;
         }
+        for (int x = left; x < right; ++x)
+            to[x] = from[static_cast<int64_t>(x - destination.left) * tw / dw];
     }
+}
+
+// Whether the frame holds the whole texture pixel for pixel: shown unscaled and
+// entirely inside the frame.
+bool FrameHoldsTexture(int width, int height, IntRect destination) {
+    const PretendDesktop& s = S();
+    return destination.Width() == s.textureWidth && destination.Height() == s.textureHeight &&
+           destination.left >= 0 && destination.top >= 0 && destination.right <= width &&
+           destination.bottom <= height;
+}
+
+// Copies the dirty part of an upload into the rows of `to` (`stride` pixels apart,
+// `to` at the upload's origin), dropping the top byte.
+void CopyUpload(const uint32_t* pixels, int pitch, IntRect dirty, uint32_t* to, size_t stride) {
+    for (int y = dirty.top; y < dirty.bottom; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch);
+        CopyWithoutTopByte(row + dirty.left, to + static_cast<size_t>(y) * stride + dirty.left,
+                           dirty.right - dirty.left);
+    }
+}
+
+// Takes an upload and shows the texture scaled nearest into `destination` on black.
+// Only a change of shape (the frame's size, the destination, the texture's size)
+// redraws all of it; otherwise only what the dirty part reaches changes. While the
+// frame holds the texture unscaled, the texture is kept there alone, so the dirty
+// rows are copied once, straight into the frame; the separate texture is brought
+// up to date only when the shape changes.
+void Upload(WindowHandle handle, const uint32_t* pixels, int pitch, int width, int height,
+            IntRect dirty, IntRect destination) {
+    PretendDesktop& s = S();
+    if (s.textureWidth != width || s.textureHeight != height) {
+        // A new texture starts undefined, as SDL's does; black is our undefined.
+        s.texture.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        s.textureWidth = width;
+        s.textureHeight = height;
+        s.frameCurrent = false;
+        s.textureInFrame = false;
+    }
+    int frameWidth = 0, frameHeight = 0;
+    FrameSize(handle, destination, frameWidth, frameHeight);
+    ++s.frame.presentCount;
+    const IntRect& was = s.frameDestination;
+    const bool sameShape = s.frameCurrent && s.frame.width == frameWidth &&
+                           s.frame.height == frameHeight && was.left == destination.left &&
+                           was.top == destination.top && was.right == destination.right &&
+                           was.bottom == destination.bottom;
+    const size_t stride = static_cast<size_t>(s.frame.width);
+    if (sameShape && s.textureInFrame) {
+        uint32_t* origin = s.frame.pixels.data() + static_cast<size_t>(destination.top) * stride +
+                           static_cast<size_t>(destination.left);
+        CopyUpload(pixels, pitch, dirty, origin, stride);
+        return;
+    }
+    if (s.textureInFrame) {
+        const uint32_t* origin = s.frame.pixels.data() + static_cast<size_t>(was.top) * stride +
+                                 static_cast<size_t>(was.left);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(s.texture.data() + static_cast<size_t>(y) * width,
+                        origin + static_cast<size_t>(y) * stride,
+                        static_cast<size_t>(width) * sizeof(uint32_t));
+        s.textureInFrame = false;
+    }
+    CopyUpload(pixels, pitch, dirty, s.texture.data(), static_cast<size_t>(width));
+    if (sameShape) {
+        RedrawFrame(destination, dirty);
+        return;
+    }
+    s.frame.width = frameWidth;
+    s.frame.height = frameHeight;
+    s.frame.pixels.assign(static_cast<size_t>(frameWidth) * static_cast<size_t>(frameHeight), 0);
+    s.frameDestination = destination;
+    s.frameCurrent = true;
+    RedrawFrame(destination, {0, 0, width, height});
+    s.textureInFrame = FrameHoldsTexture(frameWidth, frameHeight, destination);
 }
 
 int ParseInt(const std::string& word) {
@@ -314,6 +444,8 @@ public:
             s.texture.clear();
             s.textureWidth = s.textureHeight = 0;
             s.frame = {};
+            s.frameCurrent = false;
+            s.textureInFrame = false;
             s.saverInhibited = false;
             s.script.clear();
             s.nextLine = 0;
@@ -586,20 +718,7 @@ public:
     void Present(WindowHandle handle, const uint32_t* pixels, int pitch, int width, int height,
                  IntRect dirty, IntRect destination) override {
         Lock lock(S().mutex);
-        PretendDesktop& s = S();
-        if (s.textureWidth != width || s.textureHeight != height) {
-            // A new texture starts undefined, as SDL's does; black is our undefined.
-            s.texture.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-            s.textureWidth = width;
-            s.textureHeight = height;
-        }
-        for (int y = dirty.top; y < dirty.bottom; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(
-                reinterpret_cast<const uint8_t*>(pixels) + static_cast<size_t>(y) * pitch);
-            std::copy(row + dirty.left, row + dirty.right,
-                      s.texture.begin() + static_cast<ptrdiff_t>(y) * width + dirty.left);
-        }
-        BuildFrame(handle, destination);
+        Upload(handle, pixels, pitch, width, height, dirty, destination);
     }
 
     ScreenSaverInfo QueryScreenSaver() override {

@@ -260,9 +260,11 @@ TEST_F(DemoRecording, EventsWaitForTheirUpdate) {
     }
     EXPECT_EQ(keyAt, std::vector<int>{2});
     EXPECT_EQ(replay.app.updateCount, 5);
-    // The close is due at 5: replayed before the next update, which shuts down.
-    replay.app.UpdateIfReady();
+    // The close is due at 5: replayed before the next update, which then does not
+    // run, as none ran after the recorded close.
+    EXPECT_FALSE(replay.app.UpdateIfReady());
     EXPECT_TRUE(replay.app.shuttingDown);
+    EXPECT_EQ(replay.app.updateCount, 5);
 }
 
 // The loading hand-over comes where the recording had it, and what its hooks read
@@ -443,6 +445,29 @@ TEST(DemoThreads, AfterShutdownAnotherThreadRunsItsOperationItself) {
     EXPECT_FALSE(read);
     EXPECT_EQ(playing.app.demoStream.GetReadPosition(), 0);
     EXPECT_FALSE(std::filesystem::exists("late.dat"));
+}
+
+// The game waits for its loading thread after raising its abort flag; a request
+// that waits for the main thread then must not wait for ever.
+TEST(DemoThreads, AWaitingRequestGivesUpWhenTheEndIsRequested) {
+    TempHome home;
+    ThreadedRun playing;
+    playing.app.demoPlaying = true;
+    playing.app.demoStream.PutInt32(-1);
+    playing.app.demoStream.Rewind();
+    std::atomic<bool> done{false};
+    bool wrote = false;
+    std::thread other([&] {
+        wrote = playing.app.SaveFile("waiting.dat", "x", 1);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(done);  // handed over, and nobody serves it
+    playing.app.shutdownRequested = true;
+    other.join();
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(playing.app.demoStream.GetReadPosition(), 0);
+    EXPECT_FALSE(std::filesystem::exists("waiting.dat"));
 }
 
 // ---- HTTP results and counts ----

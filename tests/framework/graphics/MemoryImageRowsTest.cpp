@@ -305,6 +305,47 @@ TEST(MemoryImageRows, ImageFillsAndDrawsMatchTheScalarPath) {
     }
 }
 
+// A host whose saturation table is not min(i, 255): additive draws must go
+// through the table, which only the scalar form does.
+class OddSaturationHost : public ImageHost {
+public:
+    OddSaturationHost() {
+        for (int i = 0; i < 512; ++i)
+            table[i] = static_cast<uint8_t>(i < 255 ? 255 - i / 2 : 17);
+    }
+    void AddLiveImage(MemoryImage*) override {}
+    void RemoveLiveImage(MemoryImage*) override {}
+    void DropImageTextures(Image*) override {}
+    bool Uses3D() const override { return false; }
+    const uint8_t* SaturationTableBytes() const override { return table; }
+    const DisplayPixelFormat* DisplayFormat() const override { return nullptr; }
+    bool ReadImageTexturesBack(MemoryImage*, uint32_t*) override { return false; }
+
+private:
+    uint8_t table[512];
+};
+
+TEST(MemoryImageRows, AdditiveDrawsUseAnOddSaturationTable) {
+    OddSaturationHost host;
+    std::mt19937 rng(8);
+    const std::vector<uint32_t> destWords = RunWords(rng, 37 * 5);
+    const std::vector<uint32_t> srcWords = RunWords(rng, 37 * 5);
+    std::vector<std::vector<uint32_t>> results;
+    for (PixelPath path : {PixelPath::Scalar, PixelRows::BestPixelPath()}) {
+        PixelRows::LimitPixelPath(path);
+        MemoryImage dest(&host), source(&host);
+        dest.CopyPixelsIn(destWords.data(), 37, 5, true);
+        source.CopyPixelsIn(srcWords.data(), 37, 5, true);
+        dest.DrawImage(&source, 0, 0, Rect(0, 0, 37, 5), Color(255, 255, 255, 255),
+                       DRAWMODE_ADDITIVE);
+        const uint32_t* px = dest.PixelData();
+        results.emplace_back(px, px + destWords.size());
+    }
+    EXPECT_EQ(results[0], results[1]);
+    // The table's odd values show up, so the comparison above means something.
+    EXPECT_NE(results[0], destWords);
+}
+
 // Drawing an image onto itself reads pixels the same call has written; the
 // result is the scalar one whichever path is active.
 TEST(MemoryImageRows, DrawOntoItselfKeepsTheScalarOrder) {
