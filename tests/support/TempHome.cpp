@@ -61,4 +61,20 @@ std::string SharedTestData() {
     return SourceDir() + "/../shared/testdata";
 }
 
+void WriteTga(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels) {
+    std::string bytes(18, '\0');
+    bytes[2] = 2;
+    bytes[12] = static_cast<char>(width & 0xFF);
+    bytes[13] = static_cast<char>(width >> 8);
+    bytes[14] = static_cast<char>(height & 0xFF);
+    bytes[15] = static_cast<char>(height >> 8);
+    bytes[16] = 32;
+    bytes[17] = 0x28;
+    for (uint32_t p : pixels) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>((p >> shift) & 0xFF);
+    }
+    WriteWholeFile(path, bytes);
+}
+
 }  // namespace TamoTest

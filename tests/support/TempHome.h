@@ -2,7 +2,9 @@
 // A fresh temporary folder that stands in for the user's home for one test:
 // HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and the
 // working folder all point inside it while the object lives.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace TamoTest {
 
@@ -24,6 +26,10 @@ private:
 // Whole-file helpers for tests.
 std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// A 32-bit top-left TGA with 8 alpha bits, pixels as 0xAARRGGBB: the simplest
+// file the image loader reads.
+void WriteTga(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels);
 
 // The repository root (set by CTest) and the shared test data beside it.
 std::string SourceDir();

@@ -21,23 +21,6 @@
 namespace Tamo {
 namespace {
 
-// A 32-bit top-left TGA with 8 alpha bits: the simplest file the loader reads.
-void WriteTga(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels) {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = static_cast<char>(width & 0xFF);
-    bytes[13] = static_cast<char>(width >> 8);
-    bytes[14] = static_cast<char>(height & 0xFF);
-    bytes[15] = static_cast<char>(height >> 8);
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    for (uint32_t p : pixels) {
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes += static_cast<char>((p >> shift) & 0xFF);
-    }
-    TamoTest::WriteWholeFile(path, bytes);
-}
-
 std::vector<uint32_t> Pixels(MemoryImage* image) {
     const uint32_t* words = image->PixelData();
     return std::vector<uint32_t>(words, words + image->Width() * image->Height());
@@ -71,7 +54,7 @@ protected:
         Platform::Clock::SetVirtual(true);
         ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
         app = std::make_unique<ImagesApp>();
-        WriteTga(home.Path("work/pic.tga"), 3, 2, picture);
+        TamoTest::WriteTga(home.Path("work/pic.tga"), 3, 2, picture);
     }
     void TearDown() override {
         app->DeleteAllSharedImages();
@@ -105,8 +88,8 @@ TEST_F(LiveImagesTest, LoadedImagesArePixelExactAndLive) {
 
 TEST_F(LiveImagesTest, AnAlphaImageNamedByTheCallerGivesTheAlpha) {
     // The companion's blue channel becomes the picture's alpha.
-    WriteTga(home.Path("work/mask.tga"), 3, 2,
-             {0xFF000011, 0xFF000022, 0xFF000033, 0xFF000044, 0xFF000055, 0xFF000066});
+    TamoTest::WriteTga(home.Path("work/mask.tga"), 3, 2,
+                       {0xFF000011, 0xFF000022, 0xFF000033, 0xFF000044, 0xFF000055, 0xFF000066});
     std::unique_ptr<MemoryImage> image(app->LoadImage("pic.tga", true, false, "mask.tga"));
     ASSERT_NE(image, nullptr);
     std::vector<uint32_t> pixels = Pixels(image.get());
@@ -130,7 +113,7 @@ TEST_F(LiveImagesTest, CopiesKeepPixelsAndCels) {
     std::vector<uint32_t> opaque;
     for (uint32_t i = 0; i < 24; ++i)
         opaque.push_back(0xFF000000 | (i * 0x0A0B0C + 0x102030));
-    WriteTga(home.Path("work/opaque.tga"), 4, 6, opaque);
+    TamoTest::WriteTga(home.Path("work/opaque.tga"), 4, 6, opaque);
     std::unique_ptr<MemoryImage> source(app->LoadImage("opaque.tga", true, false, ""));
     ASSERT_NE(source, nullptr);
     source->celColumns = 2;
@@ -171,7 +154,7 @@ TEST_F(LiveImagesTest, WalksReachEveryLiveImage) {
 }
 
 TEST_F(LiveImagesTest, NamesAreSharedWhateverTheirCase) {
-    WriteTga(home.Path("work/A.tga"), 3, 2, picture);
+    TamoTest::WriteTga(home.Path("work/A.tga"), 3, 2, picture);
     SharedImageHandle first;
     SharedImageHandle second;
     bool created = false;
@@ -330,7 +313,7 @@ protected:
         ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);
         for (uint32_t i = 0; i < 24; ++i)
             opaque.push_back(0xFF000000 | (i * 0x0A0B0C + 0x102030));
-        WriteTga(home.Path("work/opaque.tga"), 4, 6, opaque);
+        TamoTest::WriteTga(home.Path("work/opaque.tga"), 4, 6, opaque);
     }
     DDImage* OnDisplay(Image* image) {
         auto* surfaceImage = dynamic_cast<DDImage*>(image);

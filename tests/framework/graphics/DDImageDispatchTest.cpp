@@ -17,6 +17,7 @@
 #include "platform/display/DisplayTesting.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
+#include "tests/framework/graphics/WrappedSurfaceFixture.h"
 
 namespace Tamo {
 namespace {
@@ -109,42 +110,10 @@ constexpr int kAtX = 5, kAtY = 3;
 
 // A destination surface of any layout made straight on the display layer, and the
 // same starting pixels in a plain buffer for the expected result.
-class DispatchTest : public ::testing::Test {
+class DispatchTest : public WrappedSurfaceFixture {
 protected:
-    void SetUp() override {
-        Testing::Reset();
-        ASSERT_TRUE(Dd::Succeeded(Dd::DirectDrawCreate(nullptr, &dd, nullptr)));
-    }
-    void TearDown() override {
-        images.clear();
-        for (Dd::Surface* s : surfaces)
-            s->Release();
-        if (dd)
-            dd->Release();
-        gMasksOrderedRGB = false;
-    }
-
     DDImage* Wrap(const Layout& l, int w = kDstW, int h = kDstH) {
-        display.pixelFormat.SetFromMasks(static_cast<int>(l.bits), l.r, l.g, l.b);
-        gMasksOrderedRGB = Ordered(l);
-        Dd::SurfaceDesc desc;
-        desc.flags = Dd::DDSD_CAPS | Dd::DDSD_WIDTH | Dd::DDSD_HEIGHT | Dd::DDSD_PIXELFORMAT;
-        desc.width = static_cast<uint32_t>(w);
-        desc.height = static_cast<uint32_t>(h);
-        desc.caps.caps = Dd::DDSCAPS_SYSTEMMEMORY;
-        desc.pixelFormat.flags = Dd::DDPF_RGB;
-        desc.pixelFormat.rgbBitCount = l.bits;
-        desc.pixelFormat.redMask = l.r;
-        desc.pixelFormat.greenMask = l.g;
-        desc.pixelFormat.blueMask = l.b;
-        Dd::Surface* s = nullptr;
-        EXPECT_TRUE(Dd::Succeeded(dd->CreateSurface(desc, &s, nullptr)));
-        if (!s)
-            return nullptr;
-        surfaces.push_back(s);
-        images.push_back(std::make_unique<DDImage>(&display));
-        images.back()->WrapSurface(s);
-        return images.back().get();
+        return WrapLayout(l.bits, l.r, l.g, l.b, w, h);
     }
 
     // Rows of the locked surface, pitch removed.
@@ -277,11 +246,6 @@ protected:
         }
         return buffer;
     }
-
-    DDInterface display{nullptr};
-    Dd::DirectDraw* dd = nullptr;
-    std::vector<Dd::Surface*> surfaces;
-    std::vector<std::unique_ptr<DDImage>> images;
 };
 
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {

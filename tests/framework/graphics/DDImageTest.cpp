@@ -13,6 +13,7 @@
 #include "platform/display/DisplayTesting.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
+#include "tests/framework/graphics/WrappedSurfaceFixture.h"
 
 namespace Tamo {
 namespace {
@@ -33,42 +34,9 @@ constexpr Layout kBGR565{"BGR565", 16, 0x1F, 0x7E0, 0xF800};
 
 // Images wrapping surfaces of any layout made straight on the display layer; the
 // display object only supplies the pixel facts.
-class WrappedSurfaceTest : public ::testing::Test {
+class WrappedSurfaceTest : public WrappedSurfaceFixture {
 protected:
-    void SetUp() override {
-        Dd::Testing::Reset();
-        ASSERT_TRUE(Dd::Succeeded(Dd::DirectDrawCreate(nullptr, &dd, nullptr)));
-    }
-    void TearDown() override {
-        images.clear();
-        for (Dd::Surface* s : surfaces)
-            s->Release();
-        if (dd)
-            dd->Release();
-        gMasksOrderedRGB = false;
-    }
-    DDImage* Wrap(const Layout& l, int w, int h) {
-        display.pixelFormat.SetFromMasks(static_cast<int>(l.bits), l.r, l.g, l.b);
-        gMasksOrderedRGB = l.b < l.g && l.g < l.r;
-        Dd::SurfaceDesc desc;
-        desc.flags = Dd::DDSD_CAPS | Dd::DDSD_WIDTH | Dd::DDSD_HEIGHT | Dd::DDSD_PIXELFORMAT;
-        desc.width = static_cast<uint32_t>(w);
-        desc.height = static_cast<uint32_t>(h);
-        desc.caps.caps = Dd::DDSCAPS_SYSTEMMEMORY;
-        desc.pixelFormat.flags = Dd::DDPF_RGB;
-        desc.pixelFormat.rgbBitCount = l.bits;
-        desc.pixelFormat.redMask = l.r;
-        desc.pixelFormat.greenMask = l.g;
-        desc.pixelFormat.blueMask = l.b;
-        Dd::Surface* s = nullptr;
-        EXPECT_TRUE(Dd::Succeeded(dd->CreateSurface(desc, &s, nullptr)));
-        if (!s)
-            return nullptr;
-        surfaces.push_back(s);
-        images.push_back(std::make_unique<DDImage>(&display));
-        images.back()->WrapSurface(s);
-        return images.back().get();
-    }
+    DDImage* Wrap(const Layout& l, int w, int h) { return WrapLayout(l.bits, l.r, l.g, l.b, w, h); }
     static uint32_t Get(DDImage* image, int x, int y) {
         EXPECT_TRUE(image->LockPixels());
         const LockedSurfaceDesc& d = image->lockedDesc;
@@ -97,11 +65,6 @@ protected:
                     out.emplace_back(x, y);
         return out;
     }
-
-    DDInterface display{nullptr};
-    Dd::DirectDraw* dd = nullptr;
-    std::vector<Dd::Surface*> surfaces;
-    std::vector<std::unique_ptr<DDImage>> images;
 };
 
 TEST_F(WrappedSurfaceTest, OpaqueFillsPerLayout) {

@@ -22,24 +22,6 @@ public:
     std::vector<std::string> errors;
 };
 
-// A 32-bit top-left TGA: the simplest file the image loader reads.
-inline void WriteTga(const std::string& path, int width, int height,
-                     const std::vector<uint32_t>& pixels) {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = static_cast<char>(width & 0xFF);
-    bytes[13] = static_cast<char>(width >> 8);
-    bytes[14] = static_cast<char>(height & 0xFF);
-    bytes[15] = static_cast<char>(height >> 8);
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    for (uint32_t p : pixels) {
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes += static_cast<char>((p >> shift) & 0xFF);
-    }
-    TamoTest::WriteWholeFile(path, bytes);
-}
-
 // One application in a fresh home; font files go into its working folder.
 class FontFixtureBase {
 public:
@@ -59,8 +41,8 @@ public:
     }
     // An opaque white strip of width x height.
     void WriteWhiteImage(const std::string& name, int width, int height) {
-        WriteTga(FileInWork(name), width, height,
-                 std::vector<uint32_t>(size_t(width) * height, 0xFFFFFFFF));
+        TamoTest::WriteTga(FileInWork(name), width, height,
+                           std::vector<uint32_t>(size_t(width) * height, 0xFFFFFFFF));
     }
 
     // The path of name in the working folder, its folders made.

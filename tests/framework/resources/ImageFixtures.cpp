@@ -12,6 +12,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/support/TempHome.h"
+
 namespace ImageTest {
 
 Picture Pattern(int width, int height, bool withAlpha) {
@@ -66,19 +68,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 void WriteTga(const std::string& path, const Picture& picture) {
-    std::vector<uint8_t> bytes(18, 0);
-    bytes[2] = 2;
-    bytes[12] = static_cast<uint8_t>(picture.width);
-    bytes[13] = static_cast<uint8_t>(picture.width >> 8);
-    bytes[14] = static_cast<uint8_t>(picture.height);
-    bytes[15] = static_cast<uint8_t>(picture.height >> 8);
-    bytes[16] = 32;
-    bytes[17] = 0x28;
-    for (uint32_t p : picture.pixels) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(p >> (8 * i)));
-    }
-    WriteBytes(path, bytes);
+    TamoTest::WriteTga(path, picture.width, picture.height, picture.pixels);
 }
 
 void WriteJpegWithRestarts(const std::string& path, const Picture& picture, int restartRows) {
