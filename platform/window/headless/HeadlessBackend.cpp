@@ -446,6 +446,9 @@ public:
             s.frame = {};
             s.frameCurrent = false;
             s.textureInFrame = false;
+            // Each session starts on a fresh pretend desktop: a screen saver set up
+            // by an earlier session would otherwise pause this one's main loop.
+            s.saver = {};
             s.saverInhibited = false;
             s.script.clear();
             s.nextLine = 0;

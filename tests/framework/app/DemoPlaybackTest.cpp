@@ -98,6 +98,8 @@ class DemoRecording : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(Initialize(Backend::Headless)); }
     void TearDown() override { Platform::Window::Shutdown(); }
+    // A recording application writes its demo file when destroyed.
+    TempHome home;
 };
 
 TEST_F(DemoRecording, EventsHaveTheirLayoutAndReplayAsTheyWereHandled) {
@@ -214,6 +216,7 @@ TEST_F(DemoRecording, MousePositionsAreMappedAndClamped) {
 }
 
 TEST(DemoDisplayMode, UsesWholeBytes) {
+    TempHome home;  // the recorder writes its demo file when destroyed
     TamoAppBase app;
     app.display = new DDInterface(&app);
     app.display->refreshRate = 0x13C;  // only the low byte is kept
@@ -473,6 +476,7 @@ TEST(DemoThreads, AWaitingRequestGivesUpWhenTheEndIsRequested) {
 // ---- HTTP results and counts ----
 
 TEST(DemoHttp, AForeignTransferLeavesTheEventPending) {
+    TempHome home;  // the recorder writes its demo file when destroyed
     TamoAppBase recorder;
     recorder.demoRecording = true;
     recorder.updateCount = 3;
@@ -551,6 +555,7 @@ TEST(DemoCounts, CountsBeyondTheStreamEndThePlayback) {
 }
 
 TEST(DemoClipboard, LongTextsAreCutTheSameInTheLiveRun) {
+    TempHome home;  // the recorder writes its demo file when destroyed
     TamoAppBase recorder;
     recorder.demoRecording = true;
     std::string text(40000, 'q');

@@ -44,6 +44,7 @@ Head ReadHead(Buffer& stream) {
 }
 
 TEST(DemoTimeStep, LongGapsAreBridgedWithFillers) {
+    TempHome home;  // the recorder writes its demo file when destroyed
     TamoAppBase app;
     app.demoRecording = true;
     app.updateCount = 40;
@@ -67,6 +68,7 @@ TEST(DemoTimeStep, LongGapsAreBridgedWithFillers) {
 }
 
 TEST(DemoTimeStep, ReadingTellsWhetherTheEventIsDue) {
+    TempHome home;  // the recorder writes its demo file when destroyed
     TamoAppBase recorder;
     recorder.demoRecording = true;
     recorder.updateCount = 3;

@@ -227,7 +227,9 @@ TEST_F(MainLoopTest, WhileLoadingPresentsAreSpacedBehindTheLoadingThread) {
         uint32_t start = TickCount();
         app->lastPresentTime = start - 2000;
         app->nextPresentAllowedTime = start + static_cast<uint32_t>(c.previousAllowance);
-        ASSERT_TRUE(app->RedrawIfDue());
+        // Not an assertion: leaving early would keep the pretend loading thread
+        // "started", and the destructor would wait for it for ever.
+        EXPECT_TRUE(app->RedrawIfDue());
         EXPECT_EQ(static_cast<int32_t>(app->nextPresentAllowedTime - start), c.expectedAllowance);
         EXPECT_EQ(app->lastPresentDuration, static_cast<int>(c.repaintMs));
     }
