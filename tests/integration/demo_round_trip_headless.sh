@@ -8,10 +8,9 @@
 set -u
 program="$1"
 
-root="$(mktemp -d "${TMPDIR:-/tmp}/demo-round-trip-XXXXXX")"
-trap 'rm -rf "$root"' EXIT
+. "$(cd "$(dirname "$0")" && pwd)/fresh_home.sh"
+fresh_home_root demo-round-trip
 
-log="$root/stderr"
 fail() {
     echo "FAIL: $*" >&2
     for f in "$root"/*.log; do
@@ -21,13 +20,6 @@ fail() {
     exit 1
 }
 
-fresh_home() {
-    rm -rf "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/work"
-    mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/work"
-    chmod 700 "$root/runtime"
-}
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
-export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
 export TAMO_WINDOW=headless TAMO_CLOCK=virtual
 
 check_file="$root/data/Tamo Games/WidgetCheck/check.dat"

@@ -9,21 +9,11 @@ hov="$1"
 
 command -v convert >/dev/null 2>&1 || { echo "FAIL: ImageMagick's convert is missing" >&2; exit 1; }
 
-root="$(mktemp -d "${TMPDIR:-/tmp}/hov-fonts-XXXXXX")"
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/work"
-chmod 700 "$root/runtime"
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
-export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
+. "$(cd "$(dirname "$0")" && pwd)/fresh_home.sh"
+fresh_home_root hov-fonts
+fresh_home
 export TAMO_WINDOW=headless TAMO_CLOCK=virtual
 cd "$root/work" || exit 1
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- program output ---" >&2
-    cat "$root/stderr" >&2 2>/dev/null
-    exit 1
-}
 
 # Pixels of the frame's rectangle WxH+X+Y that are far brighter than the dark
 # background: the white text's covered pixels.

@@ -7,21 +7,11 @@ hov="$1"
 mode="${2:-run}"
 frame_check="$(cd "$(dirname "$0")" && pwd)/frame_check.py"
 
-root="$(mktemp -d "${TMPDIR:-/tmp}/hov-it-XXXXXX")"
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/work"
-chmod 700 "$root/runtime"
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
-export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
+. "$(cd "$(dirname "$0")" && pwd)/fresh_home.sh"
+fresh_home_root hov-it
+fresh_home
 export TAMO_WINDOW=headless
 cd "$root/work" || exit 1
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- program output ---" >&2
-    cat "$root/stderr" >&2 2>/dev/null
-    exit 1
-}
 
 # The width and height of a PNG file, from its header chunk.
 png_size() {

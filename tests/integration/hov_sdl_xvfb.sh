@@ -11,7 +11,8 @@ if ! command -v Xvfb >/dev/null 2>&1 || ! command -v import >/dev/null 2>&1; the
     exit 77
 fi
 
-root="$(mktemp -d "${TMPDIR:-/tmp}/hov-xvfb-XXXXXX")"
+. "$(cd "$(dirname "$0")" && pwd)/fresh_home.sh"
+fresh_home_root hov-xvfb
 server=""
 program=""
 cleanup() {
@@ -21,21 +22,11 @@ cleanup() {
     rm -rf "$root"
 }
 trap cleanup EXIT
-mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/work"
-chmod 700 "$root/runtime"
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
-export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
+fresh_home
 unset TAMO_WINDOW TAMO_CLOCK
 # Only the picture is under test: no sound device is needed.
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 cd "$root/work" || exit 1
-
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- program output ---" >&2
-    cat "$root/stderr" >&2 2>/dev/null
-    exit 1
-}
 
 # A free display number: the server writes it to the descriptor it is given.
 exec 3>"$root/display"

@@ -8,22 +8,11 @@ set -u
 program="$1"
 frame_check="$(cd "$(dirname "$0")" && pwd)/frame_check.py"
 
-root="$(mktemp -d "${TMPDIR:-/tmp}/widget-check-XXXXXX")"
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/home" "$root/config" "$root/data" "$root/cache" "$root/runtime" "$root/work"
-chmod 700 "$root/runtime"
-export HOME="$root/home" XDG_CONFIG_HOME="$root/config" XDG_DATA_HOME="$root/data"
-export XDG_CACHE_HOME="$root/cache" XDG_RUNTIME_DIR="$root/runtime"
+. "$(cd "$(dirname "$0")" && pwd)/fresh_home.sh"
+fresh_home_root widget-check
+fresh_home
 export TAMO_WINDOW=headless TAMO_CLOCK=virtual
 cd "$root/work" || exit 1
-
-log="$root/stderr"
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- program output ---" >&2
-    cat "$log" >&2 2>/dev/null
-    exit 1
-}
 
 run() {
     TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/frame.png" \
