@@ -1,8 +1,8 @@
 // The build's asset generator. Each step makes one kind of generated content from
 // the hand-written inputs in data/:
-//   assetgen font --input SPEC --output DESC.txt --faces DIR [--faces DIR ...]
+//   assetgen font --input RECIPE --output DESC.txt --faces DIR [--faces DIR ...]
 //                 [--depfile FILE]
-// renders the font SPEC describes into DESC.png beside DESC.txt and writes the
+// renders the font RECIPE describes into DESC.png beside DESC.txt and writes the
 // description DESC.txt that names it. With --depfile it also writes the face file
 // it used as a dependency of DESC.txt, so a changed face rebuilds the font.
 #include <cstdio>
@@ -21,7 +21,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: assetgen font --input SPEC --output DESC.txt --faces DIR "
+                 "usage: assetgen font --input RECIPE --output DESC.txt --faces DIR "
                  "[--faces DIR ...] [--depfile FILE]\n");
     return 2;
 }
