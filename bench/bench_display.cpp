@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PixmanSupport.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
@@ -26,20 +27,17 @@
 
 namespace {
 
+using BenchSupport::Bits;
+using BenchSupport::Hash;
+using BenchSupport::PixmanImage;
+using BenchSupport::Premultiplied;
+
 namespace Dd = Platform::Display;
 namespace Window = Platform::Window;
 using Tamo::Color;
 using Tamo::DDImage;
 using Tamo::MemoryImage;
 using Tamo::Rect;
-
-uint32_t Hash(uint32_t x, uint32_t y, uint32_t salt) {
-    uint32_t h = x * 0x9E3779B1u ^ (y + salt) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0xC2B2AE3Du;
-    h ^= h >> 13;
-    return h;
-}
 
 // An opaque picture, or a sprite: an opaque disc with a translucent rim and top band,
 // transparent outside.
@@ -62,31 +60,6 @@ std::vector<uint32_t> Words(int w, int h, bool sprite, uint32_t salt) {
                 a << 24 | rgb;
         }
     return words;
-}
-
-std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& words) {
-    std::vector<uint32_t> out(words.size());
-    for (size_t i = 0; i < words.size(); ++i) {
-        const uint32_t p = words[i], a = p >> 24;
-        uint32_t q = a << 24;
-        for (int shift = 0; shift < 24; shift += 8)
-            q |= ((((p >> shift) & 0xFF) * a + 127) / 255) << shift;
-        out[i] = q;
-    }
-    return out;
-}
-
-struct PixmanImageDeleter {
-    void operator()(pixman_image_t* image) const {
-        if (image)
-            pixman_image_unref(image);
-    }
-};
-using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
-
-PixmanImage Bits(pixman_format_code_t format, int w, int h, void* bits, int stride) {
-    return PixmanImage(
-        pixman_image_create_bits(format, w, h, static_cast<uint32_t*>(bits), stride));
 }
 
 enum class Kind { Copy, Alpha, Additive, Fill, Stretch };

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PixmanSupport.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/MemoryImageRows.h"
 #include "framework/util/Color.h"
@@ -26,20 +27,18 @@
 
 namespace {
 
+using BenchSupport::Bits;
+using BenchSupport::Hash;
+using BenchSupport::PixmanImage;
+using BenchSupport::Premultiplied;
+using BenchSupport::Premultiply;
+
 using Tamo::Color;
 using Tamo::MemoryImage;
 using Tamo::Rect;
 
 // ---------------------------------------------------------------------------
 // Test pictures.
-
-uint32_t Hash(uint32_t x, uint32_t y, uint32_t salt) {
-    uint32_t h = x * 0x9E3779B1u ^ (y + salt) * 0x85EBCA77u;
-    h ^= h >> 15;
-    h *= 0xC2B2AE3Du;
-    h ^= h >> 13;
-    return h;
-}
 
 // The alpha class of a sprite-like source: a disc that is opaque inside, with a
 // translucent rim and a translucent top band, and transparent outside. That gives
@@ -218,22 +217,6 @@ uint32_t ExpectAdditive(uint32_t dst, uint32_t src, const Color& c) {
 // ---------------------------------------------------------------------------
 // pixman's inputs.
 
-uint32_t Premultiply(uint32_t p) {
-    const Argb c = Split(p);
-    auto mul = [a = c.a](uint32_t v) {
-        const uint32_t t = v * a + 128;
-        return (t + (t >> 8)) >> 8;
-    };
-    return Join({c.a, mul(c.r), mul(c.g), mul(c.b)});
-}
-
-std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& words) {
-    std::vector<uint32_t> out(words.size());
-    for (size_t i = 0; i < words.size(); ++i)
-        out[i] = Premultiply(words[i]);
-    return out;
-}
-
 // A solid pixman colour: premultiplied, 16 bits a channel.
 pixman_color_t SolidColor(const Color& c) {
     const uint32_t p =
@@ -242,19 +225,6 @@ pixman_color_t SolidColor(const Color& c) {
     const Argb s = Split(p);
     return {static_cast<uint16_t>(s.r * 257), static_cast<uint16_t>(s.g * 257),
             static_cast<uint16_t>(s.b * 257), static_cast<uint16_t>(s.a * 257)};
-}
-
-struct PixmanImageDeleter {
-    void operator()(pixman_image_t* image) const {
-        if (image)
-            pixman_image_unref(image);
-    }
-};
-using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDeleter>;
-
-PixmanImage Bits(pixman_format_code_t format, int w, int h, void* bits, int stride) {
-    return PixmanImage(
-        pixman_image_create_bits(format, w, h, static_cast<uint32_t*>(bits), stride));
 }
 
 // ---------------------------------------------------------------------------
