@@ -22,7 +22,10 @@ bright_pixels() {
         -format "%[fx:round(mean*w*h)]" info:
 }
 
-printf '2500 close\n' >"$root/script"
+# The loading thread runs in real time while virtual time runs as fast as the
+# main loop goes, so the close comes late enough for a slow (sanitised, loaded)
+# machine to finish loading and draw the nine lines first.
+printf '30000 close\n' >"$root/script"
 TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/frame.png" \
     "$hov" 2>"$root/stderr"
 rc=$?
