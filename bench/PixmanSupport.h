@@ -18,6 +18,33 @@ inline uint32_t Hash(uint32_t x, uint32_t y, uint32_t salt) {
     return h;
 }
 
+// The alpha of a sprite-like picture: a disc that is opaque inside, with a
+// translucent rim and a translucent top band, and transparent outside. That gives
+// the long opaque and transparent runs real sprites have as well as blended pixels.
+// Returns 0 for transparent, 255 for opaque, else a partial alpha 1..254.
+inline uint32_t SpriteAlpha(int x, int y, int w, int h) {
+    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
+    const double rx = w * 0.48, ry = h * 0.48;
+    const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+    const double d = dx * dx + dy * dy;
+    if (d >= 1.0)
+        return 0;
+    if (d > 0.8 || y < h / 4)
+        return 1 + Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 7) % 254;
+    return 255;
+}
+
+// A w x h picture, row by row, whose word at (x, y) is wordAt(x, y).
+template <typename WordAt>
+std::vector<uint32_t> Picture(int w, int h, WordAt wordAt) {
+    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            words[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+                wordAt(x, y);
+    return words;
+}
+
 struct PixmanImageDeleter {
     void operator()(pixman_image_t* image) const {
         if (image)

@@ -29,8 +29,10 @@ namespace {
 
 using BenchSupport::Bits;
 using BenchSupport::Hash;
+using BenchSupport::Picture;
 using BenchSupport::PixmanImage;
 using BenchSupport::Premultiplied;
+using BenchSupport::SpriteAlpha;
 
 namespace Dd = Platform::Display;
 namespace Window = Platform::Window;
@@ -42,24 +44,12 @@ using Tamo::Rect;
 // An opaque picture, or a sprite: an opaque disc with a translucent rim and top band,
 // transparent outside.
 std::vector<uint32_t> Words(int w, int h, bool sprite, uint32_t salt) {
-    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
-    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, rx = w * 0.48, ry = h * 0.48;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t rgb =
-                Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), salt) & 0xFFFFFF;
-            uint32_t a = 255;
-            if (sprite) {
-                const double dx = (x - cx) / rx, dy = (y - cy) / ry, d = dx * dx + dy * dy;
-                a = d >= 1.0 ? 0
-                    : (d > 0.8 || y < h / 4)
-                        ? 1 + Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 7) % 254
-                        : 255;
-            }
-            words[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                a << 24 | rgb;
-        }
-    return words;
+    return Picture(w, h, [&](int x, int y) {
+        const uint32_t rgb =
+            Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), salt) & 0xFFFFFF;
+        const uint32_t a = sprite ? SpriteAlpha(x, y, w, h) : 255;
+        return a << 24 | rgb;
+    });
 }
 
 enum class Kind { Copy, Alpha, Additive, Fill, Stretch };

@@ -29,9 +29,11 @@ namespace {
 
 using BenchSupport::Bits;
 using BenchSupport::Hash;
+using BenchSupport::Picture;
 using BenchSupport::PixmanImage;
 using BenchSupport::Premultiplied;
 using BenchSupport::Premultiply;
+using BenchSupport::SpriteAlpha;
 
 using Tamo::Color;
 using Tamo::MemoryImage;
@@ -40,31 +42,11 @@ using Tamo::Rect;
 // ---------------------------------------------------------------------------
 // Test pictures.
 
-// The alpha class of a sprite-like source: a disc that is opaque inside, with a
-// translucent rim and a translucent top band, and transparent outside. That gives
-// the long opaque and transparent runs real sprites have as well as blended pixels.
-// Returns 0 for transparent, 255 for opaque, else a partial alpha 1..254.
-uint32_t SpriteAlpha(int x, int y, int w, int h) {
-    const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0;
-    const double rx = w * 0.48, ry = h * 0.48;
-    const double dx = (x - cx) / rx, dy = (y - cy) / ry;
-    const double d = dx * dx + dy * dy;
-    if (d >= 1.0)
-        return 0;
-    if (d > 0.8 || y < h / 4)
-        return 1 + Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 7) % 254;
-    return 255;
-}
-
 std::vector<uint32_t> SpriteWords(int w, int h) {
-    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t rgb = Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 1) & 0xFFFFFF;
-            words[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                SpriteAlpha(x, y, w, h) << 24 | rgb;
-        }
-    return words;
+    return Picture(w, h, [&](int x, int y) {
+        uint32_t rgb = Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 1) & 0xFFFFFF;
+        return SpriteAlpha(x, y, w, h) << 24 | rgb;
+    });
 }
 
 // The same shape in at most 256 distinct words, so that the image converts to a
@@ -76,37 +58,27 @@ std::vector<uint32_t> PaletteSpriteWords(int w, int h) {
         table[k] = 0xFF000000u | (Hash(k, 0, 3) & 0xFFFFFF);
     for (uint32_t k = 192; k < 256; ++k)
         table[k] = (4 * (k - 192) + 2) << 24 | (Hash(k, 0, 5) & 0xFFFFFF);
-    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint32_t a = SpriteAlpha(x, y, w, h);
-            const uint32_t hash = Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 9);
-            const uint32_t k = a == 0 ? 0 : a == 255 ? 1 + hash % 191 : 192 + hash % 64;
-            words[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                table[k];
-        }
-    return words;
+    return Picture(w, h, [&](int x, int y) {
+        const uint32_t a = SpriteAlpha(x, y, w, h);
+        const uint32_t hash = Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 9);
+        const uint32_t k = a == 0 ? 0 : a == 255 ? 1 + hash % 191 : 192 + hash % 64;
+        return table[k];
+    });
 }
 
 // A screen-like destination: every pixel opaque.
 std::vector<uint32_t> OpaqueWords(int w, int h) {
-    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            words[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                0xFF000000u |
-                (Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 11) & 0xFFFFFF);
-    return words;
+    return Picture(w, h, [](int x, int y) {
+        return 0xFF000000u |
+               (Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 11) & 0xFFFFFF);
+    });
 }
 
 // An off-screen layer: every alpha occurs, transparent and opaque included.
 std::vector<uint32_t> AlphaWords(int w, int h) {
-    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            words[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
-                Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 13);
-    return words;
+    return Picture(w, h, [](int x, int y) {
+        return Hash(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 13);
+    });
 }
 
 // ---------------------------------------------------------------------------

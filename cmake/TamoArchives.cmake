@@ -1,9 +1,10 @@
-# tamo_pack_archive(NAME <target> OUTPUT <archive path> ROOT <folder> FILES <file>...)
+# tamo_pack_archive(NAME <target> OUTPUT <archive path> ROOT <folder> FILES <file>...
+#                   [TIME <FILETIME>])
 #
 # Packs FILES (paths relative to ROOT, or absolute paths inside it) into OUTPUT with
 # tools/wadpack at build time; the target NAME builds it. OUTPUT normally lies in
-# ${TAMO_GAME_DIR} and must end in lower-case "wad". The entry times are fixed so
-# that a rebuild gives the same bytes.
+# ${TAMO_GAME_DIR} and must end in lower-case "wad". The entry times are fixed (TIME,
+# else 2000-01-01) so that a rebuild gives the same bytes.
 function(tamo_pack_archive)
     cmake_parse_arguments(A "" "NAME;OUTPUT;ROOT;TIME" "FILES" ${ARGN})
     if(NOT A_NAME OR NOT A_OUTPUT OR NOT A_ROOT)

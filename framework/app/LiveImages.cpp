@@ -113,9 +113,7 @@ void TamoAppBase::SetHardwareAcceleration(bool on, bool reinitialize) {
             SetHardwareAcceleration(false, true);
             return;
         }
-        ShowErrorBox(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-                     DDInterface::DisplayResultName(result) + " " + display->errorText);
-        RestoreDisplayAndExit(1);
+        ExitOnDisplayFailure(result);
         return;
     }
     RebuildAllImages();

@@ -48,6 +48,27 @@ std::string WideToBoxText(const std::wstring& text) {
     return narrow;
 }
 
+// The main thread's part of every box: the display makes way, the box is shown and
+// the input state is tidied after it.
+int ShowBoxNow(TamoAppBase& application, const std::string& text, const std::string& caption,
+               uint32_t type) {
+    application.BeginSystemPopup();
+    int result = MessageBox(application.mainWindow, text, caption, type);
+    application.EndSystemPopup();
+    return result;
+}
+
+int ShowErrorBoxNow(TamoAppBase& application, const std::string& text) {
+    application.BeginSystemPopup();
+    if (!application.shuttingDown)
+        MessageBox(application.mainWindow, text,
+                   application.LookupText("FATAL_ERROR", "FATAL ERROR"), MB_ICONERROR);
+    else
+        DebugPrint("Error box not shown during shut-down: %s\r\n", text.c_str());
+    application.EndSystemPopup();
+    return static_cast<int>(IDOK);
+}
+
 }  // namespace
 
 bool TamoAppBase::OnMainThread() const {
@@ -136,10 +157,7 @@ int TamoAppBase::ShowMessageBox(const std::string& text, const std::string& capt
             LogScreenSaverError(text);
             return static_cast<int>(IDOK);
         }
-        BeginSystemPopup();
-        int result = MessageBox(mainWindow, text, caption, type);
-        EndSystemPopup();
-        return result;
+        return ShowBoxNow(*this, text, caption, type);
     });
 }
 
@@ -152,10 +170,7 @@ int TamoAppBase::ShowMessageBoxWide(const std::wstring& text, const std::wstring
     std::string narrowText = WideToBoxText(text);
     std::string narrowCaption = WideToBoxText(caption);
     return RunBoxOnMainThread(narrowText, [this, narrowText, narrowCaption, type] {
-        BeginSystemPopup();
-        int result = MessageBox(mainWindow, narrowText, narrowCaption, type);
-        EndSystemPopup();
-        return result;
+        return ShowBoxNow(*this, narrowText, narrowCaption, type);
     });
 }
 
@@ -165,13 +180,7 @@ void TamoAppBase::ShowErrorBox(const std::string& text) {
             LogScreenSaverError(text);
             return static_cast<int>(IDOK);
         }
-        BeginSystemPopup();
-        if (!shuttingDown)
-            MessageBox(mainWindow, text, LookupText("FATAL_ERROR", "FATAL ERROR"), MB_ICONERROR);
-        else
-            DebugPrint("Error box not shown during shut-down: %s\r\n", text.c_str());
-        EndSystemPopup();
-        return static_cast<int>(IDOK);
+        return ShowErrorBoxNow(*this, text);
     });
 }
 
@@ -181,16 +190,8 @@ void TamoAppBase::ShowErrorBoxWide(const std::wstring& text) {
         return;
     }
     std::string narrowText = WideToBoxText(text);
-    RunBoxOnMainThread(narrowText, [this, narrowText] {
-        std::wstring caption = ToWide(LookupText("FATAL_ERROR", "FATAL ERROR"));
-        BeginSystemPopup();
-        if (!shuttingDown)
-            MessageBox(mainWindow, narrowText, WideToBoxText(caption), MB_ICONERROR);
-        else
-            DebugPrint("Error box not shown during shut-down: %s\r\n", narrowText.c_str());
-        EndSystemPopup();
-        return static_cast<int>(IDOK);
-    });
+    RunBoxOnMainThread(narrowText,
+                       [this, narrowText] { return ShowErrorBoxNow(*this, narrowText); });
 }
 
 bool TamoAppBase::SpareQuery(int /*first*/, int /*second*/) {

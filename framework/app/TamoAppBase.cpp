@@ -476,9 +476,7 @@ void TamoAppBase::CreateMainWindow() {
         if (fullScreenForced) {
             // Windowed mode cannot be asked for while full screen is forced; going on
             // would leave the program without a display.
-            ShowErrorBox(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-                         DDInterface::DisplayResultName(result) + " " + display->errorText);
-            RestoreDisplayAndExit(1);
+            ExitOnDisplayFailure(result);
             return;
         }
         windowedModeUnavailable = true;
@@ -491,9 +489,7 @@ void TamoAppBase::CreateMainWindow() {
             SetHardwareAcceleration(false, true);
             return;
         }
-        ShowErrorBox(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
-                     DDInterface::DisplayResultName(result) + " " + display->errorText);
-        RestoreDisplayAndExit(1);
+        ExitOnDisplayFailure(result);
         return;
     }
 
@@ -534,6 +530,12 @@ DisplayResult TamoAppBase::InitDisplay() {
         DisplayInitFinished();
     }
     return result;
+}
+
+void TamoAppBase::ExitOnDisplayFailure(DisplayResult result) {
+    ShowErrorBox(LookupText("FAILED_INIT_DIRECTDRAW", "Failed to initialize DirectDraw: ") +
+                 DDInterface::DisplayResultName(result) + " " + display->errorText);
+    RestoreDisplayAndExit(1);
 }
 
 MusicInterface* TamoAppBase::CreateMusicInterface(WindowHandle /*window*/) {

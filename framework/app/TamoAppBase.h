@@ -110,13 +110,13 @@ public:
     TamoAppBase& operator=(const TamoAppBase&) = delete;
 
     // Button-listener operations; ButtonPressedWithClicks forwards to ButtonPressed.
-    virtual void ButtonPressedWithClicks(int id, int clickCount);
-    virtual void ButtonPressed(int id);
-    virtual void ButtonClick(int id);
-    virtual void ButtonHeld(int id);
-    virtual void ButtonEntered(int id);
-    virtual void ButtonLeft(int id);
-    virtual void ButtonMouseMoved(int id, int x, int y);
+    void ButtonPressedWithClicks(int id, int clickCount) override;
+    void ButtonPressed(int id) override;
+    void ButtonClick(int id) override;
+    void ButtonHeld(int id) override;
+    void ButtonEntered(int id) override;
+    void ButtonLeft(int id) override;
+    void ButtonMouseMoved(int id, int x, int y) override;
     // Dialog-listener operations: the answers of dialog d arrive as button events
     // d + 2000 (button 1000) and d + 3000 (button 1001).
     void DialogButtonPressed(int dialogId, int buttonId) override;
@@ -323,6 +323,8 @@ public:
     // Shutdown runs and the entry point ends the process with the code once Run
     // returns (settings saved, threads waited for).
     void RestoreDisplayAndExit(int exitCode);
+    // The display could not be set up and no fallback is left: says so and ends.
+    void ExitOnDisplayFailure(DisplayResult result);
     // Mode 0 saves the window's rectangle (first one kept), others move it back.
     bool SaveOrRestoreWindowRect(Platform::Window::WindowHandle window, int mode);
     bool IsScreenSaverMode() const { return screenSaverMode; }

@@ -17,8 +17,6 @@ using namespace Platform::Window;
 
 namespace {
 
-constexpr uint32_t kMainTimerId = 100;
-
 bool IsMouseMessage(uint32_t message) {
     return message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP;
 }
@@ -549,20 +547,14 @@ void TamoAppBase::HandleQueuedMouse(const QueuedMessage& queued) {
             widgetManager->HandleMouseDown(x, y, ClickCodeOf(queued.message));
             break;
         case WM_LBUTTONUP:
-            if ((held & ~1) == 0)
-                ReleaseCapture();
-            widgetManager->HandleMouseUp(x, y, 1);
-            break;
         case WM_RBUTTONUP:
-            if ((held & ~2) == 0)
+        case WM_MBUTTONUP: {
+            ClickCode code = ClickCodeOf(queued.message);
+            if ((held & ~WidgetManager::ButtonBitOf(code)) == 0)
                 ReleaseCapture();
-            widgetManager->HandleMouseUp(x, y, -1);
+            widgetManager->HandleMouseUp(x, y, code);
             break;
-        case WM_MBUTTONUP:
-            if ((held & ~4) == 0)
-                ReleaseCapture();
-            widgetManager->HandleMouseUp(x, y, 3);
-            break;
+        }
         default:
             break;
     }

@@ -26,8 +26,8 @@ void BlitSurfaces(DDImage::SurfaceType& target, DDImage::SurfaceType& origin, co
     uint32_t flags = Dd::DDBLT_WAIT;
     if (keyed)
         flags |= Dd::DDBLT_KEYSRC;
-    const Dd::Rect dst{to.x, to.y, to.x + to.width, to.y + to.height};
-    const Dd::Rect src{from.x, from.y, from.x + from.width, from.y + from.height};
+    const Dd::Rect dst = ToDisplayRect(to);
+    const Dd::Rect src = ToDisplayRect(from);
     (void)target.Blt(&dst, &origin, &src, flags, &fx);
 }
 

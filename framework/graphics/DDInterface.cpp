@@ -55,10 +55,6 @@ void ScaleTable(std::array<uint32_t, 256>& table, uint32_t mask) {
         table[k] = (mask * k / 255u) & mask;
 }
 
-Dd::Rect ToDd(const Rect& r) {
-    return Dd::Rect{r.x, r.y, r.x + r.width, r.y + r.height};
-}
-
 void ReleaseSurface(Dd::Surface*& surface) {
     if (surface != nullptr)
         surface->Release();
@@ -223,9 +219,9 @@ DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow,
 
     uint32_t caps3D = is3D ? Dd::DDSCAPS_3DDEVICE : 0u;
     Dd::SurfaceDesc drawDesc;
+    // The size is filled in just before the surface is made: full screen may widen
+    // the drawing area first.
     drawDesc.flags = Dd::DDSD_CAPS | Dd::DDSD_WIDTH | Dd::DDSD_HEIGHT;
-    drawDesc.width = static_cast<uint32_t>(drawWidth);
-    drawDesc.height = static_cast<uint32_t>(drawHeight);
     drawDesc.caps.caps =
         is3D ? (Dd::DDSCAPS_OFFSCREENPLAIN | Dd::DDSCAPS_3DDEVICE | Dd::DDSCAPS_VIDEOMEMORY)
              : (Dd::DDSCAPS_OFFSCREENPLAIN | Dd::DDSCAPS_SYSTEMMEMORY);
@@ -485,8 +481,8 @@ bool DDInterface::PresentFrame(const Rect* dirty) {
         windowed ? ClientOrigin() : Platform::Window::IntPoint{0, 0};
     destination.x += origin.x;
     destination.y += origin.y;
-    Dd::Rect sourceRect = ToDd(source);
-    Dd::Rect destinationRect = ToDd(destination);
+    Dd::Rect sourceRect = ToDisplayRect(source);
+    Dd::Rect destinationRect = ToDisplayRect(destination);
     // Nothing to copy: the frame is already on the screen.
     if (source.width <= 0 || source.height <= 0) {
         presenting = false;

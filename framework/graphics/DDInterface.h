@@ -84,6 +84,11 @@ public:
 // Whether aspect pair a (numerator, denominator) is wider than pair b.
 bool IsWiderAspect(const Fraction& a, const Fraction& b);
 
+// The display layer's edge form of a rectangle (right and bottom exclusive).
+inline Platform::Display::Rect ToDisplayRect(const Rect& r) {
+    return Platform::Display::Rect{r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
 class DDInterface : public NativeDisplay {
 public:
     using Surface = Platform::Display::Surface;

@@ -467,7 +467,7 @@ bool FontData::BuildFromImage(Image* image, const std::string& metricsPath) {
     int ascent = 0;
     const int numbers = std::fscanf(file, "%d%d", &spaceWidth, &ascent);
     if (numbers >= 1)
-        layer->glyphs[' '].width = spaceWidth;
+        layer->glyphs[static_cast<unsigned char>(' ')].width = spaceWidth;
     if (numbers >= 2)
         layer->ascent = ascent;
 

@@ -298,9 +298,7 @@ void Graphics::DrawCel(Image* image, int x, int y, int column, int row) {
     const int rows = image->celRows;
     if (column < 0 || row < 0 || column >= columns || row >= rows)
         return;
-    DrawImageRegion(image, x, y,
-                    Rect(column * image->CelWidth(), row * image->CelHeight(), image->CelWidth(),
-                         image->CelHeight()));
+    DrawImageRegion(image, x, y, image->CelRect(row, column));
 }
 
 int Graphics::DrawColoredText(const std::string& text, int x, int y, int width, int justification,

@@ -63,16 +63,14 @@ ImageFont::ImageFont(TamoAppBase* app, const std::string& descriptionPath)
     fontData->AddRef();
     fontData->LoadFromFile(app, descriptionPath);
     pointSize = fontData->defaultPointSize;
-    SelectActiveLayers();
-    activeLayersValid = true;
+    EnsureActiveLayers();
 }
 
 ImageFont::ImageFont(Image* image, const std::string& metricsPath) : fontData(new FontData) {
     fontData->AddRef();
     fontData->BuildFromImage(image, metricsPath);
     pointSize = 0;
-    SelectActiveLayers();
-    activeLayersValid = true;
+    EnsureActiveLayers();
 }
 
 ImageFont::ImageFont(const ImageFont& other)

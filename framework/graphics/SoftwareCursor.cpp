@@ -13,10 +13,6 @@ namespace {
 
 namespace Dd = Platform::Display;
 
-Dd::Rect ToDd(const Rect& r) {
-    return Dd::Rect{r.x, r.y, r.x + r.width, r.y + r.height};
-}
-
 Rect Moved(const Rect& r, int dx, int dy) {
     return Rect(r.x + dx, r.y + dy, r.width, r.height);
 }
@@ -77,8 +73,8 @@ void DDInterface::PlaceCursor(int x, int y) {
 
 DDInterface::Result DDInterface::CursorBlit(Surface* target, const Rect& to, Surface* from,
                                             const Rect& part) {
-    Dd::Rect toRect = ToDd(to);
-    Dd::Rect fromRect = ToDd(part);
+    Dd::Rect toRect = ToDisplayRect(to);
+    Dd::Rect fromRect = ToDisplayRect(part);
     Result result = target->Blt(&toRect, from, &fromRect, Dd::DDBLT_WAIT, nullptr);
     if (cursorWriteObserver && target != oldCursorArea && target != newCursorArea)
         cursorWriteObserver(target);

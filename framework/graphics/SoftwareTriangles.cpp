@@ -131,26 +131,24 @@ int ClipTriangleToRect(VertexPool& pool, const TriangleVertex* const triangle[3]
         return 0;
     if (ClipPolygonTop(pool, b, a, top) < 3)
         return 0;
-    return ClipPolygonBottom(pool, output, b, bottom) < 3 ? 0 : [&] {
-        int n = 0;
-        while (output[static_cast<size_t>(n)])
-            ++n;
-        return n;
-    }();
+    const int n = ClipPolygonBottom(pool, output, b, bottom);
+    return n < 3 ? 0 : n;
 }
 
 void DispatchTriangleFiller(bool textured, bool vertexColors, bool modulated, bool blended,
                             const Platform::FillerVertex* records[3], void* pixels, int rowBytes,
                             const Platform::FillerTexture& texture,
                             const Platform::FillerColor& color, int format, bool flag) {
-    int index = (textured ? 16 : 0) + (blended ? 8 : 0) + (vertexColors ? 4 : 0) +
-                (modulated ? 2 : 0) + (flag ? 1 : 0);
+    using namespace Platform;
+    int index = (textured ? FILLER_TEXTURED : 0) | (blended ? FILLER_BLENDED : 0) |
+                (vertexColors ? FILLER_VERTEX_COLORS : 0) | (modulated ? FILLER_MODULATED : 0) |
+                (flag ? FILLER_FILTERED : 0);
     if (format == kFormat555)
-        index += 0x60;
+        index |= FILLER_FORMAT_555;
     else if (format == kFormat565)
-        index += 0x40;
+        index |= FILLER_FORMAT_565;
     else if (format == kFormat888)
-        index += 0x20;
+        index |= FILLER_FORMAT_888;
     Platform::TriangleFillerFn filler = TriangleFillerTable[static_cast<size_t>(index)];
     if (filler)
         filler(*records[0], *records[1], *records[2], pixels, rowBytes, texture, color);

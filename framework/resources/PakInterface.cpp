@@ -190,6 +190,10 @@ std::string NormalizeArchivePath(const std::string& path) {
     return out;
 }
 
+bool IsArchiveFileName(const std::string& path) {
+    return path.size() >= 4 && path.compare(path.size() - 3, 3, "wad") == 0;
+}
+
 PakInterface::PakInterface() {
     PublishArchiveInterface(this);
 }
@@ -204,9 +208,8 @@ ArchiveFileHandle* PakInterface::NullOpen(const void*, const void*) {
 }
 
 ArchiveFileHandle* PakInterface::Open(const std::string& path, const char* mode) {
-    // Archives themselves end in "wad": those names never come from the disk.
-    bool archiveName = path.size() >= 4 && path.compare(path.size() - 3, 3, "wad") == 0;
-    if (!archiveName) {
+    // Archives themselves never come from the disk.
+    if (!IsArchiveFileName(path)) {
         if (ArchiveFileHandle* handle = DiskFile::Open(path, mode))
             return handle;
     }

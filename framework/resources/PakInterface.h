@@ -154,6 +154,10 @@ extern PakInterface* gPakInterface;
 // upper-cased, and a drive-qualified path inside the current folder made relative.
 std::string NormalizeArchivePath(const std::string& path);
 
+// Whether a path names an archive file: it ends in "wad" (case counts) and is longer
+// than that. Such names are never opened from the disk, and the packer only writes them.
+bool IsArchiveFileName(const std::string& path);
+
 // The published interface, or null while none is. Publication is inside this
 // process only: an address that another process could plant is never called.
 PakInterface* GetArchiveInterface();

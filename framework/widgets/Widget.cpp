@@ -13,7 +13,20 @@ namespace Tamo {
 
 namespace {
 const Color kOpaqueBlack(0, 0, 0, 255);
+
+// A click code as button (0 left, 1 right, 2 middle) and click count.
+struct ButtonClicks {
+    int button;
+    int clicks;
+};
+ButtonClicks SplitClickCode(ClickCode code) {
+    if (code == 3)
+        return {2, 1};
+    if (code >= 0)
+        return {0, code};
+    return {1, -code};
 }
+}  // namespace
 
 Widget::Widget() = default;
 
@@ -152,24 +165,16 @@ void Widget::MouseMoved(int, int) {}
 void Widget::MousePressedButton(int, int, int, int) {}
 
 void Widget::MousePressed(int px, int py, ClickCode code) {
-    if (code == 3)
-        MousePressedButton(px, py, 2, 1);
-    else if (code >= 0)
-        MousePressedButton(px, py, 0, code);
-    else
-        MousePressedButton(px, py, 1, -code);
+    ButtonClicks split = SplitClickCode(code);
+    MousePressedButton(px, py, split.button, split.clicks);
 }
 
 void Widget::MouseReleasedButton(int, int, int, int) {}
 
 void Widget::MouseReleased(int px, int py, ClickCode code) {
     MouseReleasedAt(px, py);
-    if (code == 3)
-        MouseReleasedButton(px, py, 2, 1);
-    else if (code >= 0)
-        MouseReleasedButton(px, py, 0, code);
-    else
-        MouseReleasedButton(px, py, 1, -code);
+    ButtonClicks split = SplitClickCode(code);
+    MouseReleasedButton(px, py, split.button, split.clicks);
 }
 
 void Widget::MouseReleasedAt(int, int) {}

@@ -36,20 +36,6 @@ uint32_t Channel8(uint32_t pixel, uint32_t mask) {
     return top == 0xFF ? value : value * 255 / top;
 }
 
-uint32_t ReadPixel(const uint8_t* at, uint32_t bytes) {
-    switch (bytes) {
-        case 1:
-            return at[0];
-        case 2:
-            return static_cast<uint32_t>(at[0] | (at[1] << 8));
-        case 3:
-            return static_cast<uint32_t>(at[0] | (at[1] << 8) | (at[2] << 16));
-        default:
-            return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-                   (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
-    }
-}
-
 bool IsPlainXrgb(const PixelFormat& f) {
     return f.rgbBitCount == 32 && f.redMask == 0xFF0000 && f.greenMask == 0xFF00 &&
            f.blueMask == 0xFF;

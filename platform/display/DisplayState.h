@@ -82,4 +82,36 @@ int DesktopHeight();
 // A Blt or Flip changed the screen in dirty (surface pixels).
 void ScreenChanged(const Rect& dirty);
 
+// One pixel of 1 to 4 bytes, little-endian as the layouts are defined. Kept inline
+// with a fixed width per case: the blit and present loops call these per pixel.
+inline uint32_t ReadPixel(const uint8_t* at, uint32_t bytes) {
+    switch (bytes) {
+        case 1:
+            return at[0];
+        case 2:
+            return static_cast<uint32_t>(at[0] | (at[1] << 8));
+        case 3:
+            return static_cast<uint32_t>(at[0] | (at[1] << 8) | (at[2] << 16));
+        default:
+            return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+                   (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+    }
+}
+
+inline void WritePixel(uint8_t* at, uint32_t bytes, uint32_t v) {
+    switch (bytes) {
+        case 4:
+            at[3] = static_cast<uint8_t>(v >> 24);
+            [[fallthrough]];
+        case 3:
+            at[2] = static_cast<uint8_t>(v >> 16);
+            [[fallthrough]];
+        case 2:
+            at[1] = static_cast<uint8_t>(v >> 8);
+            [[fallthrough]];
+        default:
+            at[0] = static_cast<uint8_t>(v);
+    }
+}
+
 }  // namespace Platform::Display

@@ -34,16 +34,6 @@ Rect Intersect(const Rect& a, const Rect& b) {
             std::min(a.bottom, b.bottom)};
 }
 
-uint32_t Read(const uint8_t* at, uint32_t bytes) {
-    uint32_t v = 0;
-    std::memcpy(&v, at, bytes);  // little-endian, as the layouts are defined
-    return v;
-}
-
-void Write(uint8_t* at, uint32_t bytes, uint32_t v) {
-    std::memcpy(at, &v, bytes);
-}
-
 uint32_t ColorBits(const PixelFormat& f) {
     return f.redMask | f.greenMask | f.blueMask;
 }
@@ -150,7 +140,7 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
             for (int32_t y = shown.top; y < shown.bottom; ++y) {
                 uint8_t* row = dst.pixels.data() + static_cast<size_t>(y) * dst.pitch;
                 for (int32_t x = shown.left; x < shown.right; ++x)
-                    Write(row + static_cast<size_t>(x) * bpp, bpp, color);
+                    WritePixel(row + static_cast<size_t>(x) * bpp, bpp, color);
             }
             changed = shown;
         } else {
@@ -209,10 +199,10 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
                 for (int32_t x = shown.left; x < shown.right; ++x) {
                     int64_t i = x - d.left;
                     int64_t sx = sameSize ? i : (i * xstep) >> 16;
-                    uint32_t p = Read(srcRow + static_cast<size_t>(fromLeft + sx) * bpp, bpp);
+                    uint32_t p = ReadPixel(srcRow + static_cast<size_t>(fromLeft + sx) * bpp, bpp);
                     if (keyed && (p & colorBits) == key)
                         continue;
-                    Write(dstRow + static_cast<size_t>(x) * bpp, bpp, p);
+                    WritePixel(dstRow + static_cast<size_t>(x) * bpp, bpp, p);
                 }
             }
             changed = shown;

@@ -318,23 +318,21 @@ uint32_t BlendChannel(uint32_t pixel, int shift, int bits, uint32_t color8, uint
     return (pixel & ~(max << shift)) | (r << shift);
 }
 
+template <typename Word>
+void BlendWord(Word* p, const ChannelLayout& l, uint32_t rgb, uint32_t cov) {
+    uint32_t pixel = *p;
+    pixel = BlendChannel(pixel, l.redShift, l.redBits, (rgb >> 16) & 0xFF, cov);
+    pixel = BlendChannel(pixel, l.greenShift, l.greenBits, (rgb >> 8) & 0xFF, cov);
+    pixel = BlendChannel(pixel, l.blueShift, l.blueBits, rgb & 0xFF, cov);
+    *p = static_cast<Word>(pixel);
+}
+
 void BlendPixel(TextTarget& t, const ChannelLayout& l, int x, int y, uint32_t rgb, uint32_t cov) {
     auto* row = static_cast<uint8_t*>(t.bits) + static_cast<ptrdiff_t>(y) * t.pitch;
-    uint32_t pixel;
     if (l.bytes == 4) {
-        auto* p = reinterpret_cast<uint32_t*>(row) + x;
-        pixel = *p;
-        pixel = BlendChannel(pixel, l.redShift, l.redBits, (rgb >> 16) & 0xFF, cov);
-        pixel = BlendChannel(pixel, l.greenShift, l.greenBits, (rgb >> 8) & 0xFF, cov);
-        pixel = BlendChannel(pixel, l.blueShift, l.blueBits, rgb & 0xFF, cov);
-        *p = pixel;
+        BlendWord(reinterpret_cast<uint32_t*>(row) + x, l, rgb, cov);
     } else {
-        auto* p = reinterpret_cast<uint16_t*>(row) + x;
-        pixel = *p;
-        pixel = BlendChannel(pixel, l.redShift, l.redBits, (rgb >> 16) & 0xFF, cov);
-        pixel = BlendChannel(pixel, l.greenShift, l.greenBits, (rgb >> 8) & 0xFF, cov);
-        pixel = BlendChannel(pixel, l.blueShift, l.blueBits, rgb & 0xFF, cov);
-        *p = static_cast<uint16_t>(pixel);
+        BlendWord(reinterpret_cast<uint16_t*>(row) + x, l, rgb, cov);
     }
 }
 

@@ -188,20 +188,16 @@ Module::~Module() {
 }
 
 void* Module::Find(const std::string& symbol) const {
-    if (lookup_ && !symbol.empty()) {
-        if (void* found = lookup_(symbol))
-            return found;
-        std::string plain = UndecorateSymbol(symbol);
-        return plain == symbol ? nullptr : lookup_(plain);
-    }
-    if (!handle_ || symbol.empty())
+    if ((!handle_ && !lookup_) || symbol.empty())
         return nullptr;
-    if (void* found = dlsym(handle_, symbol.c_str()))
+    // Built-in and opened modules answer the same way: the name as given, then undecorated.
+    auto resolve = [this](const std::string& name) {
+        return lookup_ ? lookup_(name) : dlsym(handle_, name.c_str());
+    };
+    if (void* found = resolve(symbol))
         return found;
     std::string plain = UndecorateSymbol(symbol);
-    if (plain == symbol)
-        return nullptr;
-    return dlsym(handle_, plain.c_str());
+    return plain == symbol ? nullptr : resolve(plain);
 }
 
 int Module::FreeCount() {

@@ -70,6 +70,7 @@ public:
     virtual IntPoint CursorPosition() = 0;
     virtual void Capture(bool on) = 0;
 
+    // `id` is one of the IDC_* ids; the core refuses any other.
     virtual bool CreateSystemCursor(CursorHandle cursor, int id) = 0;
     virtual bool CreateMaskCursor(CursorHandle cursor, int width, int height, int hotX, int hotY,
                                   const uint8_t* andMask, const uint8_t* xorMask) = 0;
@@ -102,6 +103,9 @@ public:
 
 std::unique_ptr<BackendImpl> MakeSdlBackend();
 std::unique_ptr<BackendImpl> MakeHeadlessBackend();
+
+// Whether TAMO_WINDOW asks for the headless backend.
+bool HeadlessChosen();
 
 // A box shown while no backend runs (a start-up error): SDL's own box when a
 // display is there, else only the log; the default answer then.

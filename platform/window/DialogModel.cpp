@@ -79,6 +79,12 @@ DialogItemState* DialogModel::FindKind(int itemId, DialogItemKind kind) {
     return item && item->kind == kind ? item : nullptr;
 }
 
+DialogItemState* DialogModel::ItemAt(int index) {
+    if (index < 0 || index >= static_cast<int>(items_.size()))
+        return nullptr;
+    return &items_[static_cast<size_t>(index)];
+}
+
 int DialogModel::IndexOf(const DialogItemState* item) const {
     if (!item || items_.empty() || item < &items_.front() || item > &items_.back())
         return -1;
@@ -86,18 +92,10 @@ int DialogModel::IndexOf(const DialogItemState* item) const {
 }
 
 void DialogModel::SetFocus(int index) {
-    if (index < 0 || index >= static_cast<int>(items_.size()) ||
-        !items_[static_cast<size_t>(index)].Focusable())
+    DialogItemState* item = ItemAt(index);
+    if (!item || !item->Focusable())
         return;
     focus_ = index;
-    Touch();
-}
-
-void DialogModel::ForceEnd(int result) {
-    if (ended_)
-        return;
-    ended_ = true;
-    result_ = result;
     Touch();
 }
 
@@ -191,13 +189,11 @@ void DialogModel::TypeText(const std::string& cp1252) {
 }
 
 void DialogModel::PressButton(int index) {
-    if (index < 0 || index >= static_cast<int>(items_.size()))
-        return;
-    DialogItemState& item = items_[static_cast<size_t>(index)];
-    if (!item.IsButton())
+    DialogItemState* item = ItemAt(index);
+    if (!item || !item->IsButton())
         return;
     focus_ = index;
-    SendCommand(item.id, kDialogClicked);
+    SendCommand(item->id, kDialogClicked);
 }
 
 // ---- list boxes ----
@@ -256,38 +252,32 @@ void DialogModel::EnsureRowVisible(DialogItemState& item) {
 }
 
 void DialogModel::ClickListRow(int index, int row, int clicks) {
-    if (ended_ || index < 0 || index >= static_cast<int>(items_.size()))
-        return;
-    DialogItemState& item = items_[static_cast<size_t>(index)];
-    if (item.kind != DialogItemKind::ListBox)
+    DialogItemState* item = ItemAt(index);
+    if (ended_ || !item || item->kind != DialogItemKind::ListBox)
         return;
     focus_ = index;
     Touch();
-    if (row < 0 || row >= static_cast<int>(item.strings.size()))
+    if (row < 0 || row >= static_cast<int>(item->strings.size()))
         return;
-    item.selection = row;
-    EnsureRowVisible(item);
-    if (clicks >= 2 && item.id == kDialogCommandListId && (item.style & kDialogStyleNotify))
-        SendCommand(item.id, kDialogDoubleClick);
+    item->selection = row;
+    EnsureRowVisible(*item);
+    if (clicks >= 2 && item->id == kDialogCommandListId && (item->style & kDialogStyleNotify))
+        SendCommand(item->id, kDialogDoubleClick);
 }
 
 void DialogModel::ScrollList(int index, int rows) {
-    if (index < 0 || index >= static_cast<int>(items_.size()))
+    DialogItemState* item = ItemAt(index);
+    if (!item || item->kind != DialogItemKind::ListBox)
         return;
-    DialogItemState& item = items_[static_cast<size_t>(index)];
-    if (item.kind != DialogItemKind::ListBox)
-        return;
-    item.top = std::clamp(item.top + rows, 0, LayoutList(item).maxTop);
+    item->top = std::clamp(item->top + rows, 0, LayoutList(*item).maxTop);
     Touch();
 }
 
 void DialogModel::ScrollListX(int index, int pixels) {
-    if (index < 0 || index >= static_cast<int>(items_.size()))
+    DialogItemState* item = ItemAt(index);
+    if (!item || item->kind != DialogItemKind::ListBox)
         return;
-    DialogItemState& item = items_[static_cast<size_t>(index)];
-    if (item.kind != DialogItemKind::ListBox)
-        return;
-    item.scrollX = std::clamp(item.scrollX + pixels, 0, LayoutList(item).maxScrollX);
+    item->scrollX = std::clamp(item->scrollX + pixels, 0, LayoutList(*item).maxScrollX);
     Touch();
 }
 
@@ -353,16 +343,14 @@ int DialogModel::EditPositionAt(const DialogItemState& item, int clientX) const 
 }
 
 void DialogModel::EditClick(int index, int clientX, bool extend) {
-    if (ended_ || index < 0 || index >= static_cast<int>(items_.size()))
-        return;
-    DialogItemState& item = items_[static_cast<size_t>(index)];
-    if (item.kind != DialogItemKind::Edit)
+    DialogItemState* item = ItemAt(index);
+    if (ended_ || !item || item->kind != DialogItemKind::Edit)
         return;
     focus_ = index;
-    item.caret = EditPositionAt(item, clientX);
+    item->caret = EditPositionAt(*item, clientX);
     if (!extend)
-        item.anchor = item.caret;
-    EnsureCaretVisible(item);
+        item->anchor = item->caret;
+    EnsureCaretVisible(*item);
 }
 
 void DialogModel::EnsureCaretVisible(DialogItemState& item) {

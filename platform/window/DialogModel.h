@@ -74,9 +74,6 @@ public:
 
     bool Ended() const { return ended_; }
     int Result() const { return result_; }
-    // Ends it when nothing else did: the close box was used and the handler kept
-    // the dialog open although nobody can answer it any more.
-    void ForceEnd(int result);
 
     // OnInitDialog; the first focusable item gets the focus before it.
     void Start();
@@ -127,6 +124,8 @@ public:
 
 private:
     DialogItemState* FindKind(int itemId, DialogItemKind kind);
+    // The item at an index of Items(); null when there is none.
+    DialogItemState* ItemAt(int index);
     void ListKey(DialogItemState& item, uint32_t virtualKey);
     void EditKey(DialogItemState& item, uint32_t virtualKey, bool shift, bool ctrl);
     void MoveFocus(int step);

@@ -272,6 +272,25 @@ void PollScreenSaver() {
     }
 }
 
+bool KnownSystemCursor(int id) {
+    switch (id) {
+        case IDC_ARROW:
+        case IDC_IBEAM:
+        case IDC_WAIT:
+        case IDC_CROSS:
+        case IDC_SIZENWSE:
+        case IDC_SIZENESW:
+        case IDC_SIZEWE:
+        case IDC_SIZENS:
+        case IDC_SIZEALL:
+        case IDC_NO:
+        case IDC_HAND:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool Dispatch(const Message& m) {
     const WindowRecord* record = Find(m.window);
     if (!record || !record->procedure)
@@ -361,6 +380,11 @@ WindowHandle MainWindow(bool shownOnly) {
     return shown || shownOnly ? shown : any;
 }
 
+bool HeadlessChosen() {
+    const char* choice = std::getenv("TAMO_WINDOW");
+    return choice && std::strcmp(choice, "headless") == 0;
+}
+
 WindowKind KindOf(WindowHandle window) {
     const WindowRecord* record = Find(window);
     return record ? record->kind : WindowKind::Invisible;
@@ -369,9 +393,7 @@ WindowKind KindOf(WindowHandle window) {
 }  // namespace Internal
 
 bool Initialize() {
-    const char* choice = std::getenv("TAMO_WINDOW");
-    bool headless = choice && std::strcmp(choice, "headless") == 0;
-    return Initialize(headless ? Backend::Headless : Backend::Sdl);
+    return Initialize(Internal::HeadlessChosen() ? Backend::Headless : Backend::Sdl);
 }
 
 bool Initialize(Backend backend) {
@@ -783,7 +805,7 @@ void KillTimer(WindowHandle window, uint32_t id) {
 
 CursorHandle LoadSystemCursor(int id) {
     Core& core = TheCore();
-    if (!core.backend)
+    if (!core.backend || !KnownSystemCursor(id))
         return 0;
     auto it = core.systemCursors.find(id);
     if (it != core.systemCursors.end())
@@ -890,11 +912,7 @@ void Present(WindowHandle window, const uint32_t* pixels, int pitch, int width, 
         clipped.bottom = clipped.top;
     TheCore().backend->Present(window, pixels, pitch, width, height, clipped, destination);
     Core::Presentation& shown = TheCore().presentations[window];
-    bool moved = shown.width != width || shown.height != height ||
-                 shown.destination.left != destination.left ||
-                 shown.destination.top != destination.top ||
-                 shown.destination.right != destination.right ||
-                 shown.destination.bottom != destination.bottom;
+    bool moved = shown.width != width || shown.height != height || shown.destination != destination;
     shown = {width, height, destination};
     if (moved && TheCore().caret.exists && TheCore().caret.owner == window)
         ReportCaret();

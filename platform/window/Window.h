@@ -18,6 +18,7 @@ struct IntRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
+    bool operator==(const IntRect&) const = default;
 };
 
 struct IntPoint {

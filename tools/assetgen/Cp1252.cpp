@@ -1,17 +1,16 @@
 #include "tools/assetgen/Cp1252.h"
 
+#include "platform/system/Encoding.h"
+
 namespace AssetGen {
 
 uint32_t Cp1252ToUnicode(uint8_t b) {
-    // Only 0x80..0x9F differ from ISO 8859-1.
-    static constexpr uint16_t kHigh[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-    };
-    if (b >= 0x80 && b < 0xA0)
-        return kHigh[b - 0x80];
-    return b;
+    // The program's own table, except that the five undefined bytes, which it keeps
+    // as the C1 controls of the same number for the round trip, have no glyph.
+    const char32_t codePoint = Platform::Cp1252ToCodePoint(b);
+    if (b >= 0x80 && b < 0xA0 && codePoint == b)
+        return 0;
+    return codePoint;
 }
 
 }  // namespace AssetGen

@@ -41,10 +41,6 @@ int Usage() {
     return 2;
 }
 
-bool EndsWithWad(const std::string& path) {
-    return path.size() >= 4 && path.compare(path.size() - 3, 3, "wad") == 0;
-}
-
 bool ReadDiskFile(const fs::path& path, std::vector<uint8_t>& data) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -138,7 +134,7 @@ int Pack(int argc, char** argv) {
             return 1;
         }
     }
-    if (!EndsWithWad(fs::path(output).filename().string())) {
+    if (!Tamo::IsArchiveFileName(fs::path(output).filename().string())) {
         std::fprintf(stderr, "wadpack: \"%s\" must end in \"wad\"\n", output.c_str());
         return 1;
     }
@@ -220,7 +216,7 @@ bool LoadArchive(Tamo::PakInterface& pak, const std::string& path) {
     std::error_code error;
     fs::path full = fs::absolute(path, error).lexically_normal();
     std::string name = full.generic_string();
-    if (error || !EndsWithWad(name)) {
+    if (error || !Tamo::IsArchiveFileName(name)) {
         std::fprintf(stderr, "wadpack: \"%s\" must end in \"wad\"\n", path.c_str());
         return false;
     }

@@ -295,9 +295,7 @@ void Upload(WindowHandle handle, const uint32_t* pixels, int pitch, int width, i
     ++s.frame.presentCount;
     const IntRect& was = s.frameDestination;
     const bool sameShape = s.frameCurrent && s.frame.width == frameWidth &&
-                           s.frame.height == frameHeight && was.left == destination.left &&
-                           was.top == destination.top && was.right == destination.right &&
-                           was.bottom == destination.bottom;
+                           s.frame.height == frameHeight && was == destination;
     const size_t stride = static_cast<size_t>(s.frame.width);
     if (sameShape && s.textureInFrame) {
         uint32_t* origin = s.frame.pixels.data() + static_cast<size_t>(destination.top) * stride +
@@ -646,9 +644,7 @@ public:
 
     void Capture(bool) override {}
 
-    bool CreateSystemCursor(CursorHandle cursor, int id) override {
-        if (id < IDC_ARROW || id > IDC_HAND)
-            return false;
+    bool CreateSystemCursor(CursorHandle cursor, int) override {
         Lock lock(S().mutex);
         S().cursors.insert(cursor);
         return true;

@@ -166,10 +166,11 @@ int RunHeadlessDialog(DialogModel& model) {
         // Left open: the close box, and should the handler ignore even that, the
         // answer a closed dialog gives, so a headless run never hangs here.
         model.CloseBox();
-        if (!model.Ended())
+        if (!model.Ended()) {
             OutputDebugText("Dialog [" + model.Template().caption +
                             "] kept open by its handler; closed\n");
-        model.ForceEnd(IDCANCEL);
+            model.EndDialog(IDCANCEL);
+        }
     }
     OutputDebugText("Dialog [" + model.Template().caption + "] answered " +
                     std::to_string(model.Result()) + "\n");

@@ -2,7 +2,6 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -31,6 +30,7 @@ struct NativeWindow {
     IntRect lastDestination;
 };
 
+// SDL's shape for a system cursor id; the core has already refused unknown ids.
 SDL_SystemCursor SystemCursorFor(int id) {
     switch (id) {
         case IDC_IBEAM:
@@ -55,25 +55,6 @@ SDL_SystemCursor SystemCursorFor(int id) {
             return SDL_SYSTEM_CURSOR_HAND;
         default:
             return SDL_SYSTEM_CURSOR_ARROW;
-    }
-}
-
-bool KnownSystemCursor(int id) {
-    switch (id) {
-        case IDC_ARROW:
-        case IDC_IBEAM:
-        case IDC_WAIT:
-        case IDC_CROSS:
-        case IDC_SIZENWSE:
-        case IDC_SIZENESW:
-        case IDC_SIZEWE:
-        case IDC_SIZENS:
-        case IDC_SIZEALL:
-        case IDC_NO:
-        case IDC_HAND:
-            return true;
-        default:
-            return false;
     }
 }
 
@@ -321,8 +302,6 @@ public:
     void Capture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
     bool CreateSystemCursor(CursorHandle cursor, int id) override {
-        if (!KnownSystemCursor(id))
-            return false;
         SDL_Cursor* c = SDL_CreateSystemCursor(SystemCursorFor(id));
         // A desktop without that shape still gets a handle: the default cursor.
         cursors_[cursor] = c;
@@ -484,31 +463,10 @@ private:
     }
 
     WindowHandle TargetOf(const SDL_Event& event) {
-        uint32_t id = 0;
-        switch (event.type) {
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                id = event.key.windowID;
-                break;
-            case SDL_TEXTINPUT:
-                id = event.text.windowID;
-                break;
-            case SDL_MOUSEMOTION:
-                id = event.motion.windowID;
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                id = event.button.windowID;
-                break;
-            case SDL_MOUSEWHEEL:
-                id = event.wheel.windowID;
-                break;
-            case SDL_WINDOWEVENT:
-                // Window events name their window; one we do not know goes nowhere.
-                return HandleOf(event.window.windowID);
-            default:
-                break;
-        }
+        uint32_t id = Sdl::WindowIdOf(event);
+        // Window events name their window; one we do not know goes nowhere.
+        if (event.type == SDL_WINDOWEVENT)
+            return HandleOf(id);
         WindowHandle handle = id ? HandleOf(id) : 0;
         return handle ? handle : MainWindow(false);
     }
@@ -581,10 +539,8 @@ std::unique_ptr<BackendImpl> MakeSdlBackend() {
 }
 
 int ShowBoxWithoutWindowSystem(const std::string& text, const std::string& caption, uint32_t type) {
-    const char* choice = std::getenv("TAMO_WINDOW");
-    bool headless = choice && std::strcmp(choice, "headless") == 0;
     bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (headless || !display)
+    if (HeadlessChosen() || !display)
         return DefaultBoxAnswer(type);
     int answer = ShowSdlBox(nullptr, text, caption, type);
     return answer ? answer : DefaultBoxAnswer(type);

@@ -268,29 +268,6 @@ public:
     }
 
 private:
-    static uint32_t WindowOf(const SDL_Event& event) {
-        switch (event.type) {
-            case SDL_KEYDOWN:
-            case SDL_KEYUP:
-                return event.key.windowID;
-            case SDL_TEXTINPUT:
-                return event.text.windowID;
-            case SDL_TEXTEDITING:
-                return event.edit.windowID;
-            case SDL_MOUSEMOTION:
-                return event.motion.windowID;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-                return event.button.windowID;
-            case SDL_MOUSEWHEEL:
-                return event.wheel.windowID;
-            case SDL_WINDOWEVENT:
-                return event.window.windowID;
-            default:
-                return 0;
-        }
-    }
-
     static bool IsInput(uint32_t type) {
         switch (type) {
             case SDL_KEYDOWN:
@@ -312,7 +289,7 @@ private:
 
     void Handle(const SDL_Event& event, uint32_t id, const std::function<void()>& representOwner,
                 std::vector<SDL_Event>& deferred) {
-        uint32_t target = WindowOf(event);
+        uint32_t target = WindowIdOf(event);
         if (target != id) {
             if (IsInput(event.type))
                 return;  // the owner is disabled while its dialog runs

@@ -23,6 +23,9 @@ struct EventTarget {
     bool minimized = false, maximized = false;  // the window's state now
 };
 
+// The SDL window id an event names; 0 for events that name none.
+uint32_t WindowIdOf(const SDL_Event& event);
+
 // The layout's key (keycode) first; keys the table does not know by keycode (a
 // letter of another alphabet) fall back to their position (scancode). 0: no key.
 uint32_t VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode);

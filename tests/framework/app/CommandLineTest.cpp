@@ -16,6 +16,7 @@
 #include "platform/system/DebugOutput.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
+#include "tests/framework/app/AppTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -137,15 +138,7 @@ protected:
         ASSERT_TRUE(Initialize(Backend::Headless));
         app = std::make_unique<TamoAppBase>();
         app->screenSaverMode = true;
-        WindowDesc desc;
-        desc.kind = WindowKind::Framed;
-        desc.x = 0;
-        desc.y = 0;
-        desc.width = 802;
-        desc.height = 631;
-        desc.procedure = &TamoAppBase::MainWindowProc;
-        desc.userData = app.get();
-        app->mainWindow = CreateWindow(desc);
+        app->mainWindow = TamoTest::CreateAppWindow(*app, 0, 0);
         window = app->mainWindow;
         // The filter saw the creation before the handle was known; start over.
         app->screenSaverCreatedSeen = false;

@@ -15,6 +15,7 @@
 #include "platform/system/Thread.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
+#include "tests/framework/app/AppTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -44,15 +45,7 @@ protected:
         ASSERT_TRUE(Initialize(Backend::Headless));
         app = std::make_unique<BracketProbe>();
         app->mainThreadId = Platform::CurrentThreadId();
-        WindowDesc desc;
-        desc.kind = WindowKind::Framed;
-        desc.x = 60;
-        desc.y = 60;
-        desc.width = 802;
-        desc.height = 631;
-        desc.procedure = &TamoAppBase::MainWindowProc;
-        desc.userData = app.get();
-        app->mainWindow = CreateWindow(desc);
+        app->mainWindow = TamoTest::CreateAppWindow(*app, 60, 60);
         ShowWindow(app->mainWindow, SW_SHOWNORMAL);
         while (PumpMessage()) {
         }

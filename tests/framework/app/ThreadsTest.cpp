@@ -15,6 +15,7 @@
 #include "platform/system/Thread.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
+#include "tests/framework/app/AppTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -73,15 +74,7 @@ protected:
 
     // A framed main window with a display on it, as start-up leaves them.
     void GiveWindowAndDisplay() {
-        WindowDesc desc;
-        desc.kind = WindowKind::Framed;
-        desc.x = 50;
-        desc.y = 50;
-        desc.width = 802;
-        desc.height = 631;
-        desc.procedure = &TamoAppBase::MainWindowProc;
-        desc.userData = app.get();
-        app->mainWindow = CreateWindow(desc);
+        app->mainWindow = TamoTest::CreateAppWindow(*app, 50, 50);
         ShowWindow(app->mainWindow, SW_SHOWNORMAL);
         app->display = new DDInterface(app.get());
         ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);

@@ -12,6 +12,7 @@
 #include "platform/system/Clock.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
+#include "tests/framework/app/AppTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -41,15 +42,7 @@ protected:
         Platform::Clock::SetVirtual(true);
         ASSERT_TRUE(Initialize(Backend::Headless));
         app = std::make_unique<ProbeApp>();
-        WindowDesc desc;
-        desc.kind = WindowKind::Framed;
-        desc.x = 100;
-        desc.y = 100;
-        desc.width = 802;
-        desc.height = 631;
-        desc.procedure = &TamoAppBase::MainWindowProc;
-        desc.userData = app.get();
-        window = CreateWindow(desc);
+        window = TamoTest::CreateAppWindow(*app, 100, 100);
         ASSERT_NE(window, 0u);
         ShowWindow(window, SW_SHOWNORMAL);
         app->mainWindow = window;

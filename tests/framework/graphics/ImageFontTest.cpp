@@ -28,6 +28,18 @@ struct DrawCall {
     int mode;
 };
 
+// Whether a thread other than the caller can take the font lock right now.
+bool LockFreeForAnotherThread() {
+    std::atomic<bool> free{false};
+    std::thread([&] {
+        if (Platform::FontRenderLock().try_lock()) {
+            free = true;
+            Platform::FontRenderLock().unlock();
+        }
+    }).join();
+    return free;
+}
+
 // Keeps every image draw instead of blending it.
 class RecordingImage : public MemoryImage {
 public:
@@ -37,14 +49,7 @@ public:
         calls.push_back({image, x, y, source, color, mode});
         if (checkLock) {
             // Another thread must find the font lock taken while glyphs are drawn.
-            std::atomic<bool> free{false};
-            std::thread([&] {
-                if (Platform::FontRenderLock().try_lock()) {
-                    free = true;
-                    Platform::FontRenderLock().unlock();
-                }
-            }).join();
-            lockFreeDuringDraw = lockFreeDuringDraw || free;
+            lockFreeDuringDraw = lockFreeDuringDraw || LockFreeForAnotherThread();
         }
     }
     std::vector<DrawCall> calls;
@@ -368,14 +373,7 @@ TEST_F(ImageFontTest, TheRenderLockIsHeldWhileGlyphsDraw) {
     EXPECT_EQ(target.calls.size(), 2u);
     EXPECT_FALSE(target.lockFreeDuringDraw);
     // And left afterwards.
-    std::atomic<bool> free{false};
-    std::thread([&] {
-        if (Platform::FontRenderLock().try_lock()) {
-            free = true;
-            Platform::FontRenderLock().unlock();
-        }
-    }).join();
-    EXPECT_TRUE(free);
+    EXPECT_TRUE(LockFreeForAnotherThread());
 }
 
 TEST_F(ImageFontTest, TextLandsInPixelsInTheDrawingColour) {

@@ -96,6 +96,9 @@ TEST(NormalizeArchivePath, FollowsTheLookupRules) {
         {"a..b\\c", "A..B\\C"},
         {".\\a", ".\\A"},
         {"\\..\\..\\a", "A"},  // never climbs past the start
+        {"dir\\", "DIR\\"},
+        {"DATA/CARDS/../CARDS/ACE.PNG", "DATA\\CARDS\\ACE.PNG"},
+        {"./x", ".\\X"},
         {"", ""},
     };
     for (const auto& c : cases)

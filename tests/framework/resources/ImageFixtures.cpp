@@ -228,8 +228,9 @@ std::vector<uint8_t> GraphicControl(int transparentIndex) {
             0};
 }
 
-std::vector<uint8_t> Extension(uint8_t label, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> out = {0x21, label};
+namespace {
+// Data in sub-blocks of at most 255 bytes, closed by an empty one.
+void AppendSubBlocks(std::vector<uint8_t>& out, const std::vector<uint8_t>& data) {
     for (size_t at = 0; at < data.size(); at += 255) {
         size_t n = std::min<size_t>(255, data.size() - at);
         out.push_back(static_cast<uint8_t>(n));
@@ -237,6 +238,12 @@ std::vector<uint8_t> Extension(uint8_t label, const std::vector<uint8_t>& data) 
                    data.begin() + static_cast<long>(at + n));
     }
     out.push_back(0);
+}
+}  // namespace
+
+std::vector<uint8_t> Extension(uint8_t label, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out = {0x21, label};
+    AppendSubBlocks(out, data);
     return out;
 }
 
@@ -274,13 +281,7 @@ std::vector<uint8_t> PackCodes(int minimumCodeSize, const std::vector<int>& code
     if (held > 0)
         data.push_back(static_cast<uint8_t>(bits));
     std::vector<uint8_t> out;
-    for (size_t at = 0; at < data.size(); at += 255) {
-        size_t n = std::min<size_t>(255, data.size() - at);
-        out.push_back(static_cast<uint8_t>(n));
-        out.insert(out.end(), data.begin() + static_cast<long>(at),
-                   data.begin() + static_cast<long>(at + n));
-    }
-    out.push_back(0);
+    AppendSubBlocks(out, data);
     return out;
 }
 

@@ -148,23 +148,16 @@ TEST(PakInterfaceDisk, FindListsEveryMatchOfAFolder) {
     EXPECT_EQ(pak.FindFirst("nowhere\\*", record), nullptr);
 }
 
-TEST(ArchivePathLookupForm, FoldsSeparatorsParentsAndCase) {
+TEST(PakInterfaceDisk, ArchiveFileNamesEndInLowerCaseWad) {
     const struct {
         const char* path;
-        const char* key;
+        bool archive;
     } cases[] = {
-        {"data/Img//a.png", "DATA\\IMG\\A.PNG"},
-        {"A\\B\\..\\C", "A\\C"},
-        {"A\\..\\B", "B"},
-        {"\\A\\..\\B", "\\B"},
-        {"..\\x", "..\\X"},
-        {"a..b\\c", "A..B\\C"},
-        {"dir\\", "DIR\\"},
-        {"DATA/CARDS/../CARDS/ACE.PNG", "DATA\\CARDS\\ACE.PNG"},
-        {"./x", ".\\X"},
+        {"main.wad", true},  {"C:\\Game\\data.wad", true}, {"xwad", true}, {"wad", false},
+        {"main.WAD", false}, {"main.wad.txt", false},      {"", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NormalizeArchivePath(c.path), c.key) << c.path;
+        EXPECT_EQ(IsArchiveFileName(c.path), c.archive) << c.path;
 }
 
 }  // namespace

@@ -208,6 +208,55 @@ TEST_F(SurfaceTest, SourceKeyComparesOnlyTheColourBits) {
     }
 }
 
+// Fills and per-pixel blits write exactly a pixel's bytes, low byte first: nothing
+// of a wider value spills into the next pixel or into the row's padding.
+TEST_F(SurfaceTest, PerPixelWritesKeepToThePixelsBytes) {
+    struct Case {
+        PixelFormat format;
+        uint32_t bytes;
+    };
+    const Case cases[] = {
+        {Rgb(16, 0xF800, 0x07E0, 0x001F), 2},
+        {Rgb(24, 0xFF0000, 0xFF00, 0xFF), 3},
+        {Rgb(32, 0xFF0000, 0xFF00, 0xFF), 4},
+    };
+    Testing::Faults faults;
+    faults.padRows = true;
+    Testing::SetFaults(faults);
+    const uint32_t fill = 0xA1B2C3D4;
+    for (const Case& c : cases) {
+        const uint32_t mask = c.bytes == 4 ? 0xFFFFFFFFu : (1u << (8 * c.bytes)) - 1;
+        Surface* src = Offscreen(2, 1, &c.format);
+        Surface* dst = Offscreen(4, 1, &c.format);
+        SetPixel(src, 0, 0, 0x00010203 & mask);
+        SetPixel(src, 1, 0, 0x00151617 & mask);  // the key
+        ColorKey key{0x00151617 & mask, 0x00151617 & mask};
+        ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+        Fill(dst, fill);
+        // Keyed, then stretched: both go pixel by pixel.
+        Rect left{0, 0, 2, 1};
+        ASSERT_EQ(dst->Blt(&left, src, nullptr, DDBLT_KEYSRC | DDBLT_WAIT, nullptr), DD_OK);
+        Rect right{2, 0, 4, 1};
+        Rect first{0, 0, 1, 1};
+        ASSERT_EQ(dst->Blt(&right, src, &first, DDBLT_WAIT, nullptr), DD_OK);
+
+        SurfaceDesc d;
+        ASSERT_EQ(dst->Lock(nullptr, &d, DDLOCK_WAIT, nullptr), DD_OK);
+        const auto* row = static_cast<const uint8_t*>(d.surface);
+        const uint32_t expected[4] = {0x00010203 & mask, fill & mask, 0x00010203 & mask,
+                                      0x00010203 & mask};
+        for (uint32_t x = 0; x < 4; ++x)
+            for (uint32_t i = 0; i < c.bytes; ++i)
+                EXPECT_EQ(row[x * c.bytes + i], static_cast<uint8_t>(expected[x] >> (8 * i)))
+                    << c.bytes << " bytes, pixel " << x << " byte " << i;
+        for (uint32_t i = 4 * c.bytes; i < static_cast<uint32_t>(d.pitch); ++i)
+            EXPECT_EQ(row[i], 0) << c.bytes << " bytes, padding byte " << i;
+        dst->Unlock(nullptr);
+        src->Release();
+        dst->Release();
+    }
+}
+
 TEST_F(SurfaceTest, AClipperCutsTheDestinationToTheClientRectangle) {
     MakeWindow(Win::WindowKind::Framed, 40, 30);
     Testing::Desktop desktop;

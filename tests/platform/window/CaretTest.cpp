@@ -17,9 +17,7 @@ using namespace Platform::Window;
 class WindowCaret : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::Clock::SetVirtual(true);
-        Headless::SetDesktop({});
-        ASSERT_TRUE(Initialize(Backend::Headless));
+        ASSERT_NO_FATAL_FAILURE(TamoTest::StartHeadless());
         window = TamoTest::MakeFramedWindow();
         ASSERT_NE(window, 0u);
     }

@@ -204,11 +204,7 @@ const Sequence kSequences[] = {
 
 class HeadlessPresent : public ::testing::TestWithParam<Sequence> {
 protected:
-    void SetUp() override {
-        Platform::Clock::SetVirtual(true);
-        Headless::SetDesktop({});
-        ASSERT_TRUE(Initialize(Backend::Headless));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(TamoTest::StartHeadless()); }
     void TearDown() override { Shutdown(); }
 
     TamoTest::TempHome home_;

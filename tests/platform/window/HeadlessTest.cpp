@@ -22,12 +22,7 @@ using TamoTest::ReceivedMessages;
 
 class HeadlessWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Platform::Clock::SetVirtual(true);
-        Headless::SetDesktop({});
-        ASSERT_TRUE(Initialize(Backend::Headless));
-        ReceivedMessages().clear();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(TamoTest::StartHeadless()); }
     void TearDown() override { Shutdown(); }
 
     // A shown framed window whose start-up messages are already pumped.

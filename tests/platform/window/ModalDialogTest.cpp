@@ -22,27 +22,9 @@ namespace {
 
 using namespace Platform::Window;
 using Command = std::pair<int, int>;
-
-constexpr uint32_t kListStyle =
-    kDialogStyleNotify | kDialogStyleHScroll | kDialogStyleVScroll | kDialogStyleSunken;
-
-std::vector<uint8_t> ListTemplate(int listId = 100, uint32_t style = kListStyle) {
-    DialogTemplateWriter writer("Marker List", "Tahoma", 8, {10, 10, 200, 200});
-    writer.AlignItem();
-    writer.AddItem(DialogItemKind::ListBox, listId, style, {5, 5, 190, 195}, "");
-    return writer.Bytes();
-}
-
-std::vector<uint8_t> JumpTemplate() {
-    DialogTemplateWriter writer("Jump To Time", "Tahoma", 8, {10, 10, 200, 50});
-    writer.AlignItem();
-    writer.AddItem(DialogItemKind::Edit, 100, kDialogStyleSunken, {5, 5, 190, 15}, "");
-    writer.AlignItem();
-    writer.AddItem(DialogItemKind::DefaultButton, 1, 0, {30, 25, 60, 15}, "Ok");
-    writer.AlignItem();
-    writer.AddItem(DialogItemKind::Button, 2, 0, {100, 25, 60, 15}, "Cancel");
-    return writer.Bytes();
-}
+using TamoTest::JumpTemplate;
+using TamoTest::kListStyle;
+using TamoTest::ListTemplate;
 
 // Records every command; ends the dialog with the command's id unless told how.
 struct Handler : DialogHandler {

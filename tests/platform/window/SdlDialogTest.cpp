@@ -143,26 +143,6 @@ struct Handler : DialogHandler {
     }
 };
 
-std::vector<uint8_t> ListBlock() {
-    DialogTemplateWriter w("Marker List", "Tahoma", 8, {10, 10, 200, 200});
-    w.AlignItem();
-    w.AddItem(DialogItemKind::ListBox, 100,
-              kDialogStyleNotify | kDialogStyleHScroll | kDialogStyleVScroll | kDialogStyleSunken,
-              {5, 5, 190, 195}, "");
-    return w.Bytes();
-}
-
-std::vector<uint8_t> JumpBlock() {
-    DialogTemplateWriter w("Jump To Time", "Tahoma", 8, {10, 10, 200, 50});
-    w.AlignItem();
-    w.AddItem(DialogItemKind::Edit, 100, kDialogStyleSunken, {5, 5, 190, 15}, "");
-    w.AlignItem();
-    w.AddItem(DialogItemKind::DefaultButton, 1, 0, {30, 25, 60, 15}, "Ok");
-    w.AlignItem();
-    w.AddItem(DialogItemKind::Button, 2, 0, {100, 25, 60, 15}, "Cancel");
-    return w.Bytes();
-}
-
 TEST_F(SdlDialog, ListTakesKeysAndADoubleClick) {
     Handler handler;
     handler.fill = true;
@@ -178,7 +158,7 @@ TEST_F(SdlDialog, ListTakesKeysAndADoubleClick) {
     int rowY = Y(5) + 2 + 3 * height_ + height_ / 2;
     Click(X(20), rowY, 1);
     Click(X(20), rowY, 2);
-    EXPECT_EQ(RunModalDialog(owner_, ListBlock(), handler), 100);
+    EXPECT_EQ(RunModalDialog(owner_, TamoTest::ListTemplate(), handler), 100);
     EXPECT_EQ(handler.commands, (std::vector<std::pair<int, int>>{{100, kDialogDoubleClick}}));
     EXPECT_EQ(handler.picked, 300);
 
@@ -212,7 +192,7 @@ TEST_F(SdlDialog, WheelAndScrollBarMoveTheRows) {
     // The first row in view is now row 4.
     Click(inner.left + 20, inner.top + height_ / 2, 1);
     Click(inner.left + 20, inner.top + height_ / 2, 2);
-    EXPECT_EQ(RunModalDialog(owner_, ListBlock(), handler), 100);
+    EXPECT_EQ(RunModalDialog(owner_, TamoTest::ListTemplate(), handler), 100);
     EXPECT_EQ(handler.picked, 400);
 }
 
@@ -234,7 +214,7 @@ TEST_F(SdlDialog, EditTakesTypingAndOkIsClicked) {
     Text("x");
     int okX = (X(30) + X(90)) / 2, okY = (Y(25) + Y(40)) / 2;
     Click(okX, okY);
-    EXPECT_EQ(RunModalDialog(owner_, JumpBlock(), handler), IDOK);
+    EXPECT_EQ(RunModalDialog(owner_, TamoTest::JumpTemplate(), handler), IDOK);
     EXPECT_EQ(handler.commands, (std::vector<std::pair<int, int>>{{IDOK, kDialogClicked}}));
     EXPECT_EQ(handler.text, "x2:930");
 }
@@ -262,7 +242,7 @@ TEST_F(SdlDialog, EnterEscAndTheCloseBoxAnswer) {
             SDL_PushEvent(&e);
         }
         Handler handler;
-        EXPECT_EQ(RunModalDialog(owner_, JumpBlock(), handler), c.expected) << c.what;
+        EXPECT_EQ(RunModalDialog(owner_, TamoTest::JumpTemplate(), handler), c.expected) << c.what;
         EXPECT_EQ(handler.commands.size(), 1u) << c.what;
     }
 }

@@ -1,5 +1,10 @@
 #include "tests/platform/window/WindowTestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include "platform/system/Clock.h"
+#include "platform/window/Headless.h"
+
 namespace TamoTest {
 
 using namespace Platform::Window;
@@ -34,6 +39,13 @@ LRESULT RecordingProc(WindowHandle window, uint32_t message, WPARAM wparam, LPAR
     return DefaultProcessing(window, message, wparam, lparam);
 }
 
+void StartHeadless() {
+    Platform::Clock::SetVirtual(true);
+    Headless::SetDesktop({});
+    ASSERT_TRUE(Initialize(Backend::Headless));
+    ReceivedMessages().clear();
+}
+
 int PumpAll() {
     int count = 0;
     while (count < 10000 && PumpMessage())
@@ -54,6 +66,24 @@ WindowHandle MakeFramedWindow(int x, int y, int width, int height, bool show) {
     if (window && show)
         ShowWindow(window, SW_SHOWNORMAL);
     return window;
+}
+
+std::vector<uint8_t> ListTemplate(int listId, uint32_t style) {
+    DialogTemplateWriter writer("Marker List", "Tahoma", 8, {10, 10, 200, 200});
+    writer.AlignItem();
+    writer.AddItem(DialogItemKind::ListBox, listId, style, {5, 5, 190, 195}, "");
+    return writer.Bytes();
+}
+
+std::vector<uint8_t> JumpTemplate() {
+    DialogTemplateWriter writer("Jump To Time", "Tahoma", 8, {10, 10, 200, 50});
+    writer.AlignItem();
+    writer.AddItem(DialogItemKind::Edit, 100, kDialogStyleSunken, {5, 5, 190, 15}, "");
+    writer.AlignItem();
+    writer.AddItem(DialogItemKind::DefaultButton, 1, 0, {30, 25, 60, 15}, "Ok");
+    writer.AlignItem();
+    writer.AddItem(DialogItemKind::Button, 2, 0, {100, 25, 60, 15}, "Cancel");
+    return writer.Bytes();
 }
 
 }  // namespace TamoTest

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/window/ModalDialog.h"
 #include "platform/window/Window.h"
 
 namespace TamoTest {
@@ -29,11 +30,23 @@ Platform::Window::LRESULT RecordingProc(Platform::Window::WindowHandle window, u
                                         Platform::Window::WPARAM wparam,
                                         Platform::Window::LPARAM lparam);
 
+// Starts the headless backend on the default desktop and the virtual clock, with
+// nothing received yet. Call it under ASSERT_NO_FATAL_FAILURE.
+void StartHeadless();
+
 // Pumps until nothing is pending (bounded, so a fault cannot hang the test).
 int PumpAll();
 
 // A framed window with the recording procedure, shown unless told otherwise.
 Platform::Window::WindowHandle MakeFramedWindow(int x = 100, int y = 100, int width = 802,
                                                 int height = 631, bool show = true);
+
+// The two dialog shapes the program shows: a list of entries, and an edit field
+// with Ok and Cancel.
+constexpr uint32_t kListStyle =
+    Platform::Window::kDialogStyleNotify | Platform::Window::kDialogStyleHScroll |
+    Platform::Window::kDialogStyleVScroll | Platform::Window::kDialogStyleSunken;
+std::vector<uint8_t> ListTemplate(int listId = 100, uint32_t style = kListStyle);
+std::vector<uint8_t> JumpTemplate();
 
 }  // namespace TamoTest
