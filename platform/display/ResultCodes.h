@@ -6,6 +6,7 @@
 // fixed; the rest are this layer's own numbers: display and 3-D codes in 0x8876xxxx,
 // sound codes in 0x8878xxxx, all distinct. 0x887600FB is deliberately left unnamed.
 #include <cstdint>
+#include <string>
 
 namespace Platform::Display {
 
@@ -249,5 +250,9 @@ constexpr Result D3DERR_OUTOFMEMORY = E_OUTOFMEMORY;
 #define TAMO_DIRECTX_RESULT_ONE(name, value) +1
 constexpr int kNamedResultCount = 0 TAMO_DIRECTX_RESULTS(TAMO_DIRECTX_RESULT_ONE);
 #undef TAMO_DIRECTX_RESULT_ONE
+
+// The symbolic name of a named failure code, for log lines and error texts
+// ("<call>: <name>"); any other code (0 included) as "%x".
+std::string ResultName(Result code);
 
 }  // namespace Platform::Display

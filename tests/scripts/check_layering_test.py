@@ -71,6 +71,15 @@ CLEAN_TREE = {
                                 '#include "game/widgets/ToolTip.h"\n'
                                 '#include "framework/app/TamoAppBase.h"\n'
                                 '#include "platform/system/Clock.h"\n'),
+    "tests/platform/display/ResultCodesTest.cpp": ('#include "platform/system/Clock.h"\n'
+                                                   '#include "tests/support/TempHome.h"\n'),
+    "tests/platform/display/CMakeLists.txt": (
+        "tamo_unit_test(t SOURCES ResultCodesTest.cpp\n"
+        "    ${CMAKE_SOURCE_DIR}/platform/system/Clock.cpp ../../support/TempHome.cpp)\n"),
+    "framework/graphics/CMakeLists.txt": (
+        "add_library(tamo_graphics STATIC Image.cpp ../resources/PngLoader.cpp)\n"
+        "# not ${CMAKE_SOURCE_DIR}/framework/app/TamoAppBase.cpp\n"
+        "target_sources(tamo_graphics PRIVATE ${CMAKE_SOURCE_DIR}/data/fonts/Default.font)\n"),
     # Outside the checked folders anything goes.
     "tests/framework/widgets/DialogTest.cpp": ('#include "framework/app/TamoAppBase.h"\n'
                                                "#include <SDL.h>\n"),
@@ -138,6 +147,26 @@ FORBIDDEN = [
      "game/widgets may include no other game folder"),
     ("game/screens/Menu.h", '#include "game/app/HovGameApp.h"',
      "game/screens may not include game/app"),
+    ("tests/platform/display/ResultCodesTest.cpp", '#include "framework/graphics/DirectXErrors.h"',
+     "the platform's tests know nothing of framework"),
+]
+
+# Files of the tree named in CMake lists: (file, line, the path as written, rule)
+CMAKE_FORBIDDEN = [
+    ("tests/platform/display/CMakeLists.txt",
+     "target_sources(t PRIVATE ${CMAKE_SOURCE_DIR}/framework/graphics/DirectXErrors.cpp)",
+     "${CMAKE_SOURCE_DIR}/framework/graphics/DirectXErrors.cpp",
+     "the platform's tests know nothing of framework"),
+    ("platform/display/CMakeLists.txt", "add_library(tamo_display STATIC ../../game/app/X.cpp)",
+     "../../game/app/X.cpp", "platform knows nothing of game"),
+    ("platform/display/CMakeLists.txt",
+     "target_sources(tamo_display PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../../framework/util/Rect.cpp)",
+     "${CMAKE_CURRENT_SOURCE_DIR}/../../framework/util/Rect.cpp",
+     "platform knows nothing of framework"),
+    ("framework/graphics/CMakeLists.txt",
+     "target_sources(tamo_graphics PRIVATE ${PROJECT_SOURCE_DIR}/framework/app/Dialogs.cpp)",
+     "${PROJECT_SOURCE_DIR}/framework/app/Dialogs.cpp",
+     "framework/graphics may not include framework/app"),
 ]
 
 
@@ -179,11 +208,13 @@ class CheckLayeringTest(unittest.TestCase):
         write_tree(self.root, CLEAN_TREE)
         code, out = run(self.root)
         self.assertEqual(code, 0, out)
-        self.assertIn("no forbidden include", out)
+        self.assertIn("no forbidden edge", out)
 
     def test_each_forbidden_include_fails_with_file_line_and_include(self):
         module = load_script()
-        for path, include, rule in FORBIDDEN:
+        planted = [(path, line, "#include " + line.split("include", 1)[1].strip(), rule)
+                   for path, line, rule in FORBIDDEN] + CMAKE_FORBIDDEN
+        for path, include, shown, rule in planted:
             with self.subTest(path=path, include=include):
                 root = os.path.join(self.root, str(len(os.listdir(self.root))))
                 files = dict(CLEAN_TREE)
@@ -193,14 +224,12 @@ class CheckLayeringTest(unittest.TestCase):
                 code, out = run_in_process(module, root)
                 self.assertEqual(code, 1, out)
                 line = before.count("\n") + 1
-                shown = include.split(None, 1)[1] if include.startswith("#include") else \
-                    include.replace("#  include", "").strip()
                 problems = [l for l in out.splitlines() if not l.startswith("check-layering:")]
                 self.assertEqual(len(problems), 1, out)
-                self.assertTrue(problems[0].startswith(f"{path}:{line}: #include {shown}: "),
+                self.assertTrue(problems[0].startswith(f"{path}:{line}: {shown}: "),
                                 problems[0])
                 self.assertIn(rule, problems[0])
-                self.assertIn("1 forbidden include(s)", out)
+                self.assertIn("1 forbidden edge(s)", out)
 
     def test_git_tree_reads_its_own_files_and_new_ones_but_not_ignored_ones(self):
         if shutil.which("git") is None:

@@ -3,7 +3,6 @@
 #include <set>
 #include <string>
 
-#include "framework/graphics/DirectXErrors.h"
 #include "platform/display/ResultCodes.h"
 
 namespace {
@@ -15,7 +14,7 @@ struct Named {
     const char* name;
 };
 
-TEST(DirectXErrorName, FixedCodesKeepTheirNames) {
+TEST(ResultName, FixedCodesKeepTheirNames) {
     const Named cases[] = {
         {0x80004001u, "DDERR_UNSUPPORTED"},
         {0x80004002u, "DSERR_NOINTERFACE"},
@@ -30,11 +29,10 @@ TEST(DirectXErrorName, FixedCodesKeepTheirNames) {
         {0x88780096u, "DSERR_BUFFERLOST"},
     };
     for (const Named& c : cases)
-        EXPECT_EQ(Tamo::DirectXErrorName(static_cast<int32_t>(c.code)), c.name)
-            << std::hex << c.code;
+        EXPECT_EQ(ResultName(static_cast<int32_t>(c.code)), c.name) << std::hex << c.code;
 }
 
-TEST(DirectXErrorName, UnnamedCodesAreWrittenInLowerCaseHex) {
+TEST(ResultName, UnnamedCodesAreWrittenInLowerCaseHex) {
     const Named cases[] = {
         {0, "0"},
         {0x887600FBu, "887600fb"},
@@ -43,7 +41,7 @@ TEST(DirectXErrorName, UnnamedCodesAreWrittenInLowerCaseHex) {
         {0x8876FFFFu, "8876ffff"},
     };
     for (const Named& c : cases)
-        EXPECT_EQ(Tamo::DirectXErrorName(static_cast<int32_t>(c.code)), c.name);
+        EXPECT_EQ(ResultName(static_cast<int32_t>(c.code)), c.name);
 }
 
 // Every listed name comes back for its own code: a duplicated value would give one
@@ -55,7 +53,7 @@ TEST(ResultCodes, EveryNameIsItsCodesOnlyName) {
     {                                                                                     \
         uint32_t v = value;                                                               \
         EXPECT_TRUE(codes.insert(v).second) << #name;                                     \
-        EXPECT_EQ(Tamo::DirectXErrorName(static_cast<int32_t>(v)), #name);                \
+        EXPECT_EQ(ResultName(static_cast<int32_t>(v)), #name);                            \
         EXPECT_TRUE(Failed(name)) << #name;                                               \
         EXPECT_NE(v, 0x887600FBu);                                                        \
         std::string n = #name;                                                            \

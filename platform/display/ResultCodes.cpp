@@ -1,12 +1,10 @@
-#include "framework/graphics/DirectXErrors.h"
+#include "platform/display/ResultCodes.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
-#include "platform/display/ResultCodes.h"
-
-namespace Tamo {
+namespace Platform::Display {
 
 namespace {
 
@@ -16,8 +14,8 @@ struct NamedCode {
 };
 
 // Built from the one list of names, sorted once for a binary search.
-std::array<NamedCode, Platform::Display::kNamedResultCount> SortedTable() {
-    std::array<NamedCode, Platform::Display::kNamedResultCount> table{{
+std::array<NamedCode, kNamedResultCount> SortedTable() {
+    std::array<NamedCode, kNamedResultCount> table{{
 #define TAMO_DIRECTX_NAME_ENTRY(name, value) {value, #name},
         TAMO_DIRECTX_RESULTS(TAMO_DIRECTX_NAME_ENTRY)
 #undef TAMO_DIRECTX_NAME_ENTRY
@@ -29,7 +27,7 @@ std::array<NamedCode, Platform::Display::kNamedResultCount> SortedTable() {
 
 }  // namespace
 
-std::string DirectXErrorName(int32_t code) {
+std::string ResultName(Result code) {
     static const auto table = SortedTable();
     uint32_t key = static_cast<uint32_t>(code);
     auto it = std::lower_bound(table.begin(), table.end(), key,
@@ -41,4 +39,4 @@ std::string DirectXErrorName(int32_t code) {
     return text;
 }
 
-}  // namespace Tamo
+}  // namespace Platform::Display
