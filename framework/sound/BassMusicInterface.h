@@ -4,7 +4,7 @@
 // For now it binds no library and plays nothing: it behaves as the silent music
 // interface.
 #include "framework/sound/MusicInterface.h"
-#include "platform/window/Messages.h"
+#include "platform/window/WindowTypes.h"
 
 namespace Tamo {
 

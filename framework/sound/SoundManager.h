@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/window/Messages.h"
+#include "platform/window/WindowTypes.h"
 
 namespace Tamo {
 

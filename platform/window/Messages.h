@@ -4,14 +4,9 @@
 // message-box types and results.
 #include <cstdint>
 
+#include "platform/window/WindowTypes.h"
+
 namespace Platform::Window {
-
-using WPARAM = uintptr_t;
-using LPARAM = intptr_t;
-using LRESULT = intptr_t;
-
-// A window: 0 is no window. Handles are never reused within a process.
-using WindowHandle = uint32_t;
 
 enum : uint32_t {
     WM_NULL = 0x0000,
