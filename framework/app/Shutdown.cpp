@@ -205,6 +205,8 @@ TamoAppBase::~TamoAppBase() {
         gTamoApp = nullptr;
     if (CurrentImageHost() == this)
         SetCurrentImageHost(nullptr);
+    if (CurrentWidgetHost() == this)
+        SetCurrentWidgetHost(nullptr);
     if (GetCrashReportApplication() == this)
         SetCrashReportApplication(nullptr);
 

@@ -140,6 +140,7 @@ std::vector<uint32_t> MainIconPixels() {
 TamoAppBase::TamoAppBase() {
     gTamoApp = this;
     SetCurrentImageHost(this);
+    SetCurrentWidgetHost(this);
 
     // The display, sound and version libraries of the original platform are built
     // in here; only the image codec is a module of its own.

@@ -23,6 +23,7 @@
 #include "framework/util/DeletableObject.h"
 #include "framework/util/Rect.h"
 #include "framework/widgets/Listeners.h"
+#include "framework/widgets/WidgetHost.h"
 #include "platform/system/Thread.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
@@ -66,6 +67,7 @@ class Image;
 class MemoryImage;
 class DDImage;
 class Dialog;
+class Font;
 class SharedImageHandle;
 enum DisplayResult : int;
 
@@ -103,7 +105,10 @@ enum CursorKind : int {
 
 // Virtual operations are declared in their fixed order; a subclass extends after
 // the last one. Data members follow, grouped by the operations that use them.
-class TamoAppBase : public ImageHost, public ButtonListener, public DialogListener {
+class TamoAppBase : public ImageHost,
+                    public WidgetHost,
+                    public ButtonListener,
+                    public DialogListener {
 public:
     TamoAppBase();
     TamoAppBase(const TamoAppBase&) = delete;
@@ -482,6 +487,23 @@ public:
 
     void PutClipboardText(const std::string& text);
     std::string GetClipboardText();
+
+    // The widget tree's host: the services and flags above, as the controls ask
+    // for them.
+    std::string ReadClipboardText() override;
+    void WriteClipboardText(const std::string& text) override;
+    void ChangeCursorKind(int kind) override;
+    bool RunModalStep(bool& updated) override;
+    Dialog* LookUpDialog(int id) override;
+    bool CloseDialogWithId(int id) override;
+    DialogListener* DialogAnswers() override;
+    bool Accepts8BitCharacters() const override;
+    bool FollowsWithSystemCaret() const override;
+    Platform::Window::WindowHandle CaretWindow() const override;
+    int DrawingWidth() const override;
+    int DrawingHeight() const override;
+    std::unique_ptr<Font> CreateControlFont(const std::string& faceName, int pointSize,
+                                            int charSet) override;
 
     // The images' host: the live set, the saturation table, the display's facts.
     void AddLiveImage(MemoryImage* image) override;

@@ -1,9 +1,8 @@
 #pragma once
 // The Direct3D renderer's interface as the display and the surface images call it.
 // There is no renderer yet: every call fails or draws nothing, so a display with
-// 3-D on falls back to software (its set-up reports the 3-D failure).
-#include <string>
-
+// 3-D on falls back to software (its set-up reports the 3-D failure). The
+// renderer's last failure is the program's Direct3DErrorText (framework/util/Globals.h).
 #include "framework/graphics/Image.h"
 #include "framework/util/Color.h"
 #include "framework/util/Point.h"
@@ -63,12 +62,6 @@ public:
     virtual void DrawTexturedTriangles(Image* /*image*/, const TriangleVertex* /*triangles*/,
                                        int /*count*/, const Color& /*color*/, DrawMode /*mode*/,
                                        float /*offsetX*/, float /*offsetY*/, bool /*linear*/) {}
-
-    // The process-wide 3-D error text; empty while no Direct3D call has failed.
-    static std::string& ErrorText() {
-        static std::string text;
-        return text;
-    }
 };
 
 // The renderer of a display. The display owns one; until it carries its own, every

@@ -5,6 +5,7 @@
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DirectXErrors.h"
+#include "framework/util/Globals.h"
 #include "framework/util/StringHelpers.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Module.h"
@@ -316,7 +317,7 @@ DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow,
     SetDrawInVideoMemory(drawInVideoMemory);
 
     if (is3D && !renderer->AttachToDisplay(this)) {
-        errorText = "3D init error: " + D3DInterface::ErrorText();
+        errorText = "3D init error: " + Direct3DErrorText;
         return RESULT_3D_FAIL;
     }
 
@@ -463,7 +464,7 @@ bool DDInterface::PresentFrame(const Rect* dirty) {
 
     if (is3D) {
         // A renderer error ends 3-D; the application sets the display up again.
-        if (!D3DInterface::ErrorText().empty()) {
+        if (!Direct3DErrorText.empty()) {
             presenting = false;
             is3D = false;
             return false;

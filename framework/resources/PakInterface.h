@@ -146,7 +146,8 @@ protected:
     std::map<std::string, ArchiveEntry> nameMap;
 };
 
-// The process-wide archive interface, created before main (Globals.cpp).
+// The process-wide archive interface, created and published before main
+// (PakInterfaceInstance.cpp).
 extern PakInterface* gPakInterface;
 
 // A path in the form names are kept in the name map: separators made '\' (runs

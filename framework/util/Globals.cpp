@@ -1,9 +1,9 @@
-// Every process-wide object of the framework, in construction order. Destruction runs
-// in the reverse order after main returns. The game's start-up error text and its
-// text table come before these; they are the game's own.
+// The framework's process-wide values of the bottom layer, in construction order;
+// destruction runs in the reverse order after main returns. Those that belong to a
+// higher layer are defined beside their classes (the placeholder image, the image
+// fonts' draw pool, the archive interface), and nothing here reads them.
 #include "framework/util/Globals.h"
 
-#include "framework/resources/PakInterface.h"
 #include "framework/util/StringHelpers.h"
 
 namespace Tamo {
@@ -19,22 +19,12 @@ constexpr Color ColorWhite(255, 255, 255, 255);
 
 std::string Direct3DErrorText;
 
-// PlaceholderImage (the 0 x 0 image of a Graphics made without a destination):
-// added here with the image classes.
-
 CriticalSection FontRenderLock;
 namespace {
 const bool kFontRenderLockCreated = (CriticalSection::Create(FontRenderLock), true);
 }  // namespace
 
-// The glyph draw pool of the image fonts: added here with the fonts.
-
-// The crash handler is installed here, right after the pool, with the crash
-// reports; its remover runs when this point is passed again on the way out.
-
 constinit HighResTimer gHighResTimer;
-
-// The crash-report texts and the HTTP client: added here with the crash reports.
 
 LeakTracker gLeakTracker;
 
@@ -53,9 +43,5 @@ void SetDataFolder(const std::string& path) {
     if (!gDataFolder.empty() && gDataFolder.back() != '\\' && gDataFolder.back() != '/')
         gDataFolder += '\\';
 }
-
-// The archive interface comes last. It is never deleted: files may be read through
-// it until the very end of the process.
-PakInterface* gPakInterface = new PakInterface;
 
 }  // namespace Tamo

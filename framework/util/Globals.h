@@ -1,7 +1,7 @@
 #pragma once
-// The framework's process-wide objects. They are all defined in Globals.cpp, in one
-// translation unit, so they are constructed in a known order before main and
-// destroyed in the reverse order after it.
+// The framework's process-wide values that need nothing above util. They are
+// defined in Globals.cpp, one translation unit, so they are constructed in the
+// order written there before main and destroyed in the reverse order after it.
 #include <string>
 
 #include "framework/util/Color.h"
@@ -12,7 +12,8 @@
 
 namespace Tamo {
 
-// Button labels of the stock dialog.
+// Button labels of the stock dialog, read when a dialog is made; a program may
+// replace them before it makes its dialogs.
 extern std::string DialogButtonYes;
 extern std::string DialogButtonNo;
 extern std::string DialogButtonOk;

@@ -1,10 +1,9 @@
 #include "framework/widgets/ButtonWidget.h"
 
 #include <algorithm>
+
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/SysFont.h"
-
 #include "framework/widgets/ControlSupport.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/WidgetManager.h"
@@ -80,7 +79,7 @@ void ButtonWidget::Draw(Graphics& g) {
     if (hiddenFace)
         return;
     if (font == nullptr && !label.empty())
-        font = std::make_unique<SysFont>("Arial Unicode MS", ApplicationOf(manager), 10, 0);
+        font = CreateControlFont(manager, "Arial Unicode MS", 10, 0);
 
     bool down = IsHeldDown() != inverted;
     Point place = LabelPosition();
@@ -240,7 +239,7 @@ void DialogButton::Draw(Graphics& g) {
         return;
     }
     if (font == nullptr && !label.empty())
-        font = std::make_unique<SysFont>("Arial Unicode MS", ApplicationOf(manager), 12, 1);
+        font = CreateControlFont(manager, "Arial Unicode MS", 12, 1);
 
     bool down = IsHeldDown();
     Rect whole(0, 0, width, height);

@@ -1,9 +1,8 @@
 #include "framework/widgets/Dialog.h"
 
-#include "framework/app/TamoAppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/SysFont.h"
+#include "framework/util/Globals.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/ControlSupport.h"
 #include "framework/widgets/WidgetManager.h"
@@ -22,7 +21,8 @@ constexpr int kCursorDragging = 2;
 
 Dialog::Dialog(int id, bool isModal, const std::string& headerText, const std::string& linesText,
                const std::string& footerText, DialogButtonMode mode)
-    : dialogListener(gTamoApp),
+    : dialogListener(CurrentWidgetHost() != nullptr ? CurrentWidgetHost()->DialogAnswers()
+                                                    : nullptr),
       header(headerText),
       footer(footerText),
       lines(linesText),
@@ -34,11 +34,11 @@ Dialog::Dialog(int id, bool isModal, const std::string& headerText, const std::s
     if (mode == BUTTONS_YES_NO || mode == BUTTONS_OK_CANCEL)
         secondButton = std::make_unique<DialogButton>(kSecondButtonId, this);
     if (mode == BUTTONS_YES_NO) {
-        firstButton->label = "YES";
-        secondButton->label = "NO";
+        firstButton->label = DialogButtonYes;
+        secondButton->label = DialogButtonNo;
     } else if (mode == BUTTONS_OK_CANCEL) {
-        firstButton->label = "OK";
-        secondButton->label = "CANCEL";
+        firstButton->label = DialogButtonOk;
+        secondButton->label = DialogButtonCancel;
     } else if (mode == BUTTONS_FOOTER) {
         firstButton->label = footer;
     }
@@ -60,11 +60,10 @@ Dialog::~Dialog() {
 }
 
 void Dialog::CreateMissingFonts() {
-    TamoAppBase* app = ApplicationOf(manager);
     if (headerFont == nullptr)
-        headerFont = std::make_unique<SysFont>("Arial Unicode MS", app, 14, 0);
+        headerFont = CreateControlFont(manager, "Arial Unicode MS", 14, 0);
     if (linesFont == nullptr)
-        linesFont = std::make_unique<SysFont>("Arial Unicode MS", app, 12, 0);
+        linesFont = CreateControlFont(manager, "Arial Unicode MS", 12, 0);
 }
 
 void Dialog::UseButtonFont(const Font& font) {
@@ -280,18 +279,18 @@ void Dialog::MouseReleasedButton(int /*x*/, int /*y*/, int /*button*/, int /*cli
 }
 
 int Dialog::RunUntilAnswered(bool closeWhenDone) {
-    TamoAppBase* app = ApplicationOf(manager);
-    if (app == nullptr)
-        app = gTamoApp;
+    WidgetHost* host = HostOf(manager);
+    if (host == nullptr)
+        host = CurrentWidgetHost();
     const int id = dialogId;
     // The nested steps may close and delete this dialog: after each step only the
     // token may be read until it says the dialog is still alive.
     std::shared_ptr<LifeToken> token = life;
     int answer = result;
-    if (app != nullptr) {
+    if (host != nullptr) {
         bool updated = false;
         while (true) {
-            bool stepped = app->StepMainLoop(updated);
+            bool stepped = host->RunModalStep(updated);
             if (!token->alive) {
                 answer = token->result;
                 break;
@@ -301,8 +300,8 @@ int Dialog::RunUntilAnswered(bool closeWhenDone) {
                 break;
         }
     }
-    if (closeWhenDone && token->alive && app != nullptr && app->FindDialog(id) == this)
-        app->CloseDialog(id);
+    if (closeWhenDone && token->alive && host != nullptr && host->LookUpDialog(id) == this)
+        host->CloseDialogWithId(id);
     return answer;
 }
 

@@ -3,7 +3,7 @@
 // body, an optional footer line and up to two buttons along its bottom edge. The
 // buttons are top-level widgets of the manager, added and removed with the dialog
 // and kept just in front of it; the dialog listens to them and passes their events
-// on to its dialog listener, the application's.
+// on to its dialog listener, the host's.
 #include <climits>
 #include <memory>
 #include <string>
@@ -67,7 +67,7 @@ public:
     DialogButton* FirstButton() const { return firstButton.get(); }
     DialogButton* SecondButton() const { return secondButton.get(); }
 
-    // Not owned; the application's.
+    // Not owned; the current host's answer listener when the dialog is made.
     DialogListener* dialogListener;
     // Not owned; drawn as a nine-part frame in place of the drawn panel.
     Image* backgroundImage = nullptr;

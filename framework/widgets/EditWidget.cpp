@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/app/TamoAppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/SysFont.h"
 #include "framework/widgets/ControlSupport.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/WidgetManager.h"
@@ -53,7 +51,7 @@ EditWidget::~EditWidget() {
 
 void EditWidget::EnsureFont() {
     if (font == nullptr)
-        font = std::make_unique<SysFont>("Arial Unicode MS", ApplicationOf(manager), 10, 0);
+        font = CreateControlFont(manager, "Arial Unicode MS", 10, 0);
 }
 
 int EditWidget::Width(const std::string& s) const {
@@ -203,8 +201,8 @@ void EditWidget::EnforceLimits() {
 }
 
 void EditWidget::Paste(bool& changed) {
-    TamoAppBase* app = ApplicationOf(manager);
-    std::string clip = app != nullptr ? app->GetClipboardText() : std::string();
+    WidgetHost* host = HostOf(manager);
+    std::string clip = host != nullptr ? host->ReadClipboardText() : std::string();
     if (clip.empty())
         return;
     std::string inserted;
@@ -229,8 +227,8 @@ void EditWidget::Paste(bool& changed) {
 }
 
 void EditWidget::TypeCharacter(int character, bool& changed, bool& clearAfterwards) {
-    TamoAppBase* app = ApplicationOf(manager);
-    bool accept8Bit = app == nullptr || app->accept8BitCharacters;
+    WidgetHost* host = HostOf(manager);
+    bool accept8Bit = host == nullptr || host->Accepts8BitCharacters();
     char c = static_cast<char>(character);
     bool accepted = character >= 32 && character <= (accept8Bit ? 255 : 127) &&
                     Width(std::string(1, c)) > 0 && listener->AllowEditChar(id, c);
@@ -283,8 +281,8 @@ void EditWidget::ApplyEditKey(int key, int character) {
     auto wordAt = [&](int i) { return IsWordChar(text[static_cast<size_t>(i)]); };
 
     if ((character == kCharCopy || character == kCharCut) && HasSelection()) {
-        if (TamoAppBase* app = ApplicationOf(manager))
-            app->PutClipboardText(
+        if (WidgetHost* host = HostOf(manager))
+            host->WriteClipboardText(
                 GetShownText().substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo)));
         if (character == kCharCopy)
             clearAfterwards = false;
@@ -456,27 +454,27 @@ bool EditWidget::AcceptsFocus() const {
 }
 
 bool EditWidget::SystemCaretWanted() const {
-    TamoAppBase* app = ApplicationOf(manager);
-    return app != nullptr && app->tabletPC;
+    WidgetHost* host = HostOf(manager);
+    return host != nullptr && host->FollowsWithSystemCaret();
 }
 
 void EditWidget::PlaceSystemCaret() {
-    TamoAppBase* app = ApplicationOf(manager);
-    if (app == nullptr)
+    WidgetHost* host = HostOf(manager);
+    if (host == nullptr)
         return;
     Point p = GetScreenPosition();
-    int cx = p.x < 10 ? 10 : std::min(p.x, app->width - 10);
-    int cy = p.y < 10 ? 10 : std::min(p.y, app->height - 10);
+    int cx = p.x < 10 ? 10 : std::min(p.x, host->DrawingWidth() - 10);
+    int cy = p.y < 10 ? 10 : std::min(p.y, host->DrawingHeight() - 10);
     Platform::Window::SetCaretPos(cx, cy);
 }
 
 void EditWidget::FocusGained() {
     Widget::FocusGained();
     if (SystemCaretWanted()) {
-        TamoAppBase* app = ApplicationOf(manager);
-        Platform::Window::CreateCaret(app->mainWindow, 0, 0);
+        Platform::Window::WindowHandle window = HostOf(manager)->CaretWindow();
+        Platform::Window::CreateCaret(window, 0, 0);
         PlaceSystemCaret();
-        Platform::Window::ShowCaret(app->mainWindow);
+        Platform::Window::ShowCaret(window);
     }
     caretVisible = true;
     blinkCounter = 0;
@@ -486,7 +484,7 @@ void EditWidget::FocusGained() {
 void EditWidget::FocusLost() {
     Widget::FocusLost();
     if (SystemCaretWanted()) {
-        Platform::Window::HideCaret(ApplicationOf(manager)->mainWindow);
+        Platform::Window::HideCaret(HostOf(manager)->CaretWindow());
         Platform::Window::DestroyCaret();
     }
     caretVisible = false;

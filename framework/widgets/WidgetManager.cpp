@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/app/TamoAppBase.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetHost.h"
 
 namespace Tamo {
 
@@ -18,7 +18,7 @@ void ClearManagers(Widget* widget) {
 }
 }  // namespace
 
-WidgetManager::WidgetManager(TamoAppBase* app) : application(app) {
+WidgetManager::WidgetManager(WidgetHost* widgetHost) : host(widgetHost) {
     manager = this;
 }
 
@@ -556,16 +556,12 @@ void WidgetManager::ForgetDestroyedTree(Widget* widget) {
 }
 
 void WidgetManager::RequestCursor(int kind) {
-    if (application == nullptr)
-        return;
-    // What SetCursorKind does; called through the virtual so that this library
-    // needs nothing of the application's.
-    application->cursorKind = kind;
-    application->RefreshCursor();
+    if (host != nullptr)
+        host->ChangeCursorKind(kind);
 }
 
 bool WidgetManager::Uses3D() const {
-    return application != nullptr && application->Uses3D();
+    return host != nullptr && host->Uses3D();
 }
 
 }  // namespace Tamo

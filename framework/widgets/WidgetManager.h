@@ -14,9 +14,9 @@
 
 namespace Tamo {
 
-class TamoAppBase;
 class DDImage;
 class Image;
+class WidgetHost;
 
 // Bits of the held-button word.
 enum HeldButtonBits : int {
@@ -45,7 +45,7 @@ public:
     static constexpr int kKeyControl = 17;
     static constexpr int kNoQueuedPriority = 2147483647;
 
-    explicit WidgetManager(TamoAppBase* application);
+    explicit WidgetManager(WidgetHost* host);
     ~WidgetManager() override;
 
     void DropWidgetReferences(Widget* widget) override;  // 6
@@ -124,7 +124,7 @@ public:
     // Whether widget lies in this manager's tree.
     bool IsInTree(const Widget* widget) const;
 
-    TamoAppBase* Application() const { return application; }
+    WidgetHost* Host() const { return host; }
     DDImage* DestinationImage() const { return destinationImage; }
     void SetDestinationImage(DDImage* image) { destinationImage = image; }
     // The image the draw pass paints into. Tests and other hosts that have no
@@ -132,15 +132,16 @@ public:
     void SetDrawImage(Image* image) { drawImage = image; }
     Image* GetDrawImage() const { return drawImage; }
 
-    // Asks the application for a cursor kind (0 arrow, 1 hand).
+    // Asks the host for a cursor kind (0 arrow, 1 hand).
     virtual void RequestCursor(int kind);
-    // The application's 3-D flag; false without an application.
+    // The host's 3-D flag; false without a host.
     virtual bool Uses3D() const;
 
     Widget* ctrlTabTarget = nullptr;
     // The base Graphics of the draw pass in progress, else null.
     Graphics* passGraphics = nullptr;
-    TamoAppBase* application = nullptr;
+    // Not owned; null for a tree of its own (tests, tools).
+    WidgetHost* host = nullptr;
     // The display's screen image, set by the application.
     DDImage* destinationImage = nullptr;
     Image* drawImage = nullptr;

@@ -1,7 +1,9 @@
-// The application's dialogs by id: placement, counting, closing, modal hooks and
-// the answer ids.
+// The application's dialogs by id: placement, counting, closing, modal hooks, the
+// answer ids, and a dialog waiting for its answer in the application's main loop.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
+#include "tests/framework/app/AppFixture.h"
 #include "tests/framework/widgets/ControlFakes.h"
 
 namespace Tamo {
@@ -109,6 +112,55 @@ TEST_F(DialogsTest, ReplaceClosesTheOlderDialog) {
     ASSERT_EQ(app->pendingDeletions.size(), 1u);
     EXPECT_EQ(app->pendingDeletions[0].object, first);
     EXPECT_FALSE(manager->HasChild(first->FirstButton()));
+}
+
+TEST_F(DialogsTest, DialogPressReportsFirstClickAnswers) {
+    std::unique_ptr<Dialog> dialog(Make(7));
+    dialog->ButtonPressedWithClicks(1001, 1);
+    dialog->ButtonClick(1001);
+    dialog->ButtonClick(1002);
+    EXPECT_EQ(dialog->result, 1001);
+    EXPECT_EQ(app->log, (std::vector<std::string>{"ButtonPressed(3007)", "ButtonClick(3007)"}));
+}
+
+// The nested main-loop step may close and delete the dialog; the loop must not
+// touch it afterwards and must still return the answer.
+class DeletingApp : public TamoTest::LoggingApp {
+public:
+    bool StepMainLoop(bool& updated) override {
+        updated = false;
+        ++steps;
+        if (steps == 2 && FindDialog(7) != nullptr) {
+            Dialog* dialog = FindDialog(7);
+            dialog->ButtonClick(1000);
+            CloseDialogEx(7, true, false);
+            delete dialog;
+        }
+        return steps < 10;
+    }
+    int steps = 0;
+};
+
+TEST(DialogRunTest, RunUntilAnsweredSurvivesDeletionAndKeepsTheAnswer) {
+    TamoTest::TempHome home;
+    Platform::Clock::SetVirtual(true);
+    ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
+    {
+        DeletingApp app;
+        Dialog* dialog = app.ReplaceDialog(7, false, "", "", "", 1);
+        EXPECT_EQ(dialog->RunUntilAnswered(true), 1000);
+        EXPECT_EQ(app.steps, 2);
+        EXPECT_EQ(app.CountDialogs(), 0);
+    }
+    Platform::Window::Shutdown();
+}
+
+TEST_F(DialogsTest, RunUntilAnsweredEndsWhenClosedAndLeavesUnanswered) {
+    Dialog* dialog = app->ReplaceDialog(7, false, "", "", "", 1);
+    app->CloseDialogEx(7, true, false);
+    EXPECT_EQ(dialog->RunUntilAnswered(true), INT_MAX);
+    EXPECT_EQ(dialog->result, INT_MAX);
+    delete dialog;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/util/Globals.h"
 #include "platform/display/DisplayTesting.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Headless.h"
@@ -229,6 +230,17 @@ TEST_F(DisplayTest, SetUpGivesThe32BitPixelFactsAndNo3D) {
     EXPECT_EQ(f.blueShift, 0);
     EXPECT_EQ(f.redBits + f.greenBits + f.blueBits, 24);
     EXPECT_TRUE(gMasksOrderedRGB);
+}
+
+// The 3-D set-up reports the program's renderer error text, whoever wrote it.
+TEST_F(DisplayTest, The3DFailureNamesTheProgramsRendererError) {
+    SetUpDesktop(1280, 1024, 60);
+    DDInterface display(nullptr);
+    Direct3DErrorText = "no texture memory";
+    display.Set3D(true);
+    EXPECT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_3D_FAIL);
+    Direct3DErrorText.clear();
+    EXPECT_EQ(display.errorText, "3D init error: no texture memory");
 }
 
 TEST(DisplayPixelFormat, TablesFollowTheChannelLayout) {

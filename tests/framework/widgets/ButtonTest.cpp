@@ -27,17 +27,17 @@ public:
     std::vector<std::string> events;
 };
 
-class ButtonTest : public TamoTest::AppFixture {
+class ButtonTest : public TamoTest::HostFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        HostFixture::SetUp();
         button = std::make_unique<ButtonWidget>(5, &log);
         manager->AddChild(button.get());
         button->SetBounds(0, 0, 100, 30);
     }
     void TearDown() override {
         button.reset();
-        AppFixture::TearDown();
+        HostFixture::TearDown();
     }
     ButtonLog log;
     std::unique_ptr<ButtonWidget> button;

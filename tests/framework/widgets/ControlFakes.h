@@ -1,20 +1,22 @@
 #pragma once
 // What the control tests draw into and measure with: an image that records the
 // calls Graphics hands it, a font of fixed-width characters that records its text,
-// and an application on the headless window layer (whose clipboard is in memory).
+// and a stand-in host with its clipboard in memory.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/app/TamoAppBase.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/SysFont.h"
+#include "framework/widgets/Listeners.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/system/Clock.h"
-#include "platform/window/Window.h"
 #include "tests/support/TempHome.h"
 
 namespace TamoTest {
@@ -105,39 +107,70 @@ public:
     mutable long long measuredBytes = 0;
 };
 
-// An application whose button events are logged, on the headless window layer.
-class LoggingApp : public Tamo::TamoAppBase {
+// What the controls ask of the application, answered from memory and logged.
+// Dialog answers arrive as "pressed d b" and "clicked d b"; each modal step calls
+// onStep with its number, and its result says whether the loop goes on.
+class FakeHost : public Tamo::WidgetHost, public Tamo::DialogListener {
 public:
-    void ButtonPressed(int id) override {
-        log.push_back("ButtonPressed(" + std::to_string(id) + ")");
+    std::string ReadClipboardText() override { return clipboard; }
+    void WriteClipboardText(const std::string& text) override { clipboard = text; }
+    void ChangeCursorKind(int kind) override { cursorKinds.push_back(kind); }
+    bool RunModalStep(bool& updated) override {
+        updated = false;
+        ++steps;
+        return onStep ? onStep(steps) : false;
     }
-    void ButtonClick(int id) override { log.push_back("ButtonClick(" + std::to_string(id) + ")"); }
-    void ModalDialogOpened() override { log.push_back("ModalDialogOpened"); }
-    void ModalDialogClosed() override {
-        log.push_back("ModalDialogClosed stack=" +
-                      std::to_string(widgetManager->modalStack.size()));
+    Tamo::Dialog* LookUpDialog(int id) override {
+        auto found = dialogs.find(id);
+        return found != dialogs.end() ? found->second : nullptr;
     }
+    bool CloseDialogWithId(int id) override {
+        closed.push_back(id);
+        return dialogs.erase(id) > 0;
+    }
+    Tamo::DialogListener* DialogAnswers() override { return this; }
+    void DialogButtonPressed(int dialogId, int buttonId) override {
+        log.push_back("pressed " + std::to_string(dialogId) + " " + std::to_string(buttonId));
+    }
+    void DialogButtonClicked(int dialogId, int buttonId) override {
+        log.push_back("clicked " + std::to_string(dialogId) + " " + std::to_string(buttonId));
+    }
+    bool Accepts8BitCharacters() const override { return accept8BitCharacters; }
+    bool FollowsWithSystemCaret() const override { return false; }
+    Platform::Window::WindowHandle CaretWindow() const override { return 0; }
+    int DrawingWidth() const override { return 800; }
+    int DrawingHeight() const override { return 600; }
+    bool Uses3D() const override { return false; }
+    std::unique_ptr<Tamo::Font> CreateControlFont(const std::string& faceName, int pointSize,
+                                                  int charSet) override {
+        return std::make_unique<Tamo::SysFont>(faceName, nullptr, pointSize, charSet);
+    }
+
+    std::string clipboard;
+    bool accept8BitCharacters = true;
+    std::vector<int> cursorKinds;
+    int steps = 0;
+    std::function<bool(int)> onStep;
+    std::map<int, Tamo::Dialog*> dialogs;
+    std::vector<int> closed;
     std::vector<std::string> log;
 };
 
-class AppFixture : public ::testing::Test {
+// An 800 x 600 manager on a fake host, which is also the current host while the
+// test runs, as the application is.
+class HostFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::Clock::SetVirtual(true);
-        ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
-        app = std::make_unique<LoggingApp>();
-        manager = app->widgetManager;
+        Tamo::SetCurrentWidgetHost(&host);
         manager->width = 800;
         manager->height = 600;
     }
-    void TearDown() override {
-        app.reset();
-        Platform::Window::Shutdown();
-    }
+    void TearDown() override { Tamo::SetCurrentWidgetHost(nullptr); }
 
     TempHome home;
-    std::unique_ptr<LoggingApp> app;
-    Tamo::WidgetManager* manager = nullptr;
+    FakeHost host;
+    Tamo::WidgetManager widgets{&host};
+    Tamo::WidgetManager* manager = &widgets;
 };
 
 }  // namespace TamoTest

@@ -1,11 +1,13 @@
-// The dialog: button layout by mode, the height it asks for, dragging, answers,
-// depth order and the colours it passes to its buttons.
+// The dialog: button labels and layout by mode, the height it asks for, dragging,
+// answers, depth order, the colours it passes to its buttons, and waiting for the
+// answer in its host's main loop.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>
 #include <string>
 
+#include "framework/util/Globals.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Dialog.h"
 #include "tests/framework/widgets/ControlFakes.h"
@@ -15,12 +17,11 @@ namespace {
 
 using TamoTest::FixedFont;
 
-class DialogTest : public TamoTest::AppFixture {
+class DialogTest : public TamoTest::HostFixture {
 protected:
     std::unique_ptr<Dialog> Make(int mode, const std::string& header = "",
                                  const std::string& lines = "", const std::string& footer = "") {
         auto dialog = std::make_unique<Dialog>(7, false, header, lines, footer, mode);
-        dialog->dialogListener = app.get();
         FixedFont font(6, 12, 16);
         dialog->UseHeaderFont(font);
         dialog->UseLinesFont(font);
@@ -79,11 +80,34 @@ TEST_F(DialogTest, HeightForWidthCountsWhatIsShown) {
 
 TEST_F(DialogTest, PressReportsFirstClickAnswers) {
     auto dialog = Make(1);
+    EXPECT_EQ(dialog->dialogListener, host.DialogAnswers()) << "the current host hears it";
     dialog->ButtonPressedWithClicks(1001, 1);
     dialog->ButtonClick(1001);
     dialog->ButtonClick(1002);
     EXPECT_EQ(dialog->result, 1001);
-    EXPECT_EQ(app->log, (std::vector<std::string>{"ButtonPressed(3007)", "ButtonClick(3007)"}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"pressed 7 1001", "clicked 7 1001"}));
+}
+
+// The labels are the program's dialog labels as they stand when the dialog is made.
+TEST_F(DialogTest, ButtonLabelsAreTheProgramsDialogLabels) {
+    const std::string saved[] = {DialogButtonYes, DialogButtonNo, DialogButtonOk,
+                                 DialogButtonCancel};
+    DialogButtonYes = "JA";
+    DialogButtonNo = "NEE";
+    DialogButtonOk = "GOED";
+    DialogButtonCancel = "TERUG";
+    auto yesNo = Make(1);
+    auto okCancel = Make(2);
+    DialogButtonYes = saved[0];
+    DialogButtonNo = saved[1];
+    DialogButtonOk = saved[2];
+    DialogButtonCancel = saved[3];
+    EXPECT_EQ(yesNo->FirstButton()->label, "JA");
+    EXPECT_EQ(yesNo->SecondButton()->label, "NEE");
+    EXPECT_EQ(okCancel->FirstButton()->label, "GOED");
+    EXPECT_EQ(okCancel->SecondButton()->label, "TERUG");
+    EXPECT_EQ(Make(1)->SecondButton()->label, "NO");
+    EXPECT_EQ(Make(2)->SecondButton()->label, "CANCEL");
 }
 
 TEST_F(DialogTest, DragStopsAtTheEdgeAndTheGrabFollows) {
@@ -102,6 +126,7 @@ TEST_F(DialogTest, DragStopsAtTheEdgeAndTheGrabFollows) {
     EXPECT_EQ(dialog->FirstButton()->x, 2 + 24) << "buttons follow";
     dialog->MouseReleasedButton(18, 20, 0, 1);
     EXPECT_FALSE(dialog->dragging);
+    EXPECT_EQ(host.cursorKinds, (std::vector<int>{2, 0})) << "dragging, then the pointer";
     manager->RemoveChild(dialog.get());
 }
 
@@ -134,44 +159,52 @@ TEST_F(DialogTest, ButtonLabelsFollowColoursThreeAndFour) {
     }
 }
 
-// The nested main-loop step may close and delete the dialog; the loop must not
-// touch it afterwards and must still return the answer.
-class DeletingApp : public TamoTest::LoggingApp {
-public:
-    bool StepMainLoop(bool& updated) override {
-        updated = false;
-        ++steps;
-        if (steps == 2 && FindDialog(7) != nullptr) {
-            Dialog* dialog = FindDialog(7);
-            dialog->ButtonClick(1000);
-            CloseDialogEx(7, true, false);
-            delete dialog;
-        }
-        return steps < 10;
+// The host's steps run until the answer comes; the answered dialog is closed
+// through the host only while it is the one open under its id.
+TEST_F(DialogTest, RunUntilAnsweredStepsTheHostAndClosesThroughIt) {
+    struct Case {
+        bool registered;
+        int answerAtStep;
+        int answer, steps;
+        std::vector<int> closed;
+    } cases[] = {
+        {true, 3, 1001, 3, {7}},
+        {false, 3, 1001, 3, {}},      // another dialog, or none, holds the id
+        {true, 0, INT_MAX, 10, {7}},  // the loop ended unanswered
+    };
+    for (const Case& c : cases) {
+        host.steps = 0;
+        host.closed.clear();
+        auto dialog = Make(1);
+        manager->AddChild(dialog.get());
+        host.dialogs.clear();
+        if (c.registered)
+            host.dialogs[7] = dialog.get();
+        host.onStep = [&](int step) {
+            if (step == c.answerAtStep)
+                dialog->ButtonClick(1001);
+            return step < 10;
+        };
+        EXPECT_EQ(dialog->RunUntilAnswered(true), c.answer) << c.registered << c.answerAtStep;
+        EXPECT_EQ(host.steps, c.steps) << c.registered << c.answerAtStep;
+        EXPECT_EQ(host.closed, c.closed) << c.registered << c.answerAtStep;
+        manager->RemoveChild(dialog.get());
     }
-    int steps = 0;
-};
-
-TEST(DialogRunTest, RunUntilAnsweredSurvivesDeletionAndKeepsTheAnswer) {
-    TamoTest::TempHome home;
-    Platform::Clock::SetVirtual(true);
-    ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
-    {
-        DeletingApp app;
-        Dialog* dialog = app.ReplaceDialog(7, false, "", "", "", 1);
-        EXPECT_EQ(dialog->RunUntilAnswered(true), 1000);
-        EXPECT_EQ(app.steps, 2);
-        EXPECT_EQ(app.CountDialogs(), 0);
-    }
-    Platform::Window::Shutdown();
 }
 
-TEST_F(DialogTest, RunUntilAnsweredEndsWhenClosedAndLeavesUnanswered) {
-    Dialog* dialog = app->ReplaceDialog(7, false, "", "", "", 1);
-    app->CloseDialogEx(7, true, false);
+// Outside any tree the dialog waits in the current host's loop, which stops at
+// once without a manager to show it in.
+TEST_F(DialogTest, DetachedDialogWaitsInTheCurrentHost) {
+    auto dialog = Make(1);
+    host.dialogs[7] = dialog.get();
+    host.onStep = [](int) { return true; };
+    EXPECT_EQ(dialog->RunUntilAnswered(false), INT_MAX);
+    EXPECT_EQ(host.steps, 1);
+    EXPECT_TRUE(host.closed.empty()) << "not asked to close";
+    Tamo::SetCurrentWidgetHost(nullptr);
     EXPECT_EQ(dialog->RunUntilAnswered(true), INT_MAX);
-    EXPECT_EQ(dialog->result, INT_MAX);
-    delete dialog;
+    EXPECT_EQ(host.steps, 1) << "no host, no steps";
+    EXPECT_TRUE(host.closed.empty());
 }
 
 }  // namespace

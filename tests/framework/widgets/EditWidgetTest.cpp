@@ -26,10 +26,10 @@ public:
     int maxLength = -1;
 };
 
-class EditWidgetTest : public TamoTest::AppFixture {
+class EditWidgetTest : public TamoTest::HostFixture {
 protected:
     void SetUp() override {
-        AppFixture::SetUp();
+        HostFixture::SetUp();
         field = std::make_unique<EditWidget>(1, &log);
         field->SetFont(font, nullptr);
         manager->AddChild(field.get());
@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override {
         field.reset();
-        AppFixture::TearDown();
+        HostFixture::TearDown();
     }
     void Type(const std::string& s) {
         for (char c : s)
@@ -101,11 +101,11 @@ TEST_F(EditWidgetTest, ShiftHomeSelectsAndTypingReplaces) {
 TEST_F(EditWidgetTest, CopyKeepsSelectionCutRemovesIt) {
     Set("abcdefg", 5, 2);
     Control('C');
-    EXPECT_EQ(app->GetClipboardText(), "cde");
+    EXPECT_EQ(host.clipboard, "cde");
     EXPECT_TRUE(field->HasSelection());
-    app->PutClipboardText("");
+    host.clipboard = "";
     Control('X');
-    EXPECT_EQ(app->GetClipboardText(), "cde");
+    EXPECT_EQ(host.clipboard, "cde");
     EXPECT_EQ(field->text, "abfg");
     EXPECT_EQ(field->caret, 2);
 }
@@ -125,7 +125,7 @@ TEST_F(EditWidgetTest, PasteStopsAtLineEndAndDropsCharactersWithoutWidth) {
         {"", "abc", 1, -1, "abc", 1},
     };
     for (const Case& c : cases) {
-        app->PutClipboardText(c.clip);
+        host.clipboard = c.clip;
         Set(c.before, c.caret, c.anchor);
         Control('V');
         EXPECT_EQ(field->text, c.after) << c.clip;
@@ -157,7 +157,7 @@ TEST_F(EditWidgetTest, PasswordCharacterMasksShownTextOnly) {
     Set("abc", 3, 1);
     EXPECT_EQ(field->GetShownText(), "***");
     Control('C');
-    EXPECT_EQ(app->GetClipboardText(), "**");
+    EXPECT_EQ(host.clipboard, "**");
     Key(35);
     Type("d");
     EXPECT_EQ(log.seen.back(), "abcd");
@@ -184,7 +184,7 @@ TEST_F(EditWidgetTest, EightBitCharactersFollowTheApplicationFlag) {
     } cases[] = {{0xE9, true, true}, {200, true, true},  {200, false, false},
                  {31, true, false},  {126, false, true}, {'a', false, true}};
     for (const Case& c : cases) {
-        app->accept8BitCharacters = c.accept8Bit;
+        host.accept8BitCharacters = c.accept8Bit;
         Set("", 0);
         field->CharTyped(static_cast<char>(c.code));
         EXPECT_EQ(field->text.size(), c.typed ? 1u : 0u) << int(c.code);
@@ -212,7 +212,7 @@ TEST_F(EditWidgetTest, RefusedTextUndoesTheWholeStep) {
     log.maxLength = 8;
     Type("abcdefghijk");
     EXPECT_EQ(field->text, "abcdefgh");
-    app->PutClipboardText("123456789");
+    host.clipboard = "123456789";
     Control('V');
     EXPECT_EQ(field->text, "abcdefgh");
     EXPECT_EQ(field->caret, 8);
@@ -248,7 +248,7 @@ TEST_F(EditWidgetTest, PixelLimitKeepsTheLongestFittingPrefix) {
 // (The clipboard read passes the demo stream, which carries up to 32767 bytes.)
 TEST_F(EditWidgetTest, LongPasteIntoPixelLimitedFieldMeasuresLittle) {
     field->maxPixels = 62;
-    app->PutClipboardText(std::string(32767, 'm'));
+    host.clipboard = std::string(32767, 'm');
     FixedFont* own = static_cast<FixedFont*>(field->GetFont());
     own->measuredBytes = 0;
     Control('V');
