@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/window/Messages.h"
+#include "platform/window/WindowTypes.h"
 
 namespace Tamo {
 
