@@ -24,8 +24,12 @@ SharedImageHandle::~SharedImageHandle() {
 }
 
 void SharedImageHandle::DropReference(SharedImageEntry* entry) {
-    if (entry->referenceCount.fetch_sub(1) == 1 && entry->cleanupFlag != nullptr)
-        entry->cleanupFlag->store(true);
+    // The flag is read first: once the count is 0 the main thread's purge may erase
+    // the entry at any moment, so nothing of it may be touched after the decrement.
+    // The flag itself belongs to the table, which outlives its entries.
+    std::atomic<bool>* cleanupFlag = entry->cleanupFlag;
+    if (entry->referenceCount.fetch_sub(1) == 1 && cleanupFlag != nullptr)
+        cleanupFlag->store(true);
 }
 
 void SharedImageHandle::Release() {

@@ -2,7 +2,10 @@
 
 #include <strings.h>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+
+#include "framework/resources/PakInterface.h"
 
 namespace Tamo {
 
@@ -71,6 +74,21 @@ PixelBuffer AllocatePixels(int width, int height) {
     if (pixels > INT_MAX / 4 || pixels > gMaxImagePixels.load(std::memory_order_relaxed))
         return nullptr;
     return PixelBuffer(static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(pixels), 4)));
+}
+
+PixelBuffer AllocatePixelsForFile(int width, int height, ArchiveFileHandle* file) {
+    const int32_t position = TellArchiveFile(file);
+    int64_t fileBytes = INT32_MAX;  // too long to tell: only AllocatePixels' limit holds
+    if (position >= 0 && SeekArchiveFile(file, 0, SEEK_END) == 0) {
+        const int32_t end = TellArchiveFile(file);
+        if (end >= 0)
+            fileBytes = end;
+        SeekArchiveFile(file, position, SEEK_SET);
+    }
+    if (width > 0 && height > 0 &&
+        static_cast<int64_t>(width) * height > fileBytes * kMaxPixelsPerFileByte)
+        return nullptr;
+    return AllocatePixels(width, height);
 }
 
 void SetMaxImagePixels(int64_t pixels) {

@@ -40,6 +40,22 @@ using PixelBuffer = std::unique_ptr<uint32_t[], PixelFree>;
 // width x height x 4 exceeds INT_MAX or the pixel limit, or when memory runs out.
 PixelBuffer AllocatePixels(int width, int height);
 
+// A header may claim far more pixels than its file could describe: an 18-byte TGA
+// header asks for 2 GiB of zeros, a JPEG 2000 codestream of about a hundred bytes
+// for a flat 8192 x 8192 picture that takes seconds and a gigabyte to decode. A
+// decoder that keeps the pixels a short file lacks (as 0) gets at most this many
+// pixels for each byte of its file. It is generous for real pictures: an
+// uncompressed TGA holds a quarter of a pixel a byte and its run-length form at
+// most 64; JPEG 2000 photographs and drawings squeezed to a lossy 1000:1 come to
+// about 170. Only pictures of one flat colour compress further, and none of ours is
+// large and flat.
+constexpr int64_t kMaxPixelsPerFileByte = 1024;
+
+// AllocatePixels for a picture read from file, also null when width x height
+// exceeds the file's length in bytes times kMaxPixelsPerFileByte. The file's
+// position is kept.
+PixelBuffer AllocatePixelsForFile(int width, int height, ArchiveFileHandle* file);
+
 // Damaged headers may ask for pictures of up to 2 GiB; fuzzing lowers the bound so
 // that such inputs are refused instead of exhausting its memory limit. Pixels, not
 // bytes; the default admits everything AllocatePixels otherwise allows.

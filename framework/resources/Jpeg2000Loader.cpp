@@ -125,7 +125,9 @@ std::unique_ptr<Image> LoadJpeg2000Image(const std::string& path) {
         return nullptr;
     if (gEntries.getResolutionDimensions(image.get(), 0, &width, &height) != 0)
         return nullptr;
-    PixelBuffer pixels = AllocatePixels(width, height);
+    // Refused before decoding: a flat picture of any size codes in about a hundred
+    // bytes, and decoding a huge one takes seconds and a gigabyte.
+    PixelBuffer pixels = AllocatePixelsForFile(width, height, file.get());
     if (!pixels)
         return nullptr;
     const int bytes = width * height * 4;

@@ -11,10 +11,6 @@
 
 namespace Tamo::ImageLib {
 
-namespace {
-constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
-}  // namespace
-
 void PngReadCallback(png_structp png, png_bytep buffer, png_size_t length) {
     auto* file = static_cast<ArchiveFileHandle*>(png_get_io_ptr(png));
     if (ReadArchiveFile(buffer, 1, length, file) != length)
@@ -96,9 +92,14 @@ std::unique_ptr<Image> LoadPngImage(const std::string& path) {
     state.info = png_create_info_struct(state.png);
     if (!state.info)
         return nullptr;
-    // A damaged chunk length would otherwise have libpng allocate up to 2 GiB before
-    // it finds the file too short; no chunk of a picture of ours comes near this.
-    png_set_chunk_malloc_max(state.png, kMaxChunkBytes);
+    // libpng reads a text, calibration, suggested-palette or similar chunk whole
+    // before it looks at it, so the length field of a damaged or hostile file has it
+    // allocate up to 2 GiB before it finds the file too short; a cap set with
+    // png_set_chunk_malloc_max only earns a warning when reading. None of those
+    // chunks changes our pixels: every chunk but the header, palette, transparency,
+    // data and end chunks (what a negative count means to libpng), unknown ones too,
+    // is stepped over unread.
+    png_set_keep_unknown_chunks(state.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     png_set_read_fn(state.png, state.file, PngReadCallback);
     if (!DecodePng(state))
         return nullptr;

@@ -55,11 +55,13 @@ std::unique_ptr<Image> LoadTgaImage(const std::string& path) {
     if (colourMapType == 1)
         Skip(file.get(), std::size_t{colourMapLength} * ((colourMapEntryBits + 7u) / 8u));
 
-    PixelBuffer pixels = AllocatePixels(width, height);
+    // Bytes the file does not have stay 0, but a picture far larger than the file is
+    // refused: a bare header would otherwise be gigabytes of zeros.
+    PixelBuffer pixels = AllocatePixelsForFile(width, height, file.get());
     if (!pixels)
         return nullptr;
-    // Bytes the file does not have stay 0; read bytewise so that a last pixel cut
-    // short keeps what it has, from an archive as from the disk.
+    // Read bytewise so that a last pixel cut short keeps what it has, from an archive
+    // as from the disk.
     ReadArchiveFile(pixels.get(), 1, static_cast<std::size_t>(width) * height * 4, file.get());
     return std::make_unique<Image>(width, height, std::move(pixels));
 }

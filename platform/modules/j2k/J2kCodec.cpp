@@ -255,6 +255,54 @@ inline uint8_t ToByte(int64_t value, int precision) {
     return static_cast<uint8_t>((value * 255 + top / 2) / top);
 }
 
+// One row of each decoded component, and how to bring its samples to 0..255.
+struct RowSource {
+    const OPJ_INT32* samples[4] = {};
+    // Makes signed samples non-negative.
+    int64_t offset[4] = {};
+    int precision[4] = {};
+
+    uint8_t Byte(int component, int64_t x) const {
+        return ToByte(samples[component][x] + offset[component], precision[component]);
+    }
+};
+
+// Each writes one row of width pixels as blue, green, red, alpha bytes; alpha is 0xFF
+// where the picture has none.
+void GreyRow(const RowSource& row, uint8_t* out, int64_t width) {
+    for (int64_t x = 0; x < width; ++x, out += 4) {
+        out[0] = out[1] = out[2] = row.Byte(0, x);
+        out[3] = 0xFF;
+    }
+}
+
+template <bool kAlpha>
+void RgbRow(const RowSource& row, uint8_t* out, int64_t width) {
+    for (int64_t x = 0; x < width; ++x, out += 4) {
+        out[0] = row.Byte(2, x);
+        out[1] = row.Byte(1, x);
+        out[2] = row.Byte(0, x);
+        out[3] = kAlpha ? row.Byte(3, x) : 0xFF;
+    }
+}
+
+// sYCC to RGB (ITU-R BT.601 full range), chroma centred on half the range; all
+// three colours take the luma's precision.
+template <bool kAlpha>
+void SyccRow(const RowSource& row, uint8_t* out, int64_t width) {
+    const int precision = row.precision[0];
+    const int64_t half = int64_t{1} << (precision - 1);
+    for (int64_t x = 0; x < width; ++x, out += 4) {
+        const double luma = static_cast<double>(row.samples[0][x] + row.offset[0]);
+        const double cb = static_cast<double>(row.samples[1][x] + row.offset[1] - half);
+        const double cr = static_cast<double>(row.samples[2][x] + row.offset[2] - half);
+        out[0] = ToByte(static_cast<int64_t>(luma + 1.772 * cb), precision);
+        out[1] = ToByte(static_cast<int64_t>(luma - 0.344136 * cb - 0.714136 * cr), precision);
+        out[2] = ToByte(static_cast<int64_t>(luma + 1.402 * cr), precision);
+        out[3] = kAlpha ? row.Byte(3, x) : 0xFF;
+    }
+}
+
 }  // namespace
 
 J2K_EXPORT int J2K_getVersion(void) {
@@ -392,46 +440,20 @@ J2K_EXPORT int J2K_Decode(J2K_Image* image, unsigned char* buffer, int bufferSiz
     }
     const bool sycc = decoded.color_space == OPJ_CLRSPC_SYCC && count >= 3;
 
-    // Per component: the offset that makes signed samples non-negative.
-    int64_t offset[4] = {};
-    int precision[4] = {};
+    RowSource row;
     for (int i = 0; i < count; ++i) {
-        precision[i] = static_cast<int>(decoded.comps[i].prec);
-        offset[i] = decoded.comps[i].sgnd ? int64_t{1} << (precision[i] - 1) : 0;
+        row.precision[i] = static_cast<int>(decoded.comps[i].prec);
+        row.offset[i] = decoded.comps[i].sgnd ? int64_t{1} << (row.precision[i] - 1) : 0;
     }
+    // The layout is the same for every row: pick its loop once.
+    void (*convert)(const RowSource&, uint8_t*, int64_t) =
+        count == 1 ? GreyRow
+        : sycc     ? (count == 4 ? SyccRow<true> : SyccRow<false>)
+                   : (count == 4 ? RgbRow<true> : RgbRow<false>);
     for (int64_t y = 0; y < height; ++y) {
-        uint8_t* out = buffer + y * pitch;
-        for (int64_t x = 0; x < width; ++x, out += 4) {
-            const std::size_t at = static_cast<std::size_t>(y * width + x);
-            int64_t v[4];
-            for (int i = 0; i < count; ++i)
-                v[i] = static_cast<int64_t>(decoded.comps[i].data[at]) + offset[i];
-            uint8_t r, g, b, a = 0xFF;
-            if (count == 1) {
-                r = g = b = ToByte(v[0], precision[0]);
-            } else {
-                if (sycc) {
-                    // sYCC to RGB (ITU-R BT.601 full range), chroma centred on half
-                    // the range.
-                    const int64_t half = int64_t{1} << (precision[0] - 1);
-                    const double luma = static_cast<double>(v[0]);
-                    const double cb = static_cast<double>(v[1] - half);
-                    const double cr = static_cast<double>(v[2] - half);
-                    v[0] = static_cast<int64_t>(luma + 1.402 * cr);
-                    v[1] = static_cast<int64_t>(luma - 0.344136 * cb - 0.714136 * cr);
-                    v[2] = static_cast<int64_t>(luma + 1.772 * cb);
-                }
-                r = ToByte(v[0], precision[0]);
-                g = ToByte(v[1], sycc ? precision[0] : precision[1]);
-                b = ToByte(v[2], sycc ? precision[0] : precision[2]);
-                if (count == 4)
-                    a = ToByte(v[3], precision[3]);
-            }
-            out[0] = b;
-            out[1] = g;
-            out[2] = r;
-            out[3] = a;
-        }
+        for (int i = 0; i < count; ++i)
+            row.samples[i] = decoded.comps[i].data + static_cast<std::size_t>(y * width);
+        convert(row, buffer + y * pitch, width);
     }
     return tLastError = J2K_OK;
 }

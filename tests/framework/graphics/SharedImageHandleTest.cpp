@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -145,6 +146,27 @@ TEST_F(SharedImageHandleTest, CountsStayExactAcrossThreads) {
         thread.join();
     EXPECT_EQ(entry.referenceCount, 1);
     EXPECT_FALSE(cleanup);
+}
+
+// The main thread's purge erases an entry as soon as it sees its count at 0, so the
+// handle that drops the last reference, on the loading thread, must not touch the
+// entry after its decrement. ThreadSanitizer reports any such access.
+TEST(SharedImageHandleRace, TheLastReleaseLeavesTheEntryToThePurge) {
+    std::atomic<bool> cleanup{false};
+    for (int round = 0; round < 50; ++round) {
+        auto entry = std::make_unique<SharedImageEntry>();
+        entry->cleanupFlag = &cleanup;
+        SharedImageHandle handle;
+        handle.AssignShared(entry.get());
+        cleanup = false;
+        std::thread loader([&handle] { handle.Release(); });
+        // As the purge does: an entry at 0 is erased at once.
+        while (entry->referenceCount.load() != 0) {
+        }
+        entry.reset();
+        loader.join();
+        EXPECT_TRUE(cleanup);
+    }
 }
 
 }  // namespace

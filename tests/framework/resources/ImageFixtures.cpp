@@ -71,6 +71,18 @@ void WriteTga(const std::string& path, const Picture& picture) {
     TamoTest::WriteTga(path, picture.width, picture.height, picture.pixels);
 }
 
+std::vector<uint8_t> TgaHeader(int width, int height) {
+    std::vector<uint8_t> h(18, 0);
+    h[2] = 2;
+    h[12] = static_cast<uint8_t>(width);
+    h[13] = static_cast<uint8_t>(width >> 8);
+    h[14] = static_cast<uint8_t>(height);
+    h[15] = static_cast<uint8_t>(height >> 8);
+    h[16] = 32;
+    h[17] = 0x28;
+    return h;
+}
+
 void WriteJpegWithRestarts(const std::string& path, const Picture& picture, int restartRows) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)

@@ -22,6 +22,8 @@ Picture Pattern(int width, int height, bool withAlpha = true);
 void WritePng(const std::string& path, const Picture& picture);
 // An uncompressed true-colour TGA of 32 bits, rows from the top.
 void WriteTga(const std::string& path, const Picture& picture);
+// The 18-byte header of such a TGA (8 alpha bits), with no pixels after it.
+std::vector<uint8_t> TgaHeader(int width, int height);
 // A baseline JPEG through libjpeg with a restart marker every `restartRows` MCU rows.
 void WriteJpegWithRestarts(const std::string& path, const Picture& picture, int restartRows);
 // Binary PGM (grey from the blue byte) and PPM files, for opj_compress.

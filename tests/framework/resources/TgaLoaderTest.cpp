@@ -10,18 +10,6 @@
 namespace Tamo::ImageLib {
 namespace {
 
-std::vector<uint8_t> Header(int width, int height) {
-    std::vector<uint8_t> h(18, 0);
-    h[2] = 2;
-    h[12] = static_cast<uint8_t>(width);
-    h[13] = static_cast<uint8_t>(width >> 8);
-    h[14] = static_cast<uint8_t>(height);
-    h[15] = static_cast<uint8_t>(height >> 8);
-    h[16] = 32;
-    h[17] = 0x28;
-    return h;
-}
-
 const std::vector<uint8_t> kTwoPixels = {1, 2, 3, 4, 5, 6, 7, 8};
 
 TEST(TgaLoader, HeaderRules) {
@@ -43,7 +31,7 @@ TEST(TgaLoader, HeaderRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint8_t> file = Header(2, 1);
+        std::vector<uint8_t> file = ImageTest::TgaHeader(2, 1);
         file.insert(file.end(), kTwoPixels.begin(), kTwoPixels.end());
         c.change(file);
         ImageTest::WriteBytes(home.Path("work/t.tga"), file);
@@ -59,7 +47,7 @@ TEST(TgaLoader, HeaderRules) {
 // The ID field and a colour map come before the pixels and are stepped over.
 TEST(TgaLoader, SkipsIdFieldAndColourMap) {
     TamoTest::TempHome home;
-    std::vector<uint8_t> file = Header(2, 1);
+    std::vector<uint8_t> file = ImageTest::TgaHeader(2, 1);
     file[0] = 5;   // ID length
     file[1] = 1;   // a colour map is present
     file[5] = 3;   // of 3 entries
@@ -77,7 +65,7 @@ TEST(TgaLoader, SkipsIdFieldAndColourMap) {
 // Pixels the file does not hold are 0, down to the byte.
 TEST(TgaLoader, ShortPixelDataIsZero) {
     TamoTest::TempHome home;
-    std::vector<uint8_t> file = Header(3, 2);
+    std::vector<uint8_t> file = ImageTest::TgaHeader(3, 2);
     file.insert(file.end(), {1, 2, 3, 4, 5, 6});
     ImageTest::WriteBytes(home.Path("work/t.tga"), file);
     std::unique_ptr<Image> image = LoadTgaImage("t.tga");

@@ -184,6 +184,44 @@ TEST_F(J2kCodecTest, SixteenBitSamplesAreScaled) {
     c.close(image);
 }
 
+// Colour pictures come out as blue, green, red and alpha bytes, alpha 0xFF where the
+// file has none, on every row.
+TEST_F(J2kCodecTest, ColourAndAlphaComponentsInPlace) {
+    if (std::system("command -v opj_compress >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "opj_compress is not installed";
+    const int width = 6, height = 3;
+    auto sample = [](int pixel, int channel) { return (pixel * 41 + channel * 67) % 256; };
+    for (const int channels : {3, 4}) {
+        SCOPED_TRACE(channels);
+        const std::string pam = home.Path("work/c.pam");
+        std::ofstream out(pam, std::ios::binary);
+        out << "P7\nWIDTH " << width << "\nHEIGHT " << height << "\nDEPTH " << channels
+            << "\nMAXVAL 255\nTUPLTYPE " << (channels == 4 ? "RGB_ALPHA" : "RGB") << "\nENDHDR\n";
+        for (int i = 0; i < width * height; ++i) {
+            for (int channel = 0; channel < channels; ++channel)
+                out.put(static_cast<char>(sample(i, channel)));
+        }
+        out.close();
+        const std::string file = home.Path("work/c.j2k");
+        ASSERT_EQ(
+            std::system(
+                ("opj_compress -i '" + pam + "' -o '" + file + "' -n 2 >/dev/null 2>&1").c_str()),
+            0);
+        J2K_Image* image = c.openFile(file.c_str());
+        ASSERT_NE(image, nullptr) << c.errorStr(c.lastError());
+        std::vector<unsigned char> buffer(width * height * 4);
+        ASSERT_EQ(c.decode(image, buffer.data(), int(buffer.size()), "bpp=4", width * 4), 0);
+        for (int i = 0; i < width * height; ++i) {
+            const unsigned char* p = &buffer[i * 4];
+            EXPECT_EQ(p[0], sample(i, 2)) << i;
+            EXPECT_EQ(p[1], sample(i, 1)) << i;
+            EXPECT_EQ(p[2], sample(i, 0)) << i;
+            EXPECT_EQ(p[3], channels == 4 ? sample(i, 3) : 0xFF) << i;
+        }
+        c.close(image);
+    }
+}
+
 struct Source {
     std::vector<unsigned char> bytes;
     size_t at = 0;
