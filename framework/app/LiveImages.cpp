@@ -145,15 +145,20 @@ MemoryImage* TamoAppBase::LoadImage(const std::string& fileName, bool scanAlpha,
 
 MemoryImage* TamoAppBase::CopyImageRect(Image* source, const Rect& rect, TamoAppBase* application) {
     std::unique_ptr<MemoryImage> image(NewDisplayImage(application));
-    image->SetSize(rect.width, rect.height);
-    Graphics g(image.get());
-    g.DrawImage(source, -rect.x, -rect.y);
-    source->CopyCelsAndAnimationTo(*image);
+    CopyImageRectInto(*image, source, rect);
     return image.release();
 }
 
 MemoryImage* TamoAppBase::DuplicateImage(Image* source, TamoAppBase* application) {
     return CopyImageRect(source, Rect(0, 0, source->Width(), source->Height()), application);
+}
+
+MemoryImage* TamoAppBase::DuplicateImage(Image* source) {
+    return DuplicateImage(source, this);
+}
+
+bool TamoAppBase::IsScreenDestination(const Image* image) const {
+    return widgetManager != nullptr && widgetManager->DestinationImage() == image;
 }
 
 void TamoAppBase::AcquireSharedImage(SharedImageHandle& handle, const std::string& fileName,

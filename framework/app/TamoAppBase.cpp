@@ -432,7 +432,7 @@ void TamoAppBase::CreateMainWindow() {
     }
 
     if (display == nullptr) {
-        display = new DDInterface(this);
+        display = new DDInterface;
         bool stored3D = false;
         if (ReadRegistryBool("Is3D", stored3D)) {
             if (automatic3D) {

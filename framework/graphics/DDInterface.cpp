@@ -94,7 +94,7 @@ bool IsWiderAspect(const Fraction& a, const Fraction& b) {
            b.numerator < a.numerator * b.denominator / a.denominator;
 }
 
-DDInterface::DDInterface(TamoAppBase* app) : application(app) {
+DDInterface::DDInterface() {
     CriticalSection::Create(lock);
     renderer = std::make_unique<D3DInterface>();
     // Either entry point may be missing; InitDisplay takes what there is.

@@ -23,7 +23,6 @@
 
 namespace Tamo {
 
-class TamoAppBase;
 class DDImage;
 class Image;
 class D3DInterface;
@@ -95,7 +94,7 @@ public:
     using DirectDraw = Platform::Display::DirectDraw;
     using Result = Platform::Display::Result;
 
-    explicit DDInterface(TamoAppBase* application);
+    DDInterface();
     ~DDInterface() override;
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
@@ -174,7 +173,6 @@ public:
     Platform::Window::IntPoint ClientOrigin() const { return clientOrigin; }
     int LiveImageCount() const { return static_cast<int>(liveImages.size()); }
 
-    TamoAppBase* application = nullptr;
     std::unique_ptr<D3DInterface> renderer;
     // Owned; null until the video-card test exists and runs.
     D3DTester* tester = nullptr;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "framework/app/TamoAppBase.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/StringHelpers.h"
 #include "platform/files/Files.h"
@@ -122,10 +122,10 @@ void FontData::Release() {
         delete this;
 }
 
-bool FontData::LoadFromFile(TamoAppBase* app, const std::string& path) {
+bool FontData::LoadFromFile(ImageHost* host, const std::string& path) {
     if (loaded)
         return false;
-    application = app;
+    application = host;
     currentCommandText.clear();
     errorPrefix = "Font Descriptor Error in " + path + "\r\n";
     filePath = path;

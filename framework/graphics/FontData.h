@@ -19,7 +19,7 @@ namespace Tamo {
 
 class FontData;
 class Image;
-class TamoAppBase;
+class ImageHost;
 
 struct GlyphInfo {
     // In the layer image.
@@ -81,7 +81,7 @@ public:
 
     // Reads a description. False when already loaded; otherwise the result is the
     // loaded flag.
-    bool LoadFromFile(TamoAppBase* app, const std::string& path);
+    bool LoadFromFile(ImageHost* host, const std::string& path);
     // The older form: one layer, named by the empty text, over the given strip image
     // (borrowed, not owned), cut by the metrics file read from disk.
     bool BuildFromImage(Image* image, const std::string& metricsPath);
@@ -102,7 +102,7 @@ public:
     bool loaded = false;
     int referenceCount = 0;
     // Shows the errors and loads the images; null until LoadFromFile.
-    TamoAppBase* application = nullptr;
+    ImageHost* application = nullptr;
     int defaultPointSize = 0;
     // Every character drawn or measured is first replaced by its entry.
     uint8_t charMap[256];

@@ -6,10 +6,10 @@
 #include <limits>
 #include <mutex>
 
-#include "framework/app/TamoAppBase.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/StringHelpers.h"
 #include "platform/system/FontRenderLock.h"
@@ -37,12 +37,12 @@ int ClampToInt(int64_t v) {
         std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// The application a layer's scaled images belong to. A font built from an image has
-// none in its description; its images go to the process-wide one.
-TamoAppBase* ImageOwner(const FontLayerDef* layer) {
+// The host a layer's scaled images belong to. A font built from an image has none in
+// its description; its images go to the process-wide one.
+ImageHost* ImageOwner(const FontLayerDef* layer) {
     if (layer != nullptr && layer->owner != nullptr && layer->owner->application != nullptr)
         return layer->owner->application;
-    return gTamoApp;
+    return CurrentImageHost();
 }
 
 }  // namespace
@@ -51,17 +51,16 @@ ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
     : layerDef(other.layerDef), image(other.image) {
     std::copy(std::begin(other.sourceRects), std::end(other.sourceRects), std::begin(sourceRects));
     if (other.ownedImage) {
-        ownedImage.reset(TamoAppBase::DuplicateImage(other.ownedImage.get(), ImageOwner(layerDef)));
+        ownedImage.reset(DuplicateImage(other.ownedImage.get(), ImageOwner(layerDef)));
         image = ownedImage.get();
     }
 }
 
 ActiveFontLayer::~ActiveFontLayer() = default;
 
-ImageFont::ImageFont(TamoAppBase* app, const std::string& descriptionPath)
-    : fontData(new FontData) {
+ImageFont::ImageFont(ImageHost* host, const std::string& descriptionPath) : fontData(new FontData) {
     fontData->AddRef();
-    fontData->LoadFromFile(app, descriptionPath);
+    fontData->LoadFromFile(host, descriptionPath);
     pointSize = fontData->defaultPointSize;
     EnsureActiveLayers();
 }

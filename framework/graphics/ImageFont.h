@@ -20,7 +20,7 @@ class FontData;
 class FontLayerDef;
 class Graphics;
 class Image;
-class TamoAppBase;
+class ImageHost;
 
 class ActiveFontLayer {
 public:
@@ -60,7 +60,7 @@ public:
 
     // Reads the description at path (through the archives). The creator tests
     // IsLoaded(): a font that did not load measures 0 and draws nothing.
-    ImageFont(TamoAppBase* app, const std::string& descriptionPath);
+    ImageFont(ImageHost* host, const std::string& descriptionPath);
     // The older form: a strip image (borrowed) and its metrics file on disk. Point
     // size 0.
     ImageFont(Image* image, const std::string& metricsPath);

@@ -148,4 +148,7 @@ bool ComputeStretchMapping(const Rect& destRect, const Rect& clip, const Rect& s
 bool ComputeStretchMappingMirrored(const Rect& destRect, const Rect& clip, const Rect& source,
                                    Rect& clipped, RectD& sourceRect);
 
+// Sizes image to rect and fills it with that part of source, its cels and animation.
+void CopyImageRectInto(MemoryImage& image, Image* source, const Rect& rect);
+
 }  // namespace Tamo

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "framework/app/TamoAppBase.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/Color.h"
 #include "framework/util/Rect.h"
-#include "framework/widgets/WidgetManager.h"
 #include "platform/display/DirectDraw.h"
 #include "platform/fonts/SystemFont.h"
 
@@ -71,8 +70,7 @@ void DrawOnSurfaceImage(const SysFont& font, DDImage& image, const Graphics& g, 
     // Text on the screen goes over the open 3-D frame, not under its next present.
     DDInterface* display = image.display;
     if (display != nullptr && display->Is3D() && display->Renderer() != nullptr &&
-        font.App() != nullptr && font.App()->widgetManager != nullptr &&
-        font.App()->widgetManager->DestinationImage() == &image) {
+        font.Host() != nullptr && font.Host()->IsScreenDestination(&image)) {
         display->Renderer()->EndFrame();
     }
     Platform::TextTarget target;
@@ -131,14 +129,14 @@ uint32_t RecoverTextPixel(uint32_t w, uint32_t b) {
 }
 
 SysFont::SysFont(const std::string& faceName, int pointSize, bool bold, bool italic, bool underline)
-    : app_(gTamoApp) {
+    : host_(CurrentImageHost()) {
     font_ = OpenFont(faceName, pointSize, 96, bold, italic, underline, 0);
     ascent = font_->Metrics().ascent;
     height = font_->Metrics().height;
 }
 
-SysFont::SysFont(const std::string& faceName, TamoAppBase* app, int pointSize, int charSet)
-    : app_(app) {
+SysFont::SysFont(const std::string& faceName, ImageHost* host, int pointSize, int charSet)
+    : host_(host) {
     font_ = OpenFont(faceName, pointSize, Platform::ScreenPixelsPerInch(), false, false, false,
                      charSet);
     ascent = font_->Metrics().ascent;
@@ -146,7 +144,9 @@ SysFont::SysFont(const std::string& faceName, TamoAppBase* app, int pointSize, i
 }
 
 SysFont::SysFont(const SysFont& other)
-    : Font(other), font_(Platform::SystemFont::Open(other.font_->Description())), app_(other.app_) {
+    : Font(other),
+      font_(Platform::SystemFont::Open(other.font_->Description())),
+      host_(other.host_) {
     // The metrics come from the source, as a copy keeps what its source measured.
     ascent = other.ascent;
     height = other.height;

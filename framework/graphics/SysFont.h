@@ -15,15 +15,15 @@ struct TextTarget;
 
 namespace Tamo {
 
-class TamoAppBase;
+class ImageHost;
 
 class SysFont : public Font {
 public:
-    // At 96 pixels per inch, character set 0, for the process-wide application.
+    // At 96 pixels per inch, character set 0, for the process-wide host.
     SysFont(const std::string& faceName, int pointSize, bool bold = false, bool italic = false,
             bool underline = false);
     // Not bold, italic or underlined; pixels per inch are the screen's.
-    SysFont(const std::string& faceName, TamoAppBase* app, int pointSize, int charSet);
+    SysFont(const std::string& faceName, ImageHost* host, int pointSize, int charSet);
     // Re-opens the source's font from its description; both flags start false.
     SysFont(const SysFont& other);
     SysFont& operator=(const SysFont&) = delete;
@@ -50,11 +50,11 @@ public:
 
     // The system font behind this one, for the surface path and for tests.
     const Platform::SystemFont& SystemFontHandle() const { return *font_; }
-    TamoAppBase* App() const { return app_; }
+    ImageHost* Host() const { return host_; }
 
 private:
     std::unique_ptr<Platform::SystemFont> font_;
-    TamoAppBase* app_ = nullptr;
+    ImageHost* host_ = nullptr;
 };
 
 // Rebuilds one pixel 0xAARRGGBB from the same text drawn on white (w) and on black

@@ -80,7 +80,7 @@ void ButtonWidget::Draw(Graphics& g) {
     if (hiddenFace)
         return;
     if (font == nullptr && !label.empty())
-        font = std::make_unique<SysFont>("Arial Unicode MS", ApplicationOf(manager), 10, 0);
+        font = std::make_unique<SysFont>("Arial Unicode MS", ImageHostOf(manager), 10, 0);
 
     bool down = IsHeldDown() != inverted;
     Point place = LabelPosition();
@@ -240,7 +240,7 @@ void DialogButton::Draw(Graphics& g) {
         return;
     }
     if (font == nullptr && !label.empty())
-        font = std::make_unique<SysFont>("Arial Unicode MS", ApplicationOf(manager), 12, 1);
+        font = std::make_unique<SysFont>("Arial Unicode MS", ImageHostOf(manager), 12, 1);
 
     bool down = IsHeldDown();
     Rect whole(0, 0, width, height);

@@ -4,6 +4,10 @@
 
 namespace Tamo {
 
+ImageHost* ImageHostOf(const WidgetManager* manager) {
+    return ApplicationOf(manager);
+}
+
 void RequestCursorKind(const WidgetManager* manager, int kind) {
     if (TamoAppBase* app = ApplicationOf(manager))
         app->SetCursorKind(kind);

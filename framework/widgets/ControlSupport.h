@@ -5,6 +5,7 @@
 
 namespace Tamo {
 
+class ImageHost;
 class TamoAppBase;
 
 // The application of the tree a control is attached to; null while detached, which
@@ -12,6 +13,9 @@ class TamoAppBase;
 inline TamoAppBase* ApplicationOf(const WidgetManager* manager) {
     return manager != nullptr ? manager->Application() : nullptr;
 }
+
+// The same application as the host of the fonts a control opens.
+ImageHost* ImageHostOf(const WidgetManager* manager);
 
 // Asks the application for a cursor kind; nothing while detached.
 void RequestCursorKind(const WidgetManager* manager, int kind);

@@ -60,11 +60,11 @@ Dialog::~Dialog() {
 }
 
 void Dialog::CreateMissingFonts() {
-    TamoAppBase* app = ApplicationOf(manager);
+    ImageHost* host = ImageHostOf(manager);
     if (headerFont == nullptr)
-        headerFont = std::make_unique<SysFont>("Arial Unicode MS", app, 14, 0);
+        headerFont = std::make_unique<SysFont>("Arial Unicode MS", host, 14, 0);
     if (linesFont == nullptr)
-        linesFont = std::make_unique<SysFont>("Arial Unicode MS", app, 12, 0);
+        linesFont = std::make_unique<SysFont>("Arial Unicode MS", host, 12, 0);
 }
 
 void Dialog::UseButtonFont(const Font& font) {

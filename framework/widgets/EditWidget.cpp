@@ -53,7 +53,7 @@ EditWidget::~EditWidget() {
 
 void EditWidget::EnsureFont() {
     if (font == nullptr)
-        font = std::make_unique<SysFont>("Arial Unicode MS", ApplicationOf(manager), 10, 0);
+        font = std::make_unique<SysFont>("Arial Unicode MS", ImageHostOf(manager), 10, 0);
 }
 
 int EditWidget::Width(const std::string& s) const {

@@ -244,7 +244,7 @@ TEST_F(LiveImagesTest, BangNamesMakeAnEmptyImageWithoutReading) {
 }
 
 TEST_F(LiveImagesTest, PurgeUnderTheDisplayLockReentersItForEachImage) {
-    app->display = new DDInterface(app.get());
+    app->display = new DDInterface;
     SharedImageHandle handle;
     app->AcquireSharedImage(handle, "pic.tga", "", nullptr);
     handle.Release();
@@ -287,7 +287,7 @@ TEST_F(LiveImagesTest, TheApplicationHostsItsImages) {
     MemoryImage image(app.get());
     EXPECT_FALSE(app->ReadImageTexturesBack(&image, words.data()));
 
-    app->display = new DDInterface(app.get());
+    app->display = new DDInterface;
     EXPECT_EQ(app->DisplayFormat(), nullptr);
     app->display->pixelFormat.SetFromMasks(32, 0xFF0000, 0xFF00, 0xFF);
     EXPECT_EQ(app->DisplayFormat(), &app->display->pixelFormat);
@@ -309,7 +309,7 @@ protected:
         };
         app->mainWindow = Platform::Window::CreateWindow(desc);
         Platform::Window::ShowWindow(app->mainWindow, Platform::Window::SW_SHOWNORMAL);
-        app->display = new DDInterface(app.get());
+        app->display = new DDInterface;
         ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);
         for (uint32_t i = 0; i < 24; ++i)
             opaque.push_back(0xFF000000 | (i * 0x0A0B0C + 0x102030));

@@ -76,7 +76,7 @@ protected:
     void GiveWindowAndDisplay() {
         app->mainWindow = TamoTest::CreateAppWindow(*app, 50, 50);
         ShowWindow(app->mainWindow, SW_SHOWNORMAL);
-        app->display = new DDInterface(app.get());
+        app->display = new DDInterface;
         ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);
     }
 

@@ -102,7 +102,7 @@ protected:
         desc.procedure = Procedure;
         Window::WindowHandle window = Window::CreateWindow(desc);
         Window::ShowWindow(window, Window::SW_SHOWNORMAL);
-        display = std::make_unique<DDInterface>(nullptr);
+        display = std::make_unique<DDInterface>();
         display->clientOrigin = {originX, originY};
         ASSERT_EQ(display->InitDisplay(window, true), RESULT_OK) << display->errorText;
     }
@@ -246,7 +246,7 @@ TEST_F(CursorTest, AScaledFullScreenFrameCarriesTheCursorToItsPlace) {
     desc.width = 800;
     desc.height = 600;
     desc.procedure = Procedure;
-    display = std::make_unique<DDInterface>(nullptr);
+    display = std::make_unique<DDInterface>();
     ASSERT_EQ(display->InitDisplay(Window::CreateWindow(desc), false), RESULT_OK)
         << display->errorText;
     ASSERT_EQ(display->presentationRect, Rect(0, 0, 1600, 1200));

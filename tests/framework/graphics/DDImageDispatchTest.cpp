@@ -468,7 +468,7 @@ protected:
         desc.procedure = Procedure;
         window = Window::CreateWindow(desc);
         Window::ShowWindow(window, Window::SW_SHOWNORMAL);
-        display = std::make_unique<DDInterface>(nullptr);
+        display = std::make_unique<DDInterface>();
         ASSERT_EQ(display->InitDisplay(window, true), RESULT_OK) << display->errorText;
     }
     void TearDown() override {

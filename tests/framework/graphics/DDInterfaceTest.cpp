@@ -52,7 +52,7 @@ protected:
 
 TEST_F(DisplayTest, WindowedShowsTheDrawingAreaAtTheOrigin) {
     SetUpDesktop(1280, 1024, 60);
-    DDInterface display(nullptr);
+    DDInterface display;
     EXPECT_EQ(display.ScreenImage(), nullptr);
     EXPECT_FALSE(display.PresentFrame(nullptr));  // nothing set up yet
 
@@ -109,7 +109,7 @@ TEST_F(DisplayTest, FullScreenScalesIntoTheDesktopKeepingTheShape) {
     for (const FullScreenCase& c : cases) {
         SetUpDesktop(c.desktopWidth, c.desktopHeight, 60);
         {
-            DDInterface display(nullptr);
+            DDInterface display;
             Window::WindowHandle window = MakeWindow(true);
             ASSERT_EQ(display.InitDisplay(window, false), RESULT_OK) << display.errorText;
             EXPECT_EQ(display.presentationRect, c.presentation) << c.desktopWidth;
@@ -149,7 +149,7 @@ TEST_F(DisplayTest, FullScreenScalesIntoTheDesktopKeepingTheShape) {
 
 TEST_F(DisplayTest, WidenedFullScreenTakesTheDesktopShape) {
     SetUpDesktop(1920, 1080, 60);
-    DDInterface display(nullptr);
+    DDInterface display;
     display.widenDrawingArea = true;
     ASSERT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_OK);
     EXPECT_EQ(display.drawWidth, 16 * 600 / 9);
@@ -163,7 +163,7 @@ TEST_F(DisplayTest, WidenedFullScreenTakesTheDesktopShape) {
 TEST_F(DisplayTest, ThreeDFullScreenLetterboxesOrWidens) {
     SetUpDesktop(1920, 1200, 60);
     {
-        DDInterface display(nullptr);
+        DDInterface display;
         display.Set3D(true);
         EXPECT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_3D_FAIL);
         EXPECT_TRUE(display.aspectCorrected);
@@ -172,7 +172,7 @@ TEST_F(DisplayTest, ThreeDFullScreenLetterboxesOrWidens) {
         EXPECT_EQ(display.drawWidth, 800);
     }
     {
-        DDInterface display(nullptr);
+        DDInterface display;
         display.Set3D(true);
         display.widenDrawingArea = true;
         EXPECT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_3D_FAIL);
@@ -193,7 +193,7 @@ TEST_F(DisplayTest, RefreshRateIsHeldBetween60And100Hertz) {
     for (const auto& c : cases) {
         SetUpDesktop(1280, 1024, c.desktop);
         {
-            DDInterface display(nullptr);
+            DDInterface display;
             ASSERT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_OK);
             EXPECT_EQ(display.refreshRate, c.rate) << c.desktop;
             EXPECT_EQ(display.millisecondsPerFrame, c.milliseconds) << c.desktop;
@@ -205,7 +205,7 @@ TEST_F(DisplayTest, RefreshRateIsHeldBetween60And100Hertz) {
 
 TEST_F(DisplayTest, SetUpGivesThe32BitPixelFactsAndNo3D) {
     SetUpDesktop(1280, 1024, 60);
-    DDInterface display(nullptr);
+    DDInterface display;
     EXPECT_EQ(display.pixelFormat.bitsPerPixel, 0);
     // There is no renderer: asking for 3-D fails as a 3-D set-up, and without it the
     // same display comes up in software.
@@ -288,7 +288,7 @@ TEST(DisplayAspect, WiderComparesShapes) {
 }
 
 TEST(DisplayCursor, ImageChangesAndPlacementWithoutAPicture) {
-    DDInterface display(nullptr);
+    DDInterface display;
     int a = 0, b = 0;
     Image* first = reinterpret_cast<Image*>(&a);
     Image* second = reinterpret_cast<Image*>(&b);
@@ -314,7 +314,7 @@ TEST(DisplayCursor, ImageChangesAndPlacementWithoutAPicture) {
 }
 
 TEST(DisplayLock, IsReentrantOnOneThread) {
-    DDInterface display(nullptr);
+    DDInterface display;
     display.lock.Enter();
     // Operations that take the lock run inside a held section of the same thread.
     EXPECT_TRUE(display.UseCursorImage(reinterpret_cast<Image*>(&display)));
@@ -345,7 +345,7 @@ TEST_F(DisplayFaultTest, AnOddDesktopDepthRefusesWindowedMode) {
         Testing::Desktop desktop;
         desktop.bitsPerPixel = depth;
         Testing::SetDesktop(desktop);
-        DDInterface display(nullptr);
+        DDInterface display;
         EXPECT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_INVALID_COLORDEPTH)
             << depth << " " << display.errorText;
         EXPECT_FALSE(display.IsInitialized());
@@ -362,7 +362,7 @@ TEST_F(DisplayFaultTest, A16BitDesktopGives565WindowedFacts) {
     desktop.greenMask = 0x07E0;
     desktop.blueMask = 0x001F;
     Testing::SetDesktop(desktop);
-    DDInterface display(nullptr);
+    DDInterface display;
     ASSERT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_OK) << display.errorText;
     const DisplayPixelFormat& f = display.pixelFormat;
     EXPECT_EQ(f.bitsPerPixel, 16);
@@ -382,7 +382,7 @@ TEST_F(DisplayFaultTest, RefusedFullScreenIsAnExclusiveFailure) {
     Testing::Faults faults;
     faults.refuseFullScreen = true;
     Testing::SetFaults(faults);
-    DDInterface display(nullptr);
+    DDInterface display;
     EXPECT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_EXCLUSIVE_FAIL);
     EXPECT_EQ(display.errorText.rfind("SetCooperativeLevel FullScreen: ", 0), 0u)
         << display.errorText;
@@ -392,7 +392,7 @@ TEST_F(DisplayFaultTest, ARefused32BitModeFallsBackTo16) {
     Testing::Faults faults;
     faults.refuseModeAbove16 = true;
     Testing::SetFaults(faults);
-    DDInterface display(nullptr);
+    DDInterface display;
     ASSERT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_OK) << display.errorText;
     EXPECT_EQ(display.requestedBitsPerPixel, 16);
     EXPECT_EQ(display.pixelFormat.bitsPerPixel, 16);
@@ -405,7 +405,7 @@ TEST_F(DisplayFaultTest, EveryRefusedModeIsADisplayChangeFailure) {
     faults.refuseAllModes = true;
     Testing::SetFaults(faults);
     for (int depth : {32, 16}) {
-        DDInterface display(nullptr);
+        DDInterface display;
         display.requestedBitsPerPixel = depth;
         EXPECT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_DISPCHANGE_FAIL) << depth;
         EXPECT_EQ(display.errorText.rfind("SetDisplayMode FullScreen: ", 0), 0u);
@@ -418,7 +418,7 @@ TEST_F(DisplayFaultTest, AFailedDrawSurfaceNamesTheCallAndTheResult) {
     faults.failCreateSurfaceNth = 2;  // the primary is the first
     faults.failCreateSurfaceCode = Platform::Display::DDERR_OUTOFVIDEOMEMORY;
     Testing::SetFaults(faults);
-    DDInterface display(nullptr);
+    DDInterface display;
     EXPECT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_SURFACE_FAIL);
     EXPECT_EQ(display.errorText, "CreateSurface Windowed DrawSurface: DDERR_OUTOFVIDEOMEMORY");
     display.ReleaseAll();
@@ -429,7 +429,7 @@ TEST_F(DisplayFaultTest, AFailedClipperIsAPlainFailure) {
     Testing::Faults faults;
     faults.failCreateClipper = true;
     Testing::SetFaults(faults);
-    DDInterface display(nullptr);
+    DDInterface display;
     EXPECT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_FAIL);
     EXPECT_EQ(display.errorText.rfind("CreateClipper Windowed: ", 0), 0u) << display.errorText;
 }
@@ -439,7 +439,7 @@ TEST_F(DisplayFaultTest, NoEntryPointsIsACreationFailure) {
     faults.hideDirectDrawCreate = true;
     faults.hideDirectDrawCreateEx = true;
     Testing::SetFaults(faults);
-    DDInterface display(nullptr);
+    DDInterface display;
     EXPECT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_DD_CREATE_FAIL);
     EXPECT_EQ(display.errorText.rfind("DirectDrawCreate: ", 0), 0u) << display.errorText;
 }
@@ -448,7 +448,7 @@ TEST_F(DisplayFaultTest, TheFirstVersionPathSetsUpAlike) {
     Testing::Faults faults;
     faults.hideDirectDrawCreateEx = true;
     Testing::SetFaults(faults);
-    DDInterface display(nullptr);
+    DDInterface display;
     ASSERT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_OK) << display.errorText;
     EXPECT_EQ(display.directDraw7, nullptr);
     EXPECT_TRUE(display.PresentFrame(nullptr));
@@ -457,7 +457,7 @@ TEST_F(DisplayFaultTest, TheFirstVersionPathSetsUpAlike) {
 TEST_F(DisplayFaultTest, ReleaseAllGivesEverySurfaceBack) {
     Window::WindowHandle window = MakeWindow(false);
     {
-        DDInterface display(nullptr);
+        DDInterface display;
         ASSERT_EQ(display.InitDisplay(window, true), RESULT_OK);
         EXPECT_GT(Platform::Display::LiveSurfaceCount(), baseline);
         ASSERT_EQ(display.InitDisplay(window, true), RESULT_OK);  // starts clean
@@ -469,7 +469,7 @@ TEST_F(DisplayFaultTest, ReleaseAllGivesEverySurfaceBack) {
         EXPECT_EQ(display.ScreenImage(), nullptr);
     }
     {
-        DDInterface display(nullptr);
+        DDInterface display;
         ASSERT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_OK);
         display.ReleaseAll();
         EXPECT_EQ(Platform::Display::LiveSurfaceCount(), baseline);
@@ -479,7 +479,7 @@ TEST_F(DisplayFaultTest, ReleaseAllGivesEverySurfaceBack) {
         Testing::Faults faults;
         faults.failCreateClipper = true;
         Testing::SetFaults(faults);
-        DDInterface display(nullptr);
+        DDInterface display;
         EXPECT_EQ(display.InitDisplay(window, true), RESULT_FAIL);
         display.ReleaseAll();
         EXPECT_EQ(Platform::Display::LiveSurfaceCount(), baseline);
@@ -487,7 +487,7 @@ TEST_F(DisplayFaultTest, ReleaseAllGivesEverySurfaceBack) {
 }
 
 TEST_F(DisplayFaultTest, TheScreenImageWrapsTheDrawSurfaceOrTheVideoMemorySecondary) {
-    DDInterface display(nullptr);
+    DDInterface display;
     ASSERT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_OK);
     ASSERT_NE(display.ScreenImage(), nullptr);
     EXPECT_EQ(display.ScreenImage()->CurrentSurface(), display.DrawSurface());
@@ -501,7 +501,7 @@ TEST_F(DisplayFaultTest, TheScreenImageWrapsTheDrawSurfaceOrTheVideoMemorySecond
 }
 
 TEST_F(DisplayFaultTest, MakeSurfaceNeedsADisplay) {
-    DDInterface display(nullptr);
+    DDInterface display;
     Platform::Display::SurfaceDesc desc;
     desc.flags = Platform::Display::DDSD_CAPS | Platform::Display::DDSD_WIDTH |
                  Platform::Display::DDSD_HEIGHT;
@@ -513,7 +513,7 @@ TEST_F(DisplayFaultTest, MakeSurfaceNeedsADisplay) {
 
 // Following the beam splits the copy in two halves; the frame is the same.
 TEST_F(DisplayFaultTest, TheBeamFollowingCopyShowsTheWholeFrame) {
-    DDInterface display(nullptr);
+    DDInterface display;
     ASSERT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_OK);
     Platform::Display::BltFx fx;
     fx.fillColor = 0x123456;
@@ -539,7 +539,7 @@ TEST_F(DisplayTest, TheFirstFrameIsTheSameWindowedAndFullScreen) {
     for (int mode = 0; mode < 2; ++mode) {
         SetUpDesktop(800, 600, 60);
         {
-            DDInterface display(nullptr);
+            DDInterface display;
             bool windowedMode = mode == 0;
             ASSERT_EQ(display.InitDisplay(MakeWindow(!windowedMode), windowedMode), RESULT_OK);
             Graphics g(display.ScreenImage());

@@ -22,8 +22,8 @@ protected:
     bool Load(const std::string& description) {
         Write("f.txt", description);
         data = std::make_unique<FontData>();
-        app->errors.clear();
-        return data->LoadFromFile(app.get(), "f.txt");
+        host->errors.clear();
+        return data->LoadFromFile(host.get(), "f.txt");
     }
     FontLayerDef& Layer(const std::string& name) { return *data->layerMap.at(name); }
     std::string Box(const std::string& message, int line, const std::string& command) {
@@ -37,8 +37,8 @@ protected:
 TEST_F(FontDataTest, AnUnknownCommandShowsTheExactBox) {
     EXPECT_FALSE(Load("SetDefaultPointSize 12;\n# note;\nNoSuchThing 1 2;\nCreateLayer L;\n"));
     EXPECT_FALSE(data->loaded);
-    ASSERT_EQ(app->errors.size(), 1u);
-    EXPECT_EQ(app->errors[0],
+    ASSERT_EQ(host->errors.size(), 1u);
+    EXPECT_EQ(host->errors[0],
               "Font Descriptor Error in f.txt\r\nUnknown Command on Line 3:"
               "\r\n\r\nNoSuchThing 1 2");
     // Commands before the failure keep their effects; none after it runs.
@@ -49,14 +49,14 @@ TEST_F(FontDataTest, AnUnknownCommandShowsTheExactBox) {
 TEST_F(FontDataTest, LoadFromFileReturnsTheLoadedFlag) {
     EXPECT_TRUE(Load("CreateLayer Main;\n"));
     EXPECT_TRUE(data->loaded);
-    EXPECT_FALSE(data->LoadFromFile(app.get(), "f.txt"));  // once only
+    EXPECT_FALSE(data->LoadFromFile(host.get(), "f.txt"));  // once only
     EXPECT_FALSE(Load("Bogus;\n"));
     EXPECT_FALSE(data->loaded);
     // A missing file shows nothing.
     data = std::make_unique<FontData>();
-    app->errors.clear();
-    EXPECT_FALSE(data->LoadFromFile(app.get(), "absent.txt"));
-    EXPECT_TRUE(app->errors.empty());
+    host->errors.clear();
+    EXPECT_FALSE(data->LoadFromFile(host.get(), "absent.txt"));
+    EXPECT_TRUE(host->errors.empty());
 }
 
 struct ErrorCase {
@@ -97,11 +97,11 @@ TEST_F(FontDataTest, FailingCommandsShowTheirMessage) {
     };
     for (const ErrorCase& c : cases) {
         EXPECT_FALSE(Load(c.description)) << c.name;
-        ASSERT_FALSE(app->errors.empty()) << c.name;
+        ASSERT_FALSE(host->errors.empty()) << c.name;
         const std::string text = c.description;
         const std::string last = text.substr(text.rfind('\n') + 1);
         const int line = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-        EXPECT_EQ(app->errors.back(), Box(c.message, line, last)) << c.name;
+        EXPECT_EQ(host->errors.back(), Box(c.message, line, last)) << c.name;
     }
 }
 
@@ -110,14 +110,14 @@ TEST_F(FontDataTest, NestingDeeperThan32Fails) {
     EXPECT_TRUE(Load(ok));
     const std::string deep = "Define X " + std::string(33, '(') + "1" + std::string(33, ')');
     EXPECT_FALSE(Load(deep));
-    EXPECT_EQ(app->errors, (std::vector<std::string>{Box("Unexpected List Start", 1, deep)}));
+    EXPECT_EQ(host->errors, (std::vector<std::string>{Box("Unexpected List Start", 1, deep)}));
 }
 
 TEST_F(FontDataTest, AnUndefinedLayerAlsoFailsItsParameter) {
     EXPECT_FALSE(Load("LayerSetAscent Nope 3"));
-    EXPECT_EQ(app->errors, (std::vector<std::string>{
-                               Box("Undefined Layer", 1, "LayerSetAscent Nope 3"),
-                               Box("Invalid Paramater Type", 1, "LayerSetAscent Nope 3")}));
+    EXPECT_EQ(host->errors, (std::vector<std::string>{
+                                Box("Undefined Layer", 1, "LayerSetAscent Nope 3"),
+                                Box("Invalid Paramater Type", 1, "LayerSetAscent Nope 3")}));
 }
 
 TEST_F(FontDataTest, CommandWordsInAnyCase) {
@@ -181,7 +181,7 @@ TEST_F(FontDataTest, BadItemsAreSkippedAndTheCommandFailsAfterwards) {
     EXPECT_EQ(data->charMap['a'], 'x');
     EXPECT_EQ(data->charMap['d'], 'z');
     EXPECT_EQ(data->charMap['b'], 'b');
-    EXPECT_EQ(app->errors.back(),
+    EXPECT_EQ(host->errors.back(),
               Box("Invalid Paramater Type", 1, "SetCharMap ('a' 'bc' 'd') ('x' 'y' 'z')"));
 
     EXPECT_FALSE(Load("CreateLayer L;\nLayerSetCharWidths L ('a' 'bb' 'c') (1 2 3)"));
@@ -216,7 +216,7 @@ TEST_F(FontDataTest, AnOutOfBoundsRectangleStopsAtOnce) {
              "LayerSetImageMap L ('a' 'b' 'c') ((0 0 2 2) (19 0 2 2) (4 0 2 2))"));
     EXPECT_EQ(Layer("L").glyphs['a'].sourceRect, Rect(0, 0, 2, 2));
     EXPECT_EQ(Layer("L").glyphs['c'].sourceRect, Rect());
-    EXPECT_EQ(app->errors.size(), 1u);
+    EXPECT_EQ(host->errors.size(), 1u);
 }
 
 TEST_F(FontDataTest, LayerImagesAreSharedAndPalettised) {
@@ -224,7 +224,7 @@ TEST_F(FontDataTest, LayerImagesAreSharedAndPalettised) {
     WriteWhiteImage("sub/Glyphs.tga", 20, 10);
     Write("sub/x.txt", "CreateLayer L;\nLayerSetImage L 'glyphs.tga';\n");
     data = std::make_unique<FontData>();
-    ASSERT_TRUE(data->LoadFromFile(app.get(), "sub\\x.txt"));
+    ASSERT_TRUE(data->LoadFromFile(host.get(), "sub\\x.txt"));
     Image* image = Layer("L").image.GetImage();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Width(), 20);
@@ -235,13 +235,13 @@ TEST_F(FontDataTest, LayerImagesAreSharedAndPalettised) {
     // A second description of the same image shares it.
     FontData other;
     Write("sub/g.txt", "CreateLayer M;\nLayerSetImage M glyphs.tga;\n");
-    ASSERT_TRUE(other.LoadFromFile(app.get(), "sub\\g.txt"));
+    ASSERT_TRUE(other.LoadFromFile(host.get(), "sub\\g.txt"));
     EXPECT_EQ(other.layerMap.at("M")->image.GetImage(), image);
 }
 
 TEST_F(FontDataTest, ADuplicateLayerNameLoadsOnWithBothLayers) {
     EXPECT_TRUE(Load("CreateLayer L;\nLayerSetAscent L 4;\nCreateLayer l;\nLayerSetAscent L 5;\n"));
-    EXPECT_EQ(app->errors,
+    EXPECT_EQ(host->errors,
               (std::vector<std::string>{Box("Layer Already Exists", 3, "CreateLayer l")}));
     ASSERT_EQ(data->layers.size(), 2u);
     EXPECT_EQ(data->layers[0]->ascent, 5);
@@ -301,8 +301,8 @@ TEST_F(FontDataTest, DefinesStoreResolvedListsAndCopies) {
 
 TEST_F(FontDataTest, AFailingDefineReportsOnlyItsOwnMessage) {
     EXPECT_FALSE(Load("Define B (Missing)"));
-    EXPECT_EQ(app->errors, (std::vector<std::string>{
-                               Box("Unable to Dereference \"Missing\"", 1, "Define B (Missing)")}));
+    EXPECT_EQ(host->errors, (std::vector<std::string>{Box("Unable to Dereference \"Missing\"", 1,
+                                                          "Define B (Missing)")}));
 }
 
 TEST_F(FontDataTest, ADoublingDefineStopsAtTheBound) {
@@ -311,8 +311,8 @@ TEST_F(FontDataTest, ADoublingDefineStopsAtTheBound) {
         description += "Define D" + std::to_string(i) + " (D" + std::to_string(i - 1) + " D" +
                        std::to_string(i - 1) + ");\n";
     EXPECT_FALSE(Load(description));
-    EXPECT_EQ(app->errors.size(), 1u);
-    EXPECT_EQ(app->errors[0].find("Unable to Dereference \"D14\" on Line 16:"),
+    EXPECT_EQ(host->errors.size(), 1u);
+    EXPECT_EQ(host->errors[0].find("Unable to Dereference \"D14\" on Line 16:"),
               std::string("Font Descriptor Error in f.txt\r\n").size());
 }
 

@@ -1,40 +1,66 @@
 #pragma once
-// What the bitmap-font tests share: an application that records its error boxes
-// instead of showing them, and small picture files for font layers.
+// What the bitmap-font tests share: a host that records its error boxes instead of
+// showing them and keeps a small shared-image table, and small picture files for font
+// layers.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "framework/app/TamoAppBase.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/system/Clock.h"
-#include "platform/window/Window.h"
+#include "framework/graphics/SharedImageHandle.h"
+#include "framework/resources/ImageLib.h"
+#include "framework/util/StringHelpers.h"
+#include "tests/framework/graphics/FakeImageHost.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo::FontTest {
 
-class RecordingApp : public TamoAppBase {
+// The images' and fonts' host without an application: no display, one table entry
+// per upper-cased file name and variant, the pictures decoded from disk.
+class RecordingHost : public FakeImageHost {
 public:
-    RecordingApp() { productName = "FontTest"; }
+    RecordingHost() { SetCurrentImageHost(this); }
+    ~RecordingHost() override {
+        if (CurrentImageHost() == this)
+            SetCurrentImageHost(nullptr);
+        for (auto& [key, entry] : sharedImages)
+            delete entry.image.load();
+    }
+
+    void AcquireSharedImage(SharedImageHandle& handle, const std::string& fileName,
+                            const std::string& variant, bool* created) override {
+        handle.Release();
+        auto [it, isNew] = sharedImages.try_emplace({ToUpper(fileName), ToUpper(variant)});
+        handle.AssignShared(&it->second);
+        if (created != nullptr)
+            *created = isNew;
+        if (!isNew)
+            return;
+        if (std::unique_ptr<ImageLib::Image> decoded = ImageLib::LoadImageFile(fileName)) {
+            auto* image = new MemoryImage(this);
+            image->filePath = fileName;
+            image->CopyPixelsIn(decoded->PixelData(), decoded->PixelWidth(), decoded->PixelHeight(),
+                                false);
+            it->second.image.store(image);
+        }
+    }
     void ShowErrorBox(const std::string& text) override { errors.push_back(text); }
+
     std::vector<std::string> errors;
+
+private:
+    std::map<std::pair<std::string, std::string>, SharedImageEntry> sharedImages;
 };
 
-// One application in a fresh home; font files go into its working folder.
+// One host in a fresh home; font files go into its working folder.
 class FontFixtureBase {
 public:
-    FontFixtureBase() {
-        Platform::Clock::SetVirtual(true);
-        Platform::Window::Initialize(Platform::Window::Backend::Headless);
-        app = std::make_unique<RecordingApp>();
-    }
-    ~FontFixtureBase() {
-        app->DeleteAllSharedImages();
-        app.reset();
-        Platform::Window::Shutdown();
-    }
+    FontFixtureBase() { host = std::make_unique<RecordingHost>(); }
+    ~FontFixtureBase() { host.reset(); }
     // Relative to the working folder.
     void Write(const std::string& name, const std::string& text) {
         TamoTest::WriteWholeFile(FileInWork(name), text);
@@ -53,7 +79,7 @@ public:
     }
 
     TamoTest::TempHome home;
-    std::unique_ptr<RecordingApp> app;
+    std::unique_ptr<RecordingHost> host;
 };
 
 }  // namespace Tamo::FontTest

@@ -72,8 +72,8 @@ protected:
     std::unique_ptr<ImageFont> Font(const std::string& extra,
                                     const std::string& base = kBaseLayer) {
         Write("font.txt", base + extra);
-        auto font = std::make_unique<ImageFont>(app.get(), "font.txt");
-        EXPECT_TRUE(font->IsLoaded()) << (app->errors.empty() ? "" : app->errors[0]);
+        auto font = std::make_unique<ImageFont>(host.get(), "font.txt");
+        EXPECT_TRUE(font->IsLoaded()) << (host->errors.empty() ? "" : host->errors[0]);
         return font;
     }
     // Draws text at (x, y) and gives the width RenderText reported.
@@ -317,8 +317,8 @@ TEST_F(ImageFontTest, HighCharactersIndexAsUnsigned) {
 
 TEST_F(ImageFontTest, ASecondLayerOfTheSameNameStillDraws) {
     auto font = Font("CreateLayerFrom Main Main;\nLayerSetOffset Main (0 1);\n");
-    ASSERT_EQ(app->errors.size(), 1u);
-    EXPECT_NE(app->errors[0].find("Layer Already Exists on Line 6:"), std::string::npos);
+    ASSERT_EQ(host->errors.size(), 1u);
+    EXPECT_NE(host->errors[0].find("Layer Already Exists on Line 6:"), std::string::npos);
     Render(*font, "A", 0, 20);
     ASSERT_EQ(target.calls.size(), 2u);
     // The name still names the first layer, which took the offset.
@@ -328,14 +328,14 @@ TEST_F(ImageFontTest, ASecondLayerOfTheSameNameStillDraws) {
 
 TEST_F(ImageFontTest, AFontThatDidNotLoadIsEmpty) {
     Write("bad.txt", "CreateLayer L;\nLayerSetCharWidths L ('A') (5);\nOops;\n");
-    ImageFont font(app.get(), "bad.txt");
+    ImageFont font(host.get(), "bad.txt");
     EXPECT_FALSE(font.IsLoaded());
     EXPECT_EQ(font.Height(), 0);
     EXPECT_EQ(font.StringWidth("AAA"), 0);
     EXPECT_EQ(Render(font, "AAA"), 0);
     EXPECT_TRUE(target.calls.empty());
 
-    ImageFont missing(app.get(), "missing.txt");
+    ImageFont missing(host.get(), "missing.txt");
     EXPECT_FALSE(missing.IsLoaded());
     EXPECT_EQ(missing.CharWidth('A'), 0);
 }
@@ -418,12 +418,13 @@ TEST_F(ImageFontTest, AStripFontDrawsWithoutADescription) {
     EXPECT_EQ(target.calls[0].image, &strip);
     EXPECT_EQ(target.calls[1].source, Rect(5, 0, 7, 8));
 
-    // Scaled images of a strip font belong to the process-wide application.
+    // Scaled images of a strip font belong to the process-wide host.
     font.SetScale(2.0);
     EXPECT_EQ(font.CharWidth('A'), 10);
     ASSERT_TRUE(font.activeLayers[0]->ownedImage);
+    ASSERT_EQ(CurrentImageHost(), host.get());
     EXPECT_EQ(static_cast<MemoryImage*>(font.activeLayers[0]->image)->Host(),
-              static_cast<ImageHost*>(gTamoApp));
+              static_cast<ImageHost*>(host.get()));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "framework/graphics/MemoryImageRows.h"
 #include "framework/util/Color.h"
 #include "framework/util/Rect.h"
+#include "tests/framework/graphics/FakeImageHost.h"
 
 using namespace Tamo;
 using PixelRows::PixelPath;
@@ -307,19 +308,13 @@ TEST(MemoryImageRows, ImageFillsAndDrawsMatchTheScalarPath) {
 
 // A host whose saturation table is not min(i, 255): additive draws must go
 // through the table, which only the scalar form does.
-class OddSaturationHost : public ImageHost {
+class OddSaturationHost : public FakeImageHost {
 public:
     OddSaturationHost() {
         for (int i = 0; i < 512; ++i)
             table[i] = static_cast<uint8_t>(i < 255 ? 255 - i / 2 : 17);
     }
-    void AddLiveImage(MemoryImage*) override {}
-    void RemoveLiveImage(MemoryImage*) override {}
-    void DropImageTextures(Image*) override {}
-    bool Uses3D() const override { return false; }
     const uint8_t* SaturationTableBytes() const override { return table; }
-    const DisplayPixelFormat* DisplayFormat() const override { return nullptr; }
-    bool ReadImageTexturesBack(MemoryImage*, uint32_t*) override { return false; }
 
 private:
     uint8_t table[512];

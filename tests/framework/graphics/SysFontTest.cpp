@@ -106,7 +106,7 @@ TEST_F(SysFontTest, CopiesReopenTheDescriptionAndStartWithoutFlags) {
         EXPECT_EQ(f->Ascent(), source.Ascent());
         EXPECT_EQ(f->Height(), source.Height());
         EXPECT_EQ(f->StringWidth("Copy & paste"), source.StringWidth("Copy & paste"));
-        EXPECT_EQ(f->App(), source.App());
+        EXPECT_EQ(f->Host(), source.Host());
     }
 }
 
@@ -349,7 +349,7 @@ TEST_F(SysFontTest, TextOnASurfaceImageLandsOnePixelLowerThanOnMemory) {
     Window::WindowHandle window = Window::CreateWindow(desc);
     Window::ShowWindow(window, Window::SW_SHOWNORMAL);
     {
-        DDInterface display(nullptr);
+        DDInterface display;
         ASSERT_EQ(display.InitDisplay(window, true), RESULT_OK) << display.errorText;
 
         SysFont font("Nowhere Sans", 12);

@@ -56,7 +56,7 @@ protected:
         return images.back().get();
     }
 
-    DDInterface display{nullptr};
+    DDInterface display;
     Platform::Display::DirectDraw* dd = nullptr;
     std::vector<Platform::Display::Surface*> surfaces;
     std::vector<std::unique_ptr<DDImage>> images;

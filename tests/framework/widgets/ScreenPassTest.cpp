@@ -40,7 +40,7 @@ TEST(ScreenPass, WidgetsDrawIntoTheScreenImageThatIsPresented) {
     Window::WindowHandle window = Window::CreateWindow(desc);
     Window::ShowWindow(window, Window::SW_SHOWNORMAL);
     {
-        DDInterface display(nullptr);
+        DDInterface display;
         ASSERT_EQ(display.InitDisplay(window, true), RESULT_OK);
         ASSERT_NE(display.ScreenImage(), nullptr);
 
