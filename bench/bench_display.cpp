@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "bench/PixmanSupport.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/display/DDImage.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "platform/display/DirectDraw.h"
 #include "platform/window/Window.h"
 

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/display/DDImage.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/diagnostics/CrashHandler.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/BassMusicInterface.h"

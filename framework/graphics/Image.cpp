@@ -1,6 +1,5 @@
 #include "framework/graphics/Image.h"
 
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/ImageHost.h"
 
 namespace Tamo {
@@ -18,15 +17,6 @@ namespace {
 
 ImageHost* gCurrentImageHost = nullptr;
 
-struct SaturationBytes {
-    uint8_t bytes[512];
-    constexpr SaturationBytes() : bytes() {
-        for (int i = 0; i < 512; ++i)
-            bytes[i] = static_cast<uint8_t>(i < 255 ? i : 255);
-    }
-};
-constexpr SaturationBytes kBuiltInSaturation;
-
 }  // namespace
 
 ImageHost* CurrentImageHost() {
@@ -35,19 +25,6 @@ ImageHost* CurrentImageHost() {
 
 void SetCurrentImageHost(ImageHost* host) {
     gCurrentImageHost = host;
-}
-
-const uint8_t* BuiltInSaturationTable() {
-    return kBuiltInSaturation.bytes;
-}
-
-const DisplayPixelFormat& DefaultDisplayFormat() {
-    static const DisplayPixelFormat format = [] {
-        DisplayPixelFormat f;
-        f.SetFromMasks(32, 0xFF0000, 0xFF00, 0xFF);
-        return f;
-    }();
-    return format;
 }
 
 void CelAnimation::SetFrameDelayAt(int delay, int index) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/pixels/TriangleVertex.h"
 #include "framework/util/Color.h"
 #include "framework/util/Point.h"
 #include "framework/util/Rect.h"
@@ -29,16 +30,6 @@ struct Span {
     int y = 0;
     int x = 0;
     int width = 0;
-};
-
-// One corner of a textured triangle. u and v are fractions of the source size;
-// a colour of 0 means "no vertex colour".
-struct TriangleVertex {
-    float x = 0.0f;
-    float y = 0.0f;
-    float u = 0.0f;
-    float v = 0.0f;
-    uint32_t color = 0;
 };
 
 // Carried with an image from its resource description; nothing reads the computed

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/graphics/pixels/PixelFormat.h"
+
 namespace Tamo {
 
 class Image;
 class MemoryImage;
 class SharedImageHandle;
-struct DisplayPixelFormat;
 
 class ImageHost {
 public:
@@ -50,10 +51,5 @@ void SetCurrentImageHost(ImageHost* host);
 // A copy of source that the caller owns: the host's kind of image, or a memory image
 // of no host when host is null.
 MemoryImage* DuplicateImage(Image* source, ImageHost* host);
-
-// The saturation table images use when they have no host.
-const uint8_t* BuiltInSaturationTable();
-// 32-bit XRGB, the layout images assume when no display exists.
-const DisplayPixelFormat& DefaultDisplayFormat();
 
 }  // namespace Tamo

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageHost.h"
 

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/graphics/ImageTriangles.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/MemoryImagePixels.h"
-#include "framework/graphics/MemoryImageRows.h"
-#include "framework/graphics/SoftwareTriangles.h"
+#include "framework/graphics/pixels/MemoryImagePixels.h"
+#include "framework/graphics/pixels/MemoryImageRows.h"
+#include "framework/graphics/pixels/SoftwareTriangles.h"
 
 namespace Tamo {
 

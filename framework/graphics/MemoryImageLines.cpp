@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstddef>
 
-#include "framework/graphics/LineWalk.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/MemoryImagePixels.h"
-#include "framework/graphics/MemoryImageRows.h"
+#include "framework/graphics/pixels/LineWalk.h"
+#include "framework/graphics/pixels/MemoryImagePixels.h"
+#include "framework/graphics/pixels/MemoryImageRows.h"
 
 namespace Tamo {
 

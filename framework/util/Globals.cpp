@@ -22,11 +22,6 @@ std::string Direct3DErrorText;
 // PlaceholderImage (the 0 x 0 image of a Graphics made without a destination):
 // added here with the image classes.
 
-CriticalSection FontRenderLock;
-namespace {
-const bool kFontRenderLockCreated = (CriticalSection::Create(FontRenderLock), true);
-}  // namespace
-
 // The glyph draw pool of the image fonts: added here with the fonts.
 
 // The crash handler is installed here, right after the pool, with the crash

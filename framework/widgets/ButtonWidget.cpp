@@ -1,9 +1,9 @@
 #include "framework/widgets/ButtonWidget.h"
 
 #include <algorithm>
-#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/SysFont.h"
+#include "framework/graphics/fonts/Font.h"
+#include "framework/graphics/fonts/SysFont.h"
 
 #include "framework/widgets/ControlSupport.h"
 #include "framework/widgets/Listeners.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/SysFont.h"
+#include "framework/graphics/fonts/Font.h"
+#include "framework/graphics/fonts/SysFont.h"
 #include "framework/widgets/ControlSupport.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/WidgetManager.h"

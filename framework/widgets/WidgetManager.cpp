@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/display/DDImage.h"
 
 namespace Tamo {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "framework/graphics/FontData.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SharedImageHandle.h"
+#include "framework/graphics/fonts/FontData.h"
 #include "tests/framework/graphics/FakeImageHost.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "framework/app/DemoFile.h"
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/system/Clock.h"

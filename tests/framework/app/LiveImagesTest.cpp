@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SharedImageHandle.h"
+#include "framework/graphics/display/DDImage.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Window.h"
 #include "tests/support/TempHome.h"

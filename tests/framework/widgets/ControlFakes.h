@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/fonts/Font.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Window.h"

@@ -1,9 +1,9 @@
 // A draw pass paints into the display's screen image, and the next present shows it.
 #include <gtest/gtest.h>
 
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/display/DDImage.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/display/DisplayTesting.h"
