@@ -146,13 +146,16 @@ bool DDImage::CreateSurfaceFromBits() {
     if (Dd::Failed(display->MakeSurface(desc, &made)) || !made)
         return false;
     surface = made;
-    if (!LockPixels()) {
+    bool filled = false;
+    {
+        PixelLock lock(*this);
         // An unfilled surface would stand in for the picture: give it back.
-        ReleaseSurfaceReference();
-        return false;
+        if (!lock) {
+            ReleaseSurfaceReference();
+            return false;
+        }
+        filled = FillSurfaceFromBits();
     }
-    bool filled = FillSurfaceFromBits();
-    UnlockPixels();
     if (!filled) {
         ReleaseSurfaceReference();
         return false;
@@ -349,7 +352,7 @@ bool DDImage::PrepareSurface() {
     bool made = CreateSurfaceFromBits();
     if (!made || !firstPixelColorKey || noSoftwareAccess || !hasTransparency)
         return made;
-    if (LockPixels()) {
+    if (const PixelLock lock{*this}) {
         const LockedSurfaceDesc& d = lockedDesc;
         if (d.pixels) {
             uint32_t key = 0;
@@ -359,7 +362,6 @@ bool DDImage::PrepareSurface() {
                 key = *reinterpret_cast<const uint32_t*>(d.pixels);
             SetSourceKey(surface, key);
         }
-        UnlockPixels();
     }
     return made;
 }

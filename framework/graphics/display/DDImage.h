@@ -153,6 +153,30 @@ private:
     bool FillSurfaceFromBits();
 };
 
+// One count of an image's pixel lock (LockPixels), given back (UnlockPixels) when the
+// guard goes or is released. Taking it can fail (no surface, a render target); a
+// guard that holds nothing gives nothing back.
+class PixelLock {
+public:
+    explicit PixelLock(DDImage& image) : image_(image.LockPixels() ? &image : nullptr) {}
+    PixelLock(PixelLock&& other) noexcept : image_(other.image_) { other.image_ = nullptr; }
+    PixelLock(const PixelLock&) = delete;
+    PixelLock& operator=(const PixelLock&) = delete;
+    PixelLock& operator=(PixelLock&&) = delete;
+    ~PixelLock() { Release(); }
+
+    explicit operator bool() const { return image_ != nullptr; }
+    // Gives the count back now.
+    void Release() {
+        if (image_ != nullptr)
+            image_->UnlockPixels();
+        image_ = nullptr;
+    }
+
+private:
+    DDImage* image_;
+};
+
 // A DDImage that is the 3-D render target; Graphics asks when it is made on an image.
 bool IsImageRenderTarget(Image* image);
 

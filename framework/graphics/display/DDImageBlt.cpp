@@ -92,15 +92,12 @@ bool SurfaceBlit(DDImage& dest, DDImage& source, const Rect& from, const Rect& t
     return relocked;
 }
 
-// Locks for a software draw; true when the surface is ready to be written.
-bool BeginSoftwareDraw(DDImage& image) {
+PixelLock BeginSoftwareDraw(DDImage& image) {
     image.Surface();
-    if (!image.LockPixels())
-        return false;
-    if (image.lockedDesc.pixels)
-        return true;
-    image.UnlockPixels();
-    return false;
+    PixelLock lock(image);
+    if (lock && image.lockedDesc.pixels == nullptr)
+        lock.Release();
+    return lock;
 }
 
 }  // namespace DDImageSoftware
@@ -214,10 +211,10 @@ bool DDImage::DrawImageNormal(Image* image, int x, int y, const Rect& sourceRect
     // rebuilding their native copy and run tables.
     if (source->isVolatile && !(from && from->CurrentSurface()) && !noSoftwareAccess && white) {
         SurfaceLoops::SourceView raw = RawViewOf(*source);
-        if (!Begin(*this))
+        const PixelLock lock = Begin(*this);
+        if (!lock)
             return false;
         SurfaceLoops::BlitVolatile(TargetOf(*this), raw, x, y, sourceRect);
-        UnlockPixels();
         return true;
     }
 
@@ -231,22 +228,26 @@ bool DDImage::DrawImageNormal(Image* image, int x, int y, const Rect& sourceRect
                                          from->hasTransparency);
             return true;
         }
-        if (noSoftwareAccess || !Begin(*this))
+        if (noSoftwareAccess)
+            return false;
+        const PixelLock lock = Begin(*this);
+        if (!lock)
             return false;
         SurfaceLoops::SourceView native = NativeViewOf(*source, FormatOf(*this));
         SurfaceLoops::BlitOpaque(TargetOf(*this), native, x, y, sourceRect,
                                  source->hasTransparency);
-        UnlockPixels();
         return true;
     }
 
-    if (noSoftwareAccess || !Begin(*this))
+    if (noSoftwareAccess)
+        return false;
+    const PixelLock lock = Begin(*this);
+    if (!lock)
         return false;
     SurfaceLoops::SourceView native = NativeViewOf(*source, FormatOf(*this));
     const uint8_t* runs = source->AlphaRunTable();
     SurfaceLoops::BlitRunsNormal<false>(TargetOf(*this), native, runs, x, y, sourceRect,
                                         SurfaceLoops::MakeTint(color));
-    UnlockPixels();
     return true;
 }
 
@@ -254,19 +255,19 @@ bool DDImage::DrawImageAdditive(Image* image, int x, int y, const Rect& sourceRe
                                 const Color& color) {
     image->drawnAsSource = true;
     auto* source = dynamic_cast<MemoryImage*>(image);
-    if (noSoftwareAccess || !source || !Begin(*this))
+    if (noSoftwareAccess || !source)
+        return false;
+    const PixelLock lock = Begin(*this);
+    if (!lock)
         return false;
     SurfaceLoops::SourceView native = NativeViewOf(*source, FormatOf(*this));
     source->ScanAlphaFlags();
-    if (!LockPixels()) {
-        UnlockPixels();
+    const PixelLock again(*this);
+    if (!again)
         return false;
-    }
     const uint8_t* runs = source->AdditiveRunTable(FormatOf(*this));
     SurfaceLoops::BlitRunsAdditive<false>(TargetOf(*this), native, runs, x, y, sourceRect,
                                           SurfaceLoops::MakeTint(color));
-    UnlockPixels();
-    UnlockPixels();
     return true;
 }
 
@@ -277,13 +278,13 @@ bool DDImage::DrawImageMirroredNormal(Image* image, int x, int y, const Rect& so
     if (noSoftwareAccess || !source)
         return false;
     source->ScanAlphaFlags();
-    if (!Begin(*this))
+    const PixelLock lock = Begin(*this);
+    if (!lock)
         return false;
     SurfaceLoops::SourceView native = NativeViewOf(*source, FormatOf(*this));
     const uint8_t* runs = source->AlphaRunTable();
     SurfaceLoops::BlitRunsNormal<true>(TargetOf(*this), native, runs, x, y, sourceRect,
                                        SurfaceLoops::MakeTint(color));
-    UnlockPixels();
     return true;
 }
 
@@ -294,18 +295,16 @@ bool DDImage::DrawImageMirroredAdditive(Image* image, int x, int y, const Rect& 
     if (noSoftwareAccess || !source)
         return false;
     source->ScanAlphaFlags();
-    if (!Begin(*this))
+    const PixelLock lock = Begin(*this);
+    if (!lock)
         return false;
-    if (!LockPixels()) {
-        UnlockPixels();
+    const PixelLock again(*this);
+    if (!again)
         return false;
-    }
     SurfaceLoops::SourceView native = NativeViewOf(*source, FormatOf(*this));
     const uint8_t* runs = source->AdditiveRunTable(FormatOf(*this));
     SurfaceLoops::BlitRunsAdditive<true>(TargetOf(*this), native, runs, x, y, sourceRect,
                                          SurfaceLoops::MakeTint(color));
-    UnlockPixels();
-    UnlockPixels();
     return true;
 }
 

@@ -150,16 +150,16 @@ template <typename Draw>
 static bool OnLockedSurface(DDImage& image, bool checkAccess, const Draw& draw) {
     if (checkAccess && image.noSoftwareAccess)
         return false;
-    if (!image.Surface() || !image.LockPixels())
+    if (!image.Surface())
+        return false;
+    const PixelLock lock(image);
+    if (!lock)
         return false;
     const LockedSurfaceDesc& d = image.lockedDesc;
-    bool drawn = false;
-    if (d.pixels && (d.bitsPerPixel == 16 || d.bitsPerPixel == 32)) {
-        draw(d);
-        drawn = true;
-    }
-    image.UnlockPixels();
-    return drawn;
+    if (d.pixels == nullptr || (d.bitsPerPixel != 16 && d.bitsPerPixel != 32))
+        return false;
+    draw(d);
+    return true;
 }
 
 bool DDImage::FillRectNormal(const Rect& rect, const Color& color) {
@@ -223,58 +223,20 @@ void AntialiasedIn(const LockedSurfaceDesc& d, int imageWidth, int imageHeight, 
         Pixel* p = PixelAt<Pixel>(d, x, y);
         *p = static_cast<Pixel>(blend(*p, color, k));
     };
-    int x1i = Trunc(x1), y1i = Trunc(y1), x2i = Trunc(x2), y2i = Trunc(y2);
-    if (y1i > y2i) {
-        std::swap(x1i, x2i);
-        std::swap(y1i, y2i);
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    const int xstep = x2i < x1i ? -1 : 1;
-    const int dxi = std::abs(x2i - x1i);
-    const int dyi = y2i - y1i;
-    const double dxe = xstep < 0 ? -(x2 - x1) : x2 - x1;
-    const double dye = y2 - y1;
-    // Only the low 32 bits of the start's fractional product are kept.
-    uint32_t error = static_cast<uint32_t>(
-        static_cast<int64_t>(std::fabs(x1 - x1i) * std::fabs(y1 - y1i) * 65536.0));
-    const bool xMajor = dxi >= dyi;
-    // A gradient of a line with no extent along its major axis is never used.
-    const double majorExact = xMajor ? dxe : dye;
-    const double minorExact = xMajor ? dye : dxe;
-    uint32_t gradient = 0;
-    if (majorExact != 0)
-        gradient = static_cast<uint32_t>(static_cast<int64_t>(65536.0 * minorExact / majorExact));
-    const int steps = (xMajor ? dxi : dyi) - 1;
-    int x = x1i, y = y1i;
-    put(x, y, 255 - ((error >> 8) & 255));
-    for (int i = 0; i < steps; ++i) {
-        error += gradient;
-        if (error >= 65536) {
-            error &= 0xFFFF;
-            if (xMajor)
-                ++y;
-            else
-                x += xstep;
-        }
-        if (xMajor)
-            x += xstep;
-        else
-            ++y;
-        // A wrapped (negative) gradient can carry the walk off the line; such pixels are
-        // skipped so that nothing lands outside the image.
-        if (x < 0 || y < 0 || x >= imageWidth || y >= imageHeight)
-            continue;
-        uint32_t f = (error >> 8) & 255;
-        put(x, y, 255 - f);
-        if (xMajor) {
-            if (y < imageHeight - 1)
-                put(x, y + 1, f);
-        } else if (x + xstep >= 0 && x + xstep < imageWidth) {
-            put(x + xstep, y, f);
-        }
-    }
-    put(x2i, y2i, 255 - ((error >> 8) & 255));
+    // The end points lie inside the image (the caller clips); the pixels between
+    // them are checked, as a wrapped step can carry the walk off the line.
+    auto inside = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < imageWidth && y < imageHeight;
+    };
+    WalkAntialiasedLine(
+        x1, y1, x2, y2, SlopeStep::Wrapped, put,
+        [&](int x, int y, uint32_t weight, int nx, int ny, uint32_t neighbourWeight) {
+            if (!inside(x, y))
+                return;
+            put(x, y, weight);
+            if (inside(nx, ny))
+                put(nx, ny, neighbourWeight);
+        });
 }
 
 }  // namespace
@@ -383,7 +345,10 @@ uint32_t* DDImage::PixelData() {
         return bits.get();
     if (!surface)
         return MemoryImage::PixelData();
-    if (noSoftwareAccess || !LockPixels())
+    if (noSoftwareAccess)
+        return nullptr;
+    const PixelLock lock(*this);
+    if (!lock)
         return nullptr;
     const LockedSurfaceDesc& d = lockedDesc;
     const DisplayPixelFormat& f = FormatOf(display);
@@ -406,7 +371,6 @@ uint32_t* DDImage::PixelData() {
             }
         }
     }
-    UnlockPixels();
     return bits.get();
 }
 

@@ -9,8 +9,7 @@ namespace Tamo::DDImageSoftware {
 // The display's layout, or plain XRGB when the image has no display.
 const DisplayPixelFormat& FormatOf(const DDImage& image);
 
-// The loops' view of the image's locked surface; call between LockPixels and
-// UnlockPixels.
+// The loops' view of the image's locked surface; call while a PixelLock holds it.
 SurfaceLoops::Target TargetOf(const DDImage& image);
 
 // The source's words for the loops: the native copy (per pixel, or per palette entry
@@ -18,9 +17,9 @@ SurfaceLoops::Target TargetOf(const DDImage& image);
 SurfaceLoops::SourceView NativeViewOf(MemoryImage& source, const DisplayPixelFormat& format);
 SurfaceLoops::SourceView RawViewOf(MemoryImage& source);
 
-// Makes the surface when missing and locks it; false (nothing locked) when there is
-// no surface, the lock fails or the lock holds no pixels.
-bool BeginSoftwareDraw(DDImage& image);
+// Makes the surface when missing and locks it; holds nothing when there is no
+// surface, the lock fails or the lock holds no pixels.
+PixelLock BeginSoftwareDraw(DDImage& image);
 
 // Blits from (the surface of) source into dest's surface, keyed by the source colour
 // key when keyed. dest's own lock is let go around the Blt and taken again; false

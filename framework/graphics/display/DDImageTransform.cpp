@@ -76,11 +76,13 @@ void DDImage::DrawImageRotated(Image* image, float x, float y, const Rect& sourc
     setup.cosA = std::cos(angle);
     setup.sinA = std::sin(angle);
     setup.alpha = static_cast<uint32_t>(color.alpha);
-    if (!BeginSoftwareDraw(*this))
-        return;
-    SurfaceLoops::RotateDraw(TargetOf(*this), raw, source, setup, SurfaceLoops::MakeTint(color),
-                             mode);
-    UnlockPixels();
+    {
+        const PixelLock lock = BeginSoftwareDraw(*this);
+        if (!lock)
+            return;
+        SurfaceLoops::RotateDraw(TargetOf(*this), raw, source, setup, SurfaceLoops::MakeTint(color),
+                                 mode);
+    }
     DropMemoryCopies();
 }
 
@@ -92,11 +94,13 @@ void StretchNearestInto(DDImage& dest, MemoryImage& source, const Rect& clipped,
                         const RectD& sourceRect, const Color& color, DrawMode mode) {
     source.ScanAlphaFlags();
     SurfaceLoops::SourceView native = NativeViewOf(source, FormatOf(dest));
-    if (!BeginSoftwareDraw(dest))
-        return;
-    SurfaceLoops::StretchNearest<Mirror>(TargetOf(dest), native, clipped, sourceRect,
-                                         SurfaceLoops::MakeTint(color), mode);
-    dest.UnlockPixels();
+    {
+        const PixelLock lock = BeginSoftwareDraw(dest);
+        if (!lock)
+            return;
+        SurfaceLoops::StretchNearest<Mirror>(TargetOf(dest), native, clipped, sourceRect,
+                                             SurfaceLoops::MakeTint(color), mode);
+    }
     dest.DropMemoryCopies();
 }
 
@@ -188,13 +192,15 @@ void DDImage::DrawImageTransformed(Image* image, float x, float y, const Matrix3
                                                   flag, x, y, true);
         return;
     }
-    if (!BeginSoftwareDraw(*this))
-        return;
-    if (const int code = TriangleFormatCode(lockedDesc); code != 0)
-        DrawImageTransformedSoftware(clip, image, x, y, transform, source, color,
-                                     reinterpret_cast<uint32_t*>(lockedDesc.pixels),
-                                     lockedDesc.pitch, code, flag);
-    UnlockPixels();
+    {
+        const PixelLock lock = BeginSoftwareDraw(*this);
+        if (!lock)
+            return;
+        if (const int code = TriangleFormatCode(lockedDesc); code != 0)
+            DrawImageTransformedSoftware(clip, image, x, y, transform, source, color,
+                                         reinterpret_cast<uint32_t*>(lockedDesc.pixels),
+                                         lockedDesc.pitch, code, flag);
+    }
     DropMemoryCopies();
 }
 
@@ -207,13 +213,15 @@ void DDImage::DrawTexturedTriangles(Image* image, const TriangleVertex* triangle
                                                    offsetY, flag);
         return;
     }
-    if (!BeginSoftwareDraw(*this))
-        return;
-    if (const int code = TriangleFormatCode(lockedDesc); code != 0)
-        DrawTexturedTrianglesSoftware(image, count, triangles, clip, color,
-                                      reinterpret_cast<uint32_t*>(lockedDesc.pixels),
-                                      lockedDesc.pitch, code, offsetX, offsetY, flag);
-    UnlockPixels();
+    {
+        const PixelLock lock = BeginSoftwareDraw(*this);
+        if (!lock)
+            return;
+        if (const int code = TriangleFormatCode(lockedDesc); code != 0)
+            DrawTexturedTrianglesSoftware(image, count, triangles, clip, color,
+                                          reinterpret_cast<uint32_t*>(lockedDesc.pixels),
+                                          lockedDesc.pitch, code, offsetX, offsetY, flag);
+    }
     DropMemoryCopies();
 }
 
@@ -245,11 +253,13 @@ void DDImage::FillSpansWithCoverage(const Span* spans, int count, const Color& c
                   mode);
         return;
     }
-    if (!BeginSoftwareDraw(*this))
-        return;
-    SurfaceLoops::FillCoverage(TargetOf(*this), spans, count, color, coverage, coverageX, coverageY,
-                               coverageRowLength);
-    UnlockPixels();
+    {
+        const PixelLock lock = BeginSoftwareDraw(*this);
+        if (!lock)
+            return;
+        SurfaceLoops::FillCoverage(TargetOf(*this), spans, count, color, coverage, coverageX,
+                                   coverageY, coverageRowLength);
+    }
     DropMemoryCopies();
 }
 
