@@ -72,7 +72,7 @@ Image::~Image() = default;
 
 bool Image::FillPolygon(const Point* /*vertices*/, int /*count*/, const Rect* /*clip*/,
                         const Color& /*color*/, DrawMode /*mode*/, int /*offsetX*/, int /*offsetY*/,
-                        int /*unused*/) {
+                        int /*reserved*/) {
     return false;
 }
 
@@ -99,7 +99,7 @@ void Image::FillSpans(const Span* spans, int count, const Color& color, DrawMode
 
 void Image::FillSpansWithCoverage(const Span* /*spans*/, int /*count*/, const Color& /*color*/,
                                   DrawMode /*mode*/, const uint8_t* /*coverage*/, int /*coverageX*/,
-                                  int /*coverageY*/, int /*coverageRowLength*/, int /*unused*/) {}
+                                  int /*coverageY*/, int /*coverageRowLength*/, int /*reserved*/) {}
 void Image::DrawImage(Image* /*image*/, int /*x*/, int /*y*/, const Rect& /*source*/,
                       const Color& /*color*/, DrawMode /*mode*/) {}
 void Image::DrawImageClipped(Image* /*image*/, float /*x*/, float /*y*/, const Rect& /*source*/,
@@ -113,11 +113,11 @@ void Image::DrawImageStretched(Image* /*image*/, const Rect& /*destRect*/, const
 void Image::DrawImageTransformed(Image* /*image*/, float /*x*/, float /*y*/,
                                  const Matrix3& /*transform*/, const Rect& /*source*/,
                                  const Color& /*color*/, DrawMode /*mode*/, const Rect& /*clip*/,
-                                 bool /*flag*/) {}
+                                 bool /*linear*/) {}
 void Image::DrawTexturedTriangles(Image* /*image*/, const TriangleVertex* /*triangles*/,
                                   int /*count*/, const Rect& /*clip*/, const Color& /*color*/,
                                   DrawMode /*mode*/, float /*offsetX*/, float /*offsetY*/,
-                                  bool /*flag*/) {}
+                                  bool /*linear*/) {}
 void Image::DrawImageMirrored(Image* /*image*/, int /*x*/, int /*y*/, const Rect& /*source*/,
                               const Color& /*color*/, DrawMode /*mode*/) {}
 void Image::DrawImageStretchedMirrored(Image* /*image*/, const Rect& /*destRect*/,

@@ -562,23 +562,23 @@ int DestinationFormat(const MemoryImage& image) {
 
 void MemoryImage::DrawImageTransformed(Image* image, float x, float y, const Matrix3& transform,
                                        const Rect& source, const Color& color, DrawMode /*mode*/,
-                                       const Rect& clip, bool flag) {
+                                       const Rect& clip, bool linear) {
     image->drawnAsSource = true;
     uint32_t* px = PixelData();
     DrawImageTransformedSoftware(Rect::OverlapRect(clip, Rect(0, 0, width, height)), image, x, y,
                                  transform, source, color, px, width * 4, DestinationFormat(*this),
-                                 flag);
+                                 linear);
     MarkPixelsChanged();
 }
 
 void MemoryImage::DrawTexturedTriangles(Image* image, const TriangleVertex* triangles, int count,
                                         const Rect& clip, const Color& color, DrawMode /*mode*/,
-                                        float offsetX, float offsetY, bool flag) {
+                                        float offsetX, float offsetY, bool linear) {
     image->drawnAsSource = true;
     uint32_t* px = PixelData();
     DrawTexturedTrianglesSoftware(image, count, triangles,
                                   Rect::OverlapRect(clip, Rect(0, 0, width, height)), color, px,
-                                  width * 4, DestinationFormat(*this), offsetX, offsetY, flag);
+                                  width * 4, DestinationFormat(*this), offsetX, offsetY, linear);
     MarkPixelsChanged();
 }
 

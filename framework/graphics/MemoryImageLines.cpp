@@ -191,7 +191,7 @@ void MemoryImage::DrawLineAntialiasedNormal(double x1, double y1, double x2, dou
 
 void MemoryImage::FillSpansWithCoverage(const Span* spans, int count, const Color& color,
                                         DrawMode /*mode*/, const uint8_t* coverage, int coverageX,
-                                        int coverageY, int coverageRowLength, int /*unused*/) {
+                                        int coverageY, int coverageRowLength, int /*reserved*/) {
     uint32_t* px = PixelData();
     const uint32_t cAlpha = static_cast<uint32_t>(color.alpha) & 0xFF;
     const uint32_t rb = PackRB(color), g = PackG(color);

@@ -39,13 +39,13 @@ public:
     using SurfaceType = Platform::Display::Surface;
 
     explicit DDImage(DDInterface* display);
-    // Slot 0. Drops the surface reference without reading it back.
+    // Drops the surface reference without reading it back.
     ~DDImage() override;
 
-    // Slots 1 to 17 (the blit and transform overrides, slots 9 to 17 and 35, are
-    // declared in their own block below).
+    // The image interface (the blit and transform overrides are declared in their own
+    // block below).
     bool FillPolygon(const Point* vertices, int count, const Rect* clip, const Color& color,
-                     DrawMode mode, int offsetX, int offsetY, int unused) override;
+                     DrawMode mode, int offsetX, int offsetY, int reserved) override;
     void FillRect(const Rect& rect, const Color& color, DrawMode mode) override;
     void DimRect(const Rect& rect) override;
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color,
@@ -53,11 +53,11 @@ public:
     void DrawLineAntialiased(double x1, double y1, double x2, double y2, const Color& color,
                              DrawMode mode) override;
 
-    // --- blits, rotated, stretched and transformed draws (DDImageBlt.cpp,
-    // DDImageTransform.cpp): slots 9 to 17 and 35 go here, in slot order. ---
+    // --- blits, rotated, stretched and transformed draws and the palette conversion
+    // (DDImageBlt.cpp, DDImageTransform.cpp). ---
     void FillSpansWithCoverage(const Span* spans, int count, const Color& color, DrawMode mode,
                                const uint8_t* coverage, int coverageX, int coverageY,
-                               int coverageRowLength, int unused) override;
+                               int coverageRowLength, int reserved) override;
     void DrawImage(Image* image, int x, int y, const Rect& source, const Color& color,
                    DrawMode mode) override;
     void DrawImageClipped(Image* image, float x, float y, const Rect& source, const Rect& clip,
@@ -70,19 +70,19 @@ public:
                             bool quick) override;
     void DrawImageTransformed(Image* image, float x, float y, const Matrix3& transform,
                               const Rect& source, const Color& color, DrawMode mode,
-                              const Rect& clip, bool flag) override;
+                              const Rect& clip, bool linear) override;
     void DrawTexturedTriangles(Image* image, const TriangleVertex* triangles, int count,
                                const Rect& clip, const Color& color, DrawMode mode, float offsetX,
-                               float offsetY, bool flag) override;
+                               float offsetY, bool linear) override;
     void DrawImageMirrored(Image* image, int x, int y, const Rect& source, const Color& color,
                            DrawMode mode) override;
     void DrawImageStretchedMirrored(Image* image, const Rect& destRect, const Rect& source,
                                     const Rect& clip, const Color& color, DrawMode mode,
                                     bool quick) override;
-    // Slot 35: the surface goes when the palette form replaces the pixels.
+    // The surface goes when the palette form replaces the pixels.
     bool ConvertToPalette() override;
 
-    // Slots 18 to 35 overridden here.
+    // The memory image operations a surface image changes.
     void ReleasePixels() override;
     void DropDerivedData() override;
     void Rebuild() override;
@@ -92,8 +92,8 @@ public:
     void SetSize(int newWidth, int newHeight) override;
     uint32_t* PixelData() override;
 
-    // Slots 36 to 50. The software routines return true when they drew into the
-    // locked surface.
+    // Surface images' own operations. The software routines return true when they
+    // drew into the locked surface.
     virtual void SetWantVideoMemory(bool on);
     virtual bool PrepareSurface();
     virtual bool FillRectNormal(const Rect& rect, const Color& color);

@@ -185,11 +185,11 @@ void DDImage::DrawImageStretchedMirrored(Image* image, const Rect& destRect, con
 
 void DDImage::DrawImageTransformed(Image* image, float x, float y, const Matrix3& transform,
                                    const Rect& source, const Color& color, DrawMode mode,
-                                   const Rect& clip, bool flag) {
+                                   const Rect& clip, bool linear) {
     image->drawnAsSource = true;
     if (IsRenderTarget()) {
         RendererOf(display)->DrawImageTransformed(image, &clip, color, mode, source, transform,
-                                                  flag, x, y, true);
+                                                  linear, x, y, true);
         return;
     }
     {
@@ -199,18 +199,18 @@ void DDImage::DrawImageTransformed(Image* image, float x, float y, const Matrix3
         if (const int code = TriangleFormatCode(lockedDesc); code != 0)
             DrawImageTransformedSoftware(clip, image, x, y, transform, source, color,
                                          reinterpret_cast<uint32_t*>(lockedDesc.pixels),
-                                         lockedDesc.pitch, code, flag);
+                                         lockedDesc.pitch, code, linear);
     }
     DropMemoryCopies();
 }
 
 void DDImage::DrawTexturedTriangles(Image* image, const TriangleVertex* triangles, int count,
                                     const Rect& clip, const Color& color, DrawMode mode,
-                                    float offsetX, float offsetY, bool flag) {
+                                    float offsetX, float offsetY, bool linear) {
     image->drawnAsSource = true;
     if (IsRenderTarget()) {
         RendererOf(display)->DrawTexturedTriangles(image, triangles, count, color, mode, offsetX,
-                                                   offsetY, flag);
+                                                   offsetY, linear);
         return;
     }
     {
@@ -220,14 +220,14 @@ void DDImage::DrawTexturedTriangles(Image* image, const TriangleVertex* triangle
         if (const int code = TriangleFormatCode(lockedDesc); code != 0)
             DrawTexturedTrianglesSoftware(image, count, triangles, clip, color,
                                           reinterpret_cast<uint32_t*>(lockedDesc.pixels),
-                                          lockedDesc.pitch, code, offsetX, offsetY, flag);
+                                          lockedDesc.pitch, code, offsetX, offsetY, linear);
     }
     DropMemoryCopies();
 }
 
 void DDImage::FillSpansWithCoverage(const Span* spans, int count, const Color& color, DrawMode mode,
                                     const uint8_t* coverage, int coverageX, int coverageY,
-                                    int coverageRowLength, int unused) {
+                                    int coverageRowLength, int reserved) {
     if (count <= 0)
         return;
     if (IsRenderTarget()) {
@@ -248,7 +248,7 @@ void DDImage::FillSpansWithCoverage(const Span* spans, int count, const Color& c
         MemoryImage covered(CurrentImageHost());
         covered.SetSize(maxX - minX + 1, maxY - minY + 1);
         covered.FillSpansWithCoverage(moved.data(), count, color, mode, coverage, coverageX - minX,
-                                      coverageY - minY, coverageRowLength, unused);
+                                      coverageY - minY, coverageRowLength, reserved);
         DrawImage(&covered, minX, minY, Rect(0, 0, covered.width, covered.height), ColorWhite,
                   mode);
         return;

@@ -1,8 +1,6 @@
 #pragma once
 // The interface every text in the framework is measured and drawn through. Graphics
-// hands its text to the current font; widgets and dialogs measure with it. The order
-// of the virtual operations is fixed: every font class keeps it, and a derived font
-// appends its own operations after Duplicate.
+// hands its text to the current font; widgets and dialogs measure with it.
 #include <memory>
 #include <string>
 

@@ -86,7 +86,7 @@ public:
     // (borrowed, not owned), cut by the metrics file read from disk.
     bool BuildFromImage(Image* image, const std::string& metricsPath);
 
-    // Slot 0 of the parser: every message goes to ReportError.
+    // Every parser message goes to ReportError.
     bool SetError(const std::string& message) override;
     bool ExecuteCommand(ListDataElement& command) override;
 

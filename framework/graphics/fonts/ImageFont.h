@@ -69,7 +69,7 @@ public:
     ImageFont& operator=(const ImageFont&) = delete;
     ~ImageFont() override;
 
-    // Slots 7 to 11 of Font. Measuring rebuilds stale layers first.
+    // The Font operations; measuring rebuilds stale layers first.
     int StringWidth(const std::string& text) const override;
     int CharWidth(char c) const override;
     int CharAdvance(char c, char previous) const override;
@@ -79,7 +79,7 @@ public:
                     const Rect& clip) override;
     std::unique_ptr<Font> Duplicate() const override;
 
-    // Slots 12 to 22.
+    // Image fonts' own operations.
     virtual void SelectActiveLayers();
     // y is the baseline. rectangles (when given) receive every queued glyph's
     // destination rectangle; widthOutput (when given) the pen's advance.
