@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
+#include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SharedImageHandle.h"
 #include "framework/graphics/display/DDImage.h"
 #include "framework/graphics/display/DDInterface.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Window.h"
 #include "tests/support/TempHome.h"
@@ -392,6 +394,24 @@ TEST_F(DisplayImagesTest, CopiesAreSurfaceImagesWithTheMemoryPathsPixels) {
     // A copy made without an application has no display to live on.
     std::unique_ptr<MemoryImage> alone(TamoAppBase::DuplicateImage(source.get(), nullptr));
     EXPECT_EQ(dynamic_cast<DDImage*>(alone.get()), nullptr);
+}
+
+TEST_F(DisplayImagesTest, AsTheFontsHostTheApplicationCopiesOntoItsDisplayAndKnowsTheScreen) {
+    std::unique_ptr<MemoryImage> source(app->LoadImage("opaque.tga", true, false, ""));
+    ASSERT_NE(source, nullptr);
+    ImageHost* host = app.get();
+    std::unique_ptr<MemoryImage> copy(DuplicateImage(source.get(), host));
+    DDImage* onDisplay = OnDisplay(copy.get());
+    ASSERT_NE(onDisplay, nullptr);
+    EXPECT_EQ(copy->Width(), 4);
+
+    ASSERT_NE(app->widgetManager, nullptr);
+    DDImage* const kept = app->widgetManager->DestinationImage();
+    app->widgetManager->SetDestinationImage(onDisplay);
+    EXPECT_TRUE(host->IsScreenDestination(onDisplay));
+    EXPECT_FALSE(host->IsScreenDestination(source.get()));
+    app->widgetManager->SetDestinationImage(kept);
+    EXPECT_FALSE(host->IsScreenDestination(onDisplay));
 }
 
 TEST_F(DisplayImagesTest, SharedImagesAreSurfaceImages) {

@@ -9,6 +9,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/display/D3DInterface.h"
 #include "framework/graphics/display/DDImage.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/util/Color.h"
@@ -17,6 +18,8 @@
 #include "platform/fonts/SystemFont.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
+#include "tests/framework/graphics/FakeImageHost.h"
+#include "tests/framework/graphics/display/WrappedSurfaceFixture.h"
 
 namespace Tamo {
 namespace {
@@ -449,6 +452,61 @@ TEST_F(SysFontTest, ThreadsCreateAndMeasureFontsAtOnce) {
     for (int t = 0; t < 6; ++t) {
         EXPECT_EQ(mismatches[t], 0) << "thread " << t;
     }
+}
+
+// Text on the image the screen is drawn into goes over the open 3-D frame, so the
+// frame is ended first; which image that is, only the font's host knows.
+class ScreenHost : public FakeImageHost {
+public:
+    bool IsScreenDestination(const Image* image) const override { return image == screen; }
+    const Image* screen = nullptr;
+};
+
+class FrameCountingRenderer : public D3DInterface {
+public:
+    void EndFrame() override { ++endedFrames; }
+    int endedFrames = 0;
+};
+
+class SysFontOnSurfaceTest : public WrappedSurfaceFixture {
+protected:
+    void SetUp() override {
+        WrappedSurfaceFixture::SetUp();
+        Platform::SetFallbackFontPathForTesting(TAMO_TEST_FALLBACK_FONT);
+    }
+};
+
+TEST_F(SysFontOnSurfaceTest, TextOnTheHostsScreenImageEndsTheOpen3DFrame) {
+    auto renderer = std::make_unique<FrameCountingRenderer>();
+    FrameCountingRenderer* counting = renderer.get();
+    display.renderer = std::move(renderer);
+    DDImage* screen = WrapLayout(32, 0xFF0000, 0xFF00, 0xFF, 40, 20);
+    DDImage* other = WrapLayout(32, 0xFF0000, 0xFF00, 0xFF, 40, 20);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(other, nullptr);
+    ScreenHost host;
+    host.screen = screen;
+    SysFont font("Nowhere Sans", &host, 12, 0);
+    auto draw = [&](Image* image) {
+        Graphics g(image);
+        g.SetFont(&font);
+        g.DrawString("Hx", 2, 15);
+    };
+
+    draw(screen);  // 2-D: no frame to end
+    EXPECT_EQ(counting->endedFrames, 0);
+    display.Set3D(true);
+    draw(other);
+    EXPECT_EQ(counting->endedFrames, 0);
+    draw(screen);
+    EXPECT_EQ(counting->endedFrames, 1);
+    // A font with no host cannot tell the screen's image; it ends nothing.
+    SysFont alone("Nowhere Sans", nullptr, 12, 0);
+    Graphics g(screen);
+    g.SetFont(&alone);
+    g.DrawString("Hx", 2, 15);
+    EXPECT_EQ(counting->endedFrames, 1);
+    display.Set3D(false);
 }
 
 }  // namespace
