@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "bench/PixmanSupport.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/display/DDImage.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "platform/display/DirectDraw.h"
 #include "platform/window/Window.h"
 
@@ -196,7 +196,7 @@ struct Scene {
     }
 
     int w, h, sw = 0, sh = 0;
-    Tamo::DDInterface display{nullptr};
+    Tamo::DDInterface display;
     Dd::DirectDraw* dd = nullptr;
     Dd::Surface* surface = nullptr;
     std::unique_ptr<DDImage> dest;
@@ -278,7 +278,7 @@ void Present(benchmark::State& state, bool whole) {
     Window::WindowHandle window = Window::CreateWindow(desc);
     Window::ShowWindow(window, Window::SW_SHOWNORMAL);
     {
-        Tamo::DDInterface display(nullptr);
+        Tamo::DDInterface display;
         if (display.InitDisplay(window, true) != Tamo::RESULT_OK) {
             state.SkipWithError("the display did not set up");
         } else {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/Font.h"
+#include "framework/graphics/fonts/Font.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/WidgetManager.h"

@@ -21,7 +21,7 @@
 
 #include "bench/PixmanSupport.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/MemoryImageRows.h"
+#include "framework/graphics/pixels/MemoryImageRows.h"
 #include "framework/util/Color.h"
 #include "framework/util/Rect.h"
 

@@ -10,4 +10,4 @@ pkg_check_modules(TAMO_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 tamo_benchmark(bench_images_draw SOURCES bench_images_draw.cpp LIBS tamo_graphics PkgConfig::TAMO_PIXMAN)
 tamo_benchmark(bench_display SOURCES bench_display.cpp
     LIBS tamo_graphics tamo_display tamo_window PkgConfig::TAMO_PIXMAN)
-tamo_benchmark(bench_edit SOURCES bench_edit.cpp LIBS tamo_widgets tamo_app tamo_graphics tamo_app)
+tamo_benchmark(bench_edit SOURCES bench_edit.cpp LIBS tamo_widgets tamo_app tamo_graphics)

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/display/DDImage.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"
@@ -145,15 +145,20 @@ MemoryImage* TamoAppBase::LoadImage(const std::string& fileName, bool scanAlpha,
 
 MemoryImage* TamoAppBase::CopyImageRect(Image* source, const Rect& rect, TamoAppBase* application) {
     std::unique_ptr<MemoryImage> image(NewDisplayImage(application));
-    image->SetSize(rect.width, rect.height);
-    Graphics g(image.get());
-    g.DrawImage(source, -rect.x, -rect.y);
-    source->CopyCelsAndAnimationTo(*image);
+    CopyImageRectInto(*image, source, rect);
     return image.release();
 }
 
 MemoryImage* TamoAppBase::DuplicateImage(Image* source, TamoAppBase* application) {
     return CopyImageRect(source, Rect(0, 0, source->Width(), source->Height()), application);
+}
+
+MemoryImage* TamoAppBase::DuplicateImage(Image* source) {
+    return DuplicateImage(source, this);
+}
+
+bool TamoAppBase::IsScreenDestination(const Image* image) const {
+    return widgetManager != nullptr && widgetManager->DestinationImage() == image;
 }
 
 void TamoAppBase::AcquireSharedImage(SharedImageHandle& handle, const std::string& fileName,

@@ -6,8 +6,8 @@
 
 #include "framework/app/TamoAppBase.h"
 #include "framework/diagnostics/CrashHandler.h"
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/ImageHost.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/MusicInterface.h"

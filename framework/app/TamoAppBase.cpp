@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "framework/diagnostics/CrashHandler.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/BassMusicInterface.h"
@@ -433,7 +433,7 @@ void TamoAppBase::CreateMainWindow() {
     }
 
     if (display == nullptr) {
-        display = new DDInterface(this);
+        display = new DDInterface;
         bool stored3D = false;
         if (ReadRegistryBool("Is3D", stored3D)) {
             if (automatic3D) {

@@ -156,7 +156,7 @@ public:
                                    uint32_t type);
     virtual int ShowMessageBox(const std::string& text, const std::string& caption, uint32_t type);
     virtual void ShowErrorBoxWide(const std::wstring& text);
-    virtual void ShowErrorBox(const std::string& text);
+    void ShowErrorBox(const std::string& text) override;
     virtual void LogScreenSaverError(const std::string& text);
     virtual void ScheduleDeletion(DeletableObject* object);
     virtual void WebAddressOpenFailed(const std::string& address);
@@ -191,8 +191,8 @@ public:
     virtual double GetLoadingProgress();
     virtual MemoryImage* LoadImage(const std::string& fileName, bool scanAlpha, bool lookForAlpha,
                                    const std::string& alphaName);
-    virtual void AcquireSharedImage(SharedImageHandle& handle, const std::string& fileName,
-                                    const std::string& variant, bool* created);
+    void AcquireSharedImage(SharedImageHandle& handle, const std::string& fileName,
+                            const std::string& variant, bool* created) override;
     virtual void SetScreenMode(bool windowedMode, bool use3D, bool force);
     virtual void ChangeWindowedMode(bool windowedMode);
     virtual void ReapplyScreenMode();
@@ -512,6 +512,8 @@ public:
     const uint8_t* SaturationTableBytes() const override;
     const DisplayPixelFormat* DisplayFormat() const override;
     bool ReadImageTexturesBack(MemoryImage* image, uint32_t* words) override;
+    MemoryImage* DuplicateImage(Image* source) override;
+    bool IsScreenDestination(const Image* image) const override;
     void SetHardwareAcceleration(bool on, bool reinitialize);
     bool Uses3D() const override;
     bool Is3DTestClean() const;

@@ -1,7 +1,7 @@
 // The loading and cursor threads, the choice of the mouse cursor and the screen-mode
 // changes that re-create the main window.
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"

@@ -2,7 +2,7 @@
 // to the application's own service, so an application that overrides a step, a
 // dialog lookup or the cursor refresh is asked as before.
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/SysFont.h"
+#include "framework/graphics/fonts/SysFont.h"
 
 namespace Tamo {
 

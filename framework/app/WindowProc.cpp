@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"

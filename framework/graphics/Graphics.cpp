@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/fonts/Font.h"
 #include "framework/util/Globals.h"
 
 namespace Tamo {

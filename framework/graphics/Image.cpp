@@ -1,6 +1,5 @@
 #include "framework/graphics/Image.h"
 
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/ImageHost.h"
 
 namespace Tamo {
@@ -18,15 +17,6 @@ namespace {
 
 ImageHost* gCurrentImageHost = nullptr;
 
-struct SaturationBytes {
-    uint8_t bytes[512];
-    constexpr SaturationBytes() : bytes() {
-        for (int i = 0; i < 512; ++i)
-            bytes[i] = static_cast<uint8_t>(i < 255 ? i : 255);
-    }
-};
-constexpr SaturationBytes kBuiltInSaturation;
-
 }  // namespace
 
 ImageHost* CurrentImageHost() {
@@ -35,19 +25,6 @@ ImageHost* CurrentImageHost() {
 
 void SetCurrentImageHost(ImageHost* host) {
     gCurrentImageHost = host;
-}
-
-const uint8_t* BuiltInSaturationTable() {
-    return kBuiltInSaturation.bytes;
-}
-
-const DisplayPixelFormat& DefaultDisplayFormat() {
-    static const DisplayPixelFormat format = [] {
-        DisplayPixelFormat f;
-        f.SetFromMasks(32, 0xFF0000, 0xFF00, 0xFF);
-        return f;
-    }();
-    return format;
 }
 
 void CelAnimation::SetFrameDelayAt(int delay, int index) {
@@ -95,7 +72,7 @@ Image::~Image() = default;
 
 bool Image::FillPolygon(const Point* /*vertices*/, int /*count*/, const Rect* /*clip*/,
                         const Color& /*color*/, DrawMode /*mode*/, int /*offsetX*/, int /*offsetY*/,
-                        int /*unused*/) {
+                        int /*reserved*/) {
     return false;
 }
 
@@ -122,7 +99,7 @@ void Image::FillSpans(const Span* spans, int count, const Color& color, DrawMode
 
 void Image::FillSpansWithCoverage(const Span* /*spans*/, int /*count*/, const Color& /*color*/,
                                   DrawMode /*mode*/, const uint8_t* /*coverage*/, int /*coverageX*/,
-                                  int /*coverageY*/, int /*coverageRowLength*/, int /*unused*/) {}
+                                  int /*coverageY*/, int /*coverageRowLength*/, int /*reserved*/) {}
 void Image::DrawImage(Image* /*image*/, int /*x*/, int /*y*/, const Rect& /*source*/,
                       const Color& /*color*/, DrawMode /*mode*/) {}
 void Image::DrawImageClipped(Image* /*image*/, float /*x*/, float /*y*/, const Rect& /*source*/,
@@ -136,11 +113,11 @@ void Image::DrawImageStretched(Image* /*image*/, const Rect& /*destRect*/, const
 void Image::DrawImageTransformed(Image* /*image*/, float /*x*/, float /*y*/,
                                  const Matrix3& /*transform*/, const Rect& /*source*/,
                                  const Color& /*color*/, DrawMode /*mode*/, const Rect& /*clip*/,
-                                 bool /*flag*/) {}
+                                 bool /*linear*/) {}
 void Image::DrawTexturedTriangles(Image* /*image*/, const TriangleVertex* /*triangles*/,
                                   int /*count*/, const Rect& /*clip*/, const Color& /*color*/,
                                   DrawMode /*mode*/, float /*offsetX*/, float /*offsetY*/,
-                                  bool /*flag*/) {}
+                                  bool /*linear*/) {}
 void Image::DrawImageMirrored(Image* /*image*/, int /*x*/, int /*y*/, const Rect& /*source*/,
                               const Color& /*color*/, DrawMode /*mode*/) {}
 void Image::DrawImageStretchedMirrored(Image* /*image*/, const Rect& /*destRect*/,

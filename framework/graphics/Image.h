@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/pixels/TriangleVertex.h"
 #include "framework/util/Color.h"
 #include "framework/util/Point.h"
 #include "framework/util/Rect.h"
@@ -29,16 +30,6 @@ struct Span {
     int y = 0;
     int x = 0;
     int width = 0;
-};
-
-// One corner of a textured triangle. u and v are fractions of the source size;
-// a colour of 0 means "no vertex colour".
-struct TriangleVertex {
-    float x = 0.0f;
-    float y = 0.0f;
-    float u = 0.0f;
-    float v = 0.0f;
-    uint32_t color = 0;
 };
 
 // Carried with an image from its resource description; nothing reads the computed
@@ -64,58 +55,51 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // Slot 0.
     virtual ~Image();
-    // Slot 1. Only the 3-D render target fills polygons; everyone else says false.
+    // Only the 3-D render target fills polygons; everyone else says false. reserved:
+    // no image reads it.
     virtual bool FillPolygon(const Point* vertices, int count, const Rect* clip, const Color& color,
-                             DrawMode mode, int offsetX, int offsetY, int unused);
-    // Slot 2.
+                             DrawMode mode, int offsetX, int offsetY, int reserved);
     virtual void FillRect(const Rect& rect, const Color& color, DrawMode mode);
-    // Slot 3. Covers width + 1 by height + 1 pixels through four FillRect calls.
+    // Covers width + 1 by height + 1 pixels through four FillRect calls.
     virtual void DrawRect(const Rect& rect, const Color& color, DrawMode mode);
-    // Slot 4.
     virtual void ClearRect(const Rect& rect);
-    // Slot 5.
     virtual void DimRect(const Rect& rect);
-    // Slot 6.
     virtual void DrawLine(double x1, double y1, double x2, double y2, const Color& color,
                           DrawMode mode);
-    // Slot 7.
     virtual void DrawLineAntialiased(double x1, double y1, double x2, double y2, const Color& color,
                                      DrawMode mode);
-    // Slot 8. One FillRect per span.
+    // One FillRect per span.
     virtual void FillSpans(const Span* spans, int count, const Color& color, DrawMode mode);
-    // Slot 9. coverage holds one byte per pixel, rows of coverageRowLength bytes,
-    // its first byte at (coverageX, coverageY).
+    // coverage holds one byte per pixel, rows of coverageRowLength bytes,
+    // its first byte at (coverageX, coverageY). reserved: no software drawing reads
+    // it; the 3-D path hands it on.
     virtual void FillSpansWithCoverage(const Span* spans, int count, const Color& color,
                                        DrawMode mode, const uint8_t* coverage, int coverageX,
-                                       int coverageY, int coverageRowLength, int unused);
-    // Slot 10. source lies inside the source image.
+                                       int coverageY, int coverageRowLength, int reserved);
+    // source lies inside the source image.
     virtual void DrawImage(Image* image, int x, int y, const Rect& source, const Color& color,
                            DrawMode mode);
-    // Slot 11.
     virtual void DrawImageClipped(Image* image, float x, float y, const Rect& source,
                                   const Rect& clip, const Color& color, DrawMode mode);
-    // Slot 12. The centre is relative to the drawn source rectangle.
+    // The centre is relative to the drawn source rectangle.
     virtual void DrawImageRotated(Image* image, float x, float y, const Rect& source,
                                   const Rect& clip, const Color& color, DrawMode mode, double angle,
                                   float centerX, float centerY);
-    // Slot 13.
     virtual void DrawImageStretched(Image* image, const Rect& destRect, const Rect& source,
                                     const Rect& clip, const Color& color, DrawMode mode,
                                     bool quick);
-    // Slot 14.
+    // linear: bilinear filtering.
     virtual void DrawImageTransformed(Image* image, float x, float y, const Matrix3& transform,
                                       const Rect& source, const Color& color, DrawMode mode,
-                                      const Rect& clip, bool flag);
-    // Slot 15. count triangles of three vertices each.
+                                      const Rect& clip, bool linear);
+    // count triangles of three vertices each; linear: bilinear filtering.
     virtual void DrawTexturedTriangles(Image* image, const TriangleVertex* triangles, int count,
                                        const Rect& clip, const Color& color, DrawMode mode,
-                                       float offsetX, float offsetY, bool flag);
-    // Slot 16. The source flipped left to right.
+                                       float offsetX, float offsetY, bool linear);
+    // The source flipped left to right.
     virtual void DrawImageMirrored(Image* image, int x, int y, const Rect& source,
                                    const Color& color, DrawMode mode);
-    // Slot 17.
     virtual void DrawImageStretchedMirrored(Image* image, const Rect& destRect, const Rect& source,
                                             const Rect& clip, const Color& color, DrawMode mode,
                                             bool quick);

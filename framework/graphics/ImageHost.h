@@ -1,15 +1,19 @@
 #pragma once
-// What a memory image needs from the application that owns it: the live-image set,
-// the additive saturation table, whether the display draws in 3-D, the display's
-// pixel layout and the 3-D textures made from an image. The application implements
-// it; with no host at all images still work alone (tests, tools).
+// What images and fonts need from the application that owns them: the live-image
+// set, the additive saturation table, whether the display draws in 3-D, the display's
+// pixel layout, the 3-D textures made from an image, the shared-image table, the error
+// box and which image the screen is drawn into. The application implements it; with no
+// host at all images and fonts still work alone (tests, tools).
 #include <cstdint>
+#include <string>
+
+#include "framework/graphics/pixels/PixelFormat.h"
 
 namespace Tamo {
 
 class Image;
 class MemoryImage;
-struct DisplayPixelFormat;
+class SharedImageHandle;
 
 class ImageHost {
 public:
@@ -28,15 +32,24 @@ public:
     // Reads the picture back from image's textures into width x height words;
     // false when there is nothing to read or the read fails.
     virtual bool ReadImageTexturesBack(MemoryImage* image, uint32_t* words) = 0;
+
+    // Points handle at the table's entry for (fileName, variant), loading the picture
+    // when the entry is new; created tells whether it was.
+    virtual void AcquireSharedImage(SharedImageHandle& handle, const std::string& fileName,
+                                    const std::string& variant, bool* created) = 0;
+    virtual void ShowErrorBox(const std::string& text) = 0;
+    // A new image of this host that the caller owns, holding all of source.
+    virtual MemoryImage* DuplicateImage(Image* source) = 0;
+    // Is image the one the screen's widgets are drawn into?
+    virtual bool IsScreenDestination(const Image* image) const = 0;
 };
 
 // The host new images attach to; null while no application exists.
 ImageHost* CurrentImageHost();
 void SetCurrentImageHost(ImageHost* host);
 
-// The saturation table images use when they have no host.
-const uint8_t* BuiltInSaturationTable();
-// 32-bit XRGB, the layout images assume when no display exists.
-const DisplayPixelFormat& DefaultDisplayFormat();
+// A copy of source that the caller owns: the host's kind of image, or a memory image
+// of no host when host is null.
+MemoryImage* DuplicateImage(Image* source, ImageHost* host);
 
 }  // namespace Tamo

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageHost.h"
 
 namespace Tamo {
@@ -357,6 +357,21 @@ bool BuildExactPalette(const uint32_t* words, uint8_t* indices, int w, int h, ui
     for (size_t k = found.size(); k < 256; ++k)
         palette[k] = fill;
     return true;
+}
+
+void CopyImageRectInto(MemoryImage& image, Image* source, const Rect& rect) {
+    image.SetSize(rect.width, rect.height);
+    Graphics g(&image);
+    g.DrawImage(source, -rect.x, -rect.y);
+    source->CopyCelsAndAnimationTo(image);
+}
+
+MemoryImage* DuplicateImage(Image* source, ImageHost* host) {
+    if (host != nullptr)
+        return host->DuplicateImage(source);
+    auto* image = new MemoryImage(nullptr);
+    CopyImageRectInto(*image, source, Rect(0, 0, source->Width(), source->Height()));
+    return image;
 }
 
 }  // namespace Tamo

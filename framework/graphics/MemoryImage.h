@@ -38,7 +38,7 @@ public:
     explicit MemoryImage(ImageHost* host);
     ~MemoryImage() override;
 
-    // Slots 1 to 17.
+    // The image interface.
     void FillRect(const Rect& rect, const Color& color, DrawMode mode) override;
     void ClearRect(const Rect& rect) override;
     void DimRect(const Rect& rect) override;
@@ -48,7 +48,7 @@ public:
                              DrawMode mode) override;
     void FillSpansWithCoverage(const Span* spans, int count, const Color& color, DrawMode mode,
                                const uint8_t* coverage, int coverageX, int coverageY,
-                               int coverageRowLength, int unused) override;
+                               int coverageRowLength, int reserved) override;
     void DrawImage(Image* image, int x, int y, const Rect& source, const Color& color,
                    DrawMode mode) override;
     void DrawImageClipped(Image* image, float x, float y, const Rect& source, const Rect& clip,
@@ -61,12 +61,12 @@ public:
                             bool quick) override;
     void DrawImageTransformed(Image* image, float x, float y, const Matrix3& transform,
                               const Rect& source, const Color& color, DrawMode mode,
-                              const Rect& clip, bool flag) override;
+                              const Rect& clip, bool linear) override;
     void DrawTexturedTriangles(Image* image, const TriangleVertex* triangles, int count,
                                const Rect& clip, const Color& color, DrawMode mode, float offsetX,
-                               float offsetY, bool flag) override;
+                               float offsetY, bool linear) override;
 
-    // Slots 18 to 35.
+    // What memory images add: derived copies and tables, pixel storage, modes.
     virtual uint32_t* NativePremultipliedCopy(const DisplayPixelFormat& format);
     virtual uint8_t* AlphaRunTable();
     virtual uint8_t* AdditiveRunTable(const DisplayPixelFormat& format);
@@ -86,7 +86,7 @@ public:
     virtual void SetVolatileFlag(bool on);
     virtual bool ConvertToPalette();
 
-    // The plain draws and the stretch routines behind the virtual slots.
+    // The plain draws and the stretch routines behind the virtual operations.
     // Fills a horizontal or vertical line as a rectangle; false for any other line.
     bool FillStraightLine(double x1, double y1, double x2, double y2, const Color& color,
                           DrawMode mode);
@@ -147,5 +147,8 @@ bool ComputeStretchMapping(const Rect& destRect, const Rect& clip, const Rect& s
                            Rect& clipped, RectD& sourceRect);
 bool ComputeStretchMappingMirrored(const Rect& destRect, const Rect& clip, const Rect& source,
                                    Rect& clipped, RectD& sourceRect);
+
+// Sizes image to rect and fills it with that part of source, its cels and animation.
+void CopyImageRectInto(MemoryImage& image, Image* source, const Rect& rect);
 
 }  // namespace Tamo

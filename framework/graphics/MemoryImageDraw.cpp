@@ -4,10 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "framework/graphics/ImageTriangles.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/MemoryImagePixels.h"
-#include "framework/graphics/MemoryImageRows.h"
-#include "framework/graphics/SoftwareTriangles.h"
+#include "framework/graphics/pixels/MemoryImagePixels.h"
+#include "framework/graphics/pixels/MemoryImageRows.h"
+#include "framework/graphics/pixels/SoftwareTriangles.h"
 
 namespace Tamo {
 
@@ -561,23 +562,23 @@ int DestinationFormat(const MemoryImage& image) {
 
 void MemoryImage::DrawImageTransformed(Image* image, float x, float y, const Matrix3& transform,
                                        const Rect& source, const Color& color, DrawMode /*mode*/,
-                                       const Rect& clip, bool flag) {
+                                       const Rect& clip, bool linear) {
     image->drawnAsSource = true;
     uint32_t* px = PixelData();
     DrawImageTransformedSoftware(Rect::OverlapRect(clip, Rect(0, 0, width, height)), image, x, y,
                                  transform, source, color, px, width * 4, DestinationFormat(*this),
-                                 flag);
+                                 linear);
     MarkPixelsChanged();
 }
 
 void MemoryImage::DrawTexturedTriangles(Image* image, const TriangleVertex* triangles, int count,
                                         const Rect& clip, const Color& color, DrawMode /*mode*/,
-                                        float offsetX, float offsetY, bool flag) {
+                                        float offsetX, float offsetY, bool linear) {
     image->drawnAsSource = true;
     uint32_t* px = PixelData();
     DrawTexturedTrianglesSoftware(image, count, triangles,
                                   Rect::OverlapRect(clip, Rect(0, 0, width, height)), color, px,
-                                  width * 4, DestinationFormat(*this), offsetX, offsetY, flag);
+                                  width * 4, DestinationFormat(*this), offsetX, offsetY, linear);
     MarkPixelsChanged();
 }
 

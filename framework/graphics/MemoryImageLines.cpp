@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstddef>
 
-#include "framework/graphics/LineWalk.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/MemoryImagePixels.h"
-#include "framework/graphics/MemoryImageRows.h"
+#include "framework/graphics/pixels/LineWalk.h"
+#include "framework/graphics/pixels/MemoryImagePixels.h"
+#include "framework/graphics/pixels/MemoryImageRows.h"
 
 namespace Tamo {
 
@@ -181,65 +181,17 @@ void MemoryImage::DrawLineAntialiasedNormal(double x1, double y1, double x2, dou
         d = OverSum(d, rb, g, a);
     };
 
-    int x1i = static_cast<int>(x1), y1i = static_cast<int>(y1);
-    int x2i = static_cast<int>(x2), y2i = static_cast<int>(y2);
-    if (y1i > y2i) {
-        std::swap(x1i, x2i);
-        std::swap(y1i, y2i);
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    const int xstep = x2i < x1i ? -1 : 1;
-    const int dxi = std::abs(x2i - x1i);
-    const int dyi = y2i - y1i;
-    double dxExact = x2 - x1;
-    if (xstep < 0)
-        dxExact = -dxExact;
-    const double dyExact = y2 - y1;
-    uint32_t error = static_cast<uint32_t>(
-        static_cast<int64_t>(std::fabs(x1 - x1i) * std::fabs(y1 - y1i) * 65536));
-    const bool alongX = dxi >= dyi;
-    const int steps = (alongX ? dxi : dyi) - 1;
-
-    blend(x1i, y1i, 255 - ((error >> 8) & 255));
-    uint32_t gradient = 0;
-    if (steps > 0) {
-        double grad = alongX ? 65536 * dyExact / dxExact : 65536 * dxExact / dyExact;
-        // The exact minor coordinate can run against the integer walk; such a line
-        // simply does not bend, and a steep quotient must not wrap around.
-        if (!(grad > 0))
-            grad = 0;
-        if (grad > 1073741824.0)
-            grad = 1073741824.0;
-        gradient = static_cast<uint32_t>(grad);
-    }
-    int x = x1i, y = y1i;
-    for (int i = 0; i < steps; ++i) {
-        error += gradient;
-        if (error >= 65536) {
-            error &= 0xFFFF;
-            if (alongX)
-                ++y;
-            else
-                x += xstep;
-        }
-        if (alongX)
-            x += xstep;
-        else
-            ++y;
-        uint32_t f = (error >> 8) & 255;
-        blend(x, y, 255 - f);
-        if (alongX)
-            blend(x, y + 1, f);
-        else
-            blend(x + xstep, y, f);
-    }
-    blend(x2i, y2i, 255 - ((error >> 8) & 255));
+    WalkAntialiasedLine(
+        x1, y1, x2, y2, SlopeStep::Clamped, blend,
+        [&](int x, int y, uint32_t weight, int nx, int ny, uint32_t neighbourWeight) {
+            blend(x, y, weight);
+            blend(nx, ny, neighbourWeight);
+        });
 }
 
 void MemoryImage::FillSpansWithCoverage(const Span* spans, int count, const Color& color,
                                         DrawMode /*mode*/, const uint8_t* coverage, int coverageX,
-                                        int coverageY, int coverageRowLength, int /*unused*/) {
+                                        int coverageY, int coverageRowLength, int /*reserved*/) {
     uint32_t* px = PixelData();
     const uint32_t cAlpha = static_cast<uint32_t>(color.alpha) & 0xFF;
     const uint32_t rb = PackRB(color), g = PackG(color);

@@ -19,11 +19,6 @@ constexpr Color ColorWhite(255, 255, 255, 255);
 
 std::string Direct3DErrorText;
 
-CriticalSection FontRenderLock;
-namespace {
-const bool kFontRenderLockCreated = (CriticalSection::Create(FontRenderLock), true);
-}  // namespace
-
 constinit HighResTimer gHighResTimer;
 
 LeakTracker gLeakTracker;

@@ -25,9 +25,6 @@ extern const Color ColorWhite;
 // The renderer's last Direct3D failure; empty while 3-D drawing is healthy.
 extern std::string Direct3DErrorText;
 
-// Held for the whole of an image font's text drawing.
-extern CriticalSection FontRenderLock;
-
 // Measures drawing time for the frame-rate overlay.
 extern HighResTimer gHighResTimer;
 

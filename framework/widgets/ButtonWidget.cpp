@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/graphics/Font.h"
+#include "framework/graphics/fonts/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/ControlSupport.h"
 #include "framework/widgets/Listeners.h"

@@ -1,6 +1,6 @@
 #include "framework/widgets/ControlSupport.h"
 
-#include "framework/graphics/SysFont.h"
+#include "framework/graphics/fonts/SysFont.h"
 
 namespace Tamo {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/fonts/Font.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace Tamo {

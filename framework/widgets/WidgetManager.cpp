@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/graphics/DDImage.h"
+#include "framework/graphics/display/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetHost.h"
 

@@ -1,7 +1,7 @@
 #include "game/app/HovGameApp.h"
 
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/ImageFont.h"
+#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/util/Color.h"
 #include "framework/widgets/Widget.h"

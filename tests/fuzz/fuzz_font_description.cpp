@@ -11,19 +11,16 @@
 #include <memory>
 #include <string>
 
-#include "framework/app/TamoAppBase.h"
-#include "framework/graphics/FontData.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SharedImageHandle.h"
-#include "platform/system/Clock.h"
-#include "platform/window/Window.h"
+#include "framework/graphics/fonts/FontData.h"
+#include "tests/framework/graphics/FakeImageHost.h"
 
 namespace {
 
-class FixedImageHost : public Tamo::TamoAppBase {
+class FixedImageHost : public Tamo::FakeImageHost {
 public:
     FixedImageHost() {
-        productName = "FontFuzz";
         image.SetSize(40, 24);
         uint32_t* words = image.PixelData();
         for (int i = 0; i < 40 * 24; ++i)
@@ -49,11 +46,7 @@ public:
 };
 
 FixedImageHost& Host() {
-    static FixedImageHost* host = [] {
-        Platform::Clock::SetVirtual(true);
-        Platform::Window::Initialize(Platform::Window::Backend::Headless);
-        return new FixedImageHost;
-    }();
+    static FixedImageHost* host = new FixedImageHost;
     return *host;
 }
 

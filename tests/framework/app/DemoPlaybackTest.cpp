@@ -17,7 +17,7 @@
 
 #include "framework/app/DemoFile.h"
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/system/Clock.h"
@@ -218,7 +218,7 @@ TEST_F(DemoRecording, MousePositionsAreMappedAndClamped) {
 TEST(DemoDisplayMode, UsesWholeBytes) {
     TempHome home;  // the recorder writes its demo file when destroyed
     TamoAppBase app;
-    app.display = new DDInterface(&app);
+    app.display = new DDInterface;
     app.display->refreshRate = 0x13C;  // only the low byte is kept
     app.windowed = true;
     app.demoRecording = true;

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/ImageHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SharedImageHandle.h"
+#include "framework/graphics/display/DDImage.h"
+#include "framework/graphics/display/DDInterface.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Window.h"
 #include "tests/support/TempHome.h"
@@ -244,7 +246,7 @@ TEST_F(LiveImagesTest, BangNamesMakeAnEmptyImageWithoutReading) {
 }
 
 TEST_F(LiveImagesTest, PurgeUnderTheDisplayLockReentersItForEachImage) {
-    app->display = new DDInterface(app.get());
+    app->display = new DDInterface;
     SharedImageHandle handle;
     app->AcquireSharedImage(handle, "pic.tga", "", nullptr);
     handle.Release();
@@ -287,7 +289,7 @@ TEST_F(LiveImagesTest, TheApplicationHostsItsImages) {
     MemoryImage image(app.get());
     EXPECT_FALSE(app->ReadImageTexturesBack(&image, words.data()));
 
-    app->display = new DDInterface(app.get());
+    app->display = new DDInterface;
     EXPECT_EQ(app->DisplayFormat(), nullptr);
     app->display->pixelFormat.SetFromMasks(32, 0xFF0000, 0xFF00, 0xFF);
     EXPECT_EQ(app->DisplayFormat(), &app->display->pixelFormat);
@@ -309,7 +311,7 @@ protected:
         };
         app->mainWindow = Platform::Window::CreateWindow(desc);
         Platform::Window::ShowWindow(app->mainWindow, Platform::Window::SW_SHOWNORMAL);
-        app->display = new DDInterface(app.get());
+        app->display = new DDInterface;
         ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);
         for (uint32_t i = 0; i < 24; ++i)
             opaque.push_back(0xFF000000 | (i * 0x0A0B0C + 0x102030));
@@ -392,6 +394,24 @@ TEST_F(DisplayImagesTest, CopiesAreSurfaceImagesWithTheMemoryPathsPixels) {
     // A copy made without an application has no display to live on.
     std::unique_ptr<MemoryImage> alone(TamoAppBase::DuplicateImage(source.get(), nullptr));
     EXPECT_EQ(dynamic_cast<DDImage*>(alone.get()), nullptr);
+}
+
+TEST_F(DisplayImagesTest, AsTheFontsHostTheApplicationCopiesOntoItsDisplayAndKnowsTheScreen) {
+    std::unique_ptr<MemoryImage> source(app->LoadImage("opaque.tga", true, false, ""));
+    ASSERT_NE(source, nullptr);
+    ImageHost* host = app.get();
+    std::unique_ptr<MemoryImage> copy(DuplicateImage(source.get(), host));
+    DDImage* onDisplay = OnDisplay(copy.get());
+    ASSERT_NE(onDisplay, nullptr);
+    EXPECT_EQ(copy->Width(), 4);
+
+    ASSERT_NE(app->widgetManager, nullptr);
+    DDImage* const kept = app->widgetManager->DestinationImage();
+    app->widgetManager->SetDestinationImage(onDisplay);
+    EXPECT_TRUE(host->IsScreenDestination(onDisplay));
+    EXPECT_FALSE(host->IsScreenDestination(source.get()));
+    app->widgetManager->SetDestinationImage(kept);
+    EXPECT_FALSE(host->IsScreenDestination(onDisplay));
 }
 
 TEST_F(DisplayImagesTest, SharedImagesAreSurfaceImages) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Thread.h"
@@ -149,7 +149,7 @@ TEST_F(MessageBoxTest, AButtonHeldWhenTheBoxOpensKeepsNoCapture) {
 }
 
 TEST_F(MessageBoxTest, ThePopupBracketMattersOnlyInFullScreen) {
-    app->display = new DDInterface(app.get());
+    app->display = new DDInterface;
     struct Case {
         bool actuallyWindowed;
         bool showing;
@@ -167,7 +167,7 @@ TEST_F(MessageBoxTest, ThePopupBracketMattersOnlyInFullScreen) {
 TEST_F(MessageBoxTest, ABoxOfTheLoadingThreadRunsWholeOnTheMainThread) {
     std::atomic<bool> returned{false};
     app->actuallyWindowed = false;
-    app->display = new DDInterface(app.get());
+    app->display = new DDInterface;
     Platform::Thread loader;
     ASSERT_TRUE(loader.Start([&] {
         app->ShowErrorBox("Cannot read cards.dat");

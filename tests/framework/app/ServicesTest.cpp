@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/widgets/WidgetManager.h"
@@ -164,7 +164,7 @@ TEST_F(ServicesTest, ProductVersionIsTheProgramsOwn) {
 // ---- Live images and the 3-D switch ----
 
 TEST_F(ServicesTest, NoVideoCardTestMeansNoCleanThreeDResult) {
-    app->display = new DDInterface(app.get());
+    app->display = new DDInterface;
     EXPECT_FALSE(app->Is3DTestClean()) << "no video-card test has run";
 }
 
@@ -197,7 +197,7 @@ TEST_F(ServicesTest, ThreeDThatCannotStartFallsBackToPlainDrawingSilently) {
 }
 
 TEST_F(ServicesTest, ScreenImageAndTreeFollowADrawInVideoMemoryChange) {
-    app->display = new DDInterface(app.get());
+    app->display = new DDInterface;
     app->widgetManager->dirty = false;
     app->SetDrawInVideoMemory(true);
     EXPECT_TRUE(app->display->drawInVideoMemory);

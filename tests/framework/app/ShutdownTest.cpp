@@ -11,7 +11,7 @@
 
 #include "framework/app/TamoAppBase.h"
 #include "framework/diagnostics/CrashHandler.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/window/Headless.h"

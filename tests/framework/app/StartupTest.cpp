@@ -9,7 +9,7 @@
 
 #include "framework/app/TamoAppBase.h"
 #include "framework/diagnostics/CrashHandler.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
@@ -76,7 +76,7 @@ protected:
     void GiveWindowAndDisplay() {
         app->mainWindow = TamoTest::CreateAppWindow(*app, 50, 50);
         ShowWindow(app->mainWindow, SW_SHOWNORMAL);
-        app->display = new DDInterface(app.get());
+        app->display = new DDInterface;
         ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);
     }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/fonts/Font.h"
 
 namespace Tamo {
 namespace {

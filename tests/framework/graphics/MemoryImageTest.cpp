@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/SoftwareTriangles.h"
+#include "framework/graphics/pixels/SoftwareTriangles.h"
 #include "framework/util/Globals.h"
 #include "framework/util/Matrix3.h"
 

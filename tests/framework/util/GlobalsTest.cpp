@@ -28,12 +28,5 @@ TEST(GlobalsTest, GeneratorStartsSeededWith4357) {
         EXPECT_EQ(gRandomGenerator.Next(), reference.Next());
 }
 
-TEST(GlobalsTest, FontRenderLockIsReentrant) {
-    CriticalSectionGuard outer(FontRenderLock);
-    CriticalSectionGuard inner(FontRenderLock);
-    EXPECT_TRUE(FontRenderLock.TryEnter());
-    FontRenderLock.Leave();
-}
-
 }  // namespace
 }  // namespace Tamo

@@ -1,9 +1,9 @@
 // A draw pass paints into the display's screen image, and the next present shows it.
 #include <gtest/gtest.h>
 
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/display/DDImage.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/display/DisplayTesting.h"
@@ -40,7 +40,7 @@ TEST(ScreenPass, WidgetsDrawIntoTheScreenImageThatIsPresented) {
     Window::WindowHandle window = Window::CreateWindow(desc);
     Window::ShowWindow(window, Window::SW_SHOWNORMAL);
     {
-        DDInterface display(nullptr);
+        DDInterface display;
         ASSERT_EQ(display.InitDisplay(window, true), RESULT_OK);
         ASSERT_NE(display.ScreenImage(), nullptr);
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/graphics/Font.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/fonts/Font.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 
 namespace Tamo {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
-#include "framework/graphics/FontData.h"
 #include "framework/graphics/Image.h"
-#include "framework/graphics/ImageFont.h"
+#include "framework/graphics/fonts/FontData.h"
+#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/resources/PakInterface.h"
 #include "game/app/BuiltInTexts.h"
 #include "game/app/HovGameApp.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/DescParser.h"
+#include "framework/graphics/fonts/DescParser.h"
 #include "tests/support/TempHome.h"
 #include "tools/assetgen/Cp1252.h"
 #include "tools/assetgen/FontDescriptionWriter.h"

@@ -1,0 +1,386 @@
+#pragma once
+// The vector forms of the row routines, written once over a small set of vector
+// operations (O) so that the SSE2, AVX2 and AVX-512 files instantiate the same
+// steps. Include only from MemoryImageRows*.cpp, after the intrinsics header of the
+// file's instruction set and the definition of its operation set.
+//
+// Everything here has internal linkage on purpose: the wider files are compiled
+// with their instruction sets enabled, and a shared inline definition could let the
+// linker keep such a copy for callers on processors without them. For the same
+// reason the kernels call no inline function of another header; the last pixels of
+// a row go to the scalar forms, which are compiled for the baseline.
+//
+// Pixel words are 0xAARRGGBB. The kernels split them into red-blue and
+// alpha-green pairs of 16-bit lanes; all intermediate values stay below 65536 (the
+// bounds are noted at each step), so the lanes hold them exactly.
+#include <cstddef>
+#include <cstdint>
+
+#include "framework/graphics/pixels/MemoryImageRows.h"
+
+namespace Tamo::PixelRows {
+namespace {
+
+// Whether height rows of width pixels can be counted as one int.
+inline bool FitsOneRow(const Block& b) {
+    return int64_t{b.width} * b.height <= INT32_MAX;
+}
+
+// Calls row(d, n) for each destination row; rows that follow one another
+// without a gap are one long row.
+template <class Row>
+void ForRows(const Block& b, Row row) {
+    if (b.width <= 0 || b.height <= 0)
+        return;
+    if (b.stride == b.width && FitsOneRow(b)) {
+        row(b.d, b.width * b.height);
+        return;
+    }
+    for (int j = 0; j < b.height; ++j)
+        row(b.d + static_cast<ptrdiff_t>(j) * b.stride, b.width);
+}
+
+// Calls row(d, s, n) for each row of a draw; likewise one long row where both the
+// destination and the source rows follow one another.
+template <class Row>
+void ForRows(const Block& b, const RowSource& s, Row row) {
+    if (b.width <= 0 || b.height <= 0)
+        return;
+    if (b.stride == b.width && s.stride == b.width && FitsOneRow(b)) {
+        row(b.d, s, b.width * b.height);
+        return;
+    }
+    RowSource r = s;
+    for (int j = 0; j < b.height; ++j) {
+        row(b.d + static_cast<ptrdiff_t>(j) * b.stride, r, b.width);
+        if (r.words)
+            r.words += s.stride;
+        else
+            r.indices += s.stride;
+    }
+}
+
+template <class O>
+struct Kernels {
+    using V = typename O::V;
+    static constexpr int N = O::kPixels;
+
+    static V C32(uint32_t x) { return O::Set32(static_cast<int>(x)); }
+    // A constant in every 32-bit lane, read from memory so that instructions take
+    // it as an operand. Seen as a constant, the compiler rebuilds it in a register
+    // with two or three extra steps at every use inside the loops; the empty asm
+    // hides the table's contents (and costs no instruction).
+    template <uint32_t X>
+    static V Const() {
+        alignas(64) static constexpr uint32_t k[16] = {X, X, X, X, X, X, X, X,
+                                                       X, X, X, X, X, X, X, X};
+        const uint32_t* p = k;
+        asm("" : "+r"(p));
+        return O::LoadAligned(p);
+    }
+
+    static RowSource Words(const uint32_t* words) { return RowSource{words, nullptr, nullptr, 0}; }
+
+    // Indexed rows are expanded to words a chunk at a time and drawn as words:
+    // the vector forms then load whole groups instead of picking lanes one by one.
+    // Called only for indexed rows, so that word rows never build the lambda.
+    template <class Draw>
+    static void ViaWords(const RowSource& s, int n, Draw draw) {
+        constexpr int kChunk = 128;
+        uint32_t words[kChunk];
+        for (int i = 0; i < n; i += kChunk) {
+            const int m = n - i < kChunk ? n - i : kChunk;
+            for (int k = 0; k < m; ++k)
+                words[k] = s.palette[s.indices[i + k]];
+            draw(i, words, m);
+        }
+    }
+
+    // Red and blue of each pixel in 16-bit lanes (blue low, red high); alpha and
+    // green likewise (green low, alpha high).
+    static V RB(V p) { return O::And(p, Const<0x00FF00FFu>()); }
+    static V AG(V p) { return O::AlphaGreen(p); }
+    // A per-pixel value of 0..255 in both 16-bit lanes of its pixel.
+    static V Pair(V k) { return O::BytePair(k); }
+
+    // x / 255 in 32-bit lanes for x <= 65025 (the identity Div255 states): the
+    // high half of x * 0x8081, shifted by 7 more.
+    static V Div255V(V x) { return O::Srli16(O::Mulhi16u(x, Const<0x8081u>()), 7); }
+
+    // The coverage shared by the alpha-over rules, for effective alphas a (1..255
+    // where it matters) and destination alphas dA:
+    //   outA = dA + (255 - dA) * a / 255,  w = a * 255 / outA.
+    // (255 - dA) * a <= 65025, so the 16-bit multiply of the low halves is the
+    // whole product. a * 255 and outA are exact floats; the float quotient of two
+    // such integers is never rounded up to the next integer (the true quotient is
+    // at least 1/255 below it, far more than a float step near w <= 255, so this
+    // holds in every rounding mode), and truncating it is the integer division.
+    // The divisor is at least 1: where a >= 1 so is outA, and where a = 0 the
+    // result is w = 0 and outA = dA, with which the blends below give back the
+    // destination word unchanged, so no lane needs picking out afterwards.
+    static void Coverage(V a, V dA, V& outA, V& w) {
+        const V n = Div255V(O::Mullo16(O::Sub32(Const<255u>(), dA), a));
+        outA = O::Add32(dA, n);
+        const V num = O::Mullo16(a, Const<255u>());
+        w = O::CvttF32I(O::DivF(O::CvtI32F(num), O::AtLeastOne(O::CvtI32F(outA))));
+    }
+
+    // Weights for effective alphas m onto destinations dv: w = m where the whole
+    // group is opaque (outA = 255, w = m * 255 / 255), else the general coverage.
+    static void Weights(V m, V dv, V& outA, V& w) {
+        if (O::AllIn(dv, Const<0xFF000000u>())) {
+            outA = Const<255u>();
+            w = m;
+            return;
+        }
+        Coverage(m, O::Srli32(dv, 24), outA, w);
+    }
+
+    // (d * (256 - w) + s * w) >> 8 per colour channel, with per-pixel weights w
+    // (32-bit lanes, at most 255); the alpha byte of the result is zero. With
+    // blueTwice the blue channel is (d * (256 - w)) >> 8 + (s * w) >> 8 instead,
+    // which is the sum with the low byte of s * w dropped. Both products are at
+    // most 255 * 256 together, so every sum fits its 16-bit lane; the green sum
+    // already has its result in the high byte.
+    static V Blend(V d, V s, V w, bool blueTwice) {
+        const V W = Pair(w);
+        const V K = O::Sub16(Const<0x01000100u>(), W);
+        V qRB = O::Mullo16(RB(s), W);
+        if (blueTwice)
+            qRB = O::And(qRB, Const<0xFFFFFF00u>());
+        const V rb = O::Srli16(O::Add16(O::Mullo16(RB(d), K), qRB), 8);
+        const V ag = O::Add16(O::Mullo16(AG(d), K), O::Mullo16(AG(s), W));
+        return O::Or(rb, O::And(ag, Const<0x0000FF00u>()));
+    }
+
+    static V Select(V mask, V yes, V no) { return O::Or(O::And(mask, yes), O::AndNot(mask, no)); }
+
+    static void FillOpaque(uint32_t* d, int n, uint32_t word) {
+        const V v = C32(word);
+        if (n < N) {
+            for (int i = 0; i < n; ++i)
+                d[i] = word;
+            return;
+        }
+        // Whole-group stores that straddle cache lines cost about twice as much, so
+        // after one unaligned group the stores are aligned; the overlap writes the
+        // same word again.
+        O::Store(d, v);
+        int i =
+            static_cast<int>(sizeof(V) - (reinterpret_cast<uintptr_t>(d) & (sizeof(V) - 1))) / 4;
+        for (; i + N <= n; i += N)
+            O::StoreAligned(d + i, v);
+        O::Store(d + n - N, v);
+    }
+
+    static void FillOver(uint32_t* d, int n, uint32_t rb, uint32_t g, uint32_t a) {
+        const V colour = C32(rb | g);
+        const V av = C32(a);
+        // Onto an opaque pixel the weight is a itself, so colour * a is the same for
+        // every pixel.
+        const V K = O::Set16(static_cast<int>(256 - a));
+        const V A = O::Set16(static_cast<int>(a));
+        const V qRB = O::Mullo16(RB(colour), A), qAG = O::Mullo16(AG(colour), A);
+        int i = 0;
+        for (; i + N <= n; i += N) {
+            const V dv = O::Load(d + i);
+            if (O::AllIn(dv, Const<0xFF000000u>())) {
+                const V rbv = O::Srli16(O::Add16(O::Mullo16(RB(dv), K), qRB), 8);
+                const V agv = O::And(O::Add16(O::Mullo16(AG(dv), K), qAG), Const<0x0000FF00u>());
+                O::Store(d + i, O::Or(O::Or(rbv, agv), Const<0xFF000000u>()));
+                continue;
+            }
+            V outA, w;
+            Coverage(av, O::Srli32(dv, 24), outA, w);
+            O::Store(d + i, O::Or(Blend(dv, colour, w, false), O::Slli32(outA, 24)));
+        }
+        if (i < n)
+            FillOverScalar(d + i, n - i, rb, g, a);
+    }
+
+    static void DrawWhiteOntoOpaque(uint32_t* d, const RowSource& s, int n) {
+        if (s.indices) {
+            ViaWords(s, n, [&](int i, const uint32_t* w, int m) {
+                DrawWhiteOntoOpaque(d + i, Words(w), m);
+            });
+            return;
+        }
+        const V opaque = Const<0xFF000000u>();
+        int i = 0;
+        for (; i + N <= n; i += N) {
+            const V sv = O::Load(s.words + i);
+            if (O::AllIn(sv, Const<0xFF000000u>())) {
+                O::Store(d + i, sv);
+                continue;
+            }
+            if (O::NoneIn(sv, Const<0xFF000000u>()))
+                continue;
+            const V a = O::Srli32(sv, 24);
+            const V full = O::CmpEq32(a, Const<255u>());
+            const V none = O::CmpEq32(a, O::Zero());
+            const V dv = O::Load(d + i);
+            const V mixed = O::Or(Blend(dv, sv, a, true), opaque);
+            O::Store(d + i, Select(full, sv, Select(none, dv, mixed)));
+        }
+        if (i < n)
+            DrawWhiteOntoOpaqueScalar(d + i, Words(s.words + i), n - i);
+    }
+
+    static void DrawWhite(uint32_t* d, const RowSource& s, int n) {
+        if (s.indices) {
+            ViaWords(s, n, [&](int i, const uint32_t* w, int m) { DrawWhite(d + i, Words(w), m); });
+            return;
+        }
+        int i = 0;
+        for (; i + N <= n; i += N) {
+            const V sv = O::Load(s.words + i);
+            if (O::NoneIn(sv, Const<0xFF000000u>()))
+                continue;
+            const V a = O::Srli32(sv, 24);
+            const V dv = O::Load(d + i);
+            V outA, w;
+            Weights(a, dv, outA, w);
+            O::Store(d + i, O::Or(Blend(dv, sv, w, true), O::Slli32(outA, 24)));
+        }
+        if (i < n)
+            DrawWhiteScalar(d + i, Words(s.words + i), n - i);
+    }
+
+    // (x * c) >> 8 for x <= 65025 and c <= 255: the 32-bit product split into its
+    // high and low 16 bits. The result is at most 64770.
+    static V MulShift8(V x, V c) {
+        return O::Or(O::Slli16(O::Mulhi16u(x, c), 8), O::Srli16(O::Mullo16(x, c), 8));
+    }
+
+    // The tinted rules with source terms u and destination terms k = d * (256 - w):
+    // red and green (u + k) >> 8, blue u >> 8 + k >> 8 (the sum with the low byte
+    // of u dropped). The source terms are
+    //   general: (s * w * c) >> 8 in every channel;
+    //   grey:    w * ((c * s) >> 8) in red and blue, (s * w * c) >> 8 in green;
+    // u + k <= 255 * 256 for both.
+    template <bool kGrey>
+    static int TintGroups(uint32_t* d, const uint32_t* s, int n, const Tint& c) {
+        const V ca = C32(c.a);
+        const V cRB = C32(c.r << 16 | c.b), cAG = C32(c.g);
+        int i = 0;
+        for (; i + N <= n; i += N) {
+            const V sv = O::Load(s + i);
+            // m = cAlpha * sAlpha / 255; the product is at most 65025.
+            const V m = Div255V(O::Mullo16(ca, O::Srli32(sv, 24)));
+            const V none = O::CmpEq32(m, O::Zero());
+            if (O::AllSet(none))
+                continue;
+            const V dv = O::Load(d + i);
+            V outA, w;
+            Weights(m, dv, outA, w);
+            const V W = Pair(w);
+            const V K = O::Sub16(Const<0x01000100u>(), W);
+            const V sRB = RB(sv);
+            const V uRB = kGrey ? O::Mullo16(O::Srli16(O::Mullo16(sRB, cRB), 8), W)
+                                : MulShift8(O::Mullo16(sRB, W), cRB);
+            const V uAG = MulShift8(O::Mullo16(AG(sv), W), cAG);
+            const V rb =
+                O::Srli16(O::Add16(O::Mullo16(RB(dv), K), O::And(uRB, Const<0xFFFFFF00u>())), 8);
+            const V ag = O::And(O::Add16(O::Mullo16(AG(dv), K), uAG), Const<0x0000FF00u>());
+            // Lanes with m = 0 have w = 0 and outA = dA: the destination word again.
+            O::Store(d + i, O::Or(O::Or(rb, ag), O::Slli32(outA, 24)));
+        }
+        return i;
+    }
+
+    static void DrawTinted(uint32_t* d, const RowSource& s, int n, const Tint& c) {
+        if (s.indices) {
+            ViaWords(s, n,
+                     [&](int i, const uint32_t* w, int m) { DrawTinted(d + i, Words(w), m, c); });
+            return;
+        }
+        const bool grey = c.r == c.g && c.g == c.b;
+        const int i =
+            grey ? TintGroups<true>(d, s.words, n, c) : TintGroups<false>(d, s.words, n, c);
+        if (i < n)
+            DrawTintedScalar(d + i, Words(s.words + i), n - i, c);
+    }
+
+    // What one group of source pixels adds, alpha byte zero. Every term is at most
+    // 255, so the byte-saturating add is the saturation table's min(i, 255).
+    template <bool kWhite, bool kSourceAlpha>
+    static V AddendOf(V sv, V kRB, V kAG) {
+        if (kWhite && !kSourceAlpha)
+            return O::And(sv, Const<0x00FFFFFFu>());
+        const V green = Const<0x0000FF00u>();
+        const V sRB = RB(sv);
+        if (!kSourceAlpha) {
+            // (c * k) >> 8
+            return O::Or(O::Srli16(O::Mullo16(sRB, kRB), 8),
+                         O::And(O::Mullo16(AG(sv), kAG), green));
+        }
+        if (kWhite) {
+            // (c * a) >> 8, as the high half of c * (a << 8); green is kept in place,
+            // so its product's high byte is the result already.
+            const V A8 = O::AlphaPairHigh(sv);
+            return O::Or(O::Mulhi16u(sRB, A8), O::And(O::Mulhi16u(O::And(sv, green), A8), green));
+        }
+        const V A = O::AlphaPair(sv);
+        // Red and green: (c * k * a) >> 16; blue: (a * ((k * c) >> 8)) >> 8. The
+        // products c * k and a * ((k * c) >> 8) stay below 65536.
+        const V ckRB = O::Mullo16(sRB, kRB);
+        const V red = O::Mulhi16u(ckRB, A);
+        const V blue = O::Srli16(O::Mullo16(O::Srli16(ckRB, 8), A), 8);
+        const V g = O::Slli16(O::Mulhi16u(O::Mullo16(AG(sv), kAG), A), 8);
+        return O::Or(Select(Const<0xFFFF0000u>(), red, blue), g);
+    }
+
+    template <bool kWhite, bool kSourceAlpha>
+    static int AddGroups(uint32_t* d, const uint32_t* s, int n, const AddTerms& t) {
+        const V kRB = C32(t.kr << 16 | t.kb), kAG = C32(t.kg);
+        int i = 0;
+        for (; i + N <= n; i += N) {
+            const V sv = O::Load(s + i);
+            O::Store(d + i,
+                     O::AddsU8(O::Load(d + i), AddendOf<kWhite, kSourceAlpha>(sv, kRB, kAG)));
+        }
+        return i;
+    }
+
+    static void DrawAdditive(uint32_t* d, const RowSource& s, int n, const AddTerms& t,
+                             const uint8_t* sat) {
+        if (s.indices) {
+            ViaWords(s, n, [&](int i, const uint32_t* w, int m) {
+                DrawAdditive(d + i, Words(w), m, t, sat);
+            });
+            return;
+        }
+        const int i = t.white ? (t.sourceAlpha ? AddGroups<true, true>(d, s.words, n, t)
+                                               : AddGroups<true, false>(d, s.words, n, t))
+                              : (t.sourceAlpha ? AddGroups<false, true>(d, s.words, n, t)
+                                               : AddGroups<false, false>(d, s.words, n, t));
+        if (i < n)
+            DrawAdditiveScalar(d + i, Words(s.words + i), n - i, t, sat);
+    }
+
+    // The block entries.
+    static void FillOpaque(const Block& b, uint32_t word) {
+        ForRows(b, [&](uint32_t* d, int n) { FillOpaque(d, n, word); });
+    }
+    static void FillOver(const Block& b, uint32_t rb, uint32_t g, uint32_t a) {
+        ForRows(b, [&](uint32_t* d, int n) { FillOver(d, n, rb, g, a); });
+    }
+    static void DrawWhiteOntoOpaque(const Block& b, const RowSource& s) {
+        ForRows(b, s,
+                [&](uint32_t* d, const RowSource& r, int n) { DrawWhiteOntoOpaque(d, r, n); });
+    }
+    static void DrawWhite(const Block& b, const RowSource& s) {
+        ForRows(b, s, [&](uint32_t* d, const RowSource& r, int n) { DrawWhite(d, r, n); });
+    }
+    static void DrawTinted(const Block& b, const RowSource& s, const Tint& c) {
+        ForRows(b, s, [&](uint32_t* d, const RowSource& r, int n) { DrawTinted(d, r, n, c); });
+    }
+    static void DrawAdditive(const Block& b, const RowSource& s, const AddTerms& t,
+                             const uint8_t* sat) {
+        ForRows(b, s,
+                [&](uint32_t* d, const RowSource& r, int n) { DrawAdditive(d, r, n, t, sat); });
+    }
+};
+
+}  // namespace
+}  // namespace Tamo::PixelRows

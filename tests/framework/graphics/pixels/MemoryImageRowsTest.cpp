@@ -1,0 +1,363 @@
+// The vector forms of the memory image rows give the scalar rules' words: every
+// alpha pairing exhaustively, random rows and blocks of every shape, and whole
+// MemoryImage fills and draws with the vector forms on and off.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/ImageHost.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/pixels/MemoryImageRows.h"
+#include "framework/util/Color.h"
+#include "framework/util/Rect.h"
+#include "tests/framework/graphics/FakeImageHost.h"
+
+using namespace Tamo;
+using PixelRows::PixelPath;
+
+namespace {
+
+// The vector forms this processor can run.
+std::vector<PixelPath> VectorPaths() {
+    std::vector<PixelPath> paths;
+    for (PixelPath p : {PixelPath::Sse2, PixelPath::Avx2, PixelPath::Avx512})
+        if (p <= PixelRows::BestPixelPath())
+            paths.push_back(p);
+    return paths;
+}
+
+const char* Name(PixelPath p) {
+    switch (p) {
+        case PixelPath::Scalar:
+            return "scalar";
+        case PixelPath::Sse2:
+            return "sse2";
+        case PixelPath::Avx2:
+            return "avx2";
+        case PixelPath::Avx512:
+            return "avx512";
+    }
+    return "?";
+}
+
+// Words whose alphas come in runs of transparent, opaque and partial pixels, as in
+// sprites, with partial alphas that include 1 and 254.
+std::vector<uint32_t> RunWords(std::mt19937& rng, size_t n) {
+    std::vector<uint32_t> words(n);
+    size_t i = 0;
+    while (i < n) {
+        const size_t run = 1 + rng() % 19;
+        const uint32_t kind = rng() % 4;
+        for (size_t k = 0; k < run && i < n; ++k, ++i) {
+            const uint32_t rgb = rng() & 0xFFFFFF;
+            const uint32_t a = kind == 0   ? 0
+                               : kind == 1 ? 255
+                               : kind == 2 ? 1 + rng() % 254
+                                           : (rng() % 2 ? 1 : 254);
+            words[i] = a << 24 | rgb;
+        }
+    }
+    return words;
+}
+
+// A source row set over words or over a palette with index bytes.
+struct SourceBuffer {
+    std::vector<uint32_t> words;
+    std::vector<uint8_t> indices;
+    std::vector<uint32_t> palette;
+
+    PixelRows::RowSource At(size_t offset, int stride) const {
+        if (!indices.empty())
+            return {nullptr, indices.data() + offset, palette.data(), stride};
+        return {words.data() + offset, nullptr, nullptr, stride};
+    }
+};
+
+SourceBuffer MakeSource(std::mt19937& rng, size_t n, bool indexed) {
+    SourceBuffer s;
+    if (!indexed) {
+        s.words = RunWords(rng, n);
+        return s;
+    }
+    s.palette = RunWords(rng, 256);
+    s.indices.resize(n);
+    for (auto& i : s.indices)
+        i = static_cast<uint8_t>(rng());
+    return s;
+}
+
+// One row operation, run on a block with a given path.
+using BlockOp =
+    std::function<void(const PixelRows::Block&, const PixelRows::RowSource&, PixelPath)>;
+
+struct NamedOp {
+    std::string name;
+    BlockOp op;
+};
+
+std::vector<NamedOp> AllOps() {
+    std::vector<NamedOp> ops;
+    const uint8_t* sat = BuiltInSaturationTable();
+    ops.push_back({"fill opaque", [](const PixelRows::Block& b, const PixelRows::RowSource&,
+                                     PixelPath p) { PixelRows::FillOpaque(b, 0xFF123456u, p); }});
+    for (uint32_t a : {1u, 77u, 128u, 254u, 255u})
+        ops.push_back({"fill alpha " + std::to_string(a),
+                       [a](const PixelRows::Block& b, const PixelRows::RowSource&, PixelPath p) {
+                           PixelRows::FillOver(b, 0xC8005A, 0x9600, a, p);
+                       }});
+    ops.push_back(
+        {"white onto opaque", [](const PixelRows::Block& b, const PixelRows::RowSource& s,
+                                 PixelPath p) { PixelRows::DrawWhiteOntoOpaque(b, s, p); }});
+    ops.push_back({"white", [](const PixelRows::Block& b, const PixelRows::RowSource& s,
+                               PixelPath p) { PixelRows::DrawWhite(b, s, p); }});
+    const PixelRows::Tint tints[] = {{144, 255, 255, 255}, {220, 200, 150, 90}, {255, 30, 30, 30},
+                                     {1, 255, 0, 255},     {255, 0, 0, 0},      {90, 7, 250, 128}};
+    for (const auto& t : tints)
+        ops.push_back({"tint " + std::to_string(t.a) + "," + std::to_string(t.r) + "," +
+                           std::to_string(t.g) + "," + std::to_string(t.b),
+                       [t](const PixelRows::Block& b, const PixelRows::RowSource& s, PixelPath p) {
+                           PixelRows::DrawTinted(b, s, t, p);
+                       }});
+    const PixelRows::AddTerms adds[] = {{true, true, 255, 255, 255}, {true, false, 255, 255, 255},
+                                        {false, true, 30, 30, 30},   {false, false, 30, 30, 30},
+                                        {false, true, 172, 129, 77}, {false, false, 255, 0, 1}};
+    for (const auto& t : adds)
+        ops.push_back({std::string("add ") + (t.white ? "white" : "colour") +
+                           (t.sourceAlpha ? " with alpha " : " ") + std::to_string(t.kr),
+                       [t, sat](const PixelRows::Block& b, const PixelRows::RowSource& s,
+                                PixelPath p) { PixelRows::DrawAdditive(b, s, t, sat, p); }});
+    return ops;
+}
+
+TEST(MemoryImageRows, Div255IsExactForEverySixteenBitValue) {
+    for (uint32_t x = 0; x <= 65535; ++x)
+        ASSERT_EQ(PixelRows::Div255(x), x / 255) << x;
+}
+
+TEST(MemoryImageRows, PathsAreCappedByTheProcessor) {
+    PixelRows::LimitPixelPath(PixelPath::Scalar);
+    EXPECT_EQ(PixelRows::ActivePixelPath(), PixelPath::Scalar);
+    PixelRows::LimitPixelPath(PixelPath::Avx512);
+    EXPECT_EQ(PixelRows::ActivePixelPath(), PixelRows::BestPixelPath());
+#if defined(__SSE2__)
+    EXPECT_GE(PixelRows::BestPixelPath(), PixelPath::Sse2);
+#endif
+}
+
+TEST(MemoryImageRows, PlainSaturationIsRecognised) {
+    EXPECT_TRUE(PixelRows::IsPlainSaturation(BuiltInSaturationTable()));
+    uint8_t copy[512];
+    std::memcpy(copy, BuiltInSaturationTable(), sizeof copy);
+    EXPECT_TRUE(PixelRows::IsPlainSaturation(copy));
+    copy[300] = 254;
+    EXPECT_FALSE(PixelRows::IsPlainSaturation(copy));
+}
+
+// Every destination alpha against every source alpha, in one row of 65536 pixels
+// (and so through the float quotient of the coverage for every pairing), with
+// random colours. The row starts one pixel into its buffer, so that no vector
+// group is aligned.
+TEST(MemoryImageRows, EveryAlphaPairingMatchesTheScalarRules) {
+    std::mt19937 rng(5);
+    const size_t n = 65536;
+    std::vector<uint32_t> dest(n + 1), source(n + 1);
+    for (size_t i = 0; i < n; ++i) {
+        dest[i + 1] = static_cast<uint32_t>(i >> 8) << 24 | (rng() & 0xFFFFFF);
+        source[i + 1] = static_cast<uint32_t>(i & 0xFF) << 24 | (rng() & 0xFFFFFF);
+    }
+    const PixelRows::RowSource src{source.data() + 1, nullptr, nullptr, 0};
+    for (const NamedOp& op : AllOps()) {
+        std::vector<uint32_t> want = dest;
+        op.op({want.data() + 1, 0, static_cast<int>(n), 1}, src, PixelPath::Scalar);
+        for (PixelPath path : VectorPaths()) {
+            std::vector<uint32_t> got = dest;
+            op.op({got.data() + 1, 0, static_cast<int>(n), 1}, src, path);
+            for (size_t i = 0; i < n + 1; ++i)
+                ASSERT_EQ(got[i], want[i])
+                    << op.name << " " << Name(path) << " at " << i << ": dest " << std::hex
+                    << dest[i] << " source " << source[i];
+        }
+    }
+}
+
+// Blocks of every narrow width and of odd offsets inside wider images, with word
+// and indexed sources; the words beside each block stay untouched.
+TEST(MemoryImageRows, RandomBlocksMatchTheScalarRules) {
+    std::mt19937 rng(11);
+    for (const NamedOp& op : AllOps()) {
+        for (int trial = 0; trial < 60; ++trial) {
+            const int width = 1 + static_cast<int>(rng() % 41);
+            const int height = 1 + static_cast<int>(rng() % 5);
+            // Every third block fills its image's rows completely, so that the rows
+            // run on as one.
+            const int destStride = trial % 3 == 0 ? width : width + static_cast<int>(rng() % 9);
+            const int srcStride = trial % 3 == 0 ? width : width + static_cast<int>(rng() % 9);
+            const size_t destOffset = rng() % 7, srcOffset = rng() % 7;
+            const size_t destSize = destOffset + static_cast<size_t>(destStride * height) + 8;
+            const std::vector<uint32_t> dest = RunWords(rng, destSize);
+            const SourceBuffer source = MakeSource(
+                rng, srcOffset + static_cast<size_t>(srcStride * height) + 8, trial % 4 == 1);
+            const PixelRows::RowSource src = source.At(srcOffset, srcStride);
+
+            std::vector<uint32_t> want = dest;
+            op.op({want.data() + destOffset, destStride, width, height}, src, PixelPath::Scalar);
+            for (PixelPath path : VectorPaths()) {
+                std::vector<uint32_t> got = dest;
+                op.op({got.data() + destOffset, destStride, width, height}, src, path);
+                ASSERT_EQ(got, want) << op.name << " " << Name(path) << " width " << width
+                                     << " height " << height << " strides " << destStride << "/"
+                                     << srcStride << (source.indices.empty() ? "" : " indexed");
+            }
+        }
+    }
+}
+
+TEST(MemoryImageRows, EmptyBlocksWriteNothing) {
+    std::vector<uint32_t> dest(16, 0x80402010u);
+    std::vector<uint32_t> source(16, 0xFFFFFFFFu);
+    const PixelRows::RowSource src{source.data(), nullptr, nullptr, 4};
+    for (const NamedOp& op : AllOps())
+        for (PixelPath path : VectorPaths()) {
+            for (const PixelRows::Block& b :
+                 {PixelRows::Block{dest.data(), 4, 0, 4}, PixelRows::Block{dest.data(), 4, 4, 0},
+                  PixelRows::Block{dest.data(), 4, -3, 2}})
+                op.op(b, src, path);
+            EXPECT_EQ(dest, std::vector<uint32_t>(16, 0x80402010u)) << op.name << Name(path);
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Whole images: the same calls with the vector forms on and off.
+
+std::unique_ptr<MemoryImage> ImageOf(const std::vector<uint32_t>& words, int w, int h) {
+    auto img = std::make_unique<MemoryImage>(nullptr);
+    img->CopyPixelsIn(words.data(), w, h, true);
+    return img;
+}
+
+struct ImageCase {
+    bool opaqueDest;  // destination pinned as opaque (the run-table path for white)
+    bool palette;     // source converted to a palette
+    Color color;
+    DrawMode mode;
+    bool fill;
+};
+
+std::vector<uint32_t> RunImage(const ImageCase& c, const std::vector<uint32_t>& destWords,
+                               const std::vector<uint32_t>& srcWords, int dw, int dh, int sw,
+                               int sh, int x, int y, const Rect& rect, PixelPath path) {
+    PixelRows::LimitPixelPath(path);
+    auto dest = ImageOf(destWords, dw, dh);
+    if (c.opaqueDest)
+        dest->ForceImageMode(false, false);
+    auto source = ImageOf(srcWords, sw, sh);
+    if (c.palette) {
+        EXPECT_TRUE(source->ConvertToPalette());
+    }
+    if (c.fill)
+        dest->FillRect(Rect(x, y, rect.width, rect.height), c.color, c.mode);
+    else
+        dest->DrawImage(source.get(), x, y, rect, c.color, c.mode);
+    const uint32_t* px = dest->PixelData();
+    std::vector<uint32_t> out(px, px + static_cast<size_t>(dw) * static_cast<size_t>(dh));
+    PixelRows::LimitPixelPath(PixelPath::Avx512);
+    return out;
+}
+
+TEST(MemoryImageRows, ImageFillsAndDrawsMatchTheScalarPath) {
+    std::mt19937 rng(23);
+    const Color colors[] = {Color(255, 255, 255, 255), Color(255, 255, 255, 144),
+                            Color(200, 150, 90, 220),  Color(30, 30, 30, 255),
+                            Color(10, 120, 230, 128),  Color(10, 120, 230, 255)};
+    for (int trial = 0; trial < 240; ++trial) {
+        ImageCase c;
+        c.opaqueDest = trial % 2 == 0;
+        c.palette = trial % 5 == 1;
+        c.color = colors[static_cast<size_t>(trial) % std::size(colors)];
+        c.mode = trial % 3 == 2 ? DRAWMODE_ADDITIVE : DRAWMODE_NORMAL;
+        c.fill = trial % 7 == 3;
+        const int dw = 1 + static_cast<int>(rng() % 45), dh = 1 + static_cast<int>(rng() % 9);
+        const int sw = 1 + static_cast<int>(rng() % 45), sh = 1 + static_cast<int>(rng() % 9);
+        // Positions and rectangles reach past both images, so the draws clip.
+        const int x = static_cast<int>(rng() % 20) - 8, y = static_cast<int>(rng() % 6) - 2;
+        const Rect rect(static_cast<int>(rng() % 10) - 3, static_cast<int>(rng() % 4) - 1,
+                        static_cast<int>(rng() % 50), static_cast<int>(rng() % 10));
+        std::vector<uint32_t> destWords = RunWords(rng, static_cast<size_t>(dw * dh));
+        if (c.opaqueDest && trial % 4 == 0)
+            for (auto& w : destWords)
+                w |= 0xFF000000u;
+        std::vector<uint32_t> srcWords = RunWords(rng, static_cast<size_t>(sw * sh));
+        if (c.palette) {
+            // Few enough distinct words for a palette.
+            const std::vector<uint32_t> table = RunWords(rng, 200);
+            for (auto& w : srcWords)
+                w = table[rng() % table.size()];
+        }
+        const auto want =
+            RunImage(c, destWords, srcWords, dw, dh, sw, sh, x, y, rect, PixelPath::Scalar);
+        for (PixelPath path : VectorPaths())
+            ASSERT_EQ(RunImage(c, destWords, srcWords, dw, dh, sw, sh, x, y, rect, path), want)
+                << "trial " << trial << " " << Name(path);
+    }
+}
+
+// A host whose saturation table is not min(i, 255): additive draws must go
+// through the table, which only the scalar form does.
+class OddSaturationHost : public FakeImageHost {
+public:
+    OddSaturationHost() {
+        for (int i = 0; i < 512; ++i)
+            table[i] = static_cast<uint8_t>(i < 255 ? 255 - i / 2 : 17);
+    }
+    const uint8_t* SaturationTableBytes() const override { return table; }
+
+private:
+    uint8_t table[512];
+};
+
+TEST(MemoryImageRows, AdditiveDrawsUseAnOddSaturationTable) {
+    OddSaturationHost host;
+    std::mt19937 rng(8);
+    const std::vector<uint32_t> destWords = RunWords(rng, 37 * 5);
+    const std::vector<uint32_t> srcWords = RunWords(rng, 37 * 5);
+    std::vector<std::vector<uint32_t>> results;
+    for (PixelPath path : {PixelPath::Scalar, PixelRows::BestPixelPath()}) {
+        PixelRows::LimitPixelPath(path);
+        MemoryImage dest(&host), source(&host);
+        dest.CopyPixelsIn(destWords.data(), 37, 5, true);
+        source.CopyPixelsIn(srcWords.data(), 37, 5, true);
+        dest.DrawImage(&source, 0, 0, Rect(0, 0, 37, 5), Color(255, 255, 255, 255),
+                       DRAWMODE_ADDITIVE);
+        const uint32_t* px = dest.PixelData();
+        results.emplace_back(px, px + destWords.size());
+    }
+    EXPECT_EQ(results[0], results[1]);
+    // The table's odd values show up, so the comparison above means something.
+    EXPECT_NE(results[0], destWords);
+}
+
+// Drawing an image onto itself reads pixels the same call has written; the
+// result is the scalar one whichever path is active.
+TEST(MemoryImageRows, DrawOntoItselfKeepsTheScalarOrder) {
+    std::mt19937 rng(3);
+    const std::vector<uint32_t> words = RunWords(rng, 40 * 6);
+    std::vector<std::vector<uint32_t>> results;
+    for (PixelPath path : {PixelPath::Scalar, PixelRows::BestPixelPath()}) {
+        PixelRows::LimitPixelPath(path);
+        auto img = ImageOf(words, 40, 6);
+        img->DrawImage(img.get(), 1, 0, Rect(0, 0, 39, 6), Color(255, 255, 255, 255),
+                       DRAWMODE_NORMAL);
+        img->DrawImage(img.get(), 3, 1, Rect(0, 0, 37, 5), Color(90, 200, 40, 160),
+                       DRAWMODE_ADDITIVE);
+        const uint32_t* px = img->PixelData();
+        results.emplace_back(px, px + words.size());
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
+}  // namespace
