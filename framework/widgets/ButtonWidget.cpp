@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "framework/graphics/fonts/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/fonts/Font.h"
 #include "framework/widgets/ControlSupport.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/WidgetManager.h"

@@ -1,7 +1,7 @@
 #include "framework/widgets/Dialog.h"
 
-#include "framework/graphics/fonts/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/fonts/Font.h"
 #include "framework/util/Globals.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/ControlSupport.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/graphics/fonts/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/fonts/Font.h"
 #include "framework/widgets/ControlSupport.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/WidgetManager.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "framework/graphics/display/DDImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/display/DDImage.h"
 #include "framework/widgets/WidgetHost.h"
 
 namespace Tamo {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/fonts/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/fonts/Font.h"
 #include "framework/graphics/fonts/SysFont.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/WidgetHost.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/Graphics.h"
-#include "framework/util/Globals.h"
 #include "framework/graphics/display/DDImage.h"
+#include "framework/util/Globals.h"
 #include "platform/display/DisplayTesting.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Headless.h"
