@@ -31,6 +31,8 @@ constexpr int kMarkerListId = 100;
 constexpr int kJumpEditId = 100;
 constexpr uint32_t kJumpTimeCapacity = 1000;
 constexpr std::size_t kJumpTextLimit = 500;
+// The longest real-time wait for a consumer of a due event that raises no signal.
+constexpr int kDemoConsumerWaitMs = 2;
 
 using namespace Platform::Window;
 
@@ -280,6 +282,11 @@ bool TamoAppBase::HandDemoOperationToMainThread(const std::function<void()>& ope
         return false;
     demoRequests.push_back(request);
     demoRequestChanged.notify_all();
+    // Outside the queue's lock: a waiting main thread looks at the queue under its
+    // signal's lock.
+    lock.unlock();
+    SignalThreads();
+    lock.lock();
     while (!request->done) {
         if (!request->taken && ending()) {
             demoRequests.erase(std::find(demoRequests.begin(), demoRequests.end(), request));
@@ -310,9 +317,17 @@ bool TamoAppBase::ServeDemoRequest() {
 }
 
 void TamoAppBase::WaitForDemoRequest() {
-    std::unique_lock<std::mutex> lock(demoRequestLock);
-    if (demoRequests.empty())
-        demoRequestChanged.wait_for(lock, std::chrono::milliseconds(2));
+    // The loading thread's request or its end wakes this; the limit is for the HTTP
+    // client's transfers, which take their events themselves and raise nothing.
+    WaitForThreadSignal(
+        [this] {
+            bool loading = loadingThreadStarted && !loadingFinished;
+            if ((!loading && demoHttpTransfersBusy == 0) || shutdownRequested || shuttingDown)
+                return true;
+            std::lock_guard<std::mutex> lock(demoRequestLock);
+            return !demoRequests.empty();
+        },
+        kDemoConsumerWaitMs);
 }
 
 // ---- Replay ----

@@ -314,7 +314,7 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
         if (extra >= 0) {
             if (!allowSleep)
                 return false;
-            Sleep(static_cast<uint32_t>(extra));
+            LeaveTimeToLoadingThread(extra);
         }
     }
 
