@@ -11,7 +11,6 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/display/DirectDraw.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Thread.h"
 
@@ -115,7 +114,7 @@ bool TamoAppBase::StepMainLoop(bool& updated) {
         }
         // The cursor thread draws onto the screen between frames; only this thread
         // may show what it drew.
-        Platform::Display::PresentPending();
+        DDInterface::PresentPending();
         PlayDemoEvents();
         if (!HandleQueuedMessages())
             mainLoopState = kStateUpdate;

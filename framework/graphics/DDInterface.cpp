@@ -455,6 +455,10 @@ void DDInterface::ClearSurface(Surface* surface) {
     surface->Unlock(nullptr);
 }
 
+bool DDInterface::PresentPending() {
+    return Platform::Display::PresentPending();
+}
+
 bool DDInterface::PresentFrame(const Rect* dirty) {
     CriticalSectionGuard guard(lock);
     if (!initialized)
