@@ -385,22 +385,25 @@ void TamoAppBase::RecordDemoHttpResult(int transferId, int result, const std::st
     demoStream.PutString(content);
 }
 
-void TamoAppBase::PlayDemoEvents() {
+bool TamoAppBase::PlayDemoEvents() {
     if (demoRecording) {
         // Another thread's outside operations are recorded here, between updates.
         while (ServeDemoRequest()) {
         }
-        return;
+        return false;
     }
-    if (!demoPlaying || shuttingDown || demoReplaying)
-        return;
-    demoReplaying = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{demoReplaying};
+    if (!demoPlaying || shuttingDown)
+        return false;
+    // A replayed event may open a dialog that waits for its answer in nested steps
+    // of the main loop, and those come back here for the events that fall due. In
+    // them one event is replayed per step, as the live run handled one message per
+    // step: the nested loop looks for its answer after each, and what followed the
+    // answer is replayed by the level that opened the dialog, once it is gone.
+    const bool oneOnly = nestingDepth > 1;
+    bool replayed = false;
 
-    while (!shuttingDown && !(loadingCompleteReplayed && !loadingHandedOver)) {
+    while (!shuttingDown && !(loadingCompleteReplayed && !loadingHandedOver) &&
+           !(oneOnly && replayed)) {
         // Once command 9 is replayed the hand-over comes first: its hooks read the
         // events that follow it.
         enum class Next { Stop, Serve, Wait, Skipped, Act } next = Next::Stop;
@@ -447,8 +450,10 @@ void TamoAppBase::PlayDemoEvents() {
             break;
         } else if (next == Next::Act) {
             ReplayDemoEvent(event);
+            replayed = true;
         }
     }
+    return replayed;
 }
 
 void TamoAppBase::ReplayDemoEvent(const DemoEvent& event) {

@@ -221,6 +221,14 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
     }
 
     if (demoPaused || !(updateRateMultiplier > 0.0)) {
+        // Nothing is updated or drawn, but the step ends as a draw step does: the next
+        // one handles the window's messages (the key that resumes, a close) after a
+        // sleep of one frame time.
+        mainLoopState = kStateDone;
+        if (!allowSleep)
+            return false;
+        ++sleepCount;
+        Sleep(static_cast<uint32_t>(frameTime));
         DeletePendingObjects();
         return true;
     }
@@ -339,9 +347,13 @@ bool TamoAppBase::UpdateIfReady() {
     if (demoPlaying) {
         // The events of this update count come before it, and the hand-over happens
         // where the recording says it did, however fast the loading thread is now.
-        PlayDemoEvents();
+        bool replayed = PlayDemoEvents();
         // A replayed close ends the run where the recorded one ended.
         if (shuttingDown)
+            return false;
+        // A nested loop looks for its answer after each replayed event, before any
+        // update: the live run had closed the dialog before the next one.
+        if (replayed && nestingDepth > 1)
             return false;
         // The end of the recording is as far as fast-forward goes.
         if (demoFastForwardToEnd && updateCount >= demoLengthUpdates)

@@ -462,7 +462,9 @@ public:
     bool HandleQueuedMessages();
     void SetActiveState();
     void ClearKeyStates();
-    void PlayDemoEvents();
+    // Replays the input events due at this update count; inside a nested loop (a
+    // dialog waiting for its answer) only the first. True when one was replayed.
+    bool PlayDemoEvents();
     void RecordDisplayMode();
 
     void LaunchLoadingThread();
@@ -639,7 +641,6 @@ protected:
     std::mutex demoRequestLock;
     std::condition_variable demoRequestChanged;
     std::deque<std::shared_ptr<DemoRequest>> demoRequests;
-    bool demoReplaying = false;
 };
 
 }  // namespace Tamo
