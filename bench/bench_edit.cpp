@@ -4,13 +4,11 @@
 // alone; BM_PasteLongLine the whole way a player takes: the line on the clipboard,
 // Ctrl+V to the focused field through the widget manager.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/ScratchHome.h"
 #include "framework/app/TamoAppBase.h"
 #include "framework/graphics/fonts/Font.h"
 #include "framework/widgets/EditWidget.h"
@@ -53,23 +51,10 @@ void BM_CutLongLine(benchmark::State& state) {
 }
 BENCHMARK(BM_CutLongLine)->Arg(1 << 10)->Arg(1 << 20);
 
-// An application on the headless window layer, in a scratch home so that nothing
-// it stores lands in the user's folders.
+// An application on the headless window layer, in a scratch home.
 std::unique_ptr<Tamo::TamoAppBase> MakeApplication() {
-    static const std::string home = [] {
-        char pattern[] = "/tmp/bench-edit-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "");
-    }();
-    if (home.empty())
+    if (!TamoBench::UseScratchHome())
         return nullptr;
-    // Registered after the path exists, so it runs before the path goes.
-    static const bool removeAtExit = std::atexit([] { std::filesystem::remove_all(home); }) == 0;
-    (void)removeAtExit;
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
     if (!Platform::Window::Initialize(Platform::Window::Backend::Headless))
         return nullptr;
     auto app = std::make_unique<Tamo::TamoAppBase>();

@@ -31,6 +31,8 @@ constexpr int kMarkerListId = 100;
 constexpr int kJumpEditId = 100;
 constexpr uint32_t kJumpTimeCapacity = 1000;
 constexpr std::size_t kJumpTextLimit = 500;
+// The longest real-time wait for a consumer of a due event that raises no signal.
+constexpr int kDemoConsumerWaitMs = 2;
 
 using namespace Platform::Window;
 
@@ -280,6 +282,11 @@ bool TamoAppBase::HandDemoOperationToMainThread(const std::function<void()>& ope
         return false;
     demoRequests.push_back(request);
     demoRequestChanged.notify_all();
+    // Outside the queue's lock: a waiting main thread looks at the queue under its
+    // signal's lock.
+    lock.unlock();
+    SignalThreads();
+    lock.lock();
     while (!request->done) {
         if (!request->taken && ending()) {
             demoRequests.erase(std::find(demoRequests.begin(), demoRequests.end(), request));
@@ -310,9 +317,17 @@ bool TamoAppBase::ServeDemoRequest() {
 }
 
 void TamoAppBase::WaitForDemoRequest() {
-    std::unique_lock<std::mutex> lock(demoRequestLock);
-    if (demoRequests.empty())
-        demoRequestChanged.wait_for(lock, std::chrono::milliseconds(2));
+    // The loading thread's request or its end wakes this; the limit is for the HTTP
+    // client's transfers, which take their events themselves and raise nothing.
+    WaitForThreadSignal(
+        [this] {
+            bool loading = loadingThreadStarted && !loadingFinished;
+            if ((!loading && demoHttpTransfersBusy == 0) || shutdownRequested || shuttingDown)
+                return true;
+            std::lock_guard<std::mutex> lock(demoRequestLock);
+            return !demoRequests.empty();
+        },
+        kDemoConsumerWaitMs);
 }
 
 // ---- Replay ----
@@ -370,22 +385,25 @@ void TamoAppBase::RecordDemoHttpResult(int transferId, int result, const std::st
     demoStream.PutString(content);
 }
 
-void TamoAppBase::PlayDemoEvents() {
+bool TamoAppBase::PlayDemoEvents() {
     if (demoRecording) {
         // Another thread's outside operations are recorded here, between updates.
         while (ServeDemoRequest()) {
         }
-        return;
+        return false;
     }
-    if (!demoPlaying || shuttingDown || demoReplaying)
-        return;
-    demoReplaying = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{demoReplaying};
+    if (!demoPlaying || shuttingDown)
+        return false;
+    // A replayed event may open a dialog that waits for its answer in nested steps
+    // of the main loop, and those come back here for the events that fall due. In
+    // them one event is replayed per step, as the live run handled one message per
+    // step: the nested loop looks for its answer after each, and what followed the
+    // answer is replayed by the level that opened the dialog, once it is gone.
+    const bool oneOnly = nestingDepth > 1;
+    bool replayed = false;
 
-    while (!shuttingDown && !(loadingCompleteReplayed && !loadingHandedOver)) {
+    while (!shuttingDown && !(loadingCompleteReplayed && !loadingHandedOver) &&
+           !(oneOnly && replayed)) {
         // Once command 9 is replayed the hand-over comes first: its hooks read the
         // events that follow it.
         enum class Next { Stop, Serve, Wait, Skipped, Act } next = Next::Stop;
@@ -432,8 +450,10 @@ void TamoAppBase::PlayDemoEvents() {
             break;
         } else if (next == Next::Act) {
             ReplayDemoEvent(event);
+            replayed = true;
         }
     }
+    return replayed;
 }
 
 void TamoAppBase::ReplayDemoEvent(const DemoEvent& event) {

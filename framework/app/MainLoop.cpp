@@ -11,7 +11,6 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"
-#include "platform/display/DirectDraw.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Thread.h"
 
@@ -115,7 +114,7 @@ bool TamoAppBase::StepMainLoop(bool& updated) {
         }
         // The cursor thread draws onto the screen between frames; only this thread
         // may show what it drew.
-        Platform::Display::PresentPending();
+        DDInterface::PresentPending();
         PlayDemoEvents();
         if (!HandleQueuedMessages())
             mainLoopState = kStateUpdate;
@@ -222,6 +221,14 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
     }
 
     if (demoPaused || !(updateRateMultiplier > 0.0)) {
+        // Nothing is updated or drawn, but the step ends as a draw step does: the next
+        // one handles the window's messages (the key that resumes, a close) after a
+        // sleep of one frame time.
+        mainLoopState = kStateDone;
+        if (!allowSleep)
+            return false;
+        ++sleepCount;
+        Sleep(static_cast<uint32_t>(frameTime));
         DeletePendingObjects();
         return true;
     }
@@ -314,7 +321,7 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
         if (extra >= 0) {
             if (!allowSleep)
                 return false;
-            Sleep(static_cast<uint32_t>(extra));
+            LeaveTimeToLoadingThread(extra);
         }
     }
 
@@ -340,9 +347,13 @@ bool TamoAppBase::UpdateIfReady() {
     if (demoPlaying) {
         // The events of this update count come before it, and the hand-over happens
         // where the recording says it did, however fast the loading thread is now.
-        PlayDemoEvents();
+        bool replayed = PlayDemoEvents();
         // A replayed close ends the run where the recorded one ended.
         if (shuttingDown)
+            return false;
+        // A nested loop looks for its answer after each replayed event, before any
+        // update: the live run had closed the dialog before the next one.
+        if (replayed && nestingDepth > 1)
             return false;
         // The end of the recording is as far as fast-forward goes.
         if (demoFastForwardToEnd && updateCount >= demoLengthUpdates)

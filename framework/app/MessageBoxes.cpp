@@ -92,6 +92,8 @@ int TamoAppBase::RunBoxOnMainThread(const std::string& text, std::function<int()
         }
         boxRequests.push_back(request);
     }
+    // The main thread may be waiting for this thread (its loading) and not pumping.
+    SignalThreads();
     std::unique_lock<std::mutex> wait(request->lock);
     while (!request->done) {
         request->finished.wait_for(wait, std::chrono::milliseconds(10));

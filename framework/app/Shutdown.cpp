@@ -39,6 +39,7 @@ void TamoAppBase::Shutdown() {
     if (mainThreadId != 0 && Platform::CurrentThreadId() != mainThreadId) {
         // Only the main thread owns windows and objects; its next frame finishes this.
         shutdownRequested = true;
+        SignalThreads();
         return;
     }
     if (shuttingDown)
@@ -56,11 +57,7 @@ void TamoAppBase::Shutdown() {
         SetSfxVolume(demoSavedSfxVolume);
     }
 
-    // The cursor thread ends by itself once it sees shutting down.
-    while (cursorThreadRunning)
-        Platform::Clock::Sleep(10);
-    if (cursorThread.Joinable())
-        cursorThread.Join();
+    WaitForCursorThread();
 
     if (musicInterface != nullptr)
         musicInterface->UnloadAllSongs();

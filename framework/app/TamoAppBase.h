@@ -467,7 +467,9 @@ public:
     bool HandleQueuedMessages();
     void SetActiveState();
     void ClearKeyStates();
-    void PlayDemoEvents();
+    // Replays the input events due at this update count; inside a nested loop (a
+    // dialog waiting for its answer) only the first. True when one was replayed.
+    bool PlayDemoEvents();
     void RecordDisplayMode();
 
     void LaunchLoadingThread();
@@ -475,6 +477,20 @@ public:
     void LaunchCursorThread();
     static void CursorThreadMain(TamoAppBase* application);
     void WaitForLoadingThread();
+    // Wakes the cursor thread and waits for its end.
+    void WaitForCursorThread();
+
+    // Where one thread waits for another it waits for that thread's signal, never
+    // for time: the clock may be virtual, and then no time passes while it waits.
+    // Whoever changes what another thread may be waiting for raises the signal.
+    void SignalThreads();
+    // Until `ready` holds. With limitMs >= 0 the wait also ends after that much real
+    // time, for a consumer that raises no signal.
+    void WaitForThreadSignal(const std::function<bool()>& ready, int limitMs = -1);
+    // Another thread has handed the main thread a box or an outside operation.
+    bool MainThreadHasRequests();
+    // The main loop's pause in favour of the loading thread.
+    void LeaveTimeToLoadingThread(int ms);
 
     // The process command line, rebuilt from argv by the entry point.
     static std::string BuildCommandLine(int argc, const char* const* argv);
@@ -569,6 +585,9 @@ public:
     // The mouse in client coordinates as the main thread last saw it: x in the low
     // 32 bits, y in the high 32 bits, so the cursor thread never reads half a move.
     std::atomic<uint64_t> publishedCursorPosition{0};
+    // Declared before the threads, so that it outlives their last signal.
+    std::mutex threadSignalLock;
+    std::condition_variable threadSignal;
     Platform::Thread loadingThread;
     Platform::Thread cursorThread;
 
@@ -646,7 +665,6 @@ protected:
     std::mutex demoRequestLock;
     std::condition_variable demoRequestChanged;
     std::deque<std::shared_ptr<DemoRequest>> demoRequests;
-    bool demoReplaying = false;
 };
 
 }  // namespace Tamo

@@ -1,5 +1,7 @@
 // The loading and cursor threads, the choice of the mouse cursor and the screen-mode
 // changes that re-create the main window.
+#include <chrono>
+
 #include "framework/app/TamoAppBase.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -10,6 +12,59 @@
 namespace Tamo {
 
 using namespace Platform::Window;
+
+namespace {
+
+// The cursor thread's poll.
+constexpr auto kCursorPoll = std::chrono::milliseconds(10);
+// A flag set by a plain store (the game raises the shut-down request so) raises no
+// signal; an endless wait reads its condition again this often.
+constexpr auto kSignalRecheck = std::chrono::milliseconds(20);
+
+}  // namespace
+
+void TamoAppBase::SignalThreads() {
+    // Taking the lock orders the change before a waiter's next look at it: one that
+    // has just found it unchanged is already waiting, and is woken.
+    { std::lock_guard<std::mutex> lock(threadSignalLock); }
+    threadSignal.notify_all();
+}
+
+void TamoAppBase::WaitForThreadSignal(const std::function<bool()>& ready, int limitMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    std::unique_lock<std::mutex> lock(threadSignalLock);
+    while (!ready()) {
+        if (limitMs < 0) {
+            threadSignal.wait_for(lock, kSignalRecheck);
+        } else if (threadSignal.wait_until(lock, deadline) == std::cv_status::timeout) {
+            return;
+        }
+    }
+}
+
+bool TamoAppBase::MainThreadHasRequests() {
+    {
+        std::lock_guard<std::mutex> lock(boxRequestLock);
+        if (!boxRequests.empty())
+            return true;
+    }
+    std::lock_guard<std::mutex> lock(demoRequestLock);
+    return !demoRequests.empty();
+}
+
+void TamoAppBase::LeaveTimeToLoadingThread(int ms) {
+    if (!Platform::Clock::IsVirtual()) {
+        Platform::Clock::Sleep(static_cast<uint32_t>(ms));
+        return;
+    }
+    // Virtual time moves only while this thread sleeps, so a sleep would leave the
+    // loading thread nothing. This thread waits for it instead, until it has
+    // finished or hands over a box or an outside operation: loading takes no
+    // virtual time, and a headless run goes the same on a slow machine and a fast one.
+    WaitForThreadSignal([this] {
+        return loadingFinished || shutdownRequested || shuttingDown || MainThreadHasRequests();
+    });
+}
 
 void TamoAppBase::LaunchLoadingThread() {
     if (loadingThreadStarted)
@@ -35,6 +90,7 @@ void TamoAppBase::LoadingThreadMain(TamoAppBase* application) {
     DebugPrint("Resource Loading Time: %d\r\n",
                static_cast<int>(Platform::Clock::TickCount() - application->loadTick));
     application->loadingFinished = true;
+    application->SignalThreads();
 }
 
 void TamoAppBase::LoadResources() {}
@@ -43,7 +99,10 @@ void TamoAppBase::WaitForLoadingThread() {
     // The loading thread may be waiting for a box only this thread can show.
     while (loadingThreadStarted && !loadingFinished) {
         RunPendingBoxes();
-        Platform::Clock::Sleep(20);
+        WaitForThreadSignal([this] {
+            std::lock_guard<std::mutex> lock(boxRequestLock);
+            return loadingFinished || !boxRequests.empty();
+        });
     }
     // Finished means the body is returning; joining lets nothing outlive the object.
     if (loadingThreadStarted)
@@ -96,9 +155,19 @@ void TamoAppBase::CursorThreadMain(TamoAppBase* application) {
                 }
             }
         }
-        Platform::Clock::Sleep(10);
+        // Real time in both clock modes; shut-down cuts it short.
+        std::unique_lock<std::mutex> lock(application->threadSignalLock);
+        application->threadSignal.wait_for(
+            lock, kCursorPoll, [application] { return application->shuttingDown.load(); });
     }
     application->cursorThreadRunning = false;
+}
+
+void TamoAppBase::WaitForCursorThread() {
+    // The thread ends once it sees shutting down; the signal ends its pause at once.
+    SignalThreads();
+    if (cursorThread.Joinable())
+        cursorThread.Join();
 }
 
 namespace {

@@ -29,6 +29,8 @@ std::atomic<int> virtualState{-1};
 std::atomic<uint64_t> virtualMs{kDefaultVirtualStart};
 // The thread whose sleeps move virtual time; 0 until someone claims it.
 std::atomic<pid_t> mainThread{0};
+// Every real sleep of a millisecond or more goes through here; tests count them.
+std::atomic<void (*)(uint32_t)> realSleeper{nullptr};
 
 pid_t CallingThread() {
     return gettid();
@@ -56,11 +58,19 @@ uint64_t MonotonicNanos() {
     return static_cast<uint64_t>(ts.tv_sec) * kCounterFrequency + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-void RealSleepMillis(uint32_t ms) {
+void NanoSleepMillis(uint32_t ms) {
     timespec request{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000L};
     timespec remaining{};
     while (nanosleep(&request, &remaining) != 0 && errno == EINTR)
         request = remaining;
+}
+
+void RealSleepMillis(uint32_t ms) {
+    void (*sleeper)(uint32_t) = realSleeper.load(std::memory_order_acquire);
+    if (sleeper != nullptr)
+        sleeper(ms);
+    else
+        NanoSleepMillis(ms);
 }
 
 }  // namespace
@@ -96,13 +106,10 @@ void Sleep(uint32_t ms) {
         return;
     }
     virtualMs.fetch_add(ms, std::memory_order_acq_rel);
-    // Still give the other threads a moment, but never more than a millisecond, so a
-    // headless run goes as fast as the machine allows.
-    if (ms == 0) {
-        sched_yield();
-    } else {
-        RealSleepMillis(1);
-    }
+    // Only a yield, so that a headless run goes as fast as the machine allows. Where
+    // the main thread waits for another thread it waits for that thread's signal,
+    // never for time, so it needs no real time to pass here.
+    sched_yield();
 }
 
 void SetVirtual(bool on) {
@@ -119,6 +126,10 @@ void SetVirtualStart(uint32_t tick) {
 
 void SetMainThread() {
     mainThread.store(CallingThread(), std::memory_order_release);
+}
+
+void SetRealSleepForTest(void (*sleeper)(uint32_t ms)) {
+    realSleeper.store(sleeper, std::memory_order_release);
 }
 
 }  // namespace Platform::Clock

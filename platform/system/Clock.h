@@ -20,4 +20,8 @@ void SetVirtualStart(uint32_t tick);
 // function, unless set.
 void SetMainThread();
 
+// Test seam: every real sleep of a millisecond or more calls `sleeper` in place of
+// the system's sleep; null restores the system's.
+void SetRealSleepForTest(void (*sleeper)(uint32_t ms));
+
 }  // namespace Platform::Clock

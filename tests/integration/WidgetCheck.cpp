@@ -2,7 +2,8 @@
 // and writes each listener call to stderr, so a scripted headless run can check
 // what a player would see and what the application would be told. Two buttons
 // save and load a file and write and read a registry value, and log what came
-// back: a recorded run and its replay must log the same.
+// back; a third asks a question in a dialog that waits for its answer in nested
+// main-loop steps. A recorded run and its replay must log the same.
 //
 // Besides the normal run: "--store-get NAME" prints a value of the check's
 // settings store (or "<none>"), "--store-delete NAME" removes it.
@@ -35,6 +36,8 @@ constexpr int kSliderId = 3;
 constexpr int kEditId = 4;
 constexpr int kSaveId = 5;
 constexpr int kLoadId = 6;
+constexpr int kAskId = 8;
+constexpr int kQuestionId = 9;
 constexpr const char* kRegistryKey = "Tamo Games\\WidgetCheck";
 constexpr const char* kCheckValue = "CheckText";
 
@@ -77,7 +80,8 @@ public:
     ~WidgetCheckApp() override {
         // The controls must leave the manager before the base deletes it.
         if (widgetManager != nullptr) {
-            Tamo::Widget* controls[] = {button, checkbox, slider, edit, saveButton, loadButton};
+            Tamo::Widget* controls[] = {button,     checkbox,   slider,   edit,
+                                        saveButton, loadButton, askButton};
             for (Tamo::Widget* control : controls)
                 if (control != nullptr)
                     widgetManager->RemoveChild(control);
@@ -88,6 +92,7 @@ public:
         delete edit;
         delete saveButton;
         delete loadButton;
+        delete askButton;
     }
 
     void InitializeFinished() override {
@@ -113,12 +118,16 @@ public:
         loadButton = new Tamo::ButtonWidget(kLoadId, this);
         loadButton->label = "Load";
         loadButton->SetBounds(20, 240, 150, 30);
+        askButton = new Tamo::ButtonWidget(kAskId, this);
+        askButton->label = "Ask";
+        askButton->SetBounds(20, 280, 150, 30);
         widgetManager->AddChild(button);
         widgetManager->AddChild(checkbox);
         widgetManager->AddChild(slider);
         widgetManager->AddChild(edit);
         widgetManager->AddChild(saveButton);
         widgetManager->AddChild(loadButton);
+        widgetManager->AddChild(askButton);
         widgetManager->FocusWidget(edit);
         LogFocus();
 
@@ -161,6 +170,8 @@ public:
             SaveOutside();
         else if (id == kLoadId)
             LoadOutside();
+        else if (id == kAskId)
+            Ask();
         if (id == kDialogId + 2000 || id == kDialogId + 3000) {
             CloseDialog(kDialogId);
             Log("ModalStackAfterClose " + std::to_string(ModalDepth()));
@@ -220,6 +231,16 @@ private:
             (read ? std::string(value, strnlen(value, size)) : std::string()) + At());
     }
 
+    // Waits here, in nested steps of the main loop, until the question is answered.
+    void Ask() {
+        Tamo::Dialog* question =
+            ReplaceDialog(kQuestionId, true, "Question", "Is this the recorded answer?", "", 1);
+        Log("Question " + Bounds(*question) + At());
+        int answer = question->RunUntilAnswered(true);
+        Log("Answered " + std::to_string(answer) + At());
+        LogFocus();
+    }
+
     int ModalDepth() const {
         return widgetManager != nullptr ? static_cast<int>(widgetManager->modalStack.size()) : -1;
     }
@@ -252,6 +273,7 @@ private:
     CheckEdit* edit = nullptr;
     Tamo::ButtonWidget* saveButton = nullptr;
     Tamo::ButtonWidget* loadButton = nullptr;
+    Tamo::ButtonWidget* askButton = nullptr;
 };
 
 // The store outside a run: what a replay must have left alone.

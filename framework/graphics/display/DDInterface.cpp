@@ -400,6 +400,10 @@ void DDInterface::ClearSurface(Surface* surface) {
     surface->Unlock(nullptr);
 }
 
+bool DDInterface::PresentPending() {
+    return Platform::Display::PresentPending();
+}
+
 bool DDInterface::PresentFrame(const Rect* dirty) {
     CriticalSectionGuard guard(lock);
     if (!initialized)

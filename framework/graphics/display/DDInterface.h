@@ -81,6 +81,10 @@ public:
     // Shows the finished frame; `dirty` (drawing-area coordinates) or null for all
     // of it. False while not initialised or when the final blit or flip fails.
     bool PresentFrame(const Rect* dirty);
+    // Shows what another thread (the cursor thread) drew onto the screen since the
+    // last present; only the main thread may, between frames. False when nothing
+    // was waiting.
+    static bool PresentPending();
     // Releases every surface and the DirectDraw object; the pixel format, the
     // tester and the 3-D flag stay.
     void ReleaseAll();

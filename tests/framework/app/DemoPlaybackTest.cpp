@@ -270,6 +270,62 @@ TEST_F(DemoRecording, EventsWaitForTheirUpdate) {
     EXPECT_EQ(replay.app.updateCount, 5);
 }
 
+// A key that waits for its answer in nested steps of the main loop, as a dialog's
+// RunUntilAnswered does; another key answers.
+class AskingWidget : public LoggingWidget {
+public:
+    explicit AskingWidget(TamoAppBase& application)
+        : LoggingWidget(nullptr, "w", 0, 0, 800, 600), app(application) {}
+    void KeyPressed(int key) override {
+        keys.push_back(std::string(1, static_cast<char>(key)) + " at " +
+                       std::to_string(app.updateCount) + " depth " +
+                       std::to_string(app.nestingDepth));
+        if (key == 'B')
+            answered = true;
+        if (key != 'A')
+            return;
+        answered = false;
+        bool updated = false;
+        for (int step = 0; step < 500 && !answered; ++step)
+            if (!app.StepMainLoop(updated))
+                break;
+        keys.push_back(answered ? "answered" : "unanswered");
+    }
+
+    Log keys;
+
+private:
+    TamoAppBase& app;
+    bool answered = false;
+};
+
+// The question comes at update 2; its answer and a key after it at update 6, in one
+// step of the live run's nested loop and the next of the outer one.
+TEST_F(DemoRecording, ANestedLoopGetsItsAnswerAtItsUpdateAndNothingAfterIt) {
+    Platform::Clock::SetVirtual(true);
+    Platform::Clock::SetMainThread();
+    Scene live;
+    live.app.demoRecording = true;
+    for (auto [update, key] : {std::pair{2, 'A'}, {6, 'B'}, {6, 'C'}}) {
+        live.app.updateCount = update;
+        live.app.RecordQueuedMessage({0, WM_KEYDOWN, static_cast<WPARAM>(key), 0});
+    }
+
+    TamoAppBase player;
+    AskingWidget widget(player);
+    player.widgetManager->AddChild(&widget);
+    player.widgetManager->FocusWidget(&widget);
+    Replay(live.app, player);
+    player.loadingHandedOver = true;
+    player.loadingCompleteReplayed = true;
+    bool updated = false;
+    for (int step = 0; step < 500 && player.updateCount < 8; ++step)
+        player.StepMainLoop(updated);
+    player.widgetManager->RemoveChild(&widget);
+    EXPECT_EQ(widget.keys, (Log{"A at 2 depth 1", "B at 6 depth 2", "answered", "C at 6 depth 1"}));
+    EXPECT_EQ(player.updateCount, 8);
+}
+
 // The loading hand-over comes where the recording had it, and what its hooks read
 // comes after it.
 class HandOverApp : public TamoAppBase {

@@ -327,6 +327,40 @@ TEST_F(MainLoopTest, EachQueuedMessageCostsOneStepAndUpdatesRunOneDeeper) {
     app->leaveNestedLoops = false;
 }
 
+TEST_F(MainLoopTest, APausedPlaybackStillHandlesMessagesAndSleepsBetweenThem) {
+    ShowWindow(app->mainWindow, SW_SHOW);
+    bool updated = false;
+    while (app->mainLoopState == 0 || !app->messageQueue.empty())
+        app->StepMainLoop(updated);
+    // A playback with nothing left to replay, paused by its 'P'.
+    app->demoPlaying = true;
+    app->demoPaused = true;
+    app->mainLoopState = 1;
+    auto steps = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE(app->StepMainLoop(updated));
+    };
+
+    int updates = app->updateCount;
+    int sleeps = app->sleepCount;
+    uint32_t start = TickCount();
+    steps(10);
+    EXPECT_EQ(app->updateCount, updates);
+    // Every other step is a pass that sleeps a frame time; the rest handle messages.
+    EXPECT_EQ(app->sleepCount - sleeps, 5);
+    EXPECT_EQ(TickCount() - start, 5u * static_cast<uint32_t>(app->frameTime));
+
+    // 'N' steps one update and stays paused; 'P' resumes.
+    Headless::InjectText("N");
+    steps(4);
+    EXPECT_EQ(app->updateCount, updates + 1);
+    EXPECT_TRUE(app->demoPaused);
+    Headless::InjectText("P");
+    steps(2);
+    EXPECT_FALSE(app->demoPaused);
+    app->demoPlaying = false;
+}
+
 TEST_F(MainLoopTest, RunLoadsHandsOverClosesAndReportsItsStatistics) {
     app->closeAfterUpdates = 150;
     app->Run();

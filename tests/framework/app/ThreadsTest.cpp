@@ -98,6 +98,49 @@ TEST_F(ThreadsTest, LoadingRunsOnceOnItsOwnThreadAndIsHandedOverAsFinished) {
     EXPECT_EQ(app->GetLoadingProgress(), 0.0) << "no steps were counted";
 }
 
+// A loading thread that takes real time. On the virtual clock the main thread waits
+// for its signal, so none of that time shows as virtual time: the hand-over comes at
+// the same update however slow the machine is.
+class SlowLoader : public TamoAppBase {
+public:
+    std::atomic<int> realMs{150};
+    int loadedAtUpdate = -1;
+    uint32_t loadedAtTick = 0;
+    void LoadResources() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(realMs.load()));
+    }
+    void ResourcesLoaded() override {
+        loadedAtUpdate = updateCount;
+        loadedAtTick = Platform::Clock::TickCount();
+        PostMessage(mainWindow, WM_CLOSE, 0, 0);
+    }
+};
+
+TEST_F(ThreadsTest, WaitingForTheLoadingThreadTakesNoVirtualTime) {
+    auto loader = std::make_unique<SlowLoader>();
+    loader->Initialize();
+    ASSERT_TRUE(loader->initialized);
+
+    // The wait after the loop.
+    loader->LaunchLoadingThread();
+    uint32_t before = Platform::Clock::TickCount();
+    loader->WaitForLoadingThread();
+    EXPECT_TRUE(loader->loadingFinished);
+    EXPECT_EQ(Platform::Clock::TickCount(), before);
+
+    // The main loop's pauses for it: the first update hands over, after the one
+    // step of virtual time that buys it.
+    loader.reset();
+    auto running = std::make_unique<SlowLoader>();
+    running->Initialize();
+    ASSERT_TRUE(running->initialized);
+    uint32_t start = Platform::Clock::TickCount();
+    running->Run();
+    EXPECT_TRUE(running->loadingHandedOver);
+    EXPECT_EQ(running->loadedAtUpdate, 0);
+    EXPECT_EQ(running->loadedAtTick - start, static_cast<uint32_t>(running->frameTime));
+}
+
 TEST_F(ThreadsTest, LoadingProgressCountsStepsUntilTheHandOver) {
     struct Case {
         bool started, handedOver;

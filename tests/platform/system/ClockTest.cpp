@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <atomic>
 #include <thread>
 
 namespace Clock = Platform::Clock;
@@ -15,6 +16,23 @@ uint64_t RealMillis() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
+
+// Real sleeps, counted through the clock's seam instead of being slept.
+std::atomic<int> realSleeps{0};
+std::atomic<uint32_t> realSleptMs{0};
+void CountRealSleep(uint32_t ms) {
+    ++realSleeps;
+    realSleptMs += ms;
+}
+
+struct CountedRealSleeps {
+    CountedRealSleeps() {
+        realSleeps = 0;
+        realSleptMs = 0;
+        Clock::SetRealSleepForTest(&CountRealSleep);
+    }
+    ~CountedRealSleeps() { Clock::SetRealSleepForTest(nullptr); }
+};
 
 class VirtualClock : public ::testing::Test {
 protected:
@@ -54,6 +72,22 @@ TEST_F(VirtualClock, OnlyTheMainThreadsSleepsMoveTime) {
     Clock::Sleep(60000);
     EXPECT_EQ(Clock::TickCount(), 65000u);
     EXPECT_LT(RealMillis() - realStart, 30000u);
+}
+
+TEST_F(VirtualClock, MainThreadSleepsOnlyYieldWhileWorkersSleepForReal) {
+    CountedRealSleeps counted;
+    Clock::SetVirtualStart(1000);
+    for (int i = 0; i < 100; ++i)
+        Clock::Sleep(10);
+    Clock::Sleep(0);
+    EXPECT_EQ(Clock::TickCount(), 2000u);
+    EXPECT_EQ(realSleeps, 0) << "a virtual sleep took " << realSleptMs << " ms of real time";
+
+    std::thread worker([] { Clock::Sleep(20); });
+    worker.join();
+    EXPECT_EQ(realSleeps, 1);
+    EXPECT_EQ(realSleptMs, 20u);
+    EXPECT_EQ(Clock::TickCount(), 2000u);
 }
 
 TEST_F(VirtualClock, FirstCallerBecomesMainThreadUnlessSet) {

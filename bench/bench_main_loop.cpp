@@ -1,0 +1,90 @@
+// The headless main loop on the virtual clock with nothing to draw: 10,000 updates,
+// then a close. Nothing in that loop has to wait for real time (virtual sleeps only
+// yield, and waits for other threads wait for their signal), so the run's wall time
+// should stay within 1.5 times the main thread's CPU time: the counter wall_per_cpu.
+// A real millisecond slept per virtual sleep made it about 20.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "bench/ScratchHome.h"
+#include "framework/app/TamoAppBase.h"
+#include "platform/system/Clock.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+constexpr int kUpdates = 10'000;
+
+// No widget at all, so every draw finds nothing dirty; the once-a-second present
+// still happens.
+class IdleApp : public Tamo::TamoAppBase {
+public:
+    IdleApp() {
+        productName = "BenchMainLoop";
+        registryKeyName = "Tamo Bench\\MainLoop";
+    }
+    bool ChangeToWorkingFolder(const std::string&) override { return true; }
+    // The settings' file writes wait for the disk; they are no part of the loop.
+    void SaveSettings() override {}
+    void StepUpdate() override {
+        TamoAppBase::StepUpdate();
+        if (updateCount == kUpdates)
+            Platform::Window::PostMessage(mainWindow, Platform::Window::WM_CLOSE, 0, 0);
+    }
+};
+
+double Seconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void BM_HeadlessMainLoop(benchmark::State& state) {
+    if (!TamoBench::UseScratchHome() ||
+        !Platform::Window::Initialize(Platform::Window::Backend::Headless)) {
+        state.SkipWithError("no scratch home or headless window layer");
+        return;
+    }
+    Platform::Clock::SetVirtual(true);
+    Platform::Clock::SetMainThread();
+    // The run's statistics and the layer's notes are not the benchmark's output.
+    Platform::SetDebugCapture([](std::string_view) {});
+    double wall = 0.0;
+    double cpu = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto app = std::make_unique<IdleApp>();
+        app->Initialize();
+        if (!app->initialized) {
+            state.SkipWithError("the application did not start");
+            break;
+        }
+        state.ResumeTiming();
+        double wallStart = Seconds(CLOCK_MONOTONIC);
+        double cpuStart = Seconds(CLOCK_THREAD_CPUTIME_ID);
+        app->Run();
+        wall += Seconds(CLOCK_MONOTONIC) - wallStart;
+        cpu += Seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+        state.PauseTiming();
+        if (app->updateCount != kUpdates)
+            state.SkipWithError(
+                ("the run ended after " + std::to_string(app->updateCount) + " updates").c_str());
+        app.reset();
+        state.ResumeTiming();
+    }
+    Platform::SetDebugCapture(nullptr);
+    Platform::Window::Shutdown();
+    state.counters["wall_per_cpu"] = cpu > 0.0 ? wall / cpu : 0.0;
+    state.counters["us_per_update"] =
+        wall * 1e6 / (static_cast<double>(state.iterations()) * kUpdates);
+}
+BENCHMARK(BM_HeadlessMainLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
