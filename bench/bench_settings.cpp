@@ -1,14 +1,19 @@
-// Start-up with a large settings file against start-up with none. A player's file
-// may hold many values (30,000 keys, 769 KB, is one seen in the field); start-up
-// must not cost much more for it. "Startup/ours" starts the application (construct
-// and Initialize on the headless window layer) over a store of 30,000 keys written
-// the way the store writes them, with the run marked as ended in order;
-// "Startup/reference" starts it over an empty store. scripts/bench-ratio prints
-// ours / reference, which should stay below 2.
+// Start-up over a large settings store against start-up over an empty one. A
+// player's store may hold many values (a 769 KB file of 30,000 keys is one seen
+// in the field, and made every start take half a minute); a start must not cost
+// much more for it.
 //
-// BM_SettingsAtStartup times the settings work of a start alone (LoadSettings and
-// the "Is3D" read of the main window) for 0 and 30,000 keys: the absolute price of
-// reading, parsing and rewriting the large file once.
+// "GameRun/ours" runs the game itself, headless on the virtual clock and closed
+// by its script at once, over a store of 30,000 keys written the way the store
+// writes them (and last changed an hour ago, at the end of the previous run);
+// "GameRun/reference" runs it over an empty store. scripts/bench-ratio prints
+// ours / reference: it should stay below 2.
+//
+// "Startup/ours" and "Startup/reference" start the framework alone (construct and
+// Initialize a bare application on the headless window layer). It does so little
+// else that the store's one parse and one rewrite of the large file weigh many
+// times its own start; BM_SettingsAtStartup shows that price by itself
+// (LoadSettings and the "Is3D" read of the main window, for 0 and 30,000 keys).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -47,6 +52,8 @@ struct Home {
         if (!mkdtemp(pattern))
             std::abort();
         root = pattern;
+        static const std::string removed = root;
+        std::atexit([] { std::filesystem::remove_all(removed); });
         setenv("HOME", root.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);

@@ -29,7 +29,8 @@ std::size_t AppendPlainRun(std::string_view in, std::size_t from, std::string& o
     std::size_t end = from;
     while (end < in.size() && IsPlain(in[end]))
         ++end;
-    out.append(in.data() + from, end - from);
+    if (end > from)
+        out.append(in.data() + from, end - from);
     return end;
 }
 
