@@ -56,7 +56,6 @@ private:
         uint32_t position = 0;  // + 1; 0 marks an empty slot
     };
     static uint32_t Hash(std::string_view name);
-    void Grow();
 
     std::vector<Slot> slots_;  // a power of two in size, at most half full
     std::size_t count_ = 0;
