@@ -12,3 +12,6 @@ tamo_benchmark(bench_display SOURCES bench_display.cpp
     LIBS tamo_graphics tamo_display tamo_window PkgConfig::TAMO_PIXMAN)
 tamo_benchmark(bench_edit SOURCES bench_edit.cpp LIBS tamo_widgets tamo_app tamo_graphics)
 tamo_benchmark(bench_main_loop SOURCES bench_main_loop.cpp LIBS tamo_app)
+tamo_benchmark(bench_settings SOURCES bench_settings.cpp LIBS tamo_app)
+target_compile_definitions(bench_settings PRIVATE TAMO_GAME_PROGRAM="$<TARGET_FILE:hov>")
+add_dependencies(bench_settings hov)

@@ -40,46 +40,82 @@ void TamoAppBase::SplitRegistryName(const std::string& valueName, std::string& k
     }
 }
 
-bool TamoAppBase::WriteRegistryValue(const std::string& valueName, const void* data, uint32_t type,
-                                     uint32_t byteCount) {
+TamoAppBase::RegistryWrite TamoAppBase::RegistryWrite::Int(const std::string& valueName,
+                                                           int value) {
+    std::string bytes(4, '\0');
+    uint32_t v = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<char>(v >> (8 * i));
+    return {valueName, Platform::kRegDword, std::move(bytes)};
+}
+
+TamoAppBase::RegistryWrite TamoAppBase::RegistryWrite::Bool(const std::string& valueName,
+                                                            bool flag) {
+    return Int(valueName, flag ? 1 : 0);
+}
+
+TamoAppBase::RegistryWrite TamoAppBase::RegistryWrite::String(const std::string& valueName,
+                                                              const std::string& text) {
+    // The byte count takes in the terminating zero.
+    return {valueName, Platform::kRegSz, std::string(text.c_str(), text.size() + 1)};
+}
+
+std::vector<bool> TamoAppBase::WriteRegistryValues(const std::vector<RegistryWrite>& writes) {
+    std::vector<bool> outcomes(writes.size(), false);
     if (registryKeyName.empty())
-        return false;
-    bool handed = false;
-    if (HandDemoOperationToMainThread(
-            [&] { handed = WriteRegistryValue(valueName, data, type, byteCount); }))
-        return handed;
+        return outcomes;
+    if (HandDemoOperationToMainThread([&] { outcomes = WriteRegistryValues(writes); }))
+        return outcomes;
     CriticalSectionGuard guard(demoLock);
     if (demoPlaying) {
-        if (DemoStreamClosedHere())
-            return true;
-        return ReadDemoOutcome();
+        for (std::size_t i = 0; i < writes.size(); ++i)
+            outcomes[i] = DemoStreamClosedHere() || ReadDemoOutcome();
+        return outcomes;
     }
-    std::string keyPath, name;
-    SplitRegistryName(valueName, keyPath, name);
+    std::vector<Platform::SettingsStore::ValueWrite> taken;
+    std::vector<std::size_t> from;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (writes[i].refused)
+            continue;
+        Platform::SettingsStore::ValueWrite write;
+        SplitRegistryName(writes[i].valueName, write.keyPath, write.valueName);
+        write.type = writes[i].type;
+        write.data = writes[i].data;
+        taken.push_back(std::move(write));
+        from.push_back(i);
+    }
     Platform::SettingsStore store(StripTrailingSeparator(registryKeyName));
-    bool ok = store.SetValue(keyPath, name, type, data, byteCount);
+    std::vector<bool> stored = store.SetValues(taken);
+    for (std::size_t j = 0; j < from.size(); ++j)
+        outcomes[from[j]] = stored[j];
     if (demoRecording) {
-        BeginDemoCommand(DEMO_REGISTRY_SET);
-        demoStream.PutBits(ok ? 1 : 0, 1);
+        for (bool ok : outcomes) {
+            BeginDemoCommand(DEMO_REGISTRY_SET);
+            demoStream.PutBits(ok ? 1 : 0, 1);
+        }
     }
-    return ok;
+    return outcomes;
+}
+
+bool TamoAppBase::WriteRegistryValue(const std::string& valueName, const void* data, uint32_t type,
+                                     uint32_t byteCount) {
+    RegistryWrite write{valueName, type, {}};
+    if (data)
+        write.data.assign(static_cast<const char*>(data), byteCount);
+    write.refused = !data && byteCount > 0;
+    return WriteRegistryValues({write})[0];
 }
 
 bool TamoAppBase::WriteRegistryString(const std::string& valueName, const std::string& text) {
-    return WriteRegistryValue(valueName, text.c_str(), Platform::kRegSz,
-                              static_cast<uint32_t>(text.size() + 1));
+    return WriteRegistryValues({RegistryWrite::String(valueName, text)})[0];
 }
 
 bool TamoAppBase::WriteRegistryInt(const std::string& valueName, int value) {
-    uint8_t bytes[4];
-    uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(v >> (8 * i));
-    return WriteRegistryValue(valueName, bytes, Platform::kRegDword, 4);
+    return WriteRegistryValues({RegistryWrite::Int(valueName, value)})[0];
 }
 
 bool TamoAppBase::WriteRegistryBool(const std::string& valueName, bool flag) {
-    return WriteRegistryInt(valueName, flag ? 1 : 0);
+    return WriteRegistryValues({RegistryWrite::Bool(valueName, flag)})[0];
 }
 
 bool TamoAppBase::ReadRegistryValue(const std::string& valueName, void* data, uint32_t& byteCount,
@@ -163,15 +199,19 @@ void TamoAppBase::DeleteRegistryValue(const std::string& valueName) {
 }
 
 void TamoAppBase::SaveSettings() {
-    WriteRegistryInt("MusicVolume", VolumeToStored(musicVolume));
-    WriteRegistryInt("SfxVolume", VolumeToStored(sfxVolume));
-    WriteRegistryBool("Muted", muteCount - automaticMuteCount > 0);
-    WriteRegistryInt("ScreenMode", windowed ? 0 : 1);
-    WriteRegistryInt("PreferredX", preferredX);
-    WriteRegistryInt("PreferredY", preferredY);
-    WriteRegistryBool("CustomCursors", customCursorsEnabled);
-    WriteRegistryInt("InProgress", 0);
-    WriteRegistryBool("WaitForVSync", waitForVSync);
+    // One rewrite of the store for all of them; each is still its own write, with
+    // its own outcome, to the demo stream.
+    WriteRegistryValues({
+        RegistryWrite::Int("MusicVolume", VolumeToStored(musicVolume)),
+        RegistryWrite::Int("SfxVolume", VolumeToStored(sfxVolume)),
+        RegistryWrite::Bool("Muted", muteCount - automaticMuteCount > 0),
+        RegistryWrite::Int("ScreenMode", windowed ? 0 : 1),
+        RegistryWrite::Int("PreferredX", preferredX),
+        RegistryWrite::Int("PreferredY", preferredY),
+        RegistryWrite::Bool("CustomCursors", customCursorsEnabled),
+        RegistryWrite::Int("InProgress", 0),
+        RegistryWrite::Bool("WaitForVSync", waitForVSync),
+    });
 }
 
 void TamoAppBase::LoadSettings() {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "framework/app/DemoFile.h"
 #include "framework/graphics/ImageHost.h"
@@ -237,6 +238,22 @@ public:
     bool ReadRegistryInt(const std::string& valueName, int& value);
     bool ReadRegistryBool(const std::string& valueName, bool& flag);
     void DeleteRegistryValue(const std::string& valueName);
+    // One value of a grouped write: a value name as WriteRegistryValue takes it,
+    // the registry type and the bytes.
+    struct RegistryWrite {
+        std::string valueName;
+        uint32_t type = 0;
+        std::string data;
+        bool refused = false;  // no bytes to take (a null block of a positive size)
+
+        static RegistryWrite Int(const std::string& valueName, int value);
+        static RegistryWrite Bool(const std::string& valueName, bool flag);
+        static RegistryWrite String(const std::string& valueName, const std::string& text);
+    };
+    // Writes each value as WriteRegistryValue would, in order, with one rewrite of
+    // the store; each write's outcome is recorded and replayed as its own.
+    // Outcome i belongs to writes[i].
+    std::vector<bool> WriteRegistryValues(const std::vector<RegistryWrite>& writes);
     bool SaveFile(const std::string& path, const void* data, int byteCount);
     bool SaveBufferToFile(const std::string& path, const Buffer& buffer);
     bool LoadFileToBuffer(const std::string& path, Buffer& buffer, bool bypassDemo = false);

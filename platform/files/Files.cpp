@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace Platform::Files {
@@ -191,6 +193,31 @@ int TextClose(void* c) {
     int rc = ::close(cookie->fd);
     delete cookie;
     return rc;
+}
+
+// The name WriteFileAtomic gives its temporary for `name`, up to the process id:
+// hidden, and short enough to stay inside NAME_MAX.
+std::string TemporaryPrefix(const std::string& name) {
+    return "." + name.substr(0, 180) + ".tmp";
+}
+
+// "<pid>-<n>", both decimal, as WriteFileAtomic appends them.
+bool ParseTemporarySuffix(std::string_view suffix, pid_t& pid) {
+    std::size_t dash = suffix.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == suffix.size() || dash > 9)
+        return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i) {
+        if (i != dash && (suffix[i] < '0' || suffix[i] > '9'))
+            return false;
+    }
+    pid = 0;
+    for (std::size_t i = 0; i < dash; ++i)
+        pid = pid * 10 + (suffix[i] - '0');
+    return true;
+}
+
+bool ProcessIsAlive(pid_t pid) {
+    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
 bool WriteAll(int fd, const void* data, std::size_t size) {
@@ -420,7 +447,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = Join(folder, "." + name.substr(0, 180) + ".tmp" + std::to_string(::getpid()) + "-" +
+        temp = Join(folder, TemporaryPrefix(name) + std::to_string(::getpid()) + "-" +
                                 std::to_string(counter.fetch_add(1)));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
@@ -454,6 +481,34 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
         ::close(dirFd);
     }
     return true;
+}
+
+int RemoveStaleTemporaries(const std::string& path, const timespec& startedBefore) {
+    std::string folder, name;
+    SplitLast(ResolveDiskPath(path), folder, name);
+    const std::string prefix = TemporaryPrefix(name);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string_view entryName = entry->d_name;
+        pid_t pid = 0;
+        if (!entryName.starts_with(prefix) ||
+            !ParseTemporarySuffix(entryName.substr(prefix.size()), pid))
+            continue;
+        const std::string full = Join(folder, std::string(entryName));
+        struct stat st;
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const bool older = st.st_mtim.tv_sec < startedBefore.tv_sec ||
+                           (st.st_mtim.tv_sec == startedBefore.tv_sec &&
+                            st.st_mtim.tv_nsec < startedBefore.tv_nsec);
+        if ((older || !ProcessIsAlive(pid)) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 std::string UserConfigFolder() {

@@ -5,6 +5,7 @@
 // match in its folder (an exact match wins, then the first in byte order).
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ bool IsFolder(const std::string& path);
 // folder is written, flushed, synced and renamed over the target. On failure the
 // temporary is removed and the old file is untouched.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
+
+// Removes the temporaries that interrupted WriteFileAtomic calls for this path
+// left behind: those of processes no longer alive and those last changed before
+// `startedBefore`. Only for a caller holding a lock that every writer of the path
+// holds while it writes, so that no temporary of a write under way is taken.
+// Returns how many were removed.
+int RemoveStaleTemporaries(const std::string& path, const timespec& startedBefore);
 
 // The user's folders ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME or their
 // ~/.config, ~/.local/share, ~/.cache defaults), without a trailing '/'.

@@ -182,6 +182,54 @@ TEST(DemoReplay, RecordedValueLargerThanTheBufferFailsAndKeepsTheStreamInStep) {
     EXPECT_TRUE(player.demoStream.IsExhausted());
 }
 
+// A group of values reaches the store in one rewrite, but the stream holds each
+// write's own event and outcome, exactly as the same writes one at a time leave
+// them, and a replay answers each write from it.
+TEST(DemoReplay, AGroupedWriteIsRecordedAsItsWritesOneByOne) {
+    TempHome home;
+    using Write = TamoAppBase::RegistryWrite;
+    const std::vector<Write> writes = {Write::Int("A", -2), Write::String("Sub\\B", "b"),
+                                       Write::Bool("C", true)};
+    TamoAppBase grouped, single;
+    for (TamoAppBase* app : {&grouped, &single}) {
+        app->registryKeyName = kKey;
+        app->demoRecording = true;
+    }
+    auto writeOneByOne = [&] {
+        std::vector<bool> outcomes;
+        for (const Write& w : writes)
+            outcomes.push_back(single.WriteRegistryValue(w.valueName, w.data.data(), w.type,
+                                                         static_cast<uint32_t>(w.data.size())));
+        return outcomes;
+    };
+    // First while the store cannot be written: a file holds the folder's place.
+    WriteWholeFile(home.Path("config/tamo"), "not a folder");
+    grouped.updateCount = single.updateCount = 3;
+    const std::vector<bool> failed(3, false), stored(3, true);
+    EXPECT_EQ(grouped.WriteRegistryValues(writes), failed);
+    EXPECT_EQ(writeOneByOne(), failed);
+    std::filesystem::remove(home.Path("config/tamo"));
+    grouped.updateCount = single.updateCount = 40;
+    EXPECT_EQ(grouped.WriteRegistryValues(writes), stored);
+    EXPECT_EQ(writeOneByOne(), stored);
+
+    ASSERT_EQ(grouped.demoStream.GetBitLength(), single.demoStream.GetBitLength());
+    EXPECT_EQ(std::memcmp(grouped.demoStream.GetData(), single.demoStream.GetData(),
+                          static_cast<std::size_t>(grouped.demoStream.GetByteCount())),
+              0);
+
+    std::filesystem::remove(Platform::SettingsStore(kKey).FilePath());
+    TamoAppBase player;
+    player.registryKeyName = kKey;
+    Replay(grouped, player);
+    player.updateCount = 3;
+    EXPECT_EQ(player.WriteRegistryValues(writes), failed);
+    player.updateCount = 40;
+    EXPECT_EQ(player.WriteRegistryValues(writes), stored);
+    EXPECT_TRUE(player.demoStream.IsExhausted());
+    EXPECT_FALSE(std::filesystem::exists(Platform::SettingsStore(kKey).FilePath()));
+}
+
 TEST(DemoReplay, AfterTheWindowClosedNothingIsReadFromTheStream) {
     TempHome home;
     TamoAppBase player;

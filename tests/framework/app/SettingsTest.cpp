@@ -9,6 +9,7 @@
 
 #include "framework/app/TamoAppBase.h"
 #include "platform/files/SettingsStore.h"
+#include "tests/support/FolderWatch.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -97,6 +98,33 @@ TEST_F(SettingsTest, SettingsRoundTripThroughTheStore) {
         // The run is now under way until the next orderly save.
         EXPECT_EQ(StoredInt("InProgress"), 1u);
     }
+}
+
+// The values of one save reach the file in one rename (one temporary written and
+// synced); a save that changes nothing writes nothing.
+TEST_F(SettingsTest, SaveSettingsRewritesTheFileOnce) {
+    TamoAppBase app;
+    app.registryKeyName = kKey;
+    app.preferredX = 40;
+    std::filesystem::create_directories(home.Path("config/tamo"));
+    const std::string name = std::filesystem::path(store.FilePath()).filename().string();
+    TamoTest::FolderWatch watch(home.Path("config/tamo"));
+    app.SaveSettings();
+    EXPECT_EQ(watch.Take().RenamesOnto(name), 1);
+    EXPECT_EQ(StoredInt("PreferredX"), 40u);
+    EXPECT_EQ(StoredInt("MusicVolume"), 85u);
+    EXPECT_EQ(StoredInt("InProgress"), 0u);
+
+    app.SaveSettings();  // as Shutdown does after Run already saved
+    EXPECT_EQ(watch.Take().RenamesOnto(name), 0);
+
+    app.sfxVolume = 0.2;
+    app.waitForVSync = true;
+    app.SaveSettings();
+    EXPECT_EQ(watch.Take().RenamesOnto(name), 1);
+    EXPECT_EQ(StoredInt("SfxVolume"), 20u);
+    EXPECT_EQ(StoredInt("WaitForVSync"), 1u);
+    EXPECT_EQ(StoredInt("PreferredX"), 40u);
 }
 
 TEST_F(SettingsTest, MutedCountsOnlyMutesTheUserChose) {
