@@ -166,9 +166,13 @@ void TamoAppBase::SaveSettings() {
     WriteRegistryInt("MusicVolume", VolumeToStored(musicVolume));
     WriteRegistryInt("SfxVolume", VolumeToStored(sfxVolume));
     WriteRegistryBool("Muted", muteCount - automaticMuteCount > 0);
-    WriteRegistryInt("ScreenMode", windowed ? 0 : 1);
-    WriteRegistryInt("PreferredX", preferredX);
-    WriteRegistryInt("PreferredY", preferredY);
+    // A headless run's window stands on a pretend desktop: its place and mode would
+    // move the user's next real window.
+    if (!Platform::Window::HeadlessRun()) {
+        WriteRegistryInt("ScreenMode", windowed ? 0 : 1);
+        WriteRegistryInt("PreferredX", preferredX);
+        WriteRegistryInt("PreferredY", preferredY);
+    }
     WriteRegistryBool("CustomCursors", customCursorsEnabled);
     WriteRegistryInt("InProgress", 0);
     WriteRegistryBool("WaitForVSync", waitForVSync);

@@ -31,6 +31,18 @@ bool IsFolder(const std::string& path);
 // temporary is removed and the old file is untouched.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
 
+// Makes the environment's relative paths absolute against the current folder:
+// HOME and the TAMO_* variables that name files (TAMO_HEADLESS_SCRIPT,
+// TAMO_HEADLESS_FRAME). A program that changes its folder later still finds and
+// writes the same files as before the change. Relative XDG_* values are left as
+// they are: the XDG rules have them ignored, so they name no folder either way.
+// Changes the environment: call it before other threads start.
+void PinPathVariables();
+
+// Changes the current folder (a program path, mapped as above), the path variables
+// pinned first. False when the folder cannot be entered.
+bool ChangeFolder(const std::string& path);
+
 // The user's folders ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME or their
 // ~/.config, ~/.local/share, ~/.cache defaults), without a trailing '/'.
 std::string UserConfigFolder();

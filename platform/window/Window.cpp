@@ -396,6 +396,10 @@ bool Initialize() {
     return Initialize(Internal::HeadlessChosen() ? Backend::Headless : Backend::Sdl);
 }
 
+bool HeadlessRun() {
+    return Internal::HeadlessChosen();
+}
+
 bool Initialize(Backend backend) {
     Core& core = TheCore();
     if (core.backend)
