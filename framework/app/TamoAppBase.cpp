@@ -248,6 +248,15 @@ void TamoAppBase::Initialize() {
     Platform::Files::PinPathVariables();
 
     if (!IsInitialized() && !Platform::Window::Initialize()) {
+        // No display and a bad headless script are the caller's to mend: they are
+        // told how, where a box could not be seen. The box is for a window system
+        // that is there and fails.
+        StartFailure failure = LastStartFailure();
+        if (failure == StartFailure::NoDisplay || failure == StartFailure::Script) {
+            std::fprintf(stderr, "%s: %s\n", productName.c_str(), LastStartFailureText().c_str());
+            RestoreDisplayAndExit(failure == StartFailure::Script ? 2 : 1);
+            return;
+        }
         MessageBox(0,
                    LookupText("APP_REQUIRES_DIRECTX",
                               "This application requires DirectX to run.  You can get DirectX at "

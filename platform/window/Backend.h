@@ -104,6 +104,10 @@ public:
 std::unique_ptr<BackendImpl> MakeSdlBackend();
 std::unique_ptr<BackendImpl> MakeHeadlessBackend();
 
+// For a backend's Start: why it refuses to start (the core reports Backend
+// failures without a reason of their own).
+void ReportStartFailure(StartFailure failure, const std::string& text);
+
 // Whether TAMO_WINDOW asks for the headless backend.
 bool HeadlessChosen();
 

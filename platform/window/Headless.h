@@ -56,6 +56,9 @@ bool ScreenSaverInhibited();
 // display-change, monitor-off, screensaver ENABLED RUNNING TIMEOUT, box-answer ID,
 // frame PNG-PATH. '#' starts a comment. A malformed script fails Initialize.
 bool LoadScript(const std::string& path);
+// The same with the reason it was refused: "Headless script <path> line N: ..." or
+// "Headless script <path>: cannot be read (...)".
+bool LoadScript(const std::string& path, std::string& error);
 
 // Message boxes: every box is logged; the answer is the box's default button unless
 // set (TAMO_HEADLESS_BOX_ANSWER=<id> or below). Answers queue up, one per box.

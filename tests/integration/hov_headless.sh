@@ -2,7 +2,7 @@
 # Runs the built program headless on the virtual clock in a fresh home, closes it
 # through a scripted close and checks what a player and the log would see.
 # Usage: hov_headless.sh <path to hov>
-#        run|second-instance|screen-modes|relative-paths|missing-archive
+#        run|second-instance|screen-modes|relative-paths|missing-archive|bad-script|no-display|signals
 set -u
 hov="$1"
 mode="${2:-run}"
@@ -127,6 +127,57 @@ missing-archive)
     grep -q "^MessageBox: \[FATAL ERROR\] " "$root/stderr" || fail "no error box"
     grep -q "The archive $root/game/data.wad is missing or damaged" "$root/stderr" ||
         fail "the box does not name the archive"
+    ;;
+bad-script)
+    # A script line that does not parse, and a script that is not there, end the
+    # start with the file and line named and exit code 2.
+    printf '100 close\n200 mouse-move 10 ten\n' >"$root/script"
+    TAMO_HEADLESS_SCRIPT="$root/script" "$hov" 2>"$root/stderr"
+    rc=$?
+    [ "$rc" -eq 2 ] || fail "bad line: exit code $rc"
+    grep -q "Headless script $root/script line 2: 200 mouse-move 10 ten" "$root/stderr" ||
+        fail "the file and line are not named"
+    grep -q "DirectX" "$root/stderr" && fail "the DirectX box for a bad script"
+    TAMO_HEADLESS_SCRIPT="$root/none.script" "$hov" 2>"$root/stderr"
+    rc=$?
+    [ "$rc" -eq 2 ] || fail "missing script: exit code $rc"
+    grep -q "Headless script $root/none.script: cannot be read" "$root/stderr" ||
+        fail "the missing script is not named"
+    ;;
+no-display)
+    # Neither a display nor TAMO_WINDOW=headless: SDL could only run unseen, so the
+    # start ends at once, says how to run, and leaves no lock or settings behind.
+    unset TAMO_WINDOW SDL_VIDEODRIVER WAYLAND_DISPLAY
+    for display in "" ":4711"; do
+        if [ -z "$display" ]; then unset DISPLAY; else export DISPLAY="$display"; fi
+        "$hov" 2>"$root/stderr"
+        rc=$?
+        [ "$rc" -eq 1 ] || fail "DISPLAY '$display': exit code $rc"
+        grep -q "TAMO_WINDOW=headless" "$root/stderr" || fail "DISPLAY '$display': no advice"
+        [ -z "$(find "$root/runtime" "$root/cache" "$root/config" -type f)" ] ||
+            fail "DISPLAY '$display': files left behind"
+    done
+    ;;
+signals)
+    # SIGTERM and SIGINT close a headless run in order: exit code 0, the settings
+    # saved and the recording written, as the SDL backend does.
+    for sig in TERM INT; do
+        fresh_home
+        "$hov" -record 2>"$root/stderr" &
+        program=$!
+        for _ in $(seq 1 100); do
+            grep -q "^Application requests" "$root/stderr" 2>/dev/null && break
+            sleep 0.05
+        done
+        sleep 0.5
+        kill -"$sig" "$program"
+        wait "$program"
+        rc=$?
+        [ "$rc" -eq 0 ] || fail "SIG$sig: exit code $rc"
+        grep -q "^Update Count  = " "$root/stderr" || fail "SIG$sig: no orderly end"
+        find "$root/config" -name '*.settings' | grep -q . || fail "SIG$sig: no settings stored"
+        find "$root/data" -name 'tamoapp.dmo' -size +0 | grep -q . || fail "SIG$sig: no recording"
+    done
     ;;
 *)
     fail "unknown mode $mode"

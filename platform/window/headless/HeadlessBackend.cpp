@@ -7,7 +7,11 @@
 #include <emmintrin.h>
 #endif
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -421,6 +425,32 @@ bool LostOnADisabledWindow(const SDL_Event& e) {
     }
 }
 
+// SIGTERM and SIGINT end a headless run as the end of the session does, in order,
+// as SDL turns them into its quit event on a desktop. The handler only notes the
+// signal; the next poll delivers it.
+volatile std::sig_atomic_t gEndSignalled = 0;
+struct sigaction gPreviousTerm {};
+struct sigaction gPreviousInt {};
+
+void NoteEndSignal(int) {
+    gEndSignalled = 1;
+}
+
+void CatchEndSignals() {
+    gEndSignalled = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, &gPreviousTerm);
+    sigaction(SIGINT, &action, &gPreviousInt);
+}
+
+void ReleaseEndSignals() {
+    sigaction(SIGTERM, &gPreviousTerm, nullptr);
+    sigaction(SIGINT, &gPreviousInt, nullptr);
+}
+
 class HeadlessBackend final : public Internal::BackendImpl {
 public:
     Backend Kind() const override { return Backend::Headless; }
@@ -451,9 +481,12 @@ public:
             s.script.clear();
             s.nextLine = 0;
         }
+        CatchEndSignals();
         if (const char* script = std::getenv("TAMO_HEADLESS_SCRIPT"); script && *script) {
-            if (!LoadScript(script)) {
-                OutputDebugText(std::string("Headless script not loaded: ") + script + "\n");
+            std::string error;
+            if (!LoadScript(script, error)) {
+                ReleaseEndSignals();
+                Internal::ReportStartFailure(StartFailure::Script, error);
                 return false;
             }
         }
@@ -461,6 +494,7 @@ public:
     }
 
     void Stop() override {
+        ReleaseEndSignals();
         if (const char* path = std::getenv("TAMO_HEADLESS_FRAME"); path && *path) {
             if (!S().frame.pixels.empty() && !WriteLastFrame(path))
                 OutputDebugText(std::string("Frame not written: ") + path + "\n");
@@ -616,6 +650,12 @@ public:
         Lock lock(S().mutex);
         PretendDesktop& s = S();
         RunDueScriptLines();
+        if (gEndSignalled) {
+            gEndSignalled = 0;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            Push(quit);
+        }
         std::vector<SDL_Event> events;
         events.swap(s.events);
         for (const SDL_Event& e : events) {
@@ -935,15 +975,24 @@ bool ScreenSaverInhibited() {
 }
 
 bool LoadScript(const std::string& path) {
+    std::string error;
+    if (LoadScript(path, error))
+        return true;
+    OutputDebugText(error + "\n");
+    return false;
+}
+
+bool LoadScript(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
+        error = "Headless script " + path + ": cannot be read (" + std::strerror(errno) + ")";
         return false;
+    }
     std::stringstream text;
     text << in.rdbuf();
     std::vector<ScriptLine> lines;
-    std::string error;
     if (!ParseScript(text.str(), lines, error)) {
-        OutputDebugText("Headless " + error + "\n");
+        error = "Headless script " + path + " " + error;
         return false;
     }
     Lock lock(S().mutex);
