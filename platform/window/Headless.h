@@ -73,8 +73,9 @@ std::vector<BoxRecord> ShownBoxes();
 // Modal dialogs have their own hook: SetDialogResponder in ModalDialog.h.
 
 // Presentation: the last presented frame as the window's client area shows it
-// (client-sized, 0x00RRGGBB: the drawing area scaled nearest into the destination,
-// black outside it), and PNG output of it (TAMO_HEADLESS_FRAME=<path> writes it at
+// (client-sized, 0x00RRGGBB: the drawing area scaled into the destination as the
+// SDL backend scales it, pixels repeated at whole factors and filtered linearly
+// otherwise (headless/FrameScale.h), black outside it), and PNG output of it (TAMO_HEADLESS_FRAME=<path> writes it at
 // Shutdown too).
 struct Frame {
     int width = 0, height = 0;

@@ -527,6 +527,11 @@ private:
         SDL_RenderClear(w.renderer);
         const IntRect& d = w.lastDestination;
         SDL_Rect to{d.left, d.top, d.Width(), d.Height()};
+        // Nearest sampling at a fractional factor doubles some rows and columns and
+        // not others (uneven glyph stems): such factors are filtered.
+        SDL_SetTextureScaleMode(w.texture, ScalesByWholeSteps(w.textureWidth, w.textureHeight, d)
+                                               ? SDL_ScaleModeNearest
+                                               : SDL_ScaleModeLinear);
         SDL_RenderCopy(w.renderer, w.texture, nullptr, &to);
         SDL_RenderPresent(w.renderer);
     }
