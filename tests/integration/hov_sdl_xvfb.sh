@@ -57,6 +57,13 @@ for _ in $(seq 1 60); do
 done
 kill -0 "$program" 2>/dev/null || fail "the program ended by itself"
 [ "$shown" = "800 x 600" ] || fail "the X screen shows ${shown:-nothing} instead of the drawing area"
+# A second start on the same desktop gives way to the first and says so.
+"$hov" 2>"$root/stderr2"
+rc=$?
+[ "$rc" -eq 0 ] || fail "second instance: exit code $rc"
+[ "$(grep -c "already runs for this user" "$root/stderr2")" = 1 ] ||
+    fail "second instance: no line saying it handed over"
+grep -q "^Update Count  = " "$root/stderr2" && fail "second instance ran a main loop"
 # A few more frames, then the end of the session.
 sleep 1
 kill -TERM "$program"
