@@ -75,8 +75,8 @@ std::vector<BoxRecord> ShownBoxes();
 // Presentation: the last presented frame as the window's client area shows it
 // (client-sized, 0x00RRGGBB: the drawing area scaled into the destination as the
 // SDL backend scales it, pixels repeated at whole factors and filtered linearly
-// otherwise (headless/FrameScale.h), black outside it), and PNG output of it (TAMO_HEADLESS_FRAME=<path> writes it at
-// Shutdown too).
+// otherwise (headless/FrameScale.h), black outside it), and PNG output of it
+// (TAMO_HEADLESS_FRAME=<path> writes it at Shutdown too).
 struct Frame {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
