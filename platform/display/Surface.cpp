@@ -22,23 +22,16 @@ void StretchFiltered(const uint8_t* from, size_t fromPitch, int32_t fromLeft, in
     std::vector<Window::LinearStep> across(static_cast<size_t>(shown.right - shown.left));
     for (int32_t x = shown.left; x < shown.right; ++x)
         across[static_cast<size_t>(x - shown.left)] = LinearSample(x - d.left, dw, sw);
-    auto row = [&](int64_t sy) {
+    Window::LinearRows rows(std::move(across), static_cast<int>(sw));
+    auto rowOf = [&](int sy) {
         return reinterpret_cast<const uint32_t*>(from +
                                                  static_cast<size_t>(fromTop + sy) * fromPitch) +
                fromLeft;
     };
     for (int32_t y = shown.top; y < shown.bottom; ++y) {
-        Window::LinearStep down = LinearSample(y - d.top, dh, sh);
-        const uint32_t* upper = row(down.lower);
-        const uint32_t* lower = row(std::min<int64_t>(down.lower + 1, sh - 1));
         auto* to =
             reinterpret_cast<uint32_t*>(dst.pixels.data() + static_cast<size_t>(y) * dst.pitch);
-        for (int32_t x = shown.left; x < shown.right; ++x) {
-            const Window::LinearStep& step = across[static_cast<size_t>(x - shown.left)];
-            int next = static_cast<int>(std::min<int64_t>(step.lower + 1, sw - 1));
-            to[x] = Window::MixPixels(upper[step.lower], upper[next], lower[step.lower],
-                                      lower[next], step.weight, down.weight);
-        }
+        rows.Fill(to + shown.left, LinearSample(y - d.top, dh, sh), static_cast<int>(sh), rowOf);
     }
 }
 

@@ -6,7 +6,8 @@
       rectangle of the desktop between black bars, or, where the desktop holds it
       at least twice each way, into the largest whole multiple, centred. Whole
       factors repeat pixels; other factors filter linearly (each pixel mixes the
-      2 x 2 pixels around its centre, weights in 256ths), as the presenter does.
+      2 x 2 pixels around its centre, weights in 256ths, rounded to 8 bits across
+      and then down), as platform/window/LinearFilter.h does.
 
   frame_check.py dialog FRAME.png X Y W H
       The dialog panel drawn at (X, Y, W, H): its grey fill inside a light outline
@@ -121,14 +122,14 @@ def scaled(rows, ww, wh, bw, bh):
             line = []
             for sx, wx in across:
                 a, b = src[sx], src[min(sx + 1, ww - 1)]
-                line.append(tuple(p * (256 - wx) + q * wx for p, q in zip(a, b)))
+                line.append(tuple((p * (256 - wx) + q * wx + 128) >> 8 for p, q in zip(a, b)))
             mixed[sy] = line
         return mixed[sy]
 
     out = []
     for sy, wy in down:
         top, bottom = row_mixed(sy), row_mixed(min(sy + 1, wh - 1))
-        out.append([tuple((t * (256 - wy) + u * wy + 32768) >> 16 for t, u in zip(a, b))
+        out.append([tuple((t * (256 - wy) + u * wy + 128) >> 8 for t, u in zip(a, b))
                     for a, b in zip(top, bottom)])
     return out
 

@@ -113,8 +113,8 @@ relative-paths)
         fail "the settings are not in one file under the relative home"
     ;;
 missing-archive)
-    # The program folder without its second archive: the failure names the archive
-    # and the process ends with exit code 1.
+    # The program folder without its second archive, then with a damaged one: the
+    # failure names the archive and the process ends with exit code 1.
     export TAMO_CLOCK=virtual
     mkdir -p "$root/game"
     for f in "$(dirname "$hov")"/*; do
@@ -127,6 +127,13 @@ missing-archive)
     grep -q "^MessageBox: \[FATAL ERROR\] " "$root/stderr" || fail "no error box"
     grep -q "The archive $root/game/data.wad is missing or damaged" "$root/stderr" ||
         fail "the box does not name the archive"
+    # A damaged one the same.
+    head -c 4096 /dev/urandom >"$root/game/data.wad"
+    TAMO_HEADLESS_SCRIPT="$root/script" "$root/game/hov" 2>"$root/stderr"
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "damaged archive: exit code $rc"
+    grep -q "The archive $root/game/data.wad is missing or damaged" "$root/stderr" ||
+        fail "the box does not name the damaged archive"
     ;;
 bad-script)
     # A script line that does not parse, and a script that is not there, end the

@@ -18,15 +18,25 @@ xvfb_start_home() {
     trap xvfb_cleanup EXIT
     fresh_home
     # A free display number: the server writes it to the descriptor it is given.
-    exec 3>"$root/display"
-    Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 2>"$root/xvfb.log" &
-    server=$!
-    exec 3>&-
-    for _ in $(seq 1 100); do
+    # Servers started at the same moment by tests running side by side may reach
+    # for the same number; the one that loses is started again.
+    local attempt
+    for attempt in 1 2 3; do
+        exec 3>"$root/display"
+        Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 2>"$root/xvfb.log" &
+        server=$!
+        exec 3>&-
+        for _ in $(seq 1 100); do
+            [ -s "$root/display" ] && break
+            kill -0 "$server" 2>/dev/null || break
+            sleep 0.05
+        done
         [ -s "$root/display" ] && break
-        kill -0 "$server" 2>/dev/null || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
-        sleep 0.05
+        kill "$server" 2>/dev/null
+        wait "$server" 2>/dev/null
+        server=""
+        sleep 0.$attempt
     done
-    [ -s "$root/display" ] || fail "Xvfb gave no display number"
+    [ -s "$root/display" ] || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
     export DISPLAY=":$(head -n1 "$root/display")"
 }

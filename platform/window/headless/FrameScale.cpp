@@ -21,8 +21,7 @@ int64_t FirstStepShowing(int64_t source, int64_t size, int64_t sourceSize) {
 // and the upper one's weight (LinearSample), kept for the destination's size.
 struct Axis {
     int size = 0, sourceSize = 0;
-    std::vector<int> lower;
-    std::vector<int> weight;
+    std::vector<LinearStep> steps;
 };
 
 void Fill(Axis& axis, int size, int sourceSize) {
@@ -30,22 +29,20 @@ void Fill(Axis& axis, int size, int sourceSize) {
         return;
     axis.size = size;
     axis.sourceSize = sourceSize;
-    axis.lower.resize(static_cast<size_t>(size));
-    axis.weight.resize(static_cast<size_t>(size));
-    for (int k = 0; k < size; ++k) {
-        LinearStep step = LinearSample(k, size, sourceSize);
-        axis.lower[static_cast<size_t>(k)] = step.lower;
-        axis.weight[static_cast<size_t>(k)] = step.weight;
-    }
+    axis.steps.resize(static_cast<size_t>(size));
+    for (int k = 0; k < size; ++k)
+        axis.steps[static_cast<size_t>(k)] = LinearSample(k, size, sourceSize);
 }
 
 // The destination steps [first, last) that mix any source step of [from, to).
 void LinearSpan(const Axis& axis, int from, int to, int& first, int& last) {
+    auto below = [](const LinearStep& step, int source) { return step.lower < source; };
     // A step mixes its lower source step and the one after it.
-    first = static_cast<int>(std::lower_bound(axis.lower.begin(), axis.lower.end(), from - 1) -
-                             axis.lower.begin());
-    last = static_cast<int>(std::lower_bound(axis.lower.begin(), axis.lower.end(), to) -
-                            axis.lower.begin());
+    first =
+        static_cast<int>(std::lower_bound(axis.steps.begin(), axis.steps.end(), from - 1, below) -
+                         axis.steps.begin());
+    last = static_cast<int>(std::lower_bound(axis.steps.begin(), axis.steps.end(), to, below) -
+                            axis.steps.begin());
 }
 
 void ScaleNearest(const uint32_t* texture, int tw, int th, IntRect destination, IntRect area,
@@ -91,19 +88,15 @@ void ScaleLinear(const uint32_t* texture, int tw, int th, IntRect destination, I
     bottom = std::min(bottom + destination.top, height);
     left = std::max(left + destination.left, 0);
     right = std::min(right + destination.left, width);
-    for (int y = top; y < bottom; ++y) {
-        size_t k = static_cast<size_t>(y - destination.top);
-        int sy = down.lower[k], wy = down.weight[k];
-        const uint32_t* upper = texture + static_cast<size_t>(sy) * tw;
-        const uint32_t* lower = texture + static_cast<size_t>(std::min(sy + 1, th - 1)) * tw;
-        uint32_t* to = frame + static_cast<size_t>(y) * width;
-        for (int x = left; x < right; ++x) {
-            size_t j = static_cast<size_t>(x - destination.left);
-            int sx = across.lower[j], wx = across.weight[j];
-            int next = std::min(sx + 1, tw - 1);
-            to[x] = MixPixels(upper[sx], upper[next], lower[sx], lower[next], wx, wy);
-        }
-    }
+    if (right <= left)
+        return;
+    LinearRows rows(std::vector<LinearStep>(across.steps.begin() + (left - destination.left),
+                                            across.steps.begin() + (right - destination.left)),
+                    tw);
+    auto rowOf = [&](int sy) { return texture + static_cast<size_t>(sy) * tw; };
+    for (int y = top; y < bottom; ++y)
+        rows.Fill(frame + static_cast<size_t>(y) * width + left,
+                  down.steps[static_cast<size_t>(y - destination.top)], th, rowOf);
 }
 
 }  // namespace

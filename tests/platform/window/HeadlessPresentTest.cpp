@@ -68,9 +68,10 @@ public:
                         cy = std::min<int64_t>(cy, height - 1);
                         return (texture_[static_cast<size_t>(cy * width + cx)] >> shift) & 0xFF;
                     };
-                    int64_t top = at(sx, sy) * (256 - wx) + at(sx + 1, sy) * wx;
-                    int64_t bottom = at(sx, sy + 1) * (256 - wx) + at(sx + 1, sy + 1) * wx;
-                    out |= static_cast<uint32_t>((top * (256 - wy) + bottom * wy + 32768) >> 16)
+                    int64_t top = (at(sx, sy) * (256 - wx) + at(sx + 1, sy) * wx + 128) >> 8;
+                    int64_t bottom =
+                        (at(sx, sy + 1) * (256 - wx) + at(sx + 1, sy + 1) * wx + 128) >> 8;
+                    out |= static_cast<uint32_t>((top * (256 - wy) + bottom * wy + 128) >> 8)
                            << shift;
                 }
             }
