@@ -98,16 +98,18 @@ screen-modes)
         fail "the first frame differs between window and full screen"
     ;;
 relative-paths)
-    # Relative HOME, script and frame paths name what they name in the folder the
-    # program was started from, though it changes to its own folder at once.
+    # Relative HOME, script and frame paths (the script's own frame lines too) name
+    # what they name in the folder the program was started from, though it changes
+    # to its own folder at once.
     export TAMO_CLOCK=virtual
     unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
     mkdir -p me
-    printf '500 close\n' >script
+    printf '400 frame early.png\n500 close\n' >script
     HOME=me TAMO_HEADLESS_SCRIPT=script TAMO_HEADLESS_FRAME=frame.png "$hov" 2>"$root/stderr"
     rc=$?
     [ "$rc" -eq 0 ] || fail "exit code $rc"
     [ -s "$root/work/frame.png" ] || fail "the frame is not where it was asked for"
+    [ -s "$root/work/early.png" ] || fail "the script's frame is not where it was asked for"
     [ -e "$(dirname "$hov")/me" ] && fail "the settings went to the program folder"
     [ "$(find "$root/work/me" -name '*.settings' | wc -l)" = 1 ] ||
         fail "the settings are not in one file under the relative home"

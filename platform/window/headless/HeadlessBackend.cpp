@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -959,6 +960,14 @@ bool LoadScript(const std::string& path, std::string& error) {
     if (!ParseScript(text.str(), lines, error)) {
         error = "Headless script " + path + " " + error;
         return false;
+    }
+    // Frames named relative to where the script was read, whatever folder the
+    // program is in when the line runs.
+    for (ScriptLine& line : lines) {
+        std::error_code failed;
+        if (line.command == "frame" && !line.rest.empty() && line.rest[0] != '/')
+            if (auto absolute = std::filesystem::absolute(line.rest, failed); !failed)
+                line.rest = absolute.string();
     }
     Lock lock(S().mutex);
     S().script = std::move(lines);
