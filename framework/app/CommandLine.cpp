@@ -5,13 +5,13 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 
 #include "framework/app/TamoAppBase.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/files/Files.h"
 #include "platform/files/SettingsStore.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Module.h"
@@ -147,18 +147,11 @@ void TamoAppBase::HandleCommandLineOption(const std::string& name, const std::st
         int newest = 0;
         ParseInt(value, newest);
         int skip = std::max(newest - 1, 0);
-        std::string path =
-            demoFileBaseName +
-            std::to_string(FindDemoFileNumber(demoFileBaseName, skip, false) - skip) + ".dmo";
-        // Found in the current folder now; the start-up changes the folder later, and
-        // the file found must be the file opened.
-        if (!IsAbsoluteDemoPath(path)) {
-            std::error_code error;
-            std::filesystem::path here = std::filesystem::current_path(error);
-            if (!error)
-                path = (here / path).string();
-        }
-        demoFileName = path;
+        // Looked for where -recnum numbers them, so the newest recording is found
+        // whatever the current folder.
+        std::string prefix = PlaceInDataFolder(demoFileBaseName);
+        demoFileName =
+            prefix + std::to_string(FindDemoFileNumber(prefix, skip, false) - skip) + ".dmo";
         demoPlaying = true;
         demoRecording = false;
         return;
@@ -186,7 +179,7 @@ void TamoAppBase::HandleCommandLineOption(const std::string& name, const std::st
 }
 
 void TamoAppBase::LogScreenSaverError(const std::string& text) {
-    std::FILE* file = std::fopen("ScrError.txt", gScreenSaverLogFirstWrite ? "w" : "a+");
+    std::FILE* file = Platform::Files::Open("ScrError.txt", gScreenSaverLogFirstWrite ? "w" : "a+");
     if (file == nullptr)
         return;
     gScreenSaverLogFirstWrite = false;

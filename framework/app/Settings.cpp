@@ -201,17 +201,22 @@ void TamoAppBase::DeleteRegistryValue(const std::string& valueName) {
 void TamoAppBase::SaveSettings() {
     // One rewrite of the store for all of them; each is still its own write, with
     // its own outcome, to the demo stream.
-    WriteRegistryValues({
+    std::vector<RegistryWrite> writes = {
         RegistryWrite::Int("MusicVolume", VolumeToStored(musicVolume)),
         RegistryWrite::Int("SfxVolume", VolumeToStored(sfxVolume)),
         RegistryWrite::Bool("Muted", muteCount - automaticMuteCount > 0),
-        RegistryWrite::Int("ScreenMode", windowed ? 0 : 1),
-        RegistryWrite::Int("PreferredX", preferredX),
-        RegistryWrite::Int("PreferredY", preferredY),
-        RegistryWrite::Bool("CustomCursors", customCursorsEnabled),
-        RegistryWrite::Int("InProgress", 0),
-        RegistryWrite::Bool("WaitForVSync", waitForVSync),
-    });
+    };
+    // A headless run's window stands on a pretend desktop: its place and mode would
+    // move the user's next real window.
+    if (!Platform::Window::HeadlessRun()) {
+        writes.push_back(RegistryWrite::Int("ScreenMode", windowed ? 0 : 1));
+        writes.push_back(RegistryWrite::Int("PreferredX", preferredX));
+        writes.push_back(RegistryWrite::Int("PreferredY", preferredY));
+    }
+    writes.push_back(RegistryWrite::Bool("CustomCursors", customCursorsEnabled));
+    writes.push_back(RegistryWrite::Int("InProgress", 0));
+    writes.push_back(RegistryWrite::Bool("WaitForVSync", waitForVSync));
+    WriteRegistryValues(writes);
 }
 
 void TamoAppBase::LoadSettings() {

@@ -33,6 +33,10 @@ int TamoAppBase::RequestedExitCode() {
     return gRequestedExitCode.load();
 }
 
+void TamoAppBase::RequestExitCode(int exitCode) {
+    gRequestedExitCode = exitCode;
+}
+
 void TamoAppBase::ShutdownStarting() {}
 
 void TamoAppBase::Shutdown() {

@@ -4,8 +4,7 @@
 #include "framework/app/TamoAppBase.h"
 #include "framework/graphics/ImageHost.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
@@ -245,8 +244,20 @@ void TamoAppBase::Initialize() {
     Platform::Clock::SetMainThread();
     if (shuttingDown)
         return;
+    // Before anything reads them: the settings written at exit, after the change to
+    // the program's folder, must go where the start-up read them from.
+    Platform::Files::PinPathVariables();
 
     if (!IsInitialized() && !Platform::Window::Initialize()) {
+        // No display and a bad headless script are the caller's to mend: they are
+        // told how, where a box could not be seen. The box is for a window system
+        // that is there and fails.
+        StartFailure failure = LastStartFailure();
+        if (failure == StartFailure::NoDisplay || failure == StartFailure::Script) {
+            std::fprintf(stderr, "%s: %s\n", productName.c_str(), LastStartFailureText().c_str());
+            RestoreDisplayAndExit(failure == StartFailure::Script ? 2 : 1);
+            return;
+        }
         MessageBox(0,
                    LookupText("APP_REQUIRES_DIRECTX",
                               "This application requires DirectX to run.  You can get DirectX at "
@@ -272,17 +283,21 @@ void TamoAppBase::Initialize() {
 
     if (!ChangeToWorkingFolder(programFolder)) {
         const std::string& folder = workingFolder.empty() ? programFolder : workingFolder;
-        if (!folder.empty() && chdir(Platform::Files::ResolveDiskPath(folder).c_str()) != 0)
+        if (!folder.empty() && !Platform::Files::ChangeFolder(folder))
             DebugPrint("Cannot change to the folder %s\r\n", folder.c_str());
     }
 
     notifyMessageId = RegisterMessage("Notify" + productName);
 
-    instanceLock = std::make_unique<Platform::InstanceLock>(productName + "Mutex");
-    if (!instanceLock->Acquire())
-        NotifyOtherInstanceAndExit();
-    else
-        SetInstanceLock(instanceLock.get());
+    // A headless run shows no window to bring to the front, nor one that another
+    // instance should give way to: it neither holds the lock nor hands over.
+    if (!HeadlessRun()) {
+        instanceLock = std::make_unique<Platform::InstanceLock>(productName + "Mutex");
+        if (!instanceLock->Acquire())
+            NotifyOtherInstanceAndExit();
+        else
+            SetInstanceLock(instanceLock.get());
+    }
 
     randomSeed = Platform::Clock::TickCount();
     SeedRandom(randomSeed);
@@ -291,7 +306,7 @@ void TamoAppBase::Initialize() {
         if (!ReadDemoFile(error)) {
             demoPlaying = false;
             ShowErrorBox(error);
-            RestoreDisplayAndExit(0);
+            RestoreDisplayAndExit(1);
             return;
         }
     }
@@ -364,8 +379,12 @@ void TamoAppBase::NotifyOtherInstanceAndExit() {
     if (!singleInstance)
         return;
     // The holder's window layer turns this request into our "Notify" message.
-    if (notifyMessageId != 0)
-        Platform::InstanceLock::SendRestoreRequest(productName + "Mutex");
+    bool answered =
+        notifyMessageId != 0 && Platform::InstanceLock::SendRestoreRequest(productName + "Mutex");
+    // Whoever started this one sees why nothing opens, debug output on or off.
+    std::fprintf(stderr, "%s already runs for this user: %s\n", productName.c_str(),
+                 answered ? "its window was asked to come to the front, this start ends"
+                          : "it did not answer, this start ends");
     RestoreDisplayAndExit(0);
 }
 

@@ -356,6 +356,9 @@ public:
     // The process exit code asked for by RestoreDisplayAndExit once start-up had
     // finished; -1 when none. The entry point ends the process with it.
     static int RequestedExitCode();
+    // Sets that code without ending anything: for a failure that ends the run
+    // through the orderly shut-down (any thread).
+    static void RequestExitCode(int exitCode);
 
     // Names and folders.
     std::string captionPrefix;

@@ -7,10 +7,15 @@
 #include <emmintrin.h>
 #endif
 
+#include <signal.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -22,6 +27,7 @@
 #include "platform/window/Backend.h"
 #include "platform/window/DialogModel.h"
 #include "platform/window/Headless.h"
+#include "platform/window/headless/FrameScale.h"
 #include "platform/window/headless/HeadlessScript.h"
 #include "platform/window/headless/PngWriter.h"
 #include "platform/window/sdl/SdlTranslate.h"
@@ -209,48 +215,12 @@ void FrameSize(WindowHandle handle, IntRect destination, int& width, int& height
     }
 }
 
-// The first of the destination's steps (rows or columns, counted from its edge)
-// whose nearest source step is at least `source`: step k shows source
-// k * sourceSize / destinationSize, rounded down.
-int64_t FirstStepShowing(int64_t source, int64_t destinationSize, int64_t sourceSize) {
-    return (source * destinationSize + sourceSize - 1) / sourceSize;
-}
-
-// Redraws the frame's pixels inside `destination` whose nearest source pixel lies
-// in `area` of the texture; every other pixel keeps what it shows.
+// Redraws the frame's pixels inside `destination` that show any pixel of `area` of
+// the texture; every other pixel keeps what it shows.
 void RedrawFrame(IntRect destination, IntRect area) {
     PretendDesktop& s = S();
-    const int dw = destination.Width(), dh = destination.Height();
-    const int tw = s.textureWidth, th = s.textureHeight;
-    if (dw <= 0 || dh <= 0 || tw <= 0 || th <= 0 || area.right <= area.left ||
-        area.bottom <= area.top)
-        return;
-    const int width = s.frame.width, height = s.frame.height;
-    auto span = [](int edge, int from, int to, int64_t size, int64_t sourceSize, int limit,
-                   int& first, int& last) {
-        first = static_cast<int>(
-            std::max<int64_t>(edge + FirstStepShowing(from, size, sourceSize), std::max(edge, 0)));
-        last = static_cast<int>(std::min<int64_t>(edge + FirstStepShowing(to, size, sourceSize),
-                                                  std::min<int64_t>(int64_t(edge) + size, limit)));
-    };
-    int top = 0, bottom = 0, left = 0, right = 0;
-    span(destination.top, area.top, area.bottom, dh, th, height, top, bottom);
-    span(destination.left, area.left, area.right, dw, tw, width, left, right);
-    if (right <= left)
-        return;
-    const bool unscaled = dw == tw;
-    for (int y = top; y < bottom; ++y) {
-        int sy = static_cast<int>(static_cast<int64_t>(y - destination.top) * th / dh);
-        const uint32_t* from = s.texture.data() + static_cast<size_t>(sy) * tw;
-        uint32_t* to = s.frame.pixels.data() + static_cast<size_t>(y) * width;
-        if (unscaled) {
-            std::memcpy(to + left, from + (left - destination.left),
-                        static_cast<size_t>(right - left) * sizeof(uint32_t));
-            continue;
-        }
-        for (int x = left; x < right; ++x)
-            to[x] = from[static_cast<int64_t>(x - destination.left) * tw / dw];
-    }
+    ScaleIntoFrame(s.texture.data(), s.textureWidth, s.textureHeight, destination, area,
+                   s.frame.pixels.data(), s.frame.width, s.frame.height);
 }
 
 // Whether the frame holds the whole texture pixel for pixel: shown unscaled and
@@ -273,7 +243,7 @@ void CopyUpload(const uint32_t* pixels, int pitch, IntRect dirty, uint32_t* to, 
     }
 }
 
-// Takes an upload and shows the texture scaled nearest into `destination` on black.
+// Takes an upload and shows the texture scaled into `destination` on black.
 // Only a change of shape (the frame's size, the destination, the texture's size)
 // redraws all of it; otherwise only what the dirty part reaches changes. While the
 // frame holds the texture unscaled, the texture is kept there alone, so the dirty
@@ -421,6 +391,32 @@ bool LostOnADisabledWindow(const SDL_Event& e) {
     }
 }
 
+// SIGTERM and SIGINT end a headless run as the end of the session does, in order,
+// as SDL turns them into its quit event on a desktop. The handler only notes the
+// signal; the next poll delivers it.
+volatile std::sig_atomic_t gEndSignalled = 0;
+struct sigaction gPreviousTerm {};
+struct sigaction gPreviousInt {};
+
+void NoteEndSignal(int) {
+    gEndSignalled = 1;
+}
+
+void CatchEndSignals() {
+    gEndSignalled = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, &gPreviousTerm);
+    sigaction(SIGINT, &action, &gPreviousInt);
+}
+
+void ReleaseEndSignals() {
+    sigaction(SIGTERM, &gPreviousTerm, nullptr);
+    sigaction(SIGINT, &gPreviousInt, nullptr);
+}
+
 class HeadlessBackend final : public Internal::BackendImpl {
 public:
     Backend Kind() const override { return Backend::Headless; }
@@ -451,9 +447,12 @@ public:
             s.script.clear();
             s.nextLine = 0;
         }
+        CatchEndSignals();
         if (const char* script = std::getenv("TAMO_HEADLESS_SCRIPT"); script && *script) {
-            if (!LoadScript(script)) {
-                OutputDebugText(std::string("Headless script not loaded: ") + script + "\n");
+            std::string error;
+            if (!LoadScript(script, error)) {
+                ReleaseEndSignals();
+                Internal::ReportStartFailure(StartFailure::Script, error);
                 return false;
             }
         }
@@ -461,6 +460,7 @@ public:
     }
 
     void Stop() override {
+        ReleaseEndSignals();
         if (const char* path = std::getenv("TAMO_HEADLESS_FRAME"); path && *path) {
             if (!S().frame.pixels.empty() && !WriteLastFrame(path))
                 OutputDebugText(std::string("Frame not written: ") + path + "\n");
@@ -616,6 +616,12 @@ public:
         Lock lock(S().mutex);
         PretendDesktop& s = S();
         RunDueScriptLines();
+        if (gEndSignalled) {
+            gEndSignalled = 0;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            Push(quit);
+        }
         std::vector<SDL_Event> events;
         events.swap(s.events);
         for (const SDL_Event& e : events) {
@@ -935,16 +941,33 @@ bool ScreenSaverInhibited() {
 }
 
 bool LoadScript(const std::string& path) {
+    std::string error;
+    if (LoadScript(path, error))
+        return true;
+    OutputDebugText(error + "\n");
+    return false;
+}
+
+bool LoadScript(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
+        error = "Headless script " + path + ": cannot be read (" + std::strerror(errno) + ")";
         return false;
+    }
     std::stringstream text;
     text << in.rdbuf();
     std::vector<ScriptLine> lines;
-    std::string error;
     if (!ParseScript(text.str(), lines, error)) {
-        OutputDebugText("Headless " + error + "\n");
+        error = "Headless script " + path + " " + error;
         return false;
+    }
+    // Frames named relative to where the script was read, whatever folder the
+    // program is in when the line runs.
+    for (ScriptLine& line : lines) {
+        std::error_code failed;
+        if (line.command == "frame" && !line.rest.empty() && line.rest[0] != '/')
+            if (auto absolute = std::filesystem::absolute(line.rest, failed); !failed)
+                line.rest = absolute.string();
     }
     Lock lock(S().mutex);
     S().script = std::move(lines);

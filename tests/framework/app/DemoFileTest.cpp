@@ -282,15 +282,17 @@ TEST(DemoNumberedFiles, RecnumWithoutAGoodCountKeepsFive) {
     EXPECT_EQ(DemoFilesIn(home.Path("data")), expected);
 }
 
-TEST(DemoNumberedFiles, PlaynumFindsInTheCurrentFolderAndKeepsThatFile) {
+TEST(DemoNumberedFiles, PlaynumFindsWhereRecnumRecordsAndKeepsThatFile) {
     TempHome home;
     SetDataFolder(home.Path("data/"));
     Buffer stream;
     stream.PutByte(0);
     std::vector<uint8_t> file = BuildDemoFile(1, kVersion, {}, 20, stream);
-    const std::string here = std::filesystem::current_path().string();
+    std::filesystem::create_directories(home.Path("data"));
     for (int n : {1, 3, 4})
-        WriteWholeFile("TamoApp" + std::to_string(n) + ".DMO", AsText(file));
+        WriteWholeFile(home.Path("data/TamoApp" + std::to_string(n) + ".DMO"), AsText(file));
+    // A newer recording in the current folder is not one of ours.
+    WriteWholeFile("tamoapp9.dmo", AsText(file));
     std::filesystem::create_directories("elsewhere");
     struct Case {
         const char* value;
@@ -304,13 +306,21 @@ TEST(DemoNumberedFiles, PlaynumFindsInTheCurrentFolderAndKeepsThatFile) {
         app.HandleCommandLineOption("-playnum", c.value);
         EXPECT_TRUE(app.demoPlaying);
         EXPECT_FALSE(app.demoRecording);
-        EXPECT_EQ(app.demoFileName, here + "/" + c.file) << c.value;
+        EXPECT_EQ(app.demoFileName, home.Path("data/" + c.file)) << c.value;
     }
-    // The start-up changes the folder; the newest is still the file opened.
+    // What -recnum wrote last is what -playnum 1 plays, from any folder.
+    {
+        TamoAppBase recorder;
+        recorder.HandleCommandLineOption("-recnum", "10");
+        EXPECT_EQ(recorder.demoFileName, home.Path("data/tamoapp5.dmo"));
+        recorder.WriteDemoFile();
+    }
     TamoAppBase app;
     app.productVersion = kVersion;
-    app.HandleCommandLineOption("-playnum", "1");
     std::filesystem::current_path("elsewhere");
+    app.HandleCommandLineOption("-playnum", "1");
+    EXPECT_EQ(app.demoFileName, home.Path("data/tamoapp5.dmo"));
+    app.HandleCommandLineOption("-playnum", "2");
     std::string error;
     EXPECT_TRUE(app.ReadDemoFile(error)) << error;
     EXPECT_EQ(app.demoLengthUpdates, 20);
