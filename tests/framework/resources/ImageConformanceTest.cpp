@@ -91,7 +91,7 @@ int CompareFolders(std::initializer_list<const char*> folders) {
 class PngConformance : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path folder = fs::path(TamoTest::SharedTestData()) / "png";
+        const fs::path folder = (fs::path(TamoTest::SharedTestData()) / "png").lexically_normal();
         if (fs::is_directory(folder))
             return;
         const char* required = std::getenv("TAMO_REQUIRE_SHARED_TESTDATA");
