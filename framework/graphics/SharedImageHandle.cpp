@@ -24,8 +24,11 @@ SharedImageHandle::~SharedImageHandle() {
 }
 
 void SharedImageHandle::DropReference(SharedImageEntry* entry) {
-    if (entry->referenceCount.fetch_sub(1) == 1 && entry->cleanupFlag != nullptr)
-        entry->cleanupFlag->store(true);
+    // Once the count is 0 the main thread's purge may erase the entry at any moment,
+    // so the flag is read before the decrement.
+    auto* const cleanupFlag = entry->cleanupFlag;
+    if (entry->referenceCount.fetch_sub(1) == 1 && cleanupFlag != nullptr)
+        cleanupFlag->store(true);
 }
 
 void SharedImageHandle::Release() {
