@@ -115,6 +115,9 @@ TEST_F(CommandLineOptions, CrashOptionRaisesARealFault) {
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer reports the fault itself and exits.
     EXPECT_EXIT(app->HandleCommandLineOption("-crash", ""), testing::ExitedWithCode(1), "SEGV");
+#elif defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer too, with its own exit code.
+    EXPECT_EXIT(app->HandleCommandLineOption("-crash", ""), testing::ExitedWithCode(66), "SEGV");
 #else
     EXPECT_EXIT(app->HandleCommandLineOption("-crash", ""), testing::KilledBySignal(SIGSEGV), "");
 #endif
