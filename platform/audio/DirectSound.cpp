@@ -22,17 +22,8 @@ struct BufferState {
 
 namespace {
 
-constexpr uint32_t kMaxBufferBytes = 256u << 20;
-
 WaveFormat OutputFormat() {
-    WaveFormat f;
-    f.formatTag = WAVE_FORMAT_PCM;
-    f.channels = kOutputChannels;
-    f.samplesPerSec = kOutputRate;
-    f.bitsPerSample = 16;
-    f.blockAlign = 4;
-    f.avgBytesPerSec = kOutputRate * 4;
-    return f;
+    return PcmFormat(kOutputChannels, kOutputRate, 16);
 }
 
 bool ValidPcmFormat(const WaveFormat& f) {

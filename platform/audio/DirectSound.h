@@ -57,6 +57,9 @@ constexpr uint32_t DSBFREQUENCY_MAX = 100000;
 
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
+// The largest static buffer.
+constexpr uint32_t kMaxBufferBytes = 256u << 20;
+
 // The mixer's own output format.
 constexpr uint32_t kOutputRate = 44100;
 constexpr uint32_t kOutputChannels = 2;
@@ -69,6 +72,18 @@ struct WaveFormat {
     uint16_t blockAlign = 0;
     uint16_t bitsPerSample = 0;
 };
+
+// PCM with block align and bytes per second computed as the buffers require.
+inline WaveFormat PcmFormat(uint16_t channels, uint32_t rate, uint16_t bits) {
+    WaveFormat f;
+    f.formatTag = WAVE_FORMAT_PCM;
+    f.channels = channels;
+    f.samplesPerSec = rate;
+    f.bitsPerSample = bits;
+    f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
+    f.avgBytesPerSec = f.blockAlign * rate;
+    return f;
+}
 
 struct BufferDesc {
     uint32_t size = 20;  // the structure's size as callers state it; must be 20

@@ -21,14 +21,7 @@ inline std::vector<int16_t> Tone(double hz, uint32_t rate, uint32_t frames, doub
 }
 
 inline WaveFormat Pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
-    WaveFormat f;
-    f.formatTag = WAVE_FORMAT_PCM;
-    f.channels = channels;
-    f.samplesPerSec = rate;
-    f.bitsPerSample = bits;
-    f.blockAlign = static_cast<uint16_t>(channels * bits / 8);
-    f.avgBytesPerSec = f.blockAlign * rate;
-    return f;
+    return PcmFormat(channels, rate, bits);
 }
 
 class PullDevice : public ::testing::Test {
