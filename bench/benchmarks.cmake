@@ -11,3 +11,13 @@ tamo_benchmark(bench_images_draw SOURCES bench_images_draw.cpp LIBS tamo_graphic
 tamo_benchmark(bench_display SOURCES bench_display.cpp
     LIBS tamo_graphics tamo_display tamo_window PkgConfig::TAMO_PIXMAN)
 tamo_benchmark(bench_edit SOURCES bench_edit.cpp LIBS tamo_widgets tamo_app tamo_graphics tamo_app)
+# A 5 s stereo Ogg effect from the asset generator, for the sound loads.
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg
+    COMMAND assetgen tone --output ${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg --hz 660
+            --frames 220500 --rate 44100 --channels 2
+    DEPENDS assetgen
+    COMMENT "Benchmark sound effect effect5s.ogg")
+add_custom_target(tamo_bench_sound_data DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg)
+tamo_benchmark(bench_sound SOURCES bench_sound.cpp LIBS tamo_sound tamo_util tamo_sdl2)
+add_dependencies(bench_sound tamo_bench_sound_data)
+target_compile_definitions(bench_sound PRIVATE TAMO_BENCH_OGG="${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg")

@@ -120,6 +120,22 @@ int16_t MuLawSample(uint8_t b) {
     return static_cast<int16_t>(sign * m * 4);
 }
 
+// XOR with the cache's mask, eight bytes at a time: a cache read is mostly this.
+void MaskBytes(uint8_t* data, uint32_t length, uint8_t mask) {
+    if (mask == 0)
+        return;
+    const uint64_t wide = 0x0101010101010101ull * mask;
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        word ^= wide;
+        std::memcpy(data + i, &word, 8);
+    }
+    for (; i < length; ++i)
+        data[i] ^= mask;
+}
+
 size_t OggRead(void* to, size_t size, size_t count, void* file) {
     return ReadArchiveFile(to, size, count, static_cast<ArchiveFileHandle*>(file));
 }
@@ -247,8 +263,7 @@ bool DSoundManager::LoadWavSound(uint32_t id, const std::string& file) {
         return false;
     bool complete = f.ReadAll(data, length);
     f.Close();
-    for (uint32_t i = 0; i < length; ++i)
-        data[i] ^= mask;
+    MaskBytes(data, length, mask);
     return EndFill(id, data, complete);
 }
 
@@ -395,9 +410,10 @@ bool DSoundManager::WriteCachedWav(const std::string& cache, uint32_t id,
     std::vector<uint8_t> out(header.GetData(), header.GetData() + header.GetByteCount());
     out.reserve(out.size() + length);
     // The mask goes on a copy: the live buffer may be playing on the mixer's thread.
+    const size_t headerBytes = out.size();
     const auto* pcm = static_cast<const uint8_t*>(data);
-    for (uint32_t i = 0; i < length; ++i)
-        out.push_back(pcm[i] ^ kCacheMask);
+    out.insert(out.end(), pcm, pcm + length);
+    MaskBytes(out.data() + headerBytes, length, kCacheMask);
     bool unlocked = Succeeded(soundBuffer[id]->Unlock(data, locked, nullptr, 0));
     // Whole or not at all: a crash leaves no truncated cache behind.
     bool written = Platform::Files::WriteFileAtomic(cache, out.data(), out.size());

@@ -15,7 +15,8 @@ struct BufferState {
     enum class Kind { Primary, Static, Duplicate } kind = Kind::Static;
     WaveFormat format;
     uint32_t bytes = 0;
-    // What Lock hands out; a static buffer's own copy, published at Unlock.
+    // What Lock hands out. Unlock moves it into the data the voices share; a later
+    // Lock takes a fresh copy of that data, so what a voice plays never changes.
     std::vector<uint8_t> staging;
     Internal::Voice voice;  // fields under VoiceLock
 };
@@ -89,6 +90,14 @@ Result SoundBuffer::Lock(uint32_t offset, uint32_t bytes, void** part1, uint32_t
         return DSERR_INVALIDCALL;
     if (bytes == 0 || static_cast<uint64_t>(offset) + bytes > state_->bytes)
         return DSERR_INVALIDPARAM;
+    if (state_->staging.empty()) {
+        std::shared_ptr<const Internal::Pcm> published;
+        {
+            std::lock_guard<std::mutex> lock(VoiceLock());
+            published = state_->voice.pcm;
+        }
+        state_->staging = published->bytes;
+    }
     *part1 = state_->staging.data() + offset;
     *bytes1 = bytes;
     if (part2)
@@ -103,9 +112,10 @@ Result SoundBuffer::Unlock(void* /*part1*/, uint32_t /*bytes1*/, void* /*part2*/
     CatchUp();
     if (Testing::GetFaults().failUnlock || state_->kind != BufferState::Kind::Static)
         return DSERR_INVALIDCALL;
-    // The voices playing the old data keep it; new duplicates take this copy.
+    // The voices playing the old data keep it; new duplicates take this one.
     auto pcm = std::make_shared<Internal::Pcm>();
-    pcm->bytes = state_->staging;
+    pcm->bytes = std::move(state_->staging);
+    state_->staging.clear();
     pcm->channels = state_->format.channels;
     pcm->bits = state_->format.bitsPerSample;
     pcm->frames = state_->bytes / state_->format.blockAlign;
