@@ -2,7 +2,10 @@
 // output, as a player would hear them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "framework/sound/DSoundInstance.h"
 #include "framework/sound/DSoundManager.h"
@@ -309,6 +312,46 @@ TEST(MixerVolume, IsTheLayersMasterGainAsThe16BitMixerValue) {
     manager.SetMixerVolume(0.5);
     DSoundManager other(0, false);
     EXPECT_DOUBLE_EQ(other.GetMixerVolume(), 32767 / 65535.0);
+}
+
+TEST(SoundThreads, TheOutputMixesWhileOneThreadLoadsAndAnotherPlays) {
+    TamoTest::TempHome home;
+    SetDataFolder(home.Path("data") + "/");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Testing::SelectOutput(Testing::OutputKind::Sdl);
+    SoundSpec spec;
+    for (int i = 1; i <= 8; ++i)
+        AssetGen::WriteBytes(
+            home.Path("work/s" + std::to_string(i) + ".wav"),
+            AssetGen::WavFile(spec,
+                              AssetGen::PcmBytes(AssetGen::Tone(300 + i, spec, 20000, 5000), 16)));
+    DSoundManager manager(1, false);
+    ASSERT_EQ(Testing::CurrentOutput(), Testing::OutputKind::Sdl);
+    std::atomic<int> loaded{0};
+    std::thread loader([&] {
+        for (int i = 1; i <= 8; ++i) {
+            EXPECT_TRUE(manager.LoadSoundFile(i, "s" + std::to_string(i)));
+            loaded = i;
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    const uint64_t before = Testing::GetCounters().mixedFrames;
+    int played = 0;
+    // Sounds play only once their load has finished, as the manager asks of callers.
+    while (loaded.load() < 8) {
+        for (int id = 1; id <= loaded.load(); ++id) {
+            if (SoundInstance* instance = manager.CreateInstance(id)) {
+                instance->SetInstancePan(id * 1000 - 4000);
+                played += instance->StartPlayback(false, true);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    loader.join();
+    for (int i = 0; i < 500 && Testing::GetCounters().mixedFrames == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GT(Testing::GetCounters().mixedFrames, before);
+    EXPECT_GT(played, 0);
 }
 
 using ManagerDeathTest = Manager;
