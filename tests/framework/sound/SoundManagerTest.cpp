@@ -101,7 +101,8 @@ TEST_F(Manager, The33rdInstanceWaitsForAChannelFreedByADiscardWhenDoneEnd) {
     EXPECT_EQ(next, manager->Channel(0));  // the first one's channel, reused
     EXPECT_EQ(manager->CreateInstance(1), nullptr);
     kept->Discard();
-    EXPECT_EQ(manager->CreateInstance(1), manager->Channel(1));
+    SoundInstance* reused = manager->CreateInstance(1);
+    EXPECT_EQ(reused, manager->Channel(1));
 }
 
 TEST_F(Manager, ShiftPitchCountsSemitonesFromTheSoundsOwnRate) {
