@@ -4,7 +4,8 @@
 // for. The sounds are "click.wav", "chime.ogg" and "beep.wav" in the working
 // folder, where the script makes them; the Ogg one goes through the decoded-sound
 // cache. SOUND_CHECK_LOADING_MS slows each load down, in real time, so that plays
-// and loads overlap.
+// and loads overlap. SOUND_CHECK_FAIL_DUPLICATE=1 makes every buffer duplication
+// fail once the sounds are loaded, as an exhausted sound device would.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "framework/sound/SoundManager.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/audio/AudioTesting.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Window.h"
 
@@ -58,6 +60,11 @@ public:
             if (!ok)
                 break;
             loaded = i + 1;
+        }
+        if (const char* fail = std::getenv("SOUND_CHECK_FAIL_DUPLICATE"); fail && *fail == '1') {
+            Platform::Audio::Testing::Faults faults;
+            faults.failDuplicate = Platform::Display::DSERR_OUTOFMEMORY;
+            Platform::Audio::Testing::SetFaults(faults);
         }
     }
 

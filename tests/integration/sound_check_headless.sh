@@ -6,7 +6,9 @@
 #   sdl:     on SDL's dummy audio driver in real time, with loads slowed so that
 #            the output thread mixes while the loading thread loads and the main
 #            thread plays; the run must end on its own with code 0.
-# Usage: sound_check_headless.sh <sound_check> <assetgen> capture|sdl
+#   fatal:   every buffer duplication fails after loading: the first click shows
+#            the "Hey" box naming DSERR_OUTOFMEMORY and the program ends with 1.
+# Usage: sound_check_headless.sh <sound_check> <assetgen> capture|sdl|fatal
 set -u
 program="$1"
 assetgen="$2"
@@ -83,6 +85,18 @@ sdl)
     [ "$(grep -c '^Load .* ok$' "$log")" -eq 3 ] || fail "the sounds did not load"
     grep -q '^Play ' "$log" || fail "nothing played"
     grep -q 'did not open' "$log" && fail "the SDL device did not open"
+    ;;
+fatal)
+    export TAMO_CLOCK=virtual TAMO_AUDIO=null SOUND_CHECK_FAIL_DUPLICATE=1
+    script 1000
+    TAMO_HEADLESS_SCRIPT="$root/script" "$program" 2>"$log"
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "exit code $rc, not 1"
+    grep -q 'Hey' "$log" || fail "no \"Hey\" box"
+    grep -q 'DSERR_OUTOFMEMORY' "$log" || fail "the box does not name DSERR_OUTOFMEMORY"
+    grep -q '^MessageBox: \[Hey\] DSERR_OUTOFMEMORY$' "$log" || fail "the box is not the sound layer's"
+    # The program ends at the first failure; no later click is handled.
+    [ "$(grep -c '^Play ' "$log")" -eq 1 ] || fail "clicks were handled after the failure"
     ;;
 *)
     fail "unknown mode $mode"
