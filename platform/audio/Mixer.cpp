@@ -224,6 +224,8 @@ void StopOutputLocked(MixerState& s) {
 // every way out through exit: a fatal box and exit never race the mixer.
 void ExitHook() {
     MixerState& s = S();
+    // The program's diagnostic output may already be gone; stderr stays.
+    s.debugOutput = nullptr;
     std::vector<int16_t> captured;
     std::string path;
     {
