@@ -34,6 +34,18 @@ TamoAppBase* gTamoApp = nullptr;
 
 namespace {
 
+// A sound buffer that cannot be duplicated ends the program: the sound layer names
+// the failure in a box of its own (without an owner window) and the application
+// leaves with code 1.
+void OnSoundFatalError(const char* boxText, const char* caption) {
+    if (boxText != nullptr)
+        MessageBox(0, boxText, caption, MB_OK);
+    if (gTamoApp != nullptr)
+        gTamoApp->RestoreDisplayAndExit(1);
+    else
+        std::exit(1);
+}
+
 constexpr uint32_t kMainTimerId = 100;
 
 // The built-in cursors and the window icon, drawn as text: '.' transparent,
@@ -362,6 +374,7 @@ void TamoAppBase::Initialize() {
         }
     }
 
+    SetSoundFatalErrorHook(&OnSoundFatalError);
     if (soundManager == nullptr)
         soundManager = new DSoundManager(soundOff ? 0 : mainWindow, useFmod);
     SetSfxVolume(sfxVolume);
