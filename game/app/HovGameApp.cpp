@@ -1,80 +1,139 @@
 #include "game/app/HovGameApp.h"
 
+#include <cstdlib>
 #include <filesystem>
 
-#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/fonts/ImageFont.h"
 #include "framework/resources/PakInterface.h"
-#include "framework/util/Color.h"
-#include "framework/widgets/Widget.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/util/Buffer.h"
+#include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/BuiltInTexts.h"
-#include "game/app/TextFormat.h"
+#include "game/app/HovScreenProtocol.h"
+#include "game/logic/HovBoard.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovLevel.h"
+#include "game/logic/HovProfile.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
+#include "game/screens/HovAwardsScreen.h"
+#include "game/screens/HovCreditsScreen.h"
+#include "game/screens/HovDeleteScreen.h"
+#include "game/screens/HovLevelsScreen.h"
+#include "game/screens/HovMenuScreen.h"
+#include "game/screens/HovNewAwardScreen.h"
+#include "game/screens/HovOptionsScreen.h"
+#include "game/screens/HovPlayerScreen.h"
+#include "game/screens/HovProfilesScreen.h"
+#include "game/screens/HovQuitScreen.h"
+#include "game/screens/HovResultsScreen.h"
+#include "game/screens/HovSplashScreen.h"
+#include "game/screens/HovTitleScreen.h"
+#include "game/screens/HovTutorial.h"
 
-using HovTexts::BuiltInText;
+namespace {
 
-// A stand-in for the game's screens: the loading line in the default font and,
-// once loading has finished, the same line in every other font, in loading order.
-class HovFontPreview : public Tamo::Widget {
-public:
-    explicit HovFontPreview(HovGameApp* application) : app(application) {}
+// Stamp files are read up to this many bytes of their first line.
+constexpr int kStampLineBuffer = 256;
+constexpr int kSoundCount = 19;
 
-    void Update() override {
-        Tamo::Widget::Update();
-        if (!shownAllFonts && app->loadingFinished) {
-            shownAllFonts = true;
-            Invalidate();
-        }
-    }
-
-    void Draw(Tamo::Graphics& g) override {
-        g.SetColor(Tamo::Color(24, 56, 40));
-        g.FillRect(0, 0, width, height);
-        const std::string text = BuiltInText(HovTexts::kLoadingStatus);
-        int y = 40;
-        for (int number : HovGameApp::kFontOrder) {
-            // The other fonts belong to the loading thread until it has finished.
-            if (number != HovTexts::kDefaultFont && !shownAllFonts)
-                break;
-            Tamo::ImageFont* font = app->GetFont(number);
-            if (font == nullptr)
-                continue;
-            g.SetFont(font);
-            g.SetColor(Tamo::Color(255, 255, 255));
-            g.DrawString(text, 40, y + font->Ascent());
-            y += font->LineSpacing() + 8;
-        }
-    }
-
-private:
-    HovGameApp* app;
-    bool shownAllFonts = false;
-};
+}  // namespace
 
 HovGameApp::HovGameApp() {
-    productName = "Hov";
-    windowTitle = "Hov";
-    companyName = "Tamo Games";
-    registryKeyName = "Tamo Games\\Hov";
+    // The built-in texts first: everything after them may use the table.
+    HovText::BuildBuiltInTexts();
+    HovText::gStartupErrorText = HovText::kCorruptDataMessage;
+
+    companyName = GetString(HovTexts::kCompanyName);
+    productName = GetString(HovTexts::kProductName);
+    versionText = FormatText(HovTexts::kVersionFormat, 1, 0, 0, 1, 32);
+    windowTitle = FormatText(HovTexts::kWindowTitleFormat, productName);
+    registryKeyName = GetString(HovTexts::kRegistryKey);
+
     width = 800;
     height = 600;
-    windowed = true;
+    windowed = false;
+    desktopModeChanged = false;
+    soundOff = false;
+
+    SetMusicVolume(0.3);
+    SetSfxVolume(1.0);
+
+    loaders[HovLoader::Profiles].load = [this] { return LoadProfiles(*this); };
+    loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
 }
 
 HovGameApp::~HovGameApp() {
-    // The preview must leave the manager before the base deletes the manager.
-    if (preview && widgetManager != nullptr)
-        widgetManager->RemoveChild(preview.get());
-    preview.reset();
+    // The loading thread fills what is freed here.
+    WaitForLoadingThread();
+
+    const bool levelActive = gActiveLevel != nullptr;
+    for (HovLoader which : HovLoaders::kFreeOrder) {
+        bool levelPart = which == HovLoader::CardFaces || which == HovLoader::BonusLevel ||
+                         which == HovLoader::ScoreCardPictures;
+        if (!levelPart || levelActive)
+            loaders.Free(which);
+    }
+    // A profile loaded at start-up that no slot took over.
+    if (gCurrentProfile != nullptr) {
+        ScheduleDeletion(gCurrentProfile);
+        gCurrentProfile = nullptr;
+    }
+    CloseTutorial(tipOverlay);
+
     defaultFont = buttonLabelFont = toolTipFont = nullptr;
     for (auto& font : fonts)
         font.reset();
+    delete palettePicture;
+    palettePicture = nullptr;
+    for (Tamo::MemoryImage*& picture : tablePictures) {
+        delete picture;
+        picture = nullptr;
+    }
+
+    if (soundManager != nullptr)
+        soundManager->UnloadAllSounds();
+    DeletePendingObjects();
 }
 
+// ---- Files through the application's wrappers ----
+
+std::string HovGameApp::DataFolder() const {
+    return Tamo::GetDataFolder();
+}
+
+bool HovGameApp::ReadFileToBuffer(const std::string& path, Tamo::Buffer& buffer) {
+    return LoadFileToBuffer(path, buffer);
+}
+
+bool HovGameApp::WriteFile(const std::string& path, const void* data, int byteCount) {
+    return SaveFile(path, data, byteCount);
+}
+
+bool HovGameApp::DeleteGameFile(const std::string& path) {
+    return DeleteFileUnlessPlaying(path);
+}
+
+bool HovGameApp::FileExists(const std::string& path) {
+    return Tamo::PathExists(path);
+}
+
+bool HovGameApp::SaveProfile(HovProfile* profile) {
+    return ::SaveProfile(*profile, *this);
+}
+
+bool HovGameApp::LoadProfile(HovProfile* profile) {
+    return ::LoadProfile(*this, *profile);
+}
+
+// ---- Fonts, pictures, stamps ----
+
 std::string HovGameApp::FontFileName(int textNumber) {
-    return HovFormatText(
-        BuiltInText(HovTexts::kPathFormat),
-        {std::string(BuiltInText(HovTexts::kFontFolder)), std::string(BuiltInText(textNumber))});
+    return FormatText(HovTexts::kPathFormat, GetString(HovTexts::kFontFolder),
+                      GetString(textNumber));
 }
 
 Tamo::ImageFont* HovGameApp::GetFont(int textNumber) const {
@@ -83,11 +142,21 @@ Tamo::ImageFont* HovGameApp::GetFont(int textNumber) const {
     return fonts[textNumber - HovTexts::kFirstFont].get();
 }
 
-bool HovGameApp::AddGameArchive(int archive) {
-    const char* name =
-        BuiltInText(archive == 0 ? HovTexts::kFirstArchive : HovTexts::kSecondArchive);
-    archiveAdded[archive] = Tamo::gPakInterface->AddArchive(name);
-    return archiveAdded[archive];
+void HovGameApp::Fail(const std::string& message) {
+    ShowErrorBox(message);
+    // A start that cannot go on is a failure, for whoever started the program.
+    RequestExitCode(1);
+    shutdownRequested = true;
+}
+
+std::string HovGameApp::MissingArchiveNote(int archive) const {
+    if (archiveAdded[archive])
+        return "";
+    const char* name = GetString(archive == 0 ? HovTexts::kFirstArchive : HovTexts::kSecondArchive);
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(name, error);
+    return "\n\nThe archive " + (error ? std::string(name) : path.string()) +
+           " is missing or damaged.";
 }
 
 bool HovGameApp::LoadFont(int textNumber) {
@@ -95,60 +164,630 @@ bool HovGameApp::LoadFont(int textNumber) {
     auto font = std::make_unique<Tamo::ImageFont>(this, file);
     if (!font->IsLoaded()) {
         font.reset();
-        std::string message = HovFormatText(BuiltInText(HovTexts::kFontLoadFailed), {file});
         // The font is only the first casualty of an archive that is not there: the
         // archive is what the player has to put back.
-        int archive = textNumber == HovTexts::kDefaultFont ? 0 : 1;
-        if (!archiveAdded[archive]) {
-            const char* name =
-                BuiltInText(archive == 0 ? HovTexts::kFirstArchive : HovTexts::kSecondArchive);
-            std::error_code error;
-            std::filesystem::path path = std::filesystem::absolute(name, error);
-            message += "\n\nThe archive " + (error ? std::string(name) : path.string()) +
-                       " is missing or damaged.";
-        }
-        ShowErrorBox(message);
-        // A start that cannot go on is a failure, for whoever started the program.
-        RequestExitCode(1);
-        shutdownRequested = true;
+        Fail(FormatText(HovTexts::kFontLoadFailed, file) +
+             MissingArchiveNote(textNumber == HovTexts::kDefaultFont ? 0 : 1));
         return false;
     }
     fonts[textNumber - HovTexts::kFirstFont] = std::move(font);
     return true;
 }
 
+bool HovGameApp::StampLineMatches(const std::string& line, int minLength, int first, int last,
+                                  int32_t stamp) {
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (static_cast<int>(text.size()) < minLength)
+        return false;
+    std::string digits =
+        text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1));
+    return std::atoi(digits.c_str()) == stamp;
+}
+
+bool HovGameApp::CheckStampFile(int fileText, int minLength, int first, int last, int32_t stamp,
+                                int archive) {
+    const std::string message = HovText::gStartupErrorText + MissingArchiveNote(archive);
+    Tamo::ArchiveFileHandle* file =
+        Tamo::gPakInterface->Open(GetString(fileText), GetString(HovTexts::kOpenMode));
+    if (file == nullptr) {
+        Fail(message);
+        return false;
+    }
+    std::string line;
+    char buffer[kStampLineBuffer];
+    if (!Tamo::gPakInterface->AtEnd(file) &&
+        Tamo::gPakInterface->ReadLine(buffer, kStampLineBuffer, file) != nullptr)
+        line = buffer;
+    Tamo::gPakInterface->Close(file);
+    if (!StampLineMatches(line, minLength, first, last, stamp)) {
+        Fail(message);
+        return false;
+    }
+    return true;
+}
+
+bool HovGameApp::LoadPicture(int fileText, Tamo::MemoryImage*& into) {
+    std::string path =
+        FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder), GetString(fileText));
+    into = LoadImage(path, true, true, "");
+    if (into == nullptr) {
+        Fail(FormatText(HovTexts::kFileLoadFailed, path));
+        return false;
+    }
+    AdvanceLoadProgress();
+    return true;
+}
+
+bool HovGameApp::LoadTrack(int id, const MusicTrack& track) {
+    std::string path =
+        FormatText(HovTexts::kPathFormat, GetString(HovTexts::kMusicFolder), track.fileName);
+    if (musicInterface != nullptr && musicInterface->LoadSong(id, path)) {
+        musicInterface->SetSongPeakVolume(id, track.volume);
+        return true;
+    }
+    Fail(FormatText(HovTexts::kFileLoadFailed, path));
+    return false;
+}
+
+// ---- Start-up ----
+
 void HovGameApp::Initialize() {
     Tamo::TamoAppBase::Initialize();
     if (shutdownRequested || shuttingDown)
         return;
 
-    // Whether the archive is there shows when the default font loads from it.
-    AddGameArchive(0);
-
+    archiveAdded[0] = Tamo::gPakInterface->AddArchive(GetString(HovTexts::kFirstArchive));
+    if (!CheckStampFile(HovTexts::kMarkerFile, 16, 3, 11, HOV_MARKER_STAMP, 0))
+        return;
     if (!LoadFont(HovTexts::kDefaultFont))
         return;
     defaultFont = buttonLabelFont = toolTipFont = GetFont(HovTexts::kDefaultFont);
 
-    preview = std::make_unique<HovFontPreview>(this);
-    preview->SetBounds(0, 0, width, height);
-    widgetManager->AddChild(preview.get());
+    if (!HovText::LoadStartupTexts(*this)) {
+        RequestExitCode(1);
+        shutdownRequested = true;
+        return;
+    }
+    if (!loaders.Run(HovLoader::SplashEarly, [] {})) {
+        RequestExitCode(1);
+        shutdownRequested = true;
+        return;
+    }
+    ShowSplashScreen(true);
+    ReadMusicListAndStartTitleMusic();
 }
+
+void HovGameApp::ReadMusicListAndStartTitleMusic() {
+    std::string listName = FormatText(HovTexts::kPathFormat, GetString(HovTexts::kMusicFolder),
+                                      GetString(HovTexts::kMusicList));
+    Tamo::ArchiveFileHandle* file =
+        Tamo::gPakInterface->Open(listName, GetString(HovTexts::kOpenMode));
+    if (file == nullptr) {
+        Fail(FormatText(HovTexts::kFileLoadFailed, listName));
+        return;
+    }
+    bool listGood = music.ReadMusicList(file, listName,
+                                        [this](const std::string& text) { ShowErrorBox(text); });
+    if (listGood) {
+        // A title music that did not load leaves PlayNextMusic asking for an id the
+        // music interface does not know, which does nothing.
+        LoadTrack(music.FixedSongId(0), music.fixed[0]);
+        PlayNextMusic(0);
+    }
+    Tamo::gPakInterface->Close(file);
+}
+
+// ---- The loading thread ----
 
 void HovGameApp::LoadResources() {
     if (shutdownRequested)
         return;
-    // The second archive and the nine fonts.
+    const int n = music.ListedCount();
     loadingStepsDone = 0;
-    loadingStepsTotal = 1 + kFontCount - 1;
+    loadingStepsTotal =
+        loaders.CountSteps(std::begin(HovLoaders::kLoadOrder), std::end(HovLoaders::kLoadOrder)) +
+        n + 40;
 
-    AddGameArchive(1);
-    ++loadingStepsDone;
+    archiveAdded[1] = Tamo::gPakInterface->AddArchive(GetString(HovTexts::kSecondArchive));
+    AdvanceLoadProgress();
+    if (!CheckStampFile(HovTexts::kDataCheckFile, 19, 2, 9, HOV_DATA_STAMP, 1))
+        return;
+    if (!HovText::LoadMainTexts(*this)) {
+        RequestExitCode(1);
+        shutdownRequested = true;
+        return;
+    }
+    AdvanceLoadProgress();
 
     for (int number : kFontOrder) {
         if (number == HovTexts::kDefaultFont)
             continue;
         if (!LoadFont(number))
             return;
-        ++loadingStepsDone;
+        AdvanceLoadProgress();
+        if (number == HovTexts::kButtonFont &&
+            HovText::EqualsIgnoringCase(GetString(HovTexts::kFirstStartupText),
+                                        GetString(HovTexts::kButtonFontChoice)))
+            buttonLabelFont = GetFont(HovTexts::kButtonFont);
     }
+
+    if (!LoadPicture(HovTexts::kPalettePicture, palettePicture))
+        return;
+    palettePicture->ConvertToPalette();
+    for (int i = 0; i < 8; ++i)
+        if (!LoadPicture(HovTexts::kFirstTablePicture + i, tablePictures[i]))
+            return;
+
+    for (HovLoader which : HovLoaders::kLoadOrder) {
+        if (shutdownRequested)
+            break;
+        if (!loaders.Run(which, [this] { AdvanceLoadProgress(); })) {
+            RequestExitCode(1);
+            shutdownRequested = true;
+        }
+    }
+
+    for (int k = 1; k <= kSoundCount; ++k) {
+        if (!shutdownRequested) {
+            std::string path = FormatText(HovTexts::kPathFormat, GetString(HovTexts::kSoundFolder),
+                                          GetString(HovTexts::kSoundFolder + k));
+            if (soundManager == nullptr || !soundManager->LoadSoundFile(k, path))
+                Fail(FormatText(HovTexts::kFileLoadFailed, path));
+        }
+        AdvanceLoadProgress();
+    }
+
+    for (int i = 0; i < n; ++i) {
+        if (!shutdownRequested)
+            LoadTrack(i, music.listed[i]);
+        AdvanceLoadProgress();
+    }
+    if (!shutdownRequested)
+        LoadTrack(music.FixedSongId(1), music.fixed[1]);
+}
+
+// ---- The hand-over ----
+
+void HovGameApp::ResourcesLoadedEarly() {
+    // The slot table is the main thread's from here on.
+    AdoptCurrentProfileSlot(*this);
+    if (shutdownRequested)
+        return;
+    tipOverlay = new HovTutorial(this, -1);
+    widgetManager->AddChild(tipOverlay);
+    if (!tipOverlay->Init()) {
+        shutdownRequested = true;
+    } else if (gCurrentProfile != nullptr) {
+        tipOverlay->LoadSeenTips(gCurrentProfile);
+        HovTutorial::ResetTipShownFlags();
+    }
+    AdvanceLoadProgress();
+}
+
+void HovGameApp::ResourcesLoaded() {
+    if (!shutdownRequested && splashScreen == nullptr && titleScreen == nullptr)
+        ShowTitleScreen(true);
+}
+
+// ---- Shut-down ----
+
+void HovGameApp::Shutdown() {
+    if (mainThreadId != 0 && Platform::CurrentThreadId() != mainThreadId) {
+        Tamo::TamoAppBase::Shutdown();
+        return;
+    }
+    if (shuttingDown)
+        return;
+    if (!loadingFinished) {
+        shutdownRequested = true;
+        // Only a thread that was started can be waited for.
+        if (loadingThreadStarted)
+            WaitForLoadingThread();
+    }
+    if (loadingFinished && !loadingHandedOver)
+        AdoptCurrentProfileSlot(*this);
+
+    EndGame();
+    ShowSplashScreen(false);
+    ShowTitleScreen(false);
+    ShowProfilesScreen(false);
+    ShowPlayerScreen(false, 0, false);
+    ShowLevelsScreen(false);
+    ShowAwardsScreen(false, 0);
+    ShowOptionsScreen(false);
+    ShowCreditsScreen(false);
+    ShowResultsScreen(false);
+    ShowNewAwardScreen(false, 0);
+    ShowGameTutorial(false);
+    ShowDeleteScreen(false, "");
+    ShowMenuScreen(false);
+    ShowQuitScreen(false);
+    CloseTutorial(tipOverlay);
+    ReleaseGameResources();
+    music.ClearListed();
+
+    Tamo::TamoAppBase::Shutdown();
+}
+
+void HovGameApp::CloseTutorial(HovTutorial*& tutorial) {
+    if (tutorial == nullptr || widgetManager == nullptr)
+        return;
+    HovScreenProtocol::Hide(tutorial, *widgetManager, *this);
+}
+
+// ---- Settings, mode, focus ----
+
+void HovGameApp::SaveSettings() {
+    Tamo::TamoAppBase::SaveSettings();
+    WriteRegistryInt(GetString(HovTexts::kProfileValueName),
+                     gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1);
+}
+
+void HovGameApp::SettingsLoaded() {
+    int id = -1;
+    if (!ReadRegistryInt(GetString(HovTexts::kProfileValueName), id) || id < 0 || id > 9)
+        return;
+    auto* profile = new HovProfile(this, id);
+    if (!::LoadProfile(*this, *profile)) {
+        ScheduleDeletion(profile);
+        return;
+    }
+    gCurrentProfile = profile;
+    SetGameSpeed(profile->GetSpeed());
+    SetMusicVolume(profile->GetMusicVolume());
+    SetSfxVolume(profile->GetSoundVolume());
+    windowed = profile->IsWindowed();
+}
+
+void HovGameApp::HandleCommandLineOption(const std::string&, const std::string&) {}
+
+void HovGameApp::ChangeWindowedMode(bool windowedMode) {
+    if (gCurrentProfile != nullptr && gCurrentProfile->IsWindowed() != windowedMode) {
+        gCurrentProfile->SetWindowed(windowedMode);
+        ::SaveProfile(*gCurrentProfile, *this);
+    }
+    Tamo::TamoAppBase::ChangeWindowedMode(windowedMode);
+    if (optionsScreen != nullptr)
+        optionsScreen->SyncScreenModeBoxes();
+}
+
+void HovGameApp::AppActivated() {
+    if (PauseCounter > 0)
+        --PauseCounter;
+}
+
+void HovGameApp::AppDeactivated() {
+    ++PauseCounter;
+}
+
+bool HovGameApp::HandleDebugKey(int) {
+    return false;
+}
+
+// ---- Screens ----
+
+bool HovGameApp::IsAnyScreenOpen() const {
+    return levelsScreen != nullptr || awardsScreen != nullptr || optionsScreen != nullptr ||
+           creditsScreen != nullptr || profilesScreen != nullptr || playerScreen != nullptr ||
+           deleteScreen != nullptr || board != nullptr;
+}
+
+namespace {
+
+// Raises the tip overlay above the screens.
+void RaiseOverlay(Tamo::WidgetManager* manager, HovTutorial* overlay) {
+    if (overlay != nullptr)
+        manager->RaiseChild(overlay);
+}
+
+// The width of the tip highlight over a screen's profile line.
+int ProfileHighlightWidth(int measured, int extra) {
+    if (gCurrentProfile == nullptr)
+        return 30;
+    return measured + 28 * gCurrentProfile->GetCompletion() + extra;
+}
+
+}  // namespace
+
+void HovGameApp::ShowSplashScreen(bool show) {
+    using namespace HovScreenProtocol;
+    if (!show) {
+        Hide(splashScreen, *widgetManager, *this);
+        // What the splash pictures left loaded goes, shown or not.
+        loaders.Free(HovLoader::SplashLate);
+        return;
+    }
+    Show(
+        splashScreen, *widgetManager, *this, [this] { return new HovSplashScreen(this); },
+        [](HovSplashScreen* screen) {
+            screen->Layout();
+            return true;
+        });
+}
+
+void HovGameApp::ShowTitleScreen(bool show) {
+    using namespace HovScreenProtocol;
+    if (!show) {
+        Hide(titleScreen, *widgetManager, *this);
+        return;
+    }
+    if (!Show(
+            titleScreen, *widgetManager, *this, [this] { return new HovTitleScreen(this); },
+            [](HovTitleScreen* screen) { return screen->Init(); }))
+        Shutdown();
+}
+
+bool HovGameApp::ShowProfilesScreen(bool show) {
+    using namespace HovScreenProtocol;
+    if (!show) {
+        Hide(profilesScreen, *widgetManager, *this);
+        return false;
+    }
+    return Show(
+        profilesScreen, *widgetManager, *this, [this] { return new HovProfilesScreen(this); },
+        [](HovProfilesScreen* screen) { return screen->Init(); });
+}
+
+void HovGameApp::ShowPlayerScreen(bool show, int slot, bool raiseTip) {
+    using namespace HovScreenProtocol;
+    if (!show) {
+        Hide(playerScreen, *widgetManager, *this);
+        return;
+    }
+    if (Show(
+            playerScreen, *widgetManager, *this,
+            [this, slot] { return new HovPlayerScreen(this, slot); },
+            [](HovPlayerScreen* screen) { return screen->Init(); }) &&
+        raiseTip) {
+        RaiseOverlay(widgetManager, tipOverlay);
+        ShowTip(0, tipOverlay);
+    }
+}
+
+void HovGameApp::ShowLevelsScreen(bool show) {
+    using namespace HovScreenProtocol;
+    if (!show) {
+        Hide(levelsScreen, *widgetManager, *this);
+        return;
+    }
+    if (!Show(
+            levelsScreen, *widgetManager, *this, [this] { return new HovLevelsScreen(this); },
+            [](HovLevelsScreen* screen) { return screen->Init(); }))
+        return;
+    RaiseOverlay(widgetManager, tipOverlay);
+    if (gCurrentProfile != nullptr && tipOverlay != nullptr) {
+        tipOverlay->LoadSeenTips(gCurrentProfile);
+        HovTutorial::ResetTipShownFlags();
+    }
+    ShowTip(1, tipOverlay);
+    levelsScreen->RaisePageTip(tipOverlay);
+}
+
+void HovGameApp::ShowAwardsScreen(bool show, int page) {
+    using namespace HovScreenProtocol;
+    if (!show) {
+        Hide(awardsScreen, *widgetManager, *this);
+        return;
+    }
+    if (!Show(
+            awardsScreen, *widgetManager, *this,
+            [this, page] { return new HovAwardsScreen(page, this); },
+            [](HovAwardsScreen* screen) { return screen->Init(); }))
+        return;
+    RaiseOverlay(widgetManager, tipOverlay);
+    ShowTip(2, tipOverlay);
+    if (tipOverlay != nullptr)
+        tipOverlay->SetHighlightRect(
+            102, 86, ProfileHighlightWidth(awardsScreen->MeasureProfileLine(), 35), 28, false);
+}
+
+void HovGameApp::ShowOptionsScreen(bool show) {
+    using namespace HovScreenProtocol;
+    if (!show) {
+        if (optionsScreen != nullptr)
+            --PauseCounter;
+        Hide(optionsScreen, *widgetManager, *this);
+        return;
+    }
+    if (optionsScreen != nullptr)
+        return;
+    if (!Show(
+            optionsScreen, *widgetManager, *this, [this] { return new HovOptionsScreen(this); },
+            [](HovOptionsScreen* screen) {
+                bool good = screen->Init();
+                // Raised whatever Init said: the hiding that follows a failure lowers it.
+                ++PauseCounter;
+                if (!good)
+                    --PauseCounter;
+                return good;
+            }))
+        return;
+    RaiseOverlay(widgetManager, tipOverlay);
+    ShowTip(3, tipOverlay);
+    if (tipOverlay != nullptr)
+        tipOverlay->SetHighlightRect(
+            102, 97, ProfileHighlightWidth(optionsScreen->MeasureProfileLine(), 34), 28, false);
+}
+
+namespace {
+
+// The pause screens: PauseCounter is raised after Init whatever it said, and the
+// hiding lowers it, also the hiding that follows a failed Init.
+template <class Screen, class Container, class Deleter, class Make>
+void ShowPauseScreen(Screen*& screen, bool show, Container& container, Deleter& deleter,
+                     Make make) {
+    using namespace HovScreenProtocol;
+    if (!show) {
+        if (screen != nullptr)
+            --PauseCounter;
+        Hide(screen, container, deleter);
+        return;
+    }
+    if (screen != nullptr)
+        return;
+    Show(screen, container, deleter, make, [](Screen* shown) {
+        bool good = shown->Init();
+        ++PauseCounter;
+        if (!good)
+            --PauseCounter;
+        return good;
+    });
+}
+
+}  // namespace
+
+void HovGameApp::ShowCreditsScreen(bool show) {
+    ShowPauseScreen(creditsScreen, show, *widgetManager, *this,
+                    [this] { return new HovCreditsScreen(this); });
+}
+
+void HovGameApp::ShowMenuScreen(bool show) {
+    ShowPauseScreen(menuScreen, show, *widgetManager, *this,
+                    [this] { return new HovMenuScreen(this); });
+}
+
+void HovGameApp::ShowQuitScreen(bool show) {
+    ShowPauseScreen(quitScreen, show, *widgetManager, *this,
+                    [this] { return new HovQuitScreen(this); });
+}
+
+void HovGameApp::ShowResultsScreen(bool show) {
+    using namespace HovScreenProtocol;
+    if (!show) {
+        Hide(resultsScreen, *widgetManager, *this);
+        return;
+    }
+    Show(
+        resultsScreen, *widgetManager, *this, [this] { return new HovResultsScreen(this, board); },
+        [](HovResultsScreen* screen) { return screen->Init(); });
+}
+
+void HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
+    using namespace HovScreenProtocol;
+    if (!show) {
+        Hide(newAwardScreen, *widgetManager, *this);
+        return;
+    }
+    if (newAwardScreen != nullptr) {
+        // The next announcement replaces the last one, which has nothing to shut down.
+        widgetManager->RemoveChild(newAwardScreen);
+        ScheduleDeletion(newAwardScreen);
+        newAwardScreen = nullptr;
+    }
+    Show(
+        newAwardScreen, *widgetManager, *this,
+        [this, checkBits] { return new HovNewAwardScreen(this, board, checkBits); },
+        [](HovNewAwardScreen* screen) { return screen->Init(); });
+}
+
+bool HovGameApp::ShowGameTutorial(bool show) {
+    if (!show) {
+        CloseTutorial(gameTutorial);
+        return true;
+    }
+    if (gameTutorial == nullptr) {
+        gameTutorial =
+            new HovTutorial(this, gActiveLevel != nullptr ? gActiveLevel->GetNumber() : 0);
+        widgetManager->AddChild(gameTutorial);
+        // A failed Init leaves the tutorial for StartGame to remove.
+        if (!gameTutorial->Init())
+            return false;
+    }
+    if (gCurrentProfile != nullptr) {
+        gameTutorial->LoadSeenTips(gCurrentProfile);
+        HovTutorial::ResetTipShownFlags();
+    }
+    return true;
+}
+
+void HovGameApp::ShowDeleteScreen(bool show, const std::string& text) {
+    using namespace HovScreenProtocol;
+    if (!show) {
+        Hide(deleteScreen, *widgetManager, *this);
+        return;
+    }
+    Show(
+        deleteScreen, *widgetManager, *this, [this] { return new HovDeleteScreen(this); },
+        [text](HovDeleteScreen* screen) { return screen->Init(text); });
+}
+
+// ---- Game start and end ----
+
+bool HovGameApp::StartGame(HovLevel* level) {
+    ShowSplashScreen(false);
+    ShowProfilesScreen(false);
+    ShowPlayerScreen(false, 0, false);
+    ShowAwardsScreen(false, 0);
+    ShowOptionsScreen(false);
+    ShowCreditsScreen(false);
+    ShowResultsScreen(false);
+    ShowNewAwardScreen(false, 0);
+    ShowDeleteScreen(false, "");
+    ShowMenuScreen(false);
+    ShowQuitScreen(false);
+
+    if (level != gActiveLevel) {
+        ShowGameTutorial(false);
+        ReleaseGameResources();
+        gActiveLevel = level;
+        loadingStepsDone = 0;
+        loadingStepsTotal = loaders.CountSteps(std::begin(HovLoaders::kLevelOrder),
+                                               std::end(HovLoaders::kLevelOrder)) +
+                            1;
+        bool good = ShowGameTutorial(true);
+        AdvanceLoadProgress();
+        for (HovLoader which : HovLoaders::kLevelOrder) {
+            if (!good)
+                break;
+            good = loaders.Run(which, [this] { AdvanceLoadProgress(); });
+        }
+        if (!good) {
+            ShowGameTutorial(false);
+            ReleaseGameResources();
+            return false;
+        }
+    }
+
+    ShowTitleScreen(false);
+    ShowLevelsScreen(false);
+    if (gameTutorial != nullptr) {
+        gameTutorial->LoadSeenTips(gCurrentProfile);
+        HovTutorial::ResetTipShownFlags();
+        gameTutorial->ClearAlwaysShownSeen();
+        gameTutorial->SetSuspended(false);
+    }
+    board = new HovBoard(this);
+    widgetManager->AddChild(board);
+    board->SetupBoard();
+    if (gameTutorial != nullptr)
+        widgetManager->RaiseChild(gameTutorial);
+    return true;
+}
+
+void HovGameApp::EndGame() {
+    if (gameTutorial != nullptr)
+        gameTutorial->SetSuspended(true);
+    if (board == nullptr)
+        return;
+    PlayNextMusic(0);
+    board->TeardownBoard();
+    widgetManager->RemoveChild(board);
+    ScheduleDeletion(board);
+    board = nullptr;
+}
+
+void HovGameApp::ReleaseGameResources() {
+    if (gActiveLevel == nullptr)
+        return;
+    for (HovLoader which : HovLoaders::kLevelOrder)
+        loaders.Free(which);
+    gActiveLevel = nullptr;
+}
+
+// ---- Music ----
+
+void HovGameApp::PlayNextMusic(int index) {
+    music.PlayNextMusic(index, musicInterface);
 }

@@ -1,56 +1,194 @@
 #pragma once
-// The game's application object. So far it holds the game's font table: the
-// default font is made during start-up, the other nine on the loading thread.
-// Until the game's screens exist it shows one line in each loaded font.
+// The game's application object: start-up, the loading thread's procedure and its
+// hand-over, the font and picture tables, the screens, the game start and end, the
+// music and the profiles' place in the settings.
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "framework/app/TamoAppBase.h"
+#include "game/app/HovLoaders.h"
+#include "game/app/HovMusic.h"
+#include "game/screens/HovScreenHost.h"
 
 namespace Tamo {
+class ArchiveFileHandle;
 class ImageFont;
-}
+class MemoryImage;
+}  // namespace Tamo
 
-class HovFontPreview;
+class HovAwardsScreen;
+class HovBoard;
+class HovCreditsScreen;
+class HovDeleteScreen;
+class HovLevel;
+class HovLevelsScreen;
+class HovMenuScreen;
+class HovNewAwardScreen;
+class HovOptionsScreen;
+class HovPlayerScreen;
+class HovProfile;
+class HovProfilesScreen;
+class HovQuitScreen;
+class HovResultsScreen;
+class HovSplashScreen;
+class HovTitleScreen;
+class HovTutorial;
 
-class HovGameApp : public Tamo::TamoAppBase {
+// The two data stamps, chosen by the build (the marker file and the data file carry
+// the same numbers).
+#ifndef HOV_MARKER_STAMP
+#define HOV_MARKER_STAMP 0
+#endif
+#ifndef HOV_DATA_STAMP
+#define HOV_DATA_STAMP 0
+#endif
+
+class HovGameApp : public Tamo::TamoAppBase, public HovScreenHost {
 public:
     HovGameApp();
     ~HovGameApp() override;
 
-    // Base start-up, the first archive, then the default font (font 26); a font
-    // that does not load ends start-up with the font message.
-    void Initialize() override;
-    // The loading thread: the second archive, then fonts 23, 24, 25, 27 .. 32.
+    // ---- Overrides of the application base ----
+    void ResourcesLoadedEarly() override;
+    void ResourcesLoaded() override;
     void LoadResources() override;
+    void SaveSettings() override;
+    void SettingsLoaded() override;
+    void Shutdown() override;
+    void HandleCommandLineOption(const std::string& name, const std::string& value) override;
+    void Initialize() override;
+    void ChangeWindowedMode(bool windowedMode) override;
+    void AppActivated() override;
+    void AppDeactivated() override;
+    bool HandleDebugKey(int keyCode) override;
 
+    // ---- The hosts' operations ----
+    void ShowGameErrorBox(const std::string& text) override { ShowErrorBox(text); }
+    void DeleteLater(Tamo::DeletableObject* object) override { ScheduleDeletion(object); }
+    std::string DataFolder() const override;
+    bool ReadFileToBuffer(const std::string& path, Tamo::Buffer& buffer) override;
+    bool WriteFile(const std::string& path, const void* data, int byteCount) override;
+    bool DeleteGameFile(const std::string& path) override;
+    bool FileExists(const std::string& path) override;
+    void AdvanceLoadProgress() override { ++loadingStepsDone; }
     // Font N of the table (N = 23 .. 32, the number of the text naming its file);
     // null while not loaded.
-    Tamo::ImageFont* GetFont(int textNumber) const;
+    Tamo::ImageFont* GetFont(int textNumber) const override;
+    void PlayGameSound(int id) override { PlaySoundById(id); }
+    void PlayNextMusic(int index) override;
+    bool LoadingHandedOver() const override { return loadingHandedOver; }
+    HovTutorial* GetTipOverlay() const override { return tipOverlay; }
+
+    // ---- Fonts and pictures ----
     // The file of font N: the path format with the font folder and text N.
     static std::string FontFileName(int textNumber);
-
-    // Roles in the font table: always font 26 for the tool tips; the button labels
-    // take font 26 as well until the startup texts can choose font 23.
-    Tamo::ImageFont* defaultFont = nullptr;
-    Tamo::ImageFont* buttonLabelFont = nullptr;
-    Tamo::ImageFont* toolTipFont = nullptr;
-
     static constexpr int kFontCount = 10;
     // The default font during start-up, then the loading thread's nine in order.
     static constexpr int kFontOrder[kFontCount] = {26, 23, 24, 25, 27, 28, 29, 30, 31, 32};
+    // Roles in the font table: the tool tips always take font 26; the button labels
+    // font 26 unless text 240 names font 23's role.
+    Tamo::ImageFont* defaultFont = nullptr;
+    Tamo::ImageFont* buttonLabelFont = nullptr;
+    Tamo::ImageFont* toolTipFont = nullptr;
+    // The picture of text 42 (palette form) and those of texts 43 .. 50.
+    Tamo::MemoryImage* palettePicture = nullptr;
+    Tamo::MemoryImage* tablePictures[8] = {};
 
-private:
-    // Makes font N and files it in the table; false (the font message shown, naming
-    // the font's archive when that did not load, the abort flag raised and exit code
-    // 1 asked for) when its description did not load.
+    // ---- Stamps ----
+    // Whether a stamp file's first line (without its line end) is at least minLength
+    // long and its characters first .. last read with atoi rules as the stamp.
+    static bool StampLineMatches(const std::string& line, int minLength, int first, int last,
+                                 int32_t stamp);
+
+    // ---- Screens ----
+    HovBoard* GetBoard() const { return board; }
+    HovSplashScreen* GetSplashScreen() const { return splashScreen; }
+    HovTitleScreen* GetTitleScreen() const { return titleScreen; }
+    HovProfilesScreen* GetProfilesScreen() const { return profilesScreen; }
+    HovPlayerScreen* GetPlayerScreen() const { return playerScreen; }
+    HovLevelsScreen* GetLevelsScreen() const { return levelsScreen; }
+    HovAwardsScreen* GetAwardsScreen() const { return awardsScreen; }
+    HovOptionsScreen* GetOptionsScreen() const { return optionsScreen; }
+    HovCreditsScreen* GetCreditsScreen() const { return creditsScreen; }
+    HovResultsScreen* GetResultsScreen() const { return resultsScreen; }
+    HovNewAwardScreen* GetNewAwardScreen() const { return newAwardScreen; }
+    HovDeleteScreen* GetDeleteScreen() const { return deleteScreen; }
+    HovMenuScreen* GetMenuScreen() const { return menuScreen; }
+    HovQuitScreen* GetQuitScreen() const { return quitScreen; }
+    HovTutorial* GetGameTutorial() const { return gameTutorial; }
+    bool IsAnyScreenOpen() const;
+
+    void ShowSplashScreen(bool show) override;
+    void ShowTitleScreen(bool show) override;
+    bool ShowProfilesScreen(bool show);
+    void ShowPlayerScreen(bool show, int slot, bool raiseTip);
+    void ShowLevelsScreen(bool show);
+    void ShowAwardsScreen(bool show, int page);
+    void ShowOptionsScreen(bool show);
+    void ShowCreditsScreen(bool show);
+    void ShowResultsScreen(bool show);
+    void ShowNewAwardScreen(bool show, int checkBits);
+    bool ShowGameTutorial(bool show);
+    void ShowDeleteScreen(bool show, const std::string& text);
+    void ShowMenuScreen(bool show);
+    void ShowQuitScreen(bool show);
+
+    // ---- Game ----
+    bool StartGame(HovLevel* level);
+    void EndGame();
+    void ReleaseGameResources();
+
+    // ---- Music ----
+    bool IsTitleMusicPlaying() const { return music.IsTitleMusicPlaying(); }
+    int GetTrackLength() const { return music.GetTrackLength(); }
+    float GetTrackPosition() const { return music.GetTrackPosition(musicInterface); }
+
+    // ---- Profiles ----
+    bool SaveProfile(HovProfile* profile);
+    bool LoadProfile(HovProfile* profile);
+
+    HovLoaders loaders;
+    HovMusic music;
+
+protected:
+    // Shows the message, raises the abort flag and asks for exit code 1.
+    void Fail(const std::string& message);
+    // Makes font N and files it in the table; false (after Fail) when its
+    // description did not load.
     bool LoadFont(int textNumber);
-    // AddArchive of the first (0) or second (1) archive; the result is kept for the
-    // font message only.
-    bool AddGameArchive(int archive);
+    // Opens text file `fileText`, checks its first line as a stamp; Fail when not.
+    bool CheckStampFile(int fileText, int minLength, int first, int last, int32_t stamp,
+                        int archive);
+    bool LoadPicture(int fileText, Tamo::MemoryImage*& into);
+    // Loads song `id` from the music folder; the error box and the abort flag when
+    // it does not load.
+    bool LoadTrack(int id, const MusicTrack& track);
+    void ReadMusicListAndStartTitleMusic();
+    // The note added to a failure that an archive which did not load explains.
+    std::string MissingArchiveNote(int archive) const;
+    // A tip overlay's Shutdown, removal and deletion.
+    void CloseTutorial(HovTutorial*& tutorial);
 
     bool archiveAdded[2] = {false, false};
-
     std::unique_ptr<Tamo::ImageFont> fonts[kFontCount];
-    std::unique_ptr<HovFontPreview> preview;
+
+    HovSplashScreen* splashScreen = nullptr;
+    HovTitleScreen* titleScreen = nullptr;
+    HovProfilesScreen* profilesScreen = nullptr;
+    HovPlayerScreen* playerScreen = nullptr;
+    HovLevelsScreen* levelsScreen = nullptr;
+    HovAwardsScreen* awardsScreen = nullptr;
+    HovOptionsScreen* optionsScreen = nullptr;
+    HovCreditsScreen* creditsScreen = nullptr;
+    HovResultsScreen* resultsScreen = nullptr;
+    HovNewAwardScreen* newAwardScreen = nullptr;
+    HovTutorial* tipOverlay = nullptr;
+    HovTutorial* gameTutorial = nullptr;
+    HovDeleteScreen* deleteScreen = nullptr;
+    HovMenuScreen* menuScreen = nullptr;
+    HovQuitScreen* quitScreen = nullptr;
+    HovBoard* board = nullptr;
+
+    std::string versionText;
 };

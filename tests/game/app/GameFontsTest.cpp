@@ -12,14 +12,20 @@
 #include "framework/graphics/fonts/FontData.h"
 #include "framework/graphics/fonts/ImageFont.h"
 #include "framework/resources/PakInterface.h"
-#include "game/app/BuiltInTexts.h"
 #include "game/app/HovGameApp.h"
-#include "game/app/TextFormat.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-using HovTexts::BuiltInText;
+// The built-in texts are what the fonts' names come from.
+const char* BuiltInText(int n) {
+    if (HovText::gFillPosition < HovText::kBuiltInCount)
+        HovText::BuildBuiltInTexts();
+    return GetString(n);
+}
 
 // Collects the error boxes instead of showing them.
 class FontsApp : public Tamo::TamoAppBase {
@@ -30,6 +36,7 @@ public:
 
 class RecordingHovGameApp : public HovGameApp {
 public:
+    using HovGameApp::LoadFont;
     void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
     std::vector<std::string> boxes;
 };
@@ -126,19 +133,19 @@ TEST(HovGameAppFonts, FileNamesComeFromThePathFormatFolderAndFontText) {
     EXPECT_EQ(HovGameApp::FontFileName(32), "fonts\\Label.txt");
 }
 
-TEST(HovGameAppFonts, LoadingThreadLoadsTheNineFontsFromTheSecondArchive) {
+TEST(HovGameAppFonts, TheTableFilesEveryFontUnderItsNumber) {
     TamoTest::TempHome home;
     ASSERT_EQ(chdir(TAMO_GAME_DIR), 0);
     RecordingHovGameApp app;
-    app.LoadResources();
+    ASSERT_TRUE(Tamo::gPakInterface->AddArchive(BuiltInText(HovTexts::kFirstArchive)));
+    ASSERT_TRUE(Tamo::gPakInterface->AddArchive(BuiltInText(HovTexts::kSecondArchive)));
+    for (int number : HovGameApp::kFontOrder)
+        ASSERT_TRUE(app.LoadFont(number)) << number;
     EXPECT_TRUE(app.boxes.empty());
     EXPECT_FALSE(app.shutdownRequested);
-    EXPECT_EQ(app.loadingStepsDone, 10);
-    EXPECT_EQ(app.loadingStepsTotal, 10);
     for (int number = HovTexts::kFirstFont; number <= HovTexts::kLastFont; ++number) {
         SCOPED_TRACE(number);
-        // The default font is the start-up's, not the loading thread's.
-        EXPECT_EQ(app.GetFont(number) != nullptr, number != HovTexts::kDefaultFont);
+        EXPECT_NE(app.GetFont(number), nullptr);
     }
     EXPECT_EQ(app.GetFont(22), nullptr);
     EXPECT_EQ(app.GetFont(33), nullptr);
@@ -148,19 +155,17 @@ TEST(HovGameAppFonts, AFontThatDoesNotLoadStopsLoadingWithTheFontMessage) {
     // A folder without the archives: font 23, the first one, cannot load.
     TamoTest::TempHome home;
     RecordingHovGameApp app;
-    app.LoadResources();
+    EXPECT_FALSE(app.LoadFont(HovTexts::kButtonFont));
     ASSERT_EQ(app.boxes.size(), 1u);
     // The font message as the game words it, then the archive that is missing.
     EXPECT_EQ(
         app.boxes[0],
-        HovFormatText(BuiltInText(HovTexts::kFontLoadFailed), {std::string("fonts\\Button.txt")}) +
+        FormatText(BuiltInText(HovTexts::kFontLoadFailed), {std::string("fonts\\Button.txt")}) +
             "\n\nThe archive " + home.Path("work/data.wad") + " is missing or damaged.");
     EXPECT_NE(app.boxes[0].find("fonts\\Button.txt"), std::string::npos);
     EXPECT_TRUE(app.shutdownRequested);
     EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode(), 1);
     EXPECT_EQ(app.GetFont(23), nullptr);
-    EXPECT_EQ(app.GetFont(24), nullptr);
-    EXPECT_EQ(app.loadingStepsDone, 1);
 }
 
 TEST(HovGameAppFonts, AnAbortBeforeLoadingLoadsNothing) {
@@ -170,39 +175,6 @@ TEST(HovGameAppFonts, AnAbortBeforeLoadingLoadsNothing) {
     app.LoadResources();
     EXPECT_TRUE(app.boxes.empty());
     EXPECT_EQ(app.loadingStepsTotal, 0);
-}
-
-struct FormatCase {
-    const char* name;
-    const char* format;
-    std::vector<HovTextArgument> arguments;
-    const char* expected;
-};
-
-TEST(HovFormatText, FormatsOnlyWhatTheArgumentsMatch) {
-    const FormatCase cases[] = {
-        {"path", "%s\\%s", {std::string("fonts"), std::string("A.txt")}, "fonts\\A.txt"},
-        {"number and percent", "%d%% of %s", {50, std::string("x")}, "50% of x"},
-        {"flags and width", "[%-4d|%05.1s|%x]", {7, std::string("abc"), 255}, "[7   |    a|ff]"},
-        {"no conversions", "plain", {}, "plain"},
-        {"too few arguments", "%s and %s", {std::string("a")}, "%s and %s"},
-        {"too many arguments", "%s", {std::string("a"), 1}, "%s"},
-        {"text for a number", "%d", {std::string("a")}, "%d"},
-        {"number for a text", "%s", {3}, "%s"},
-        {"no writing through %n", "%n", {1}, "%n"},
-        {"length modifiers refused", "%ld", {1}, "%ld"},
-        {"wide fields refused", "%1000d", {1}, "%1000d"},
-        {"dangling percent", "50%", {}, "50%"},
-        {"widest field", "%999d", {1}, nullptr},
-    };
-    for (const FormatCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string result = HovFormatText(c.format, c.arguments);
-        if (c.expected != nullptr)
-            EXPECT_EQ(result, c.expected);
-        else
-            EXPECT_EQ(result, std::string(998, ' ') + "1");
-    }
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// What the card game and the profiles ask of the game's application. The
+// application implements it; nothing below game/app sees the application itself.
+#include <string>
+
+namespace Tamo {
+class Buffer;
+class DeletableObject;
+class ImageFont;
+}  // namespace Tamo
+
+class HovGameHost {
+public:
+    // The application's error box (captioned by the framework's fatal-error text);
+    // returns once it is closed. Any thread.
+    virtual void ShowGameErrorBox(const std::string& text) = 0;
+    // Hands an object to the main loop for deletion at its depth.
+    virtual void DeleteLater(Tamo::DeletableObject* object) = 0;
+    // The per-user data folder, ending in '/'.
+    virtual std::string DataFolder() const = 0;
+    // Whole-file access through the application's outside-input wrappers.
+    virtual bool ReadFileToBuffer(const std::string& path, Tamo::Buffer& buffer) = 0;
+    virtual bool WriteFile(const std::string& path, const void* data, int byteCount) = 0;
+    virtual bool DeleteGameFile(const std::string& path) = 0;
+    virtual bool FileExists(const std::string& path) = 0;
+    // One load step done.
+    virtual void AdvanceLoadProgress() = 0;
+    // Font N of the game's font table (N = 23..32); null while not loaded.
+    virtual Tamo::ImageFont* GetFont(int textNumber) const = 0;
+    virtual void PlayGameSound(int id) = 0;
+    // Index 0 or 1 a fixed track, -1 the next listed one.
+    virtual void PlayNextMusic(int index) = 0;
+
+protected:
+    ~HovGameHost() = default;
+};

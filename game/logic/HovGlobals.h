@@ -1,0 +1,29 @@
+#pragma once
+// The game's global state that the card game, the screens and the tips share.
+// Main thread only.
+#include <cstdint>
+
+class HovLevel;
+
+// Reasons the game widgets must stand still: open pause screens, a shown tip, the
+// application without activity. Every game widget's Update does nothing above 0.
+extern int PauseCounter;
+
+// The speed setting (0..1), the delay factor by which every wait of the card game
+// is multiplied, and the factor of card-move step counts. Set only by SetGameSpeed.
+extern float gGameSpeed;
+extern float gDelayFactor;
+extern float gMoveFactor;
+// Clamps x to 0..1: d runs from 6.0 (0) through 1.0 (0.5) to 0.25 (1); m = d up to
+// 1, above it 1 + (d - 1) / 4.
+void SetGameSpeed(float x);
+
+// The level whose pictures are loaded: the level of the running or last game.
+extern HovLevel* gActiveLevel;
+
+// One flag per tip trigger: shown during this run.
+inline constexpr int kTipTriggerCount = 200;
+extern uint8_t TipShownFlags[kTipTriggerCount];
+
+// The levels screen's pulse (0..255) that the level tabs read.
+extern int LevelTabPulse;

@@ -1,0 +1,17 @@
+#include "game/logic/HovLookups.h"
+
+namespace HovLookups {
+
+Tamo::Image* portraits[kPortraitCount] = {};
+Tamo::Image* trophies[kTrophyCount] = {};
+Tamo::ImageFont* seatNameFont = nullptr;
+
+Tamo::Image* Portrait(int index) {
+    return index >= 0 && index < kPortraitCount ? portraits[index] : nullptr;
+}
+
+Tamo::Image* Trophy(int index) {
+    return index >= 0 && index < kTrophyCount ? trophies[index] : nullptr;
+}
+
+}  // namespace HovLookups

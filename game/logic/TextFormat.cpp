@@ -1,0 +1,208 @@
+#include "game/logic/TextFormat.h"
+
+#include <cassert>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string_view>
+
+#include "framework/util/StringHelpers.h"
+#include "game/logic/TextTable.h"
+
+namespace {
+
+// One conversion of a format: where it starts and ends, and its letter.
+struct Conversion {
+    std::size_t start = 0;
+    std::size_t end = 0;  // one past the letter
+    char letter = 0;
+};
+
+// Reads the conversion that starts at format[i] == '%'. False when it is not one of
+// the allowed forms.
+bool ReadConversion(const std::string& format, std::size_t i, Conversion& conversion) {
+    conversion.start = i++;
+    while (i < format.size() && std::string_view("-+ 0#").find(format[i]) != std::string::npos)
+        ++i;
+    auto digits = [&] {
+        std::size_t first = i;
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+            ++i;
+        return i - first <= 3;
+    };
+    if (!digits())
+        return false;
+    if (i < format.size() && format[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i >= format.size())
+        return false;
+    conversion.letter = format[i];
+    conversion.end = i + 1;
+    if (conversion.letter == '%')
+        return conversion.end == conversion.start + 2;
+    return std::string_view("diuxXcs").find(conversion.letter) != std::string_view::npos;
+}
+
+char KindOf(char letter) {
+    return letter == 's' ? 's' : 'i';
+}
+
+// Per text number, the kinds its callers pass.
+struct Signature {
+    int first;
+    int last;
+    const char* kinds;
+};
+
+// Every text a game Part formats. The Parts that build the callers correct this
+// table as they land; the content lint checks the texts against it.
+constexpr Signature kSignatures[] = {
+    {3, 3, "ss"},     {4, 4, "s"},       {5, 5, "s"},        {6, 6, "is"},       {9, 9, "iiiii"},
+    {10, 10, "s"},    {20, 21, "si"},    {38, 39, "iis"},    {40, 40, "iiis"},   {95, 95, "sisii"},
+    {98, 98, "sis"},  {109, 109, "s"},   {115, 115, "s"},    {117, 120, "si"},   {168, 168, "si"},
+    {169, 169, "s"},  {170, 171, "s"},   {172, 172, "si"},   {173, 174, "si"},   {175, 176, "si"},
+    {177, 178, "si"}, {179, 179, "si"},  {180, 180, "si"},   {182, 182, "sii"},  {194, 194, "ss"},
+    {195, 195, "si"}, {196, 196, "is"},  {220, 221, "si"},   {222, 222, "i"},    {223, 223, "i"},
+    {227, 228, "si"}, {229, 229, "s"},   {245, 247, "s"},    {248, 249, "s"},    {258, 258, "ss"},
+    {272, 272, "s"},  {273, 273, "is"},  {274, 274, "i"},    {282, 282, "ss"},   {304, 305, "s"},
+    {320, 320, "s"},  {322, 322, "s"},   {333, 333, "sis"},  {344, 344, "is"},   {362, 362, "s"},
+    {386, 388, "i"},  {389, 391, "i"},   {392, 392, "i"},    {393, 393, "is"},   {400, 400, "si"},
+    {401, 401, "i"},  {408, 408, "i"},   {409, 410, "ss"},   {411, 412, "ss"},   {414, 414, "ss"},
+    {415, 415, "s"},  {417, 417, "sss"}, {423, 423, "s"},    {424, 424, "i"},    {425, 425, "si"},
+    {426, 427, "ss"}, {428, 428, "sss"}, {433, 433, "i"},    {434, 434, "s"},    {435, 435, "s"},
+    {439, 439, "i"},  {441, 441, "is"},  {443, 443, "s"},    {444, 444, "ssis"}, {446, 447, "sss"},
+    {501, 501, "is"}, {502, 502, "i"},   {507, 508, "siss"}, {518, 519, "s"},    {520, 521, "ss"},
+    {528, 529, "si"}, {549, 551, "ii"},  {554, 555, "iss"},  {557, 558, "sss"},
+};
+
+std::mutex gLogLock;
+std::set<int> gLoggedNumbers;
+
+void LogOnce(int n, const char* what) {
+    std::lock_guard<std::mutex> guard(gLogLock);
+    if (gLoggedNumbers.insert(n).second)
+        Tamo::DebugPrint("FormatText: text %d %s\n", n, what);
+}
+
+}  // namespace
+
+bool TryFormatText(const std::string& format, const std::vector<HovTextArgument>& arguments,
+                   std::string& result) {
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        Conversion conversion;
+        if (!ReadConversion(format, i, conversion))
+            return false;
+        i = conversion.end - 1;
+        if (conversion.letter == '%') {
+            out += '%';
+            continue;
+        }
+        if (next >= arguments.size())
+            return false;
+        const HovTextArgument& argument = arguments[next++];
+        std::string spec = format.substr(conversion.start, conversion.end - conversion.start);
+        if (conversion.letter == 's') {
+            const std::string* text = std::get_if<std::string>(&argument);
+            if (text == nullptr)
+                return false;
+            int length = std::snprintf(nullptr, 0, spec.c_str(), text->c_str());
+            if (length < 0)
+                return false;
+            std::string piece(static_cast<std::size_t>(length) + 1, '\0');
+            std::snprintf(piece.data(), piece.size(), spec.c_str(), text->c_str());
+            piece.resize(static_cast<std::size_t>(length));
+            out += piece;
+            continue;
+        }
+        const int* number = std::get_if<int>(&argument);
+        if (number == nullptr)
+            return false;
+        // A NUL ends the text, as it would a C string.
+        if (conversion.letter == 'c' && static_cast<char>(*number) == '\0') {
+            result = std::move(out);
+            return true;
+        }
+        char buffer[1100];
+        // Three digits of width or precision always fit.
+        int length = std::snprintf(buffer, sizeof buffer, spec.c_str(), *number);
+        if (length < 0 || static_cast<std::size_t>(length) >= sizeof buffer)
+            return false;
+        out.append(buffer, static_cast<std::size_t>(length));
+    }
+    result = std::move(out);
+    return true;
+}
+
+std::string FormatText(const std::string& format, const std::vector<HovTextArgument>& arguments) {
+    std::string result;
+    if (!TryFormatText(format, arguments, result))
+        return format;
+    return result;
+}
+
+const char* TextSignature(int n) {
+    for (const Signature& signature : kSignatures)
+        if (n >= signature.first && n <= signature.last)
+            return signature.kinds;
+    return nullptr;
+}
+
+bool CheckTextAgainstSignature(int n, const std::string& text, std::string* why) {
+    const char* signature = TextSignature(n);
+    auto fail = [&](const std::string& reason) {
+        if (why != nullptr)
+            *why = reason;
+        return false;
+    };
+    if (signature == nullptr) {
+        if (text.find('%') != std::string::npos)
+            return fail("holds '%' but takes no arguments");
+        return true;
+    }
+    const std::string kinds = signature;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        Conversion conversion;
+        if (!ReadConversion(text, i, conversion))
+            return fail("a conversion the formatter refuses at " + std::to_string(i));
+        i = conversion.end - 1;
+        if (conversion.letter == '%')
+            continue;
+        if (next >= kinds.size())
+            return fail("more conversions than the callers' " + kinds);
+        if (KindOf(conversion.letter) != kinds[next])
+            return fail("conversion " + std::to_string(next + 1) + " is not of kind " +
+                        kinds[next]);
+        ++next;
+    }
+    return true;
+}
+
+std::string FormatTableText(int n, const std::vector<HovTextArgument>& arguments) {
+    const char* signature = TextSignature(n);
+    std::string kinds;
+    for (const HovTextArgument& argument : arguments)
+        kinds += std::holds_alternative<int>(argument) ? 'i' : 's';
+    if (kinds != (signature == nullptr ? "" : signature)) {
+        LogOnce(n, "called with other kinds than its signature");
+        assert(!"FormatText: the arguments differ from the text's signature");
+    }
+    std::string format = GetString(n);
+    std::string result;
+    if (!TryFormatText(format, arguments, result)) {
+        LogOnce(n, "refused by the formatter");
+        return format;
+    }
+    return result;
+}

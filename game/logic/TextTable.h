@@ -1,0 +1,51 @@
+#pragma once
+// The game's numbered texts: 560 entries, the first 240 carried by the program,
+// 240-242 from the startup text file, 243-559 from the main text file.
+#include <string>
+
+namespace Tamo {
+class ArchiveFileHandle;
+}
+
+class HovGameHost;
+
+namespace HovText {
+
+inline constexpr int kTextCount = 560;
+inline constexpr int kBuiltInCount = 240;
+
+// The fixed message of a failed data-stamp check: the only game text outside the
+// table.
+extern std::string gStartupErrorText;
+inline constexpr const char* kCorruptDataMessage = "Corrupt data!";
+// The text store, empty until filled, and the number of the next entry a text file
+// fills.
+extern std::string gTextTable[kTextCount];
+extern int gFillPosition;
+
+// Entries 0-239 from the program's hidden table; the fill position becomes 240.
+void BuildBuiltInTexts();
+// Empties every entry and sets the fill position to 0 (for tests).
+void ClearTexts();
+
+// Fills entries first .. end - 1 from the open file, in file order; every error is
+// shown through the host and makes the result false.
+bool LoadTextFile(Tamo::ArchiveFileHandle* file, const std::string& fileName, HovGameHost& host,
+                  int first, int end);
+// Texts 240-242 and 243-559 from their files in the text folder.
+bool LoadStartupTexts(HovGameHost& host);
+bool LoadMainTexts(HovGameHost& host);
+
+// Whether `key` is a prefix of `word`, ignoring the case of ASCII letters (an empty
+// key is a prefix of everything).
+bool IsKeyPrefix(const std::string& key, const std::string& word);
+// ASCII letters only: the game's names are Windows-1252, which has more letters
+// than any one locale's tolower knows.
+bool EqualsIgnoringCase(const std::string& a, const std::string& b);
+int CompareIgnoringCase(const std::string& a, const std::string& b);
+
+}  // namespace HovText
+
+// Text n of the table. Outside 0..559 (indices computed from level data): "", logged
+// once per number.
+const char* GetString(int n);

@@ -1,0 +1,20 @@
+#pragma once
+// First form of the in-game menu; pauses the game while shown.
+// It holds the operations the application calls and draws nothing yet.
+#include "framework/widgets/Widget.h"
+#include "game/screens/HovScreenHost.h"
+
+class HovMenuScreen : public Tamo::Widget {
+public:
+    explicit HovMenuScreen(HovScreenHost* host) : host(host) {}
+
+    // Tests make Init fail through this until the screen has a real Init.
+    static inline bool initSucceeds = true;
+
+    bool Init() { return initSucceeds; }
+    void Shutdown() { ++shutdowns; }
+    int shutdowns = 0;
+
+private:
+    [[maybe_unused]] HovScreenHost* host;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// First form of a tip overlay: the menus' one (level -1) or the running game's. It
+// holds the tip operations the application calls and shows no tip yet.
+#include <cstring>
+
+#include "framework/widgets/Widget.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovProfile.h"
+#include "game/screens/HovScreenHost.h"
+
+class HovTutorial : public Tamo::Widget {
+public:
+    HovTutorial(HovScreenHost* host, int level) : host(host), level(level) {}
+
+    static inline bool initSucceeds = true;
+
+    bool Init() { return initSucceeds; }
+    void Shutdown() { ++shutdowns; }
+    int shutdowns = 0;
+
+    int GetLevel() const { return level; }
+    // The profile's tips-seen flags become the overlay's.
+    void LoadSeenTips(const HovProfile* profile) {
+        for (int tip = 0; tip < HovProfile::kTipCount; ++tip)
+            seen[tip] = profile != nullptr && profile->IsTipSeen(tip);
+    }
+    // The per-run flags of shown triggers.
+    static void ResetTipShownFlags() { std::memset(TipShownFlags, 0, sizeof TipShownFlags); }
+    void ClearAlwaysShownSeen() {}
+    void SetSuspended(bool value) { suspended = value; }
+    bool IsSuspended() const { return suspended; }
+    void SetHighlightRect(int x, int y, int w, int h, bool pulse) {
+        highlight[0] = x;
+        highlight[1] = y;
+        highlight[2] = w;
+        highlight[3] = h;
+        highlightPulse = pulse;
+    }
+    // The tip raised last by trigger (-1 none).
+    int lastTrigger = -1;
+    int highlight[4] = {0, 0, 0, 0};
+    bool highlightPulse = false;
+    bool seen[HovProfile::kTipCount] = {};
+
+private:
+    [[maybe_unused]] HovScreenHost* host;
+    int level;
+    bool suspended = false;
+};
+
+// Fires a tip trigger on the overlay; which tip appears is the tip file's choice.
+inline void ShowTip(int trigger, HovTutorial* tutorial) {
+    if (tutorial == nullptr)
+        return;
+    tutorial->lastTrigger = trigger;
+    if (trigger >= 0 && trigger < kTipTriggerCount)
+        TipShownFlags[trigger] = 1;
+}
