@@ -1,0 +1,63 @@
+#pragma once
+// A game host for the logic tests: error boxes collected, files on the real disk of
+// the test's temporary home, deletions done at once.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/util/Buffer.h"
+#include "framework/util/DeletableObject.h"
+#include "game/logic/HovGameHost.h"
+
+namespace TamoTest {
+
+class FakeGameHost : public HovGameHost {
+public:
+    explicit FakeGameHost(std::string folder = "") : folder(std::move(folder)) {}
+
+    void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
+    void DeleteLater(Tamo::DeletableObject* object) override {
+        ++deletions;
+        delete object;
+    }
+    std::string DataFolder() const override { return folder; }
+    bool ReadFileToBuffer(const std::string& path, Tamo::Buffer& buffer) override {
+        std::ifstream in(path, std::ios::binary);
+        if (!in || std::filesystem::is_directory(path))
+            return false;
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (!in && !in.eof())
+            return false;
+        std::string data = bytes.str();
+        buffer.SetBytes(data.data(), static_cast<int>(data.size()));
+        return true;
+    }
+    bool WriteFile(const std::string& path, const void* data, int byteCount) override {
+        writes.push_back(path);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), byteCount);
+        return static_cast<bool>(out);
+    }
+    bool DeleteGameFile(const std::string& path) override {
+        return std::filesystem::remove(path);
+    }
+    bool FileExists(const std::string& path) override { return std::filesystem::exists(path); }
+    void AdvanceLoadProgress() override { ++steps; }
+    Tamo::ImageFont* GetFont(int) const override { return nullptr; }
+    void PlayGameSound(int id) override { sounds.push_back(id); }
+    void PlayNextMusic(int index) override { music.push_back(index); }
+
+    std::string folder;
+    std::vector<std::string> boxes;
+    std::vector<std::string> writes;
+    std::vector<int> sounds;
+    std::vector<int> music;
+    int deletions = 0;
+    int steps = 0;
+};
+
+}  // namespace TamoTest
