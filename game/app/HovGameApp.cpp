@@ -320,14 +320,15 @@ void HovGameApp::LoadResources() {
         if (!LoadPicture(HovTexts::kFirstTablePicture + i, tablePictures[i]))
             return;
 
-    for (HovLoader which : HovLoaders::kLoadOrder) {
-        if (shutdownRequested)
-            break;
-        if (!loaders.Run(which, [this] { AdvanceLoadProgress(); })) {
+    // Each loader has shown its own message when it fails.
+    loaders.RunInOrder(
+        std::begin(HovLoaders::kLoadOrder), std::end(HovLoaders::kLoadOrder),
+        [this] { return shutdownRequested.load(); },
+        [this] {
             RequestExitCode(1);
             shutdownRequested = true;
-        }
-    }
+        },
+        [this] { AdvanceLoadProgress(); });
 
     for (int k = 1; k <= kSoundCount; ++k) {
         if (!shutdownRequested) {

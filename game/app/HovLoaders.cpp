@@ -38,3 +38,15 @@ void HovLoaders::Free(HovLoader which) const {
     if (slot.free)
         slot.free();
 }
+
+void HovLoaders::RunInOrder(const HovLoader* first, const HovLoader* last,
+                            const std::function<bool()>& aborted,
+                            const std::function<void()>& failed,
+                            const std::function<void()>& advance) const {
+    for (const HovLoader* which = first; which != last; ++which) {
+        if (aborted())
+            return;
+        if (!Run(*which, advance))
+            failed();
+    }
+}

@@ -68,6 +68,11 @@ public:
     // Runs one loader: its load, or `advance` once per fixed step when it is empty.
     bool Run(HovLoader which, const std::function<void()>& advance) const;
     void Free(HovLoader which) const;
+    // Runs the loaders of the list in order while `aborted` answers false; a loader
+    // that fails calls `failed` (which raises the abort) and the rest are skipped.
+    void RunInOrder(const HovLoader* first, const HovLoader* last,
+                    const std::function<bool()>& aborted, const std::function<void()>& failed,
+                    const std::function<void()>& advance) const;
 
 private:
     HovLoaderSlot slots[static_cast<int>(HovLoader::Count)];

@@ -128,6 +128,7 @@ TEST_F(GameFonts, TheArchivesServeEveryFontUnderItsGameName) {
 }
 
 TEST(HovGameAppFonts, FileNamesComeFromThePathFormatFolderAndFontText) {
+    HovText::BuildBuiltInTexts();
     EXPECT_EQ(HovGameApp::FontFileName(26), "fonts\\Default.txt");
     EXPECT_EQ(HovGameApp::FontFileName(23), "fonts\\Button.txt");
     EXPECT_EQ(HovGameApp::FontFileName(32), "fonts\\Label.txt");

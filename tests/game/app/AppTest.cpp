@@ -1,0 +1,327 @@
+// The game application's tables and main-thread steps: stamps, loader slots, the
+// screen protocol, the pause count and the game start.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/HovGameApp.h"
+#include "game/app/HovScreenProtocol.h"
+#include "game/logic/HovBoard.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovLevel.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextTable.h"
+#include "game/screens/HovMenuScreen.h"
+#include "game/screens/HovNewAwardScreen.h"
+#include "game/screens/HovOptionsScreen.h"
+#include "game/screens/HovTitleScreen.h"
+#include "game/screens/HovTutorial.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+class TestGameApp : public HovGameApp {
+public:
+    void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
+    std::vector<std::string> boxes;
+};
+
+TEST(Stamps, TheLineMustBeLongEnoughAndHoldTheStampWhereExpected) {
+    struct Case {
+        const char* line;
+        int minLength;
+        int first;
+        int last;
+        int stamp;
+        bool match;
+    };
+    const Case cases[] = {
+        // The marker: at least 16 characters, positions 3 to 11.
+        {"HV-482917365-ma", 16, 3, 11, 482917365, false},    // 15 characters
+        {"HV-482917365-mai\n", 16, 3, 11, 482917365, true},  // 16, the line end not counted
+        {"HV-482917365-main archive", 16, 3, 11, 482917365, true},
+        {"HV-482917366-main archive", 16, 3, 11, 482917365, false},
+        {"HV-  4829173xxxxxx", 16, 3, 11, 4829173, true},     // leading blanks, then digits
+        {"HV--48291736xxxxx", 16, 3, 11, -48291736, true},    // a sign
+        {"HV-4829173659999999", 16, 3, 11, 482917365, true},  // cut after position 11
+        // The data stamp: at least 19 characters, positions 2 to 9.
+        {"H:73106428 data a", 19, 2, 9, 73106428, false},   // 18 characters
+        {"H:73106428 data ar", 19, 2, 9, 73106428, false},  // 18 characters
+        {"H:73106428 data arc", 19, 2, 9, 73106428, true},  // 19
+        {"H:+7310642 data archive", 19, 2, 9, 7310642, true},
+        {"", 19, 2, 9, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(HovGameApp::StampLineMatches(c.line, c.minLength, c.first, c.last, c.stamp),
+                  c.match);
+    }
+}
+
+TEST(Loaders, TheLoadOrderAndTheStepTotalComeFromTheSlots) {
+    HovLoaders loaders;
+    EXPECT_EQ(
+        loaders.CountSteps(std::begin(HovLoaders::kLoadOrder), std::end(HovLoaders::kLoadOrder)) +
+            40,
+        146);
+    EXPECT_EQ(
+        loaders.CountSteps(std::begin(HovLoaders::kLevelOrder), std::end(HovLoaders::kLevelOrder)),
+        0);
+
+    std::vector<int> order;
+    int steps = 0;
+    for (HovLoader which : HovLoaders::kLoadOrder)
+        if (which != HovLoader::Awards)
+            loaders[which].load = [&order, &steps, which, &loaders] {
+                order.push_back(static_cast<int>(which));
+                steps += loaders[which].steps;
+                return true;
+            };
+    // The awards slot is left empty: it advances its 20 steps all the same.
+    bool aborted = false;
+    loaders.RunInOrder(
+        std::begin(HovLoaders::kLoadOrder), std::end(HovLoaders::kLoadOrder),
+        [&] { return aborted; }, [&] { aborted = true; }, [&] { ++steps; });
+    std::vector<int> expected;
+    for (HovLoader which : HovLoaders::kLoadOrder)
+        if (which != HovLoader::Awards)
+            expected.push_back(static_cast<int>(which));
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(steps, 106);
+
+    // A failing loader skips every later one.
+    order.clear();
+    loaders[HovLoader::Levels].load = [&] {
+        order.push_back(-1);
+        return false;
+    };
+    aborted = false;
+    loaders.RunInOrder(
+        std::begin(HovLoaders::kLoadOrder), std::end(HovLoaders::kLoadOrder),
+        [&] { return aborted; }, [&] { aborted = true; }, [&] {});
+    EXPECT_EQ(order, (std::vector<int>{static_cast<int>(HovLoader::SplashLate),
+                                       static_cast<int>(HovLoader::Player),
+                                       static_cast<int>(HovLoader::Profiles), -1}));
+    EXPECT_TRUE(aborted);
+}
+
+// A screen for the protocol: its Init answers as told, its Shutdown is counted.
+struct ProtocolScreen : Tamo::Widget {
+    explicit ProtocolScreen(bool good, std::vector<std::string>& log) : good(good), log(log) {}
+    bool Init() {
+        log.push_back("init");
+        return good;
+    }
+    void Shutdown() { log.push_back("shutdown"); }
+    bool good;
+    std::vector<std::string>& log;
+};
+
+struct ProtocolContainer {
+    void AddChild(Tamo::Widget*) { log->push_back("add"); }
+    void RemoveChild(Tamo::Widget*) { log->push_back("remove"); }
+    std::vector<std::string>* log;
+};
+
+struct ProtocolDeleter {
+    void DeleteLater(Tamo::DeletableObject* object) {
+        log->push_back("delete");
+        delete object;
+    }
+    std::vector<std::string>* log;
+};
+
+TEST(ScreenProtocol, AFailedInitHidesTheScreenAgain) {
+    std::vector<std::string> log;
+    ProtocolContainer container{&log};
+    ProtocolDeleter deleter{&log};
+    ProtocolScreen* screen = nullptr;
+    auto make = [&log](bool good) {
+        return [&log, good] { return new ProtocolScreen(good, log); };
+    };
+    auto init = [](ProtocolScreen* s) { return s->Init(); };
+
+    EXPECT_FALSE(HovScreenProtocol::Show(screen, container, deleter, make(false), init));
+    EXPECT_EQ(screen, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"add", "init", "shutdown", "remove", "delete"}));
+
+    log.clear();
+    EXPECT_TRUE(HovScreenProtocol::Show(screen, container, deleter, make(true), init));
+    ASSERT_NE(screen, nullptr);
+    // Shown once only.
+    EXPECT_TRUE(HovScreenProtocol::Show(screen, container, deleter, make(true), init));
+    HovScreenProtocol::Hide(screen, container, deleter);
+    HovScreenProtocol::Hide(screen, container, deleter);
+    EXPECT_EQ(screen, nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"add", "init", "shutdown", "remove", "delete"}));
+}
+
+class GameAppTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        HovTitleScreen::initSucceeds = true;
+        HovOptionsScreen::initSucceeds = true;
+    }
+    TamoTest::TempHome home;
+    TestGameApp app;
+};
+
+TEST_F(GameAppTest, TheConstructorTakesNamesAndModeFromTheTexts) {
+    EXPECT_EQ(app.companyName, GetString(7));
+    EXPECT_EQ(app.productName, GetString(8));
+    EXPECT_EQ(app.windowTitle, FormatText(10, app.productName));
+    EXPECT_EQ(app.registryKeyName, GetString(11));
+    EXPECT_FALSE(app.windowed);
+    EXPECT_EQ(app.width, 800);
+    EXPECT_EQ(app.height, 600);
+    EXPECT_DOUBLE_EQ(app.musicVolume, 0.3);
+    EXPECT_DOUBLE_EQ(app.sfxVolume, 1.0);
+    EXPECT_EQ(HovText::gStartupErrorText, "Corrupt data!");
+    EXPECT_EQ(HovText::gFillPosition, 240);
+}
+
+TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
+    app.AppDeactivated();
+    app.AppDeactivated();
+    for (int i = 0; i < 3; ++i)
+        app.AppActivated();
+    EXPECT_EQ(PauseCounter, 0);
+
+    app.ShowMenuScreen(true);
+    app.ShowOptionsScreen(true);
+    EXPECT_EQ(PauseCounter, 2);
+    EXPECT_TRUE(app.IsAnyScreenOpen());
+    app.ShowOptionsScreen(false);
+    app.ShowMenuScreen(false);
+    EXPECT_EQ(PauseCounter, 0);
+    app.ShowMenuScreen(false);
+    EXPECT_EQ(PauseCounter, 0);
+
+    HovOptionsScreen::initSucceeds = false;
+    app.ShowOptionsScreen(true);
+    EXPECT_EQ(app.GetOptionsScreen(), nullptr);
+    EXPECT_EQ(PauseCounter, 0);
+    app.ShowOptionsScreen(false);
+    EXPECT_EQ(PauseCounter, 0);
+}
+
+TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {
+    HovTitleScreen::initSucceeds = false;
+    app.ShowTitleScreen(true);
+    EXPECT_EQ(app.GetTitleScreen(), nullptr);
+    EXPECT_TRUE(app.shuttingDown);
+}
+
+TEST_F(GameAppTest, ANewAwardScreenIsReplacedWithoutItsShutdown) {
+    app.ShowNewAwardScreen(true, 8);
+    HovNewAwardScreen* first = app.GetNewAwardScreen();
+    ASSERT_NE(first, nullptr);
+    app.ShowNewAwardScreen(true, 16);
+    HovNewAwardScreen* second = app.GetNewAwardScreen();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->GetCheckBits(), 16);
+    // Still pending deletion, not yet deleted.
+    EXPECT_EQ(first->shutdowns, 0);
+    app.ShowNewAwardScreen(false, 0);
+    EXPECT_EQ(app.GetNewAwardScreen(), nullptr);
+}
+
+TEST_F(GameAppTest, TheSplashPicturesAreFreedWhetherTheSplashWasShownOrNot) {
+    int freed = 0;
+    app.loaders[HovLoader::SplashLate].free = [&] { ++freed; };
+    app.ShowSplashScreen(false);
+    EXPECT_EQ(freed, 1);
+    app.ShowSplashScreen(true);
+    EXPECT_NE(app.GetSplashScreen(), nullptr);
+    app.ShowSplashScreen(false);
+    EXPECT_EQ(app.GetSplashScreen(), nullptr);
+    EXPECT_EQ(freed, 2);
+}
+
+TEST_F(GameAppTest, AGameOnTheSameLevelLoadsNothingAndAnotherLevelReloads) {
+    std::vector<std::string> log;
+    for (HovLoader which : HovLoaders::kLevelOrder) {
+        std::string name = std::to_string(static_cast<int>(which));
+        app.loaders[which].steps = 2;
+        app.loaders[which].load = [&log, name, &app = app] {
+            log.push_back("load " + name);
+            app.AdvanceLoadProgress();
+            app.AdvanceLoadProgress();
+            return true;
+        };
+        app.loaders[which].free = [&log, name] { log.push_back("free " + name); };
+    }
+    HovLevel one(0);
+    HovLevel two(1);
+    app.ShowTitleScreen(true);
+    app.ShowLevelsScreen(true);
+    ASSERT_TRUE(app.StartGame(&one));
+    EXPECT_EQ(log, (std::vector<std::string>{"load 12", "load 13", "load 14"}));
+    EXPECT_EQ(app.loadingStepsTotal, 7);
+    EXPECT_EQ(app.loadingStepsDone, 7);
+    EXPECT_EQ(gActiveLevel, &one);
+    ASSERT_NE(app.GetBoard(), nullptr);
+    EXPECT_TRUE(app.GetBoard()->IsSetUp());
+    EXPECT_EQ(app.GetTitleScreen(), nullptr);
+    EXPECT_EQ(app.GetLevelsScreen(), nullptr);
+    HovTutorial* tutorial = app.GetGameTutorial();
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_FALSE(tutorial->IsSuspended());
+
+    app.EndGame();
+    EXPECT_EQ(app.GetBoard(), nullptr);
+    EXPECT_TRUE(tutorial->IsSuspended());
+    log.clear();
+    ASSERT_TRUE(app.StartGame(&one));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(app.GetGameTutorial(), tutorial);
+
+    app.EndGame();
+    ASSERT_TRUE(app.StartGame(&two));
+    EXPECT_EQ(log, (std::vector<std::string>{"free 12", "free 13", "free 14", "load 12", "load 13",
+                                             "load 14"}));
+    EXPECT_EQ(gActiveLevel, &two);
+    EXPECT_EQ(app.GetGameTutorial()->GetLevel(), 1);
+    // The application frees on its way out; the log goes first.
+    for (HovLoader which : HovLoaders::kLevelOrder)
+        app.loaders[which].free = nullptr;
+}
+
+TEST_F(GameAppTest, ALevelWhosePicturesDoNotLoadLeavesNoLevelAndKeepsTheMenus) {
+    app.loaders[HovLoader::CardFaces].load = [] { return false; };
+    bool laterLoaded = false;
+    app.loaders[HovLoader::BonusLevel].load = [&] { return laterLoaded = true; };
+    HovLevel one(0);
+    app.ShowTitleScreen(true);
+    app.ShowLevelsScreen(true);
+    EXPECT_FALSE(app.StartGame(&one));
+    EXPECT_FALSE(laterLoaded);
+    EXPECT_EQ(gActiveLevel, nullptr);
+    EXPECT_EQ(app.GetGameTutorial(), nullptr);
+    EXPECT_EQ(app.GetBoard(), nullptr);
+    EXPECT_NE(app.GetTitleScreen(), nullptr);
+    EXPECT_NE(app.GetLevelsScreen(), nullptr);
+}
+
+TEST(Program, TheBinaryHoldsNoPlainCopyOfTheArchiveAndStampNames) {
+    std::ifstream in(std::string(TAMO_GAME_DIR) + "/hov", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string binary = bytes.str();
+    HovText::ClearTexts();
+    HovText::BuildBuiltInTexts();
+    for (int n = 13; n <= 16; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_FALSE(HovText::gTextTable[n].empty());
+        EXPECT_EQ(binary.find(HovText::gTextTable[n]), std::string::npos);
+    }
+}
+
+}  // namespace
