@@ -14,7 +14,7 @@ class RecordingMusic : public Tamo::MusicInterface {
 public:
     bool LoadSong(int id, const std::string& fileName) override {
         calls.push_back("load " + std::to_string(id) + " " + fileName);
-        if (refused.count(fileName) != 0)
+        if (refuseAll || refused.count(fileName) != 0)
             return false;
         loaded.insert(id);
         return true;
@@ -45,6 +45,7 @@ public:
     std::vector<std::string> calls;
     std::set<int> loaded;
     std::set<std::string> refused;
+    bool refuseAll = false;
 };
 
 }  // namespace TamoTest

@@ -1,0 +1,213 @@
+// The whole start-up, loading and hand-over of the game application on the headless
+// window layer: the archives of the build, pictures and sounds written for the test,
+// and a music interface that loads every song (the real one cannot load songs yet).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/util/StringHelpers.h"
+#include "game/app/HovGameApp.h"
+#include "game/logic/HovProfile.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
+#include "game/screens/HovSplashScreen.h"
+#include "game/screens/HovTitleScreen.h"
+#include "platform/system/Clock.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/system/Thread.h"
+#include "platform/window/Window.h"
+#include "tests/game/app/RecordingMusic.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A mono 16-bit PCM WAV of a few samples.
+std::string TinyWav() {
+    std::string data(200, '\0');
+    auto le = [](uint32_t v, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return s;
+    };
+    return "RIFF" + le(36 + data.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+           le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2) + "data" + le(data.size(), 4) + data;
+}
+
+class LoadingApp : public HovGameApp {
+public:
+    explicit LoadingApp(std::string folder) : folder(std::move(folder)) {}
+    void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
+    bool ChangeToWorkingFolder(const std::string&) override { return chdir(folder.c_str()) == 0; }
+    Tamo::MusicInterface* CreateMusicInterface(Platform::Window::WindowHandle) override {
+        recording = new TamoTest::RecordingMusic();
+        recording->refuseAll = refuseSongs;
+        return recording;
+    }
+    std::string folder;
+    std::vector<std::string> boxes;
+    bool refuseSongs = false;
+    TamoTest::RecordingMusic* recording = nullptr;
+};
+
+class LoadingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TAMO_AUDIO", "null", 1);
+        Platform::Clock::SetVirtual(true);
+        Platform::Clock::SetMainThread();
+        Platform::SetDebugOutputSilenced(true);
+        ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
+        // The program folder: the archives, and on disk the pictures and sounds the
+        // content does not bring yet.
+        game = home.Path("game");
+        fs::create_directories(game + "/images");
+        fs::create_directories(game + "/sounds");
+        for (const char* archive : {"main.wad", "data.wad"})
+            fs::create_symlink(std::string(TAMO_GAME_DIR) + "/" + archive, game + "/" + archive);
+        HovText::ClearTexts();
+        HovText::BuildBuiltInTexts();
+        for (int n = HovTexts::kPalettePicture; n <= 50; ++n)
+            TamoTest::WriteTga(game + "/images/" + GetString(n) + ".tga", 2, 2,
+                               {0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu});
+        for (int k = 1; k <= 19; ++k)
+            TamoTest::WriteWholeFile(
+                game + "/sounds/" + GetString(HovTexts::kSoundFolder + k) + ".wav", TinyWav());
+    }
+    void TearDown() override {
+        app.reset();
+        Platform::Window::Shutdown();
+    }
+    LoadingApp& MakeApp() {
+        app = std::make_unique<LoadingApp>(game);
+        return *app;
+    }
+
+    TamoTest::TempHome home;
+    std::string game;
+    std::unique_ptr<LoadingApp> app;
+};
+
+TEST_F(LoadingTest, StartUpLoadingAndHandOverReachTheTitle) {
+    LoadingApp& a = MakeApp();
+    a.Initialize();
+    ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
+    ASSERT_FALSE(a.shutdownRequested);
+    EXPECT_EQ(a.productName, "Hov");
+    EXPECT_NE(a.GetSplashScreen(), nullptr);
+    EXPECT_NE(a.GetFont(HovTexts::kDefaultFont), nullptr);
+    EXPECT_EQ(HovText::gFillPosition, 243);
+    // The title music: song n, loaded and faded in from the splash on.
+    const int n = a.music.ListedCount();
+    EXPECT_GT(n, 0);
+    ASSERT_NE(a.recording, nullptr);
+    EXPECT_EQ(a.recording->calls.front(),
+              "load " + std::to_string(n) + " music\\" + a.music.fixed[0].fileName);
+    EXPECT_TRUE(a.IsTitleMusicPlaying());
+
+    a.LoadResources();
+    ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
+    EXPECT_EQ(a.loadingStepsTotal, 146 + n);
+    EXPECT_EQ(a.loadingStepsDone, 145 + n);
+    EXPECT_EQ(HovText::gFillPosition, 560);
+    for (int number = HovTexts::kFirstFont; number <= HovTexts::kLastFont; ++number)
+        EXPECT_NE(a.GetFont(number), nullptr) << number;
+    // Text 240 names font 23 for the buttons; the tool tips keep font 26.
+    EXPECT_EQ(a.buttonLabelFont, a.GetFont(HovTexts::kButtonFont));
+    EXPECT_EQ(a.toolTipFont, a.GetFont(HovTexts::kDefaultFont));
+    EXPECT_NE(a.palettePicture, nullptr);
+    for (Tamo::MemoryImage* picture : a.tablePictures)
+        EXPECT_NE(picture, nullptr);
+    // Every listed track and the jingle, loaded on the loading thread.
+    for (int i = 0; i <= n + 1; ++i)
+        EXPECT_TRUE(a.recording->loaded.count(i)) << i;
+    EXPECT_EQ(gProfileSlots[0] != nullptr, true);
+
+    a.loadingFinished = true;
+    a.UpdateIfReady();
+    EXPECT_TRUE(a.loadingHandedOver);
+    EXPECT_NE(a.GetTipOverlay(), nullptr);
+    EXPECT_EQ(a.loadingStepsDone, 146 + n);
+    EXPECT_DOUBLE_EQ(a.GetLoadingProgress(), 1.0);
+    // The splash ends its sequence at its first update after the hand-over.
+    a.UpdateIfReady();
+    EXPECT_EQ(a.GetSplashScreen(), nullptr);
+    EXPECT_NE(a.GetTitleScreen(), nullptr);
+    EXPECT_FALSE(a.shutdownRequested);
+
+    a.Shutdown();
+    EXPECT_EQ(a.GetTitleScreen(), nullptr);
+    EXPECT_EQ(a.GetTipOverlay(), nullptr);
+    EXPECT_EQ(a.music.ListedCount(), 0);
+}
+
+TEST_F(LoadingTest, AWrongMarkerStampStopsTheStartWithTheDataCheckMessage) {
+    // A file on disk wins over the archive's.
+    TamoTest::WriteWholeFile(game + "/" + GetString(HovTexts::kMarkerFile),
+                             "HV-000000001-main archive marker\n");
+    LoadingApp& a = MakeApp();
+    a.Initialize();
+    ASSERT_EQ(a.boxes.size(), 1u);
+    EXPECT_EQ(a.boxes[0], "Corrupt data!");
+    EXPECT_TRUE(a.shutdownRequested);
+    EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode(), 1);
+    EXPECT_EQ(a.GetSplashScreen(), nullptr);
+    // Loading then does nothing, and the hand-over neither.
+    a.LoadResources();
+    EXPECT_EQ(a.loadingStepsTotal, 0);
+}
+
+TEST_F(LoadingTest, ATitleMusicThatDoesNotLoadShowsItsPathAndAborts) {
+    LoadingApp& a = MakeApp();
+    a.refuseSongs = true;
+    a.Initialize();
+    const int n = a.music.ListedCount();
+    ASSERT_EQ(a.boxes.size(), 1u);
+    EXPECT_EQ(a.boxes[0],
+              FormatText(HovTexts::kFileLoadFailed, "music\\" + a.music.fixed[0].fileName));
+    EXPECT_TRUE(a.shutdownRequested);
+    EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode(), 1);
+    // The title music is asked for all the same; the music interface does not know it.
+    EXPECT_EQ(a.music.currentId, n);
+    EXPECT_EQ(a.recording->loaded.count(n), 0u);
+}
+
+TEST_F(LoadingTest, ACloseDuringLoadingStopsTheLoaderAtItsNextTest) {
+    LoadingApp& a = MakeApp();
+    a.Initialize();
+    ASSERT_TRUE(a.boxes.empty());
+    std::atomic<bool> inSeats{false};
+    std::atomic<bool> levelsRan{false};
+    a.loaders[HovLoader::Player].load = [&] {
+        inSeats = true;
+        while (!a.shutdownRequested)
+            std::this_thread::yield();
+        return true;
+    };
+    a.loaders[HovLoader::Levels].load = [&] { return levelsRan = true; };
+    const int n = a.music.ListedCount();
+    a.LaunchLoadingThread();
+    while (!inSeats)
+        std::this_thread::yield();
+    a.Shutdown();
+    EXPECT_TRUE(a.loadingFinished);
+    EXPECT_TRUE(a.shuttingDown);
+    EXPECT_FALSE(levelsRan);
+    EXPECT_TRUE(a.boxes.empty());
+    // Archive, texts, nine fonts, nine pictures, the splash; every sound and track
+    // counts its step though it is skipped. The list is gone after the shut-down.
+    EXPECT_EQ(a.loadingStepsDone, 21 + 19 + n);
+    EXPECT_EQ(a.music.ListedCount(), 0);
+    EXPECT_EQ(a.recording->loaded.size(), 1u);
+}
+
+}  // namespace
