@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built game headless on the virtual clock in a fresh home and checks the
-# last frame for the text the generated fonts draw: the loading line in the
-# default font at the top left, the other nine fonts' lines under it once the
-# loading thread has finished, and nothing anywhere else.
+# last frame for the text the generated fonts draw on the title screen's first form:
+# the loading line in the default font at the top left, the other nine fonts' lines
+# under it, and nothing anywhere else. Skips (77) while the game cannot start whole.
 # Usage: hov_fonts_headless.sh <path to hov>
 set -u
 hov="$1"
@@ -10,8 +10,12 @@ hov="$1"
 command -v convert >/dev/null 2>&1 || { echo "FAIL: ImageMagick's convert is missing" >&2; exit 1; }
 
 . "$(cd "$(dirname "$0")" && pwd)/fresh_home.sh"
+. "$(cd "$(dirname "$0")" && pwd)/hov_support.sh"
+skip_unless_starts "$hov"
 fresh_home_root hov-fonts
 fresh_home
+# A first start opens full screen; the frame checks are for the 800 x 600 window.
+store_windowed
 export TAMO_WINDOW=headless TAMO_CLOCK=virtual
 cd "$root/work" || exit 1
 

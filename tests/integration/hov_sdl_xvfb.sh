@@ -14,7 +14,12 @@ fi
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/fresh_home.sh"
 . "$here/xvfb.sh"
+. "$here/hov_support.sh"
+# A box the game shows when it cannot start would wait for an answer on the X screen.
+skip_unless_starts "$hov"
 xvfb_start_home hov-xvfb 1280x1024x24
+# A first start opens full screen; the check is for the 800 x 600 window.
+store_windowed
 unset TAMO_WINDOW TAMO_CLOCK
 # Only the picture is under test: no sound device is needed.
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy

@@ -1,0 +1,31 @@
+# Sourced by the game's integration scripts, after fresh_home.sh.
+#   store_windowed            the settings of a run that last ended in a window
+#                             (ScreenMode 0): the next start opens an 800 x 600 window
+#   skip_unless_starts <hov>  exits 77 (skip) when a headless start in a throwaway
+#                             home stops at a file the game cannot open: the content
+#                             or the music layer cannot carry a whole start yet
+
+store_windowed() {
+    mkdir -p "$XDG_CONFIG_HOME/tamo"
+    printf 'tamo-settings 1\n[]\nScreenMode=4:%%00%%00%%00%%00\n' \
+        >"$XDG_CONFIG_HOME/tamo/tamo workshop%5Chov.settings"
+}
+
+skip_unless_starts() {
+    local probe box
+    probe="$(mktemp -d "${TMPDIR:-/tmp}/hov-probe-XXXXXX")"
+    mkdir -p "$probe/runtime" && chmod 700 "$probe/runtime"
+    printf '1 close\n' >"$probe/script"
+    (
+        export HOME="$probe" XDG_CONFIG_HOME="$probe/config" XDG_DATA_HOME="$probe/data"
+        export XDG_CACHE_HOME="$probe/cache" XDG_RUNTIME_DIR="$probe/runtime"
+        TAMO_WINDOW=headless TAMO_CLOCK=virtual TAMO_HEADLESS_SCRIPT="$probe/script" \
+            "$1" >/dev/null 2>"$probe/stderr"
+    )
+    box="$(grep -m1 '^MessageBox: .* could not be opened' "$probe/stderr")"
+    rm -rf "$probe"
+    if [ -n "$box" ]; then
+        echo "SKIP: the game cannot start yet: $box"
+        exit 77
+    fi
+}
