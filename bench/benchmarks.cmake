@@ -25,3 +25,4 @@ add_custom_target(tamo_bench_sound_data DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/effe
 tamo_benchmark(bench_sound SOURCES bench_sound.cpp LIBS tamo_sound tamo_util tamo_sdl2)
 add_dependencies(bench_sound tamo_bench_sound_data)
 target_compile_definitions(bench_sound PRIVATE TAMO_BENCH_OGG="${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg")
+tamo_benchmark(bench_text SOURCES bench_text.cpp LIBS tamo_game_logic)

@@ -22,27 +22,18 @@ bool HovMusic::ReadMusicList(Tamo::ArchiveFileHandle* file, const std::string& f
         errorBox(FormatText(HovTexts::kBadLine, line, fileName));
         result = false;
     };
-    const std::string separator = GetString(HovTexts::kSeparator);
     MusicTrack* described = nullptr;
     int lineNumber = 0;
-    char buffer[1024];
-    while (!Tamo::gPakInterface->AtEnd(file)) {
-        ++lineNumber;
-        if (Tamo::gPakInterface->ReadLine(buffer, sizeof buffer, file) == nullptr)
+    std::string line;
+    while (HovText::ReadDataLine(file, lineNumber, line)) {
+        if (line.empty())
             continue;
-        std::string line(buffer);
-        std::size_t feed = line.find('\n');
-        if (feed != std::string::npos)
-            line.resize(feed);
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::size_t at = separator.empty() ? std::string::npos : line.find(separator);
-        if (at == std::string::npos) {
+        std::string key;
+        std::string value;
+        if (!HovText::SplitDataLine(line, key, value)) {
             wrong(lineNumber);
             continue;
         }
-        const std::string key = line.substr(0, at);
-        const std::string value = line.substr(at + 1);
         auto is = [&](int text) { return HovText::IsKeyPrefix(key, GetString(text)); };
         if (is(HovTexts::kMusicFileKey)) {
             MusicTrack track;

@@ -1,6 +1,7 @@
 #include "game/logic/TextFormat.h"
 
 #include <cassert>
+#include <charconv>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -109,11 +110,18 @@ bool TryFormatText(const std::string& format, const std::vector<HovTextArgument>
         if (next >= arguments.size())
             return false;
         const HovTextArgument& argument = arguments[next++];
-        std::string spec = format.substr(conversion.start, conversion.end - conversion.start);
+        // A bare conversion needs no printf: most game texts have only those.
+        const bool bare = conversion.end == conversion.start + 2;
         if (conversion.letter == 's') {
             const std::string* text = std::get_if<std::string>(&argument);
             if (text == nullptr)
                 return false;
+            if (bare) {
+                // Up to its first NUL, as printf would take it.
+                out.append(text->c_str());
+                continue;
+            }
+            std::string spec = format.substr(conversion.start, conversion.end - conversion.start);
             int length = std::snprintf(nullptr, 0, spec.c_str(), text->c_str());
             if (length < 0)
                 return false;
@@ -131,6 +139,13 @@ bool TryFormatText(const std::string& format, const std::vector<HovTextArgument>
             result = std::move(out);
             return true;
         }
+        if (bare && (conversion.letter == 'd' || conversion.letter == 'i')) {
+            char digits[16];
+            auto [end, error] = std::to_chars(digits, digits + sizeof digits, *number);
+            out.append(digits, end);
+            continue;
+        }
+        std::string spec = format.substr(conversion.start, conversion.end - conversion.start);
         char buffer[1100];
         // Three digits of width or precision always fit.
         int length = std::snprintf(buffer, sizeof buffer, spec.c_str(), *number);

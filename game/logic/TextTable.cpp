@@ -55,6 +55,33 @@ int CompareIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+bool ReadDataLine(Tamo::ArchiveFileHandle* file, int& lineNumber, std::string& line) {
+    line.clear();
+    if (Tamo::gPakInterface->AtEnd(file))
+        return false;
+    ++lineNumber;
+    char buffer[kLineBuffer];
+    if (Tamo::gPakInterface->ReadLine(buffer, kLineBuffer, file) == nullptr)
+        return true;
+    line = buffer;
+    std::size_t feed = line.find('\n');
+    if (feed != std::string::npos)
+        line.resize(feed);
+    if (!line.empty() && line[0] == '#')
+        line.clear();
+    return true;
+}
+
+bool SplitDataLine(const std::string& line, std::string& key, std::string& value) {
+    const std::string separator = GetString(HovTexts::kSeparator);
+    std::size_t at = separator.empty() ? std::string::npos : line.find(separator);
+    if (at == std::string::npos)
+        return false;
+    key = line.substr(0, at);
+    value = line.substr(at + 1);
+    return true;
+}
+
 void BuildBuiltInTexts() {
     for (int i = 0; i < HovTextData::kRecordCount; ++i) {
         const HovTextData::Record& record = HovTextData::kRecords[i];
@@ -81,27 +108,18 @@ bool LoadTextFile(Tamo::ArchiveFileHandle* file, const std::string& fileName, Ho
     if (gFillPosition != first)
         error(FormatText(HovTexts::kWrongEntry, gFillPosition, first, 1, fileName));
 
-    const std::string separator = GetString(HovTexts::kSeparator);
-    const std::string key = GetString(HovTexts::kTextKey);
+    const std::string textKey = GetString(HovTexts::kTextKey);
     int lineNumber = 0;
-    char buffer[kLineBuffer];
-    while (good && !Tamo::gPakInterface->AtEnd(file)) {
-        ++lineNumber;
-        if (Tamo::gPakInterface->ReadLine(buffer, kLineBuffer, file) == nullptr)
+    std::string line;
+    while (good && ReadDataLine(file, lineNumber, line)) {
+        if (line.empty())
             continue;
-        std::string line(buffer);
-        std::size_t feed = line.find('\n');
-        if (feed != std::string::npos)
-            line.resize(feed);
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::size_t at = separator.empty() ? std::string::npos : line.find(separator);
-        if (at == std::string::npos || !IsKeyPrefix(line.substr(0, at), key)) {
+        std::string key;
+        std::string raw;
+        if (!SplitDataLine(line, key, raw) || !IsKeyPrefix(key, textKey)) {
             error(FormatText(HovTexts::kBadLine, lineNumber, fileName));
             break;
         }
-        // One character after the separator's start, whatever its length.
-        std::string raw = line.substr(at + 1);
         if (gFillPosition >= kTextCount) {
             error(FormatText(HovTexts::kPastTheTable, gFillPosition, lineNumber, fileName));
             break;

@@ -36,6 +36,15 @@ bool LoadTextFile(Tamo::ArchiveFileHandle* file, const std::string& fileName, Ho
 bool LoadStartupTexts(HovGameHost& host);
 bool LoadMainTexts(HovGameHost& host);
 
+// The line syntax the text files, the music list, the level and tip files share.
+// Reads the next line (at most 1023 characters) and counts it, whatever becomes of
+// it; false at the end of the file. `line` is cut at its line feed, and empty for a
+// line to skip (nothing read, an empty line or a '#' comment).
+bool ReadDataLine(Tamo::ArchiveFileHandle* file, int& lineNumber, std::string& line);
+// Splits at the first separator (text 0): the key before it, the value from one
+// character after where it begins. False without a separator.
+bool SplitDataLine(const std::string& line, std::string& key, std::string& value);
+
 // Whether `key` is a prefix of `word`, ignoring the case of ASCII letters (an empty
 // key is a prefix of everything).
 bool IsKeyPrefix(const std::string& key, const std::string& word);

@@ -123,10 +123,12 @@ TEST(Playlist, EveryOrderIsAPermutationWhoseStartAvoidsTheLastOrdersEnd) {
             previous = order;
         }
         // With nothing to avoid, both orders of two tracks come up.
-        if (n == 2)
+        if (n == 2) {
             EXPECT_EQ(seen.size(), 2u);
-        if (n == 3)
+        }
+        if (n == 3) {
             EXPECT_GE(seen.size(), 4u);
+        }
     }
 }
 

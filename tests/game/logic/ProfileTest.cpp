@@ -129,8 +129,9 @@ TEST_F(ProfileTest, DamagedFilesAreKeptAsCopiesAndRemoved) {
         EXPECT_EQ(profile.GetId(), -1);
         EXPECT_FALSE(std::filesystem::exists(File(2)));
         EXPECT_EQ(std::filesystem::exists(Damaged(2)), c.copied);
-        if (c.copied)
+        if (c.copied) {
             EXPECT_EQ(TamoTest::ReadWholeFile(Damaged(2)), c.bytes);
+        }
     }
 }
 
