@@ -69,6 +69,8 @@ HovGameApp::HovGameApp() {
 HovGameApp::~HovGameApp() {
     // The loading thread fills what is freed here.
     WaitForLoadingThread();
+    // What a run that never reached Shutdown left open.
+    CloseGame();
 
     const bool levelActive = gActiveLevel != nullptr;
     for (HovLoader which : HovLoaders::kFreeOrder) {
@@ -82,7 +84,6 @@ HovGameApp::~HovGameApp() {
         ScheduleDeletion(gCurrentProfile);
         gCurrentProfile = nullptr;
     }
-    CloseTutorial(tipOverlay);
 
     defaultFont = buttonLabelFont = toolTipFont = nullptr;
     for (auto& font : fonts)
@@ -390,6 +391,15 @@ void HovGameApp::Shutdown() {
     if (loadingFinished && !loadingHandedOver)
         AdoptCurrentProfileSlot(*this);
 
+    CloseGame();
+    music.ClearListed();
+
+    Tamo::TamoAppBase::Shutdown();
+}
+
+void HovGameApp::CloseGame() {
+    if (widgetManager == nullptr)
+        return;
     EndGame();
     ShowSplashScreen(false);
     ShowTitleScreen(false);
@@ -407,9 +417,6 @@ void HovGameApp::Shutdown() {
     ShowQuitScreen(false);
     CloseTutorial(tipOverlay);
     ReleaseGameResources();
-    music.ClearListed();
-
-    Tamo::TamoAppBase::Shutdown();
 }
 
 void HovGameApp::CloseTutorial(HovTutorial*& tutorial) {

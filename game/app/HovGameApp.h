@@ -167,6 +167,9 @@ protected:
     void ReadMusicListAndStartTitleMusic();
     // The note added to a failure that an archive which did not load explains.
     std::string MissingArchiveNote(int archive) const;
+    // Ends a game and closes every screen and both tip overlays; the level pictures
+    // go. Nothing the second time.
+    void CloseGame();
     // A tip overlay's Shutdown, removal and deletion.
     void CloseTutorial(HovTutorial*& tutorial);
 

@@ -32,6 +32,8 @@ struct HovLoaderSlot {
     int steps = 0;
     // Empty: nothing to load; the steps are advanced all the same.
     std::function<bool()> load;
+    // Frees what is still loaded: it may run more than once (the splash pictures go
+    // when the splash is hidden and again at exit).
     std::function<void()> free;
 };
 

@@ -14,7 +14,9 @@
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovMenuScreen.h"
 #include "game/screens/HovNewAwardScreen.h"
@@ -183,6 +185,43 @@ TEST_F(GameAppTest, TheConstructorTakesNamesAndModeFromTheTexts) {
     EXPECT_DOUBLE_EQ(app.sfxVolume, 1.0);
     EXPECT_EQ(HovText::gStartupErrorText, "Corrupt data!");
     EXPECT_EQ(HovText::gFillPosition, 240);
+}
+
+TEST_F(GameAppTest, TheLastProfileBecomesCurrentWithItsSettingsAndIsSavedAsLast) {
+    ASSERT_TRUE(app.SetUpDataFolder());
+    HovProfile profile(&app, 3);
+    profile.SetName("Fern");
+    profile.SetSpeed(1.0f);
+    profile.SetMusicVolume(0.5f);
+    profile.SetSoundVolume(0.25f);
+    profile.SetWindowed(true);
+    ASSERT_TRUE(app.SaveProfile(&profile));
+    ASSERT_TRUE(app.WriteRegistryInt(GetString(HovTexts::kProfileValueName), 3));
+    app.SettingsLoaded();
+    ASSERT_NE(gCurrentProfile, nullptr);
+    EXPECT_EQ(gCurrentProfile->GetName(), "Fern");
+    EXPECT_FLOAT_EQ(gDelayFactor, 0.25f);
+    EXPECT_NEAR(app.musicVolume, 0.5, 1e-4);
+    EXPECT_NEAR(app.sfxVolume, 0.25, 1e-4);
+    EXPECT_TRUE(app.windowed);
+
+    int saved = -2;
+    ASSERT_TRUE(app.WriteRegistryInt(GetString(HovTexts::kProfileValueName), 7));
+    app.SaveSettings();
+    ASSERT_TRUE(app.ReadRegistryInt(GetString(HovTexts::kProfileValueName), saved));
+    EXPECT_EQ(saved, 3);
+    delete gCurrentProfile;
+    gCurrentProfile = nullptr;
+
+    // An id outside 0..9, or one without a file, leaves no current profile.
+    for (int id : {10, -1, 5}) {
+        ASSERT_TRUE(app.WriteRegistryInt(GetString(HovTexts::kProfileValueName), id));
+        app.SettingsLoaded();
+        EXPECT_EQ(gCurrentProfile, nullptr) << id;
+    }
+    app.SaveSettings();
+    ASSERT_TRUE(app.ReadRegistryInt(GetString(HovTexts::kProfileValueName), saved));
+    EXPECT_EQ(saved, -1);
 }
 
 TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
