@@ -239,6 +239,26 @@ class CheckLayeringTest(unittest.TestCase):
                 self.assertIn(rule, problems[0])
                 self.assertIn("1 forbidden edge(s)", out)
 
+    def test_the_application_global_below_game_app_fails_and_in_comments_passes(self):
+        module = load_script()
+        cases = [("game/logic/Table.h", "int n = Tamo::gTamoApp->width;", True),
+                 ("game/screens/Menu.h", "auto* a = gTamoApp;", True),
+                 ("game/widgets/ToolTip.h", "// not gTamoApp, the host", False),
+                 ("game/app/HovGameApp.cpp", "auto* a = Tamo::gTamoApp;", False),
+                 ("game/logic/Table.h", "int gTamoAppCount = 0;", False)]
+        for path, line, forbidden in cases:
+            with self.subTest(path=path, line=line):
+                root = os.path.join(self.root, str(len(os.listdir(self.root))))
+                files = dict(CLEAN_TREE)
+                before = files.get(path, "")
+                files[path] = before + line + "\n"
+                write_tree(root, files)
+                code, out = run_in_process(module, root)
+                self.assertEqual(code, 1 if forbidden else 0, out)
+                if forbidden:
+                    number = before.count("\n") + 1
+                    self.assertIn(f"{path}:{number}: gTamoApp: game below game/app", out)
+
     def test_git_tree_reads_its_own_files_and_new_ones_but_not_ignored_ones(self):
         if shutil.which("git") is None:
             self.skipTest("git is not installed")

@@ -42,9 +42,7 @@ public:
         out.write(static_cast<const char*>(data), byteCount);
         return static_cast<bool>(out);
     }
-    bool DeleteGameFile(const std::string& path) override {
-        return std::filesystem::remove(path);
-    }
+    bool DeleteGameFile(const std::string& path) override { return std::filesystem::remove(path); }
     bool FileExists(const std::string& path) override { return std::filesystem::exists(path); }
     void AdvanceLoadProgress() override { ++steps; }
     Tamo::ImageFont* GetFont(int) const override { return nullptr; }

@@ -13,7 +13,7 @@ TEST(SetGameSpeed, ClampsAndDerivesTheDelayAndMoveFactors) {
         float move;
     };
     const Case cases[] = {
-        {-1.0f, 0.0f, 6.0f, 2.25f}, {0.0f, 0.0f, 6.0f, 2.25f},     {0.25f, 0.25f, 3.5f, 1.625f},
+        {-1.0f, 0.0f, 6.0f, 2.25f}, {0.0f, 0.0f, 6.0f, 2.25f},      {0.25f, 0.25f, 3.5f, 1.625f},
         {0.5f, 0.5f, 1.0f, 1.0f},   {0.75f, 0.75f, 0.625f, 0.625f}, {1.0f, 1.0f, 0.25f, 0.25f},
         {2.0f, 1.0f, 0.25f, 0.25f},
     };

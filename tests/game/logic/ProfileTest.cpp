@@ -59,9 +59,9 @@ TEST_F(ProfileTest, TheFileHoldsTheGoldenBytes) {
     };
     put(0, {0x79, 0x92, 0, 0, 16, 0, 84, 0, 32, 0});
     put(10, {0xFF, 0x7F, 0xFF, 0x3F, 0xFF, 0xFF});  // 0.5, 0.25, 1.0 of 65535
-    put(16, {0, 0, 0});                              // group 1, full screen, portrait 0
-    put(19, {44});                                    // 300 - 256
-    put(29, {4});                                     // 260 - 256
+    put(16, {0, 0, 0});                             // group 1, full screen, portrait 0
+    put(19, {44});                                  // 300 - 256
+    put(29, {4});                                   // 260 - 256
     put(49, {3 | 15 << 2 | 64 | 128});
     put(59, {0x81, 0x01});
     put(83, {0x80});

@@ -21,7 +21,9 @@ TEST(FormatText, FormatsWhatTheArgumentsMatchAndRefusesTheRest) {
     const FormatCase cases[] = {
         {"path", "%s\\%s", {std::string("fonts"), std::string("A.txt")}, "fonts\\A.txt"},
         {"number and percent", "%d%% of %s", {50, s}, "50% of a"},
-        {"flags and width", "[%-4d|%05.1s|%x|%+i|%#X|% u]", {7, std::string("abc"), 255, 3, 171, 2},
+        {"flags and width",
+         "[%-4d|%05.1s|%x|%+i|%#X|% u]",
+         {7, std::string("abc"), 255, 3, 171, 2},
          "[7   |    a|ff|+3|0XAB|2]"},
         {"a character", "<%c>", {65}, "<A>"},
         {"no conversions", "plain", {}, "plain"},
