@@ -1,0 +1,96 @@
+#pragma once
+// What the data lint's tables share: the game's 560 texts as the game fills them (the
+// built-in texts from data/texts/builtin.txt, the two text files read by the text-file
+// rules), the generated fonts by text number, the level files read by the level-file
+// rules, and the files the build packed into the archives.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/app/TamoAppBase.h"
+#include "framework/graphics/fonts/ImageFont.h"
+#include "game/logic/TextFormat.h"
+#include "tests/support/TempHome.h"
+
+namespace DataLint {
+
+inline constexpr int kTextCount = 560;
+inline constexpr int kBuiltInCount = 240;
+inline constexpr int kLongestName = 31;
+
+// Reads a file of the source tree's data/ folder, or an empty text.
+std::string ReadData(const std::string& relative);
+// Splits at LF; the last line may lack its LF.
+std::vector<std::string> Lines(const std::string& text);
+
+// Undoes the C escapes of builtin.txt (\\, \n, \t, \"); false on any other escape.
+bool Unescape(const std::string& text, std::string& out);
+
+// The texts with every problem found while reading them; problems empty when the files
+// are as the game expects them.
+struct TextTable {
+    std::vector<std::string> texts = std::vector<std::string>(kTextCount);
+    std::vector<std::string> problems;
+};
+const TextTable& Texts();
+inline const std::string& Text(int n) {
+    return Texts().texts[n];
+}
+
+// A key matches a key text when both agree ignoring case over the key's own length.
+bool KeyMatches(const std::string& key, const std::string& keyText);
+// The first of the key texts first..last that the key matches, or 0.
+int MatchKey(const std::string& key, int first, int last);
+
+// Reads data/<relative> line by line as every data file of the game is read: LF only,
+// '#' and empty lines skipped, key and value split at the first text 0. Calls line
+// with each line's number, key and value; a missing file, a CR and a line without a
+// separator go to problems.
+void ForEachKeyLine(const std::string& relative, std::vector<std::string>& problems,
+                    const std::function<void(int, const std::string&, const std::string&)>& line);
+
+// The arguments each caller passes a text, one letter per argument (s text, d number,
+// c character): the table the lint checks every text's conversions against.
+const std::map<int, std::string>& Signatures();
+// The longest arguments of a signature: 31-character texts, 11-digit numbers, 'W'.
+std::vector<HovTextArgument> LongestArguments(const std::string& signature);
+// The conversions of a format as signature letters; false on any conversion other than
+// %s, %d, %c and %%.
+bool Conversions(const std::string& format, std::string& signature);
+
+// One level file read by the level-file rules.
+struct Level {
+    std::map<std::string, std::string> values;  // key text -> value, last one wins
+    std::map<std::string, int> lineOfKey;       // key text -> its last line
+    int categoryCountLine = 0;
+    std::vector<std::string> problems;
+    int Int(const std::string& key) const;
+    std::vector<int> Ints(const std::string& key) const;
+    std::vector<std::string> Strings(const std::string& key) const;
+};
+Level ReadLevel(int number);
+
+// Serves the generated fonts by text number, measured as the game measures them.
+class FontShelf {
+public:
+    Tamo::ImageFont& Font(int number);
+    int Width(int number, const std::string& text) { return Font(number).StringWidth(text); }
+
+private:
+    class Host : public Tamo::TamoAppBase {
+    public:
+        void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
+        std::vector<std::string> boxes;
+    };
+    TamoTest::TempHome home_;
+    Host host_;
+    std::map<int, std::unique_ptr<Tamo::ImageFont>> fonts_;
+};
+
+// The names packed into an archive (lower case, '\' separators).
+std::vector<std::string> ArchiveNames(const std::string& archive);
+std::string LookupForm(const std::string& path);
+
+}  // namespace DataLint

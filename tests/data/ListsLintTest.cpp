@@ -1,0 +1,157 @@
+// The music list, the stamps, the card lists and the archives: what each archive
+// holds, and that nothing loose in the program folder stands in for an entry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/data/DataLint.h"
+
+namespace {
+
+using DataLint::Text;
+
+std::string Path(int folder, const std::string& file) {
+    return DataLint::LookupForm(FormatText(Text(3), {Text(folder), file}));
+}
+
+struct Track {
+    std::string file, title;
+    int length = 0, slot = -1;
+    double volume = 1.0;
+};
+
+std::vector<Track> ReadMusicList(std::vector<std::string>& problems) {
+    std::vector<Track> tracks;
+    bool describing = false;
+    DataLint::ForEachKeyLine("music/" + Text(67), problems,
+                             [&](int lineNumber, const std::string& key, const std::string& value) {
+                                 int match = DataLint::MatchKey(key, 68, 72);
+                                 if (match == 0 || (match != 68 && !describing)) {
+                                     problems.push_back("music list line " +
+                                                        std::to_string(lineNumber) +
+                                                        ": a wrong line");
+                                 } else if (match == 68) {
+                                     tracks.push_back(Track{value, "", 0, -1, 1.0});
+                                     describing = true;
+                                 } else if (match == 69) {
+                                     tracks.back().title = value;
+                                 } else if (match == 70) {
+                                     tracks.back().length = std::atoi(value.c_str());
+                                 } else if (match == 71) {
+                                     tracks.back().volume = std::atof(value.c_str());
+                                 } else {
+                                     tracks.back().slot = std::atoi(value.c_str());
+                                     describing = false;
+                                 }
+                             });
+    return tracks;
+}
+
+TEST(ListsLint, MusicList) {
+    std::vector<std::string> problems;
+    std::vector<Track> tracks = ReadMusicList(problems);
+    for (const std::string& problem : problems)
+        ADD_FAILURE() << problem;
+    int listed = 0;
+    std::set<int> slots;
+    for (const Track& track : tracks) {
+        SCOPED_TRACE(track.file);
+        if (track.slot == -1)
+            ++listed;
+        else
+            EXPECT_TRUE(slots.insert(track.slot).second && track.slot <= 1) << track.slot;
+        // The extension tells the music library what it reads: a name without one is
+        // read as a module.
+        std::string extension = std::filesystem::path(track.file).extension().string();
+        EXPECT_TRUE(extension == ".ogg" || extension == ".xm") << track.file;
+        EXPECT_EQ(track.file.find_first_of("\\/"), std::string::npos);
+        EXPECT_FALSE(track.title.empty());
+        EXPECT_GE(track.length, 2);
+        EXPECT_GE(track.volume, 0.6);
+        EXPECT_LE(track.volume, 0.9);
+    }
+    EXPECT_EQ(slots.size(), 2u) << "the title music and the jingle";
+    EXPECT_EQ(listed, 6);
+}
+
+TEST(ListsLint, StampsMatchTheProgram) {
+    struct Stamp {
+        std::string file;
+        std::size_t from, to;
+        long value;
+    };
+    const Stamp kStamps[] = {{Text(15), 3, 11, TAMO_MARKER_STAMP},
+                             {Text(16), 2, 9, TAMO_DATA_STAMP}};
+    for (const Stamp& stamp : kStamps) {
+        std::string bytes = TamoTest::ReadWholeFile(std::string(TAMO_ASSET_DIR) + "/" + stamp.file);
+        std::string line = bytes.substr(0, bytes.find('\n'));
+        EXPECT_GE(line.size(), 20u) << stamp.file;
+        std::string digits = line.substr(stamp.from, stamp.to - stamp.from + 1);
+        EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << line;
+        EXPECT_EQ(std::atol(digits.c_str()), stamp.value) << stamp.file;
+    }
+    EXPECT_EQ(std::to_string(TAMO_MARKER_STAMP).size(), 9u);
+    EXPECT_EQ(std::to_string(TAMO_DATA_STAMP).size(), 8u);
+}
+
+TEST(ListsLint, CardListsNameOurDevice) {
+    for (const char* list : {"vhw.dat", "vhwb.dat"}) {
+        std::string bytes = TamoTest::ReadWholeFile(std::string(TAMO_GAME_DIR) + "/" + list);
+        std::string line = bytes.substr(0, bytes.find('\n'));
+        EXPECT_FALSE(line.empty()) << list;
+        EXPECT_EQ(bytes.find('\r'), std::string::npos) << list;
+    }
+}
+
+TEST(ListsLint, EachPathIsInTheArchiveItMustBeIn) {
+    std::vector<std::string> first = DataLint::ArchiveNames(Text(13));
+    std::vector<std::string> second = DataLint::ArchiveNames(Text(14));
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    auto font = [](int n) {
+        std::string description = Path(22, Text(n));
+        return std::vector<std::string>{description,
+                                        description.substr(0, description.size() - 3) + "png"};
+    };
+    // Before the second archive is added the program opens only these.
+    std::vector<std::string> wantFirst = {DataLint::LookupForm(Text(15)), Path(34, Text(35)),
+                                          Path(66, Text(67))};
+    for (const std::string& name : font(26))
+        wantFirst.push_back(name);
+    std::vector<std::string> wantSecond = {DataLint::LookupForm(Text(16)), Path(34, Text(36))};
+    for (int n = 23; n <= 32; ++n)
+        if (n != 26)
+            for (const std::string& name : font(n))
+                wantSecond.push_back(name);
+    for (int level = 1; level <= 10; ++level)
+        wantSecond.push_back(DataLint::LookupForm(FormatText(Text(117), {Text(116), level})));
+    for (int file = 0; file <= 10; ++file)
+        wantSecond.push_back(DataLint::LookupForm(FormatText(Text(195), {Text(193), file})));
+
+    std::sort(first.begin(), first.end());
+    std::sort(wantFirst.begin(), wantFirst.end());
+    EXPECT_EQ(first, wantFirst) << "the first archive holds exactly what start-up opens";
+    for (const std::string& name : wantSecond)
+        EXPECT_TRUE(std::find(second.begin(), second.end(), name) != second.end())
+            << name << " is not in " << Text(14);
+    for (const std::string& name : first)
+        EXPECT_TRUE(std::find(second.begin(), second.end(), name) == second.end())
+            << name << " is in both archives";
+
+    // A file or folder beside the program would win over the entry of its name.
+    std::set<std::string> tops;
+    for (const auto* names : {&first, &second})
+        for (const std::string& name : *names)
+            tops.insert(name.substr(0, name.find('\\')));
+    for (const auto& entry : std::filesystem::directory_iterator(TAMO_GAME_DIR)) {
+        std::string name = DataLint::LookupForm(entry.path().filename().string());
+        EXPECT_FALSE(tops.count(name)) << entry.path() << " lies loose beside the archives";
+    }
+}
+
+}  // namespace

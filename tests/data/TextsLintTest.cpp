@@ -1,0 +1,253 @@
+// The texts family: the files as the game reads them, the fixed values the program
+// relies on, paths, conversions against their callers, lengths and widths.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <string>
+
+#include "game/logic/TextTable.h"
+#include "tests/data/DataLint.h"
+
+namespace {
+
+using DataLint::Text;
+
+bool Ascii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; });
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+    return text;
+}
+
+TEST(TextsLint, FilesReadAsTheGameReadsThem) {
+    for (const std::string& problem : DataLint::Texts().problems)
+        ADD_FAILURE() << problem;
+    for (int n = 0; n < DataLint::kTextCount; ++n)
+        // 225 is a line break; the tool-tip headings end in one.
+        if (n != 225 && (n < 484 || n > 486)) {
+            EXPECT_TRUE(Ascii(Text(n))) << "text " << n << " is not printable ASCII";
+        }
+}
+
+TEST(TextsLint, TheProgramsOwnTextsAgreeWithTheFile) {
+    HovText::BuildBuiltInTexts();
+    for (int n = 0; n < DataLint::kBuiltInCount; ++n)
+        EXPECT_EQ(GetString(n), Text(n)) << "text " << n;
+}
+
+TEST(TextsLint, FixedValues) {
+    struct Fixed {
+        int number;
+        const char* text;
+    };
+    const Fixed kFixed[] = {
+        {0, "="},
+        {1, ","},
+        {3, "%s\\%s"},
+        {7, "Tamo Workshop"},
+        {8, "Hov"},
+        {10, "%s"},
+        {11, "Tamo Workshop\\Hov"},
+        {12, "r"},
+        {13, "main.wad"},
+        {14, "data.wad"},
+        {20, "%sprofile%d.dat"},
+        {21, "%sprofile%d.damaged"},
+        {22, "fonts"},
+        {95, "%s\\level%d\\%s%d%c"},
+        {98, "%s\\level%d\\%s"},
+        {117, "%s\\level%d.txt"},
+        {222, "%d"},
+        {223, "%c"},
+        {225, "\n"},
+        {243, ""},
+        {244, "s"},
+        {245, "%ss"},
+        {246, "%s."},
+        {247, "%s!"},
+        {302, "Friendly"},
+        {303, "Keen"},
+        {333, "Star%s won on level %d: %s"},
+    };
+    for (const Fixed& fixed : kFixed)
+        EXPECT_EQ(Text(fixed.number), fixed.text) << "text " << fixed.number;
+    // The button font is font 23 because the startup file says so.
+    EXPECT_EQ(Text(240), Text(33));
+    std::string signature;
+    ASSERT_TRUE(DataLint::Conversions(Text(9), signature));
+    EXPECT_EQ(signature.find_first_not_of('d'), std::string::npos) << Text(9);
+    for (int n : {7, 8, 11})
+        EXPECT_EQ(Text(n).find_first_of("/:*?\"<>|"), std::string::npos) << "text " << n;
+    for (int n : {17, 18, 224, 239, 300, 381})
+        EXPECT_FALSE(Text(n).empty()) << "unused text " << n << " is empty";
+}
+
+TEST(TextsLint, FoldersAndNames) {
+    const int kFolders[] = {22,  34,  41,  57,  58,  66,  73,  93,  96,  110, 113, 116, 167,
+                            181, 183, 185, 187, 191, 193, 219, 226, 230, 233, 235, 237};
+    for (int n : kFolders) {
+        const std::string& folder = Text(n);
+        SCOPED_TRACE("folder text " + std::to_string(n) + " \"" + folder + "\"");
+        ASSERT_FALSE(folder.empty());
+        EXPECT_NE(folder.front(), '\\');
+        EXPECT_NE(folder.back(), '\\');
+        EXPECT_EQ(folder.find('/'), std::string::npos);
+        EXPECT_EQ(folder.find(".."), std::string::npos);
+        EXPECT_EQ(folder.find(':'), std::string::npos);
+    }
+    // File names carry no separator; sounds and pictures no extension either, since
+    // the loaders add theirs.
+    std::vector<int> files = {15,  16,  19,  35,  36,  67,  94,  97,  111, 112, 114, 184,
+                              186, 188, 189, 190, 192, 197, 198, 231, 232, 234, 236, 238};
+    for (int n = 23; n <= 32; ++n)
+        files.push_back(n);
+    for (int n = 42; n <= 63; ++n)
+        files.push_back(n);
+    for (int n = 74; n <= 108; ++n)
+        if (n != 95 && n != 98)
+            files.push_back(n);
+    for (int n : files) {
+        SCOPED_TRACE("file text " + std::to_string(n) + " \"" + Text(n) + "\"");
+        EXPECT_FALSE(Text(n).empty());
+        EXPECT_EQ(Text(n).find_first_of("\\/:"), std::string::npos);
+        bool extensionless = (n >= 42 && n <= 63) || n >= 74;
+        if (extensionless) {
+            EXPECT_EQ(Text(n).find('.'), std::string::npos);
+        }
+    }
+    const int kFolderFormats[] = {95,  98,  109, 117, 118, 119, 120, 168, 169, 170,
+                                  171, 172, 173, 174, 175, 176, 177, 178, 179, 180,
+                                  182, 194, 195, 220, 221, 227, 228, 229};
+    for (int n : kFolderFormats)
+        EXPECT_EQ(Text(n).rfind("%s\\", 0), 0u) << "text " << n << " \"" << Text(n) << "\"";
+}
+
+TEST(TextsLint, ConversionsFitTheirCallers) {
+    const auto& signatures = DataLint::Signatures();
+    for (int n = 0; n < DataLint::kTextCount; ++n) {
+        std::string found;
+        if (!DataLint::Conversions(Text(n), found)) {
+            ADD_FAILURE() << "text " << n
+                          << " has a conversion other than %s %d %c %%: " << Text(n);
+            continue;
+        }
+        auto it = signatures.find(n);
+        std::string callers = it == signatures.end() ? "" : it->second;
+        std::string why;
+        EXPECT_TRUE(CheckTextAgainstSignature(n, Text(n), &why))
+            << "text " << n << " \"" << Text(n) << "\" reads " << found << ", its callers pass "
+            << callers << ": " << why;
+    }
+}
+
+TEST(TextsLint, LengthsWithTheLongestArguments) {
+    for (const auto& [n, signature] : DataLint::Signatures()) {
+        std::string out = FormatText(Text(n), DataLint::LongestArguments(signature));
+        EXPECT_LT(out.size(), 256u) << "text " << n;
+    }
+    for (int n = 243; n < DataLint::kTextCount; ++n)
+        EXPECT_LT(Text(n).size(), 256u) << "text " << n;
+    // A payout names up to four seats; the longest deck word and a 14-letter bed.
+    std::string message;
+    for (int seat = 0; seat < 4; ++seat) {
+        if (seat > 0)
+            message = FormatText(Text(445), {message});
+        message = FormatText(Text(444), {message, std::string(DataLint::kLongestName, 'W'),
+                                         -2147483647 - 1, Text(244)});
+    }
+    for (int n : {446, 447})
+        EXPECT_LT(FormatText(Text(n), {Text(383), std::string(14, 'W'), message}).size(), 256u)
+            << "text " << n;
+    // The related beds of a score-card tip, five of them.
+    std::string list;
+    for (int i = 0; i < 5; ++i)
+        list += (i ? Text(556) : "") + std::string(14, 'W');
+    std::string empty = FormatText(Text(541), {std::string(14, 'W')});
+    for (int n : {554, 555}) {
+        std::string tip = FormatText(Text(n), {empty, std::string(31, 'W'), list});
+        EXPECT_LT(FormatText(Text(2), {tip}).size(), 256u) << "text " << n;
+    }
+}
+
+TEST(TextsLint, KeyFamilies) {
+    const std::vector<std::pair<int, int>> kFamilies = {{37, 37}, {68, 72}, {121, 166}, {199, 218}};
+    for (auto [first, last] : kFamilies) {
+        for (int n = first; n <= last; ++n) {
+            EXPECT_FALSE(Text(n).empty()) << "key " << n;
+            EXPECT_EQ(Text(n).find(Text(0)), std::string::npos) << "key " << n;
+            for (int lower = first; lower < n; ++lower)
+                EXPECT_FALSE(DataLint::KeyMatches(Text(n), Text(lower)))
+                    << "key " << n << " \"" << Text(n) << "\" would be read as key " << lower;
+        }
+    }
+}
+
+TEST(TextsLint, ExhibitorNamesAndCounts) {
+    std::set<std::string> names;
+    for (int n = 452; n <= 471; ++n) {
+        EXPECT_FALSE(Text(n).empty());
+        EXPECT_TRUE(names.insert(Lower(Text(n))).second) << "name " << Text(n) << " twice";
+    }
+    for (int n = 472; n <= 483; ++n)
+        EXPECT_FALSE(Text(n).empty()) << "count word " << n;
+    // The formats that text 245 makes plural end with the singular noun.
+    for (int n : {389, 390, 391, 400, 401, 408, 423, 433, 549, 550}) {
+        const std::string& text = Text(n);
+        ASSERT_FALSE(text.empty());
+        EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(text.back()))) << "text " << n;
+        EXPECT_NE(text.back(), 's') << "text " << n;
+    }
+}
+
+class TextsLintWidths : public ::testing::Test {
+protected:
+    DataLint::FontShelf fonts;
+};
+
+TEST_F(TextsLintWidths, LabelsAndNamesFitTheirPlaces) {
+    struct Limit {
+        int font;
+        int low, high;
+        std::vector<int> texts;
+    };
+    // Button labels: the button pictures' widths less 8 pixels, in the button font.
+    const std::vector<Limit> kLimits = {
+        {23,
+         0,
+         128 - 8,
+         {250, 269, 270, 271, 275, 276, 277, 289, 290, 291, 365, 366, 367, 368, 369, 370, 371}},
+        {23,
+         0,
+         96 - 8,
+         {251, 252, 253, 254, 255, 256, 257, 292, 298, 299, 307, 321, 358, 359, 360, 363, 364,
+          440}},
+        {25, 0, 62, {452, 453, 454, 455, 456, 457, 458, 459, 460, 461,
+                     462, 463, 464, 465, 466, 467, 468, 469, 470, 471}},
+        {29, 0, 253, {259, 266}},
+        {32, 0, 134, {308, 309, 310, 311}},
+        {31, 0, 70, {449, 450, 451}},
+    };
+    for (const Limit& limit : kLimits) {
+        ASSERT_TRUE(fonts.Font(limit.font).IsLoaded()) << "font " << limit.font;
+        for (int n : limit.texts) {
+            int width = fonts.Width(limit.font, Text(n));
+            EXPECT_LE(width, limit.high)
+                << "text " << n << " \"" << Text(n) << "\" in font " << limit.font;
+        }
+    }
+    // The full-screen label ends 10 pixels left of its box and must not run into the
+    // windowed box's label column.
+    EXPECT_LE(fonts.Width(29, Text(268)), 385 - 253) << Text(268);
+    // Score lines with three-digit scores on the 100-pixel score card.
+    for (int n : {389, 390, 391}) {
+        std::string line = FormatText(Text(245), {FormatText(Text(n), {999})});
+        EXPECT_LE(fonts.Width(24, line), 100 - 4) << line;
+    }
+    EXPECT_LE(fonts.Width(24, FormatText(Text(392), {99})), 100 - 4);
+}
+
+}  // namespace
