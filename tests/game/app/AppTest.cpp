@@ -21,6 +21,7 @@
 #include "game/screens/HovMenuScreen.h"
 #include "game/screens/HovNewAwardScreen.h"
 #include "game/screens/HovOptionsScreen.h"
+#include "game/screens/HovPlayerScreen.h"
 #include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
 #include "tests/support/TempHome.h"
@@ -247,6 +248,40 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
     EXPECT_EQ(PauseCounter, 0);
     app.ShowOptionsScreen(false);
     EXPECT_EQ(PauseCounter, 0);
+}
+
+TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
+    app.ResourcesLoadedEarly();
+    HovTutorial* overlay = app.GetTipOverlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(app.IsAnyScreenOpen());
+    app.ShowTitleScreen(true);
+    EXPECT_FALSE(app.IsAnyScreenOpen());
+
+    // Without a current profile the highlight is 30 wide.
+    app.ShowAwardsScreen(true, -1);
+    EXPECT_EQ(overlay->lastTrigger, 2);
+    EXPECT_EQ(overlay->highlight[0], 102);
+    EXPECT_EQ(overlay->highlight[1], 86);
+    EXPECT_EQ(overlay->highlight[2], 30);
+    EXPECT_EQ(overlay->highlight[3], 28);
+    app.ShowAwardsScreen(false, 0);
+
+    HovProfile profile(&app, 1);
+    profile.SetCompletion(2);
+    gCurrentProfile = &profile;
+    app.ShowOptionsScreen(true);
+    EXPECT_TRUE(app.IsAnyScreenOpen());
+    EXPECT_EQ(overlay->lastTrigger, 3);
+    EXPECT_EQ(overlay->highlight[1], 97);
+    EXPECT_EQ(overlay->highlight[2], app.GetOptionsScreen()->MeasureProfileLine() + 56 + 34);
+    app.ShowOptionsScreen(false);
+    app.ShowLevelsScreen(true);
+    EXPECT_EQ(overlay->lastTrigger, 1);
+    app.ShowLevelsScreen(false);
+    app.ShowPlayerScreen(true, 4, true);
+    EXPECT_EQ(overlay->lastTrigger, 0);
+    gCurrentProfile = nullptr;
 }
 
 TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {

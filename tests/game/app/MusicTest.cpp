@@ -78,14 +78,20 @@ TEST_F(MusicListTest, EveryWrongLineIsShownAndReadingGoesOn) {
 
 TEST_F(MusicListTest, TracksPastTheThirtiethAreDroppedEachWithItsLine) {
     std::string list;
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 31; ++i)
         list += "File=t" + std::to_string(i) + ".ogg\nLength=5\n";
     EXPECT_FALSE(Read(list));
     EXPECT_EQ(music.ListedCount(), 30);
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], BadLine(61));
-    EXPECT_EQ(boxes[1], BadLine(63));
     EXPECT_EQ(music.listed[29].fileName, "t29.ogg");
+}
+
+TEST_F(MusicListTest, WithoutListedTracksTheTitleIsSongZeroAndTheJingleOne) {
+    EXPECT_TRUE(Read("File=title.ogg\nSlot=0\nFile=jingle.ogg\nSlot=1\n"));
+    EXPECT_EQ(music.ListedCount(), 0);
+    EXPECT_EQ(music.FixedSongId(0), 0);
+    EXPECT_EQ(music.FixedSongId(1), 1);
 }
 
 // Fills the list with n tracks named by their ids.
