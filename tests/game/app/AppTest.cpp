@@ -316,6 +316,8 @@ TEST_F(GameAppTest, TheSplashPicturesAreFreedWhetherTheSplashWasShownOrNot) {
     app.ShowSplashScreen(false);
     EXPECT_EQ(app.GetSplashScreen(), nullptr);
     EXPECT_EQ(freed, 2);
+    // The application frees again on its way out; the count goes first.
+    app.loaders[HovLoader::SplashLate].free = nullptr;
 }
 
 TEST_F(GameAppTest, AGameOnTheSameLevelLoadsNothingAndAnotherLevelReloads) {
