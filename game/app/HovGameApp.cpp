@@ -49,7 +49,8 @@ HovGameApp::HovGameApp() {
 
     companyName = GetString(HovTexts::kCompanyName);
     productName = GetString(HovTexts::kProductName);
-    versionText = FormatText(HovTexts::kVersionFormat, 1, 0, 0, 1, 32);
+    // The application's version text: the title screen shows it, crash reports name it.
+    productVersion = FormatText(HovTexts::kVersionFormat, 1, 0, 0, 1, 32);
     windowTitle = FormatText(HovTexts::kWindowTitleFormat, productName);
     registryKeyName = GetString(HovTexts::kRegistryKey);
 

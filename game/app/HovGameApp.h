@@ -192,6 +192,4 @@ protected:
     HovMenuScreen* menuScreen = nullptr;
     HovQuitScreen* quitScreen = nullptr;
     HovBoard* board = nullptr;
-
-    std::string versionText;
 };

@@ -179,6 +179,7 @@ TEST_F(GameAppTest, TheConstructorTakesNamesAndModeFromTheTexts) {
     EXPECT_EQ(app.productName, GetString(8));
     EXPECT_EQ(app.windowTitle, FormatText(10, app.productName));
     EXPECT_EQ(app.registryKeyName, GetString(11));
+    EXPECT_EQ(app.productVersion, FormatText(9, 1, 0, 0, 1, 32));
     EXPECT_FALSE(app.windowed);
     EXPECT_EQ(app.width, 800);
     EXPECT_EQ(app.height, 600);
