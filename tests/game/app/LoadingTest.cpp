@@ -161,9 +161,13 @@ TEST_F(LoadingTest, AWrongMarkerStampStopsTheStartWithTheDataCheckMessage) {
     EXPECT_TRUE(a.shutdownRequested);
     EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode(), 1);
     EXPECT_EQ(a.GetSplashScreen(), nullptr);
-    // Loading then does nothing, and the hand-over neither.
+    // Loading then does nothing.
     a.LoadResources();
     EXPECT_EQ(a.loadingStepsTotal, 0);
+    // A shut-down before any loading thread was started does not wait for one.
+    a.Shutdown();
+    EXPECT_TRUE(a.shuttingDown);
+    EXPECT_FALSE(a.loadingThreadStarted);
 }
 
 TEST_F(LoadingTest, ATitleMusicThatDoesNotLoadShowsItsPathAndAborts) {
