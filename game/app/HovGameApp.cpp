@@ -517,38 +517,20 @@ void HovGameApp::ShowSplashScreen(bool show) {
 }
 
 void HovGameApp::ShowTitleScreen(bool show) {
-    using namespace HovScreenProtocol;
-    if (!show) {
-        Hide(titleScreen, *widgetManager, *this);
-        return;
-    }
-    if (!Show(
-            titleScreen, *widgetManager, *this, [this] { return new HovTitleScreen(this); },
-            [](HovTitleScreen* screen) { return screen->Init(); }))
+    if (!HovScreenProtocol::Toggle(titleScreen, show, *widgetManager, *this,
+                                   [this] { return new HovTitleScreen(this); }) &&
+        show)
         Shutdown();
 }
 
 bool HovGameApp::ShowProfilesScreen(bool show) {
-    using namespace HovScreenProtocol;
-    if (!show) {
-        Hide(profilesScreen, *widgetManager, *this);
-        return false;
-    }
-    return Show(
-        profilesScreen, *widgetManager, *this, [this] { return new HovProfilesScreen(this); },
-        [](HovProfilesScreen* screen) { return screen->Init(); });
+    return HovScreenProtocol::Toggle(profilesScreen, show, *widgetManager, *this,
+                                     [this] { return new HovProfilesScreen(this); });
 }
 
 void HovGameApp::ShowPlayerScreen(bool show, int slot, bool raiseTip) {
-    using namespace HovScreenProtocol;
-    if (!show) {
-        Hide(playerScreen, *widgetManager, *this);
-        return;
-    }
-    if (Show(
-            playerScreen, *widgetManager, *this,
-            [this, slot] { return new HovPlayerScreen(this, slot); },
-            [](HovPlayerScreen* screen) { return screen->Init(); }) &&
+    if (HovScreenProtocol::Toggle(playerScreen, show, *widgetManager, *this,
+                                  [this, slot] { return new HovPlayerScreen(this, slot); }) &&
         raiseTip) {
         RaiseOverlay(widgetManager, tipOverlay);
         ShowTip(0, tipOverlay);
@@ -556,14 +538,8 @@ void HovGameApp::ShowPlayerScreen(bool show, int slot, bool raiseTip) {
 }
 
 void HovGameApp::ShowLevelsScreen(bool show) {
-    using namespace HovScreenProtocol;
-    if (!show) {
-        Hide(levelsScreen, *widgetManager, *this);
-        return;
-    }
-    if (!Show(
-            levelsScreen, *widgetManager, *this, [this] { return new HovLevelsScreen(this); },
-            [](HovLevelsScreen* screen) { return screen->Init(); }))
+    if (!HovScreenProtocol::Toggle(levelsScreen, show, *widgetManager, *this,
+                                   [this] { return new HovLevelsScreen(this); }))
         return;
     RaiseOverlay(widgetManager, tipOverlay);
     if (gCurrentProfile != nullptr && tipOverlay != nullptr) {
@@ -575,15 +551,8 @@ void HovGameApp::ShowLevelsScreen(bool show) {
 }
 
 void HovGameApp::ShowAwardsScreen(bool show, int page) {
-    using namespace HovScreenProtocol;
-    if (!show) {
-        Hide(awardsScreen, *widgetManager, *this);
-        return;
-    }
-    if (!Show(
-            awardsScreen, *widgetManager, *this,
-            [this, page] { return new HovAwardsScreen(page, this); },
-            [](HovAwardsScreen* screen) { return screen->Init(); }))
+    if (!HovScreenProtocol::Toggle(awardsScreen, show, *widgetManager, *this,
+                                   [this, page] { return new HovAwardsScreen(page, this); }))
         return;
     RaiseOverlay(widgetManager, tipOverlay);
     ShowTip(2, tipOverlay);
@@ -593,25 +562,11 @@ void HovGameApp::ShowAwardsScreen(bool show, int page) {
 }
 
 void HovGameApp::ShowOptionsScreen(bool show) {
-    using namespace HovScreenProtocol;
-    if (!show) {
-        if (optionsScreen != nullptr)
-            --PauseCounter;
-        Hide(optionsScreen, *widgetManager, *this);
-        return;
-    }
-    if (optionsScreen != nullptr)
-        return;
-    if (!Show(
-            optionsScreen, *widgetManager, *this, [this] { return new HovOptionsScreen(this); },
-            [](HovOptionsScreen* screen) {
-                bool good = screen->Init();
-                // Raised whatever Init said: the hiding that follows a failure lowers it.
-                ++PauseCounter;
-                if (!good)
-                    --PauseCounter;
-                return good;
-            }))
+    bool wasShown = optionsScreen != nullptr;
+    if (!HovScreenProtocol::TogglePausing(
+            optionsScreen, show, *widgetManager, *this,
+            [this] { return new HovOptionsScreen(this); }, PauseCounter) ||
+        wasShown)
         return;
     RaiseOverlay(widgetManager, tipOverlay);
     ShowTip(3, tipOverlay);
@@ -620,57 +575,27 @@ void HovGameApp::ShowOptionsScreen(bool show) {
             102, 97, ProfileHighlightWidth(optionsScreen->MeasureProfileLine(), 34), 28, false);
 }
 
-namespace {
-
-// The pause screens: PauseCounter is raised after Init whatever it said, and the
-// hiding lowers it, also the hiding that follows a failed Init.
-template <class Screen, class Container, class Deleter, class Make>
-void ShowPauseScreen(Screen*& screen, bool show, Container& container, Deleter& deleter,
-                     Make make) {
-    using namespace HovScreenProtocol;
-    if (!show) {
-        if (screen != nullptr)
-            --PauseCounter;
-        Hide(screen, container, deleter);
-        return;
-    }
-    if (screen != nullptr)
-        return;
-    Show(screen, container, deleter, make, [](Screen* shown) {
-        bool good = shown->Init();
-        ++PauseCounter;
-        if (!good)
-            --PauseCounter;
-        return good;
-    });
-}
-
-}  // namespace
-
 void HovGameApp::ShowCreditsScreen(bool show) {
-    ShowPauseScreen(creditsScreen, show, *widgetManager, *this,
-                    [this] { return new HovCreditsScreen(this); });
+    HovScreenProtocol::TogglePausing(
+        creditsScreen, show, *widgetManager, *this, [this] { return new HovCreditsScreen(this); },
+        PauseCounter);
 }
 
 void HovGameApp::ShowMenuScreen(bool show) {
-    ShowPauseScreen(menuScreen, show, *widgetManager, *this,
-                    [this] { return new HovMenuScreen(this); });
+    HovScreenProtocol::TogglePausing(
+        menuScreen, show, *widgetManager, *this, [this] { return new HovMenuScreen(this); },
+        PauseCounter);
 }
 
 void HovGameApp::ShowQuitScreen(bool show) {
-    ShowPauseScreen(quitScreen, show, *widgetManager, *this,
-                    [this] { return new HovQuitScreen(this); });
+    HovScreenProtocol::TogglePausing(
+        quitScreen, show, *widgetManager, *this, [this] { return new HovQuitScreen(this); },
+        PauseCounter);
 }
 
 void HovGameApp::ShowResultsScreen(bool show) {
-    using namespace HovScreenProtocol;
-    if (!show) {
-        Hide(resultsScreen, *widgetManager, *this);
-        return;
-    }
-    Show(
-        resultsScreen, *widgetManager, *this, [this] { return new HovResultsScreen(this, board); },
-        [](HovResultsScreen* screen) { return screen->Init(); });
+    HovScreenProtocol::Toggle(resultsScreen, show, *widgetManager, *this,
+                              [this] { return new HovResultsScreen(this, board); });
 }
 
 void HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {

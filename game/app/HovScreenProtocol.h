@@ -33,4 +33,38 @@ bool Show(Screen*& screen, Container& container, Deleter& deleter, Make make, In
     return false;
 }
 
+// Shows the screen with its plain Init, or hides it. True when it is shown and its
+// Init succeeded.
+template <class Screen, class Container, class Deleter, class Make>
+bool Toggle(Screen*& screen, bool show, Container& container, Deleter& deleter, Make make) {
+    if (!show) {
+        Hide(screen, container, deleter);
+        return false;
+    }
+    return Show(screen, container, deleter, make, [](Screen* shown) { return shown->Init(); });
+}
+
+// The same for a screen that pauses the game while shown: `pauses` is raised right
+// after Init, whatever Init said, and lowered when the screen is hidden, so a failed
+// Init leaves it as it was.
+template <class Screen, class Container, class Deleter, class Make>
+bool TogglePausing(Screen*& screen, bool show, Container& container, Deleter& deleter, Make make,
+                   int& pauses) {
+    if (!show) {
+        if (screen != nullptr)
+            --pauses;
+        Hide(screen, container, deleter);
+        return false;
+    }
+    if (screen != nullptr)
+        return true;
+    return Show(screen, container, deleter, make, [&pauses](Screen* shown) {
+        bool good = shown->Init();
+        ++pauses;
+        if (!good)
+            --pauses;  // for the hiding that follows
+        return good;
+    });
+}
+
 }  // namespace HovScreenProtocol

@@ -1,20 +1,8 @@
 #pragma once
 // First form of the in-game menu; pauses the game while shown.
-// It holds the operations the application calls and draws nothing yet.
-#include "framework/widgets/Widget.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovFirstForm.h"
 
-class HovMenuScreen : public Tamo::Widget {
+class HovMenuScreen : public HovFirstForm<HovMenuScreen> {
 public:
-    explicit HovMenuScreen(HovScreenHost* host) : host(host) {}
-
-    // Tests make Init fail through this until the screen has a real Init.
-    static inline bool initSucceeds = true;
-
-    bool Init() { return initSucceeds; }
-    void Shutdown() { ++shutdowns; }
-    int shutdowns = 0;
-
-private:
-    [[maybe_unused]] HovScreenHost* host;
+    using HovFirstForm::HovFirstForm;
 };

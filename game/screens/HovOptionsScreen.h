@@ -1,24 +1,13 @@
 #pragma once
 // First form of speed, volumes and screen mode; pauses the game while shown.
-// It holds the operations the application calls and draws nothing yet.
-#include "framework/widgets/Widget.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovFirstForm.h"
 
-class HovOptionsScreen : public Tamo::Widget {
+class HovOptionsScreen : public HovFirstForm<HovOptionsScreen> {
 public:
-    explicit HovOptionsScreen(HovScreenHost* host) : host(host) {}
-
-    // Tests make Init fail through this until the screen has a real Init.
-    static inline bool initSucceeds = true;
-
-    bool Init() { return initSucceeds; }
-    void Shutdown() { ++shutdowns; }
-    int shutdowns = 0;
+    using HovFirstForm::HovFirstForm;
+    // The width of the current profile's line in the heading font.
     int MeasureProfileLine() const { return 0; }
     // Brings the screen-mode check boxes in line with the application's mode.
     void SyncScreenModeBoxes() { ++screenModeSyncs; }
     int screenModeSyncs = 0;
-
-private:
-    [[maybe_unused]] HovScreenHost* host;
 };

@@ -1,22 +1,12 @@
 #pragma once
 // First form of a new player's name, portrait and opponents.
-// It holds the operations the application calls and draws nothing yet.
-#include "framework/widgets/Widget.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovFirstForm.h"
 
-class HovPlayerScreen : public Tamo::Widget {
+class HovPlayerScreen : public HovFirstForm<HovPlayerScreen> {
 public:
-    HovPlayerScreen(HovScreenHost* host, int slot) : host(host), slot(slot) {}
-
-    // Tests make Init fail through this until the screen has a real Init.
-    static inline bool initSucceeds = true;
-
-    bool Init() { return initSucceeds; }
-    void Shutdown() { ++shutdowns; }
-    int shutdowns = 0;
+    HovPlayerScreen(HovScreenHost* host, int slot) : HovFirstForm(host), slot(slot) {}
     int GetSlot() const { return slot; }
 
 private:
-    [[maybe_unused]] HovScreenHost* host;
     int slot;
 };

@@ -3,20 +3,13 @@
 // holds the tip operations the application calls and shows no tip yet.
 #include <cstring>
 
-#include "framework/widgets/Widget.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovProfile.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovFirstForm.h"
 
-class HovTutorial : public Tamo::Widget {
+class HovTutorial : public HovFirstForm<HovTutorial> {
 public:
-    HovTutorial(HovScreenHost* host, int level) : host(host), level(level) {}
-
-    static inline bool initSucceeds = true;
-
-    bool Init() { return initSucceeds; }
-    void Shutdown() { ++shutdowns; }
-    int shutdowns = 0;
+    HovTutorial(HovScreenHost* host, int level) : HovFirstForm(host), level(level) {}
 
     int GetLevel() const { return level; }
     // The profile's tips-seen flags become the overlay's.
@@ -43,7 +36,6 @@ public:
     bool seen[HovProfile::kTipCount] = {};
 
 private:
-    [[maybe_unused]] HovScreenHost* host;
     int level;
     bool suspended = false;
 };
