@@ -7,9 +7,9 @@ namespace {
 
 TEST(ResourceManager, StartsEmptyAndRecordsErrors) {
     int stand = 0;
-    auto* app = reinterpret_cast<TamoAppBase*>(&stand);
-    ResourceManager manager(app);
-    EXPECT_EQ(manager.Application(), app);
+    auto* host = reinterpret_cast<ResourceHost*>(&stand);
+    ResourceManager manager(host);
+    EXPECT_EQ(manager.Host(), host);
     EXPECT_TRUE(manager.imageMap.empty());
     EXPECT_TRUE(manager.soundMap.empty());
     EXPECT_TRUE(manager.fontMap.empty());
