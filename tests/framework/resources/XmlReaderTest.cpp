@@ -95,6 +95,13 @@ const std::vector<ReaderCase>& Cases() {
           {E, "c", "c", "", "", ""}},
          "",
          1},
+        // A bare attribute takes the slash into its name, so the element stays open.
+        {"SlashAfterABareAttributeIsPartOfItsName",
+         "<a z/></a>",
+         false,
+         {{S, "a", "", "z/=", "z/", ""}, {E, "a", "a", "", "", ""}},
+         "",
+         1},
         {"BlanksAroundEqualsEmptyAndBareAttributes",
          "<a x = \"1\" y=\"\" z q=\"p=r\"></a>",
          false,
