@@ -556,10 +556,8 @@ bool ResourceManager::MergeAlphaImage(ResourceImage& image, ImageRes* res) {
         bits == nullptr)
         return SetError(FormatString("AlphaImage size mismatch between %s and %s",
                                      res->path.c_str(), res->alphaImage.c_str()));
-    const uint32_t* alphaBits = alpha->PixelData();
-    const std::size_t count = static_cast<std::size_t>(image.Width()) * image.Height();
-    for (std::size_t i = 0; i < count; ++i)
-        bits[i] = (bits[i] & 0x00FFFFFF) | ((alphaBits[i] & 0xFF) << 24);
+    ImageLib::TakeAlphaFromBlue(bits, alpha->PixelData(),
+                                static_cast<std::size_t>(image.Width()) * image.Height());
     image.MarkPixelsChanged();
     return true;
 }
@@ -583,9 +581,8 @@ bool ResourceManager::MergeAlphaGrid(ImageRes* res, ResourceImage& image) {
             for (int y = 0; y < celHeight; ++y) {
                 uint32_t* line = bits + static_cast<std::size_t>(row * celHeight + y) * width +
                                  static_cast<std::size_t>(col) * celWidth;
-                const uint32_t* alphaLine = gridBits + static_cast<std::size_t>(y) * celWidth;
-                for (int x = 0; x < celWidth; ++x)
-                    line[x] = (line[x] & 0x00FFFFFF) | ((alphaLine[x] & 0xFF) << 24);
+                ImageLib::TakeAlphaFromBlue(line, gridBits + static_cast<std::size_t>(y) * celWidth,
+                                            static_cast<std::size_t>(celWidth));
             }
     image.MarkPixelsChanged();
     return true;
