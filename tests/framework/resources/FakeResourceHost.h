@@ -2,7 +2,8 @@
 // A resource host with fixed answers, for the manager's own logic: every picture
 // path serves one small picture (a path holding "missing" serves none), every font
 // loads (a path holding "missing" reads no description), and 256 sound slots
-// remember what was set on them. It logs what it was asked, in order.
+// remember what was set on them. It logs what it was asked, in order. Nothing of it
+// reads a file.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -75,7 +76,7 @@ public:
                                                               bool& created) override {
         log.push_back("Acquire " + path + (variant.empty() ? "" : " " + variant));
         composeColorSeen = Tamo::gAlphaComposeColor.load();
-        created = true;
+        created = reportCreated;
         if (path.find("missing") != std::string::npos)
             return nullptr;
         return NewImage();
@@ -143,6 +144,9 @@ public:
     int imageWidth = 4;
     int imageHeight = 2;
     bool uses3D = false;
+    // Whether pictures count as newly loaded, which makes the manager merge their
+    // alpha images and grids from files.
+    bool reportCreated = true;
     std::shared_ptr<int> holds = std::make_shared<int>(0);
     uint32_t composeColorSeen = 0;
     std::vector<std::string> log;
