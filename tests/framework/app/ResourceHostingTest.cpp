@@ -30,8 +30,9 @@
 namespace Tamo {
 namespace {
 
-// Slots that remember the file, volume factor and pan set on them. The sound files
-// must exist and be RIFF files, so a wrong path fails as it would for real.
+// Slots that remember the file, volume factor and pan set on them. As the real
+// manager, it is given names without extension; here only name + ".wav" is tried,
+// and it must be a RIFF file, so a wrong path fails as it would for real.
 class SlotSoundManager : public SoundManager {
 public:
     struct Slot {
@@ -42,7 +43,7 @@ public:
     bool IsReady() override { return true; }
     int FindOrLoadSound(const std::string&) override { return -1; }
     bool LoadSoundFile(uint32_t id, const std::string& path) override {
-        if (TamoTest::ReadWholeFile(path).compare(0, 4, "RIFF") != 0)
+        if (TamoTest::ReadWholeFile(path + ".wav").compare(0, 4, "RIFF") != 0)
             return false;
         slots[id] = Slot{path};
         return true;
@@ -333,12 +334,12 @@ TEST_F(ResourceHostingTest, SurfaceAndPaletteWishes) {
 
 TEST_F(ResourceHostingTest, SoundsTakeTheirVolumeAndPanFromTheDescription) {
     ASSERT_TRUE(
-        Describe("<Sound path=\"click.wav\" volume=\"0.5\" pan=\"-300\" />\n"
-                 "<Sound path=\"click.wav\" id=\"plain\" />"));
+        Describe("<Sound path=\"click\" volume=\"0.5\" pan=\"-300\" />\n"
+                 "<Sound path=\"click\" id=\"plain\" />"));
     ASSERT_TRUE(Manager().LoadWholeGroup("g")) << Manager().GetErrorText();
     const int id = Manager().RequireSound("click");
     ASSERT_EQ(sounds->slots.count(static_cast<uint32_t>(id)), 1u);
-    EXPECT_EQ(sounds->slots[id].path, "data/click.wav");
+    EXPECT_EQ(sounds->slots[id].path, "data/click");
     EXPECT_DOUBLE_EQ(sounds->slots[id].volume, 0.5);
     EXPECT_EQ(sounds->slots[id].pan, -300);
     const int plain = Manager().RequireSound("plain");
