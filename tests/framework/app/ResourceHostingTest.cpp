@@ -18,7 +18,9 @@
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SysFont.h"
+#include "framework/resources/ArchiveFormat.h"
 #include "framework/resources/ImageLib.h"
+#include "framework/resources/PakInterface.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/sound/SoundManager.h"
 #include "platform/system/Clock.h"
@@ -173,6 +175,31 @@ protected:
     SlotSoundManager* sounds = nullptr;
     std::vector<std::unique_ptr<ResourceImage>> held;
 };
+
+TEST_F(ResourceHostingTest, ADescriptionAndItsPicturesMayComeFromAnArchive) {
+    std::vector<ArchiveFormat::PackedFile> files;
+    auto pack = [&](const std::string& name, const std::string& bytes) {
+        files.push_back({name, std::vector<uint8_t>(bytes.begin(), bytes.end()), 7});
+    };
+    pack("packed\\res.xml",
+         "<ResourceDescription><Group name=\"p\"><Image path=\"packed/pic.png\" nopal />"
+         "</Group></ResourceDescription>");
+    ImageTest::WritePng(Work("pic.png"), Opaque(8, 4));
+    pack("packed\\pic.png", TamoTest::ReadWholeFile(Work("pic.png")));
+    std::vector<uint8_t> archive;
+    ASSERT_TRUE(ArchiveFormat::BuildArchive(files, archive));
+    TamoTest::WriteWholeFile(Work("check.wad"), std::string(archive.begin(), archive.end()));
+    static PakInterface own;
+    PublishArchiveInterface(&own);
+    ASSERT_TRUE(GetArchiveInterface()->AddArchive("check.wad"));
+
+    ASSERT_TRUE(Manager().ReadDescriptionFile("packed/res.xml")) << Manager().GetErrorText();
+    ASSERT_TRUE(Manager().LoadWholeGroup("p")) << Manager().GetErrorText();
+    MemoryImage* image = Picture("pic");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Width(), 8);
+    EXPECT_EQ(image->PixelData()[3], Opaque(8, 4).pixels[3]);
+}
 
 TEST_F(ResourceHostingTest, AnAlphaImageGivesThePictureItsAlpha) {
     ASSERT_TRUE(Describe("<Image path=\"a.png\" alphaimage=\"mask.png\" nopal />"))
