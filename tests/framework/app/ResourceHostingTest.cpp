@@ -134,6 +134,8 @@ protected:
         TamoTest::WriteWholeFile(Work("data/click.wav"), std::string("RIFF\0\0\0\0WAVE", 12));
     }
     void TearDown() override {
+        // Holds on shared pictures go before the application deletes the pictures.
+        held.clear();
         app.reset();
         Platform::Window::Shutdown();
     }

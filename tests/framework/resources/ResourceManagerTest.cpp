@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/resources/ImageLib.h"
@@ -537,6 +538,32 @@ TEST_F(ManagerTest, TheDestructorReleasesWhatIsLoaded) {
     EXPECT_EQ(*host.holds, 0);
     EXPECT_EQ(host.log.back(), "UnloadSound 0");
 }
+
+#ifndef NDEBUG
+// The manager takes no lock; a second thread entering while the first is inside an
+// operation is caught in debug builds.
+TEST(ResourceManagerDeathTest, ASecondThreadInsideAnOperationStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct EnteringHost : FakeResourceHost {
+        std::unique_ptr<ResourceImage> AcquireResourceImage(const std::string& path,
+                                                            const std::string& variant,
+                                                            bool& created) override {
+            std::thread([this] { manager->RequireSound("s"); }).join();
+            return FakeResourceHost::AcquireResourceImage(path, variant, created);
+        }
+        ResourceManager* manager = nullptr;
+    };
+    EXPECT_DEATH(
+        {
+            EnteringHost host;
+            ResourceManager manager(&host);
+            host.manager = &manager;
+            manager.ReadDescriptionString(Description("<Image path=\"a.png\"/>"), "x.xml");
+            manager.LoadWholeGroup("g");
+        },
+        "two threads");
+}
+#endif
 
 }  // namespace
 }  // namespace Tamo
