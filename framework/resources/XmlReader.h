@@ -30,6 +30,9 @@ struct XmlElement {
 
     XmlElement();
     ~XmlElement();
+    // The order holds positions in this element's own map, so a copy could not keep it.
+    XmlElement(const XmlElement&) = delete;
+    XmlElement& operator=(const XmlElement&) = delete;
 
     int kind = XMLKIND_NONE;
     // The reader's section when the element began: for a start element the path of
