@@ -165,8 +165,12 @@ python3 "$frame_check" block "$root/frame.png" 20 420 24 16 200 40 160 ||
     fail "the description's picture is missing from the frame"
 python3 "$frame_check" white "$root/frame.png" 60 420 30 16 250 ||
     fail "the bitmap-font text is missing from the frame"
-# The sound loads through the application's sound manager and is played.
+# The sound goes through the application's sound manager; once that manager loads
+# files, the loaded sound must also have been played.
 grep -q '^SoundResources ' "$log" || fail "the sound group was not tried"
+if grep -q '^SoundResources 1 ' "$log"; then
+    grep -q '^SoundPlayed ' "$log" || fail "the loaded sound was not played"
+fi
 
 [ -n "${WIDGET_CHECK_SHOW:-}" ] && cat "$log" >&2
 echo "PASS"
