@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "framework/app/ResourceHosting.h"
 #include "framework/app/TamoAppBase.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/ImageHost.h"
@@ -179,6 +180,8 @@ TamoAppBase::~TamoAppBase() {
     widgetManager = nullptr;
     delete resourceManager;
     resourceManager = nullptr;
+    delete resourceHost;
+    resourceHost = nullptr;
 
     // The debug overlays do not exist yet.
     DeleteAllSharedImages();

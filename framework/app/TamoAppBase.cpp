@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/app/ResourceHosting.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
@@ -186,7 +187,8 @@ TamoAppBase::TamoAppBase() {
     demoFileName = demoFileBaseName + ".dmo";
 
     widgetManager = new WidgetManager(this);
-    resourceManager = new ResourceManager(this);
+    resourceHost = new AppResourceHost(*this);
+    resourceManager = new ResourceManager(resourceHost);
 
     SetCrashReportApplication(this);
     // No tablet input is recognised, so page flipping stays allowed.

@@ -61,6 +61,7 @@ enum DemoCommand : uint32_t {
 
 class WidgetManager;
 class ResourceManager;
+class AppResourceHost;
 class DDInterface;
 class SoundManager;
 class MusicInterface;
@@ -399,6 +400,8 @@ public:
     // Owned objects (deleted by the destructor in its order).
     WidgetManager* widgetManager = nullptr;
     ResourceManager* resourceManager = nullptr;
+    // What the resource manager loads through; it goes after the manager.
+    AppResourceHost* resourceHost = nullptr;
     DDInterface* display = nullptr;
     SoundManager* soundManager = nullptr;
     MusicInterface* musicInterface = nullptr;

@@ -18,6 +18,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Window.h"
+#include "tests/framework/app/AppTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -301,18 +302,7 @@ class DisplayImagesTest : public LiveImagesTest {
 protected:
     void SetUp() override {
         LiveImagesTest::SetUp();
-        Platform::Window::WindowDesc desc;
-        desc.kind = Platform::Window::WindowKind::Framed;
-        desc.width = 802;
-        desc.height = 631;
-        desc.procedure = [](Platform::Window::WindowHandle w, uint32_t m,
-                            Platform::Window::WPARAM wp, Platform::Window::LPARAM lp) {
-            return Platform::Window::DefaultProcessing(w, m, wp, lp);
-        };
-        app->mainWindow = Platform::Window::CreateWindow(desc);
-        Platform::Window::ShowWindow(app->mainWindow, Platform::Window::SW_SHOWNORMAL);
-        app->display = new DDInterface;
-        ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);
+        ASSERT_EQ(TamoTest::AttachHeadlessDisplay(*app), RESULT_OK);
         for (uint32_t i = 0; i < 24; ++i)
             opaque.push_back(0xFF000000 | (i * 0x0A0B0C + 0x102030));
         TamoTest::WriteTga(home.Path("work/opaque.tga"), 4, 6, opaque);
