@@ -22,12 +22,6 @@ using Platform::Clock::TickCount;
 
 namespace {
 
-// Main-loop states.
-constexpr int kStateMessages = 0;
-constexpr int kStateUpdate = 1;
-constexpr int kStateFinishUpdate = 2;
-constexpr int kStateDone = 3;
-
 // At most this much time is caught up after a stall.
 constexpr double kMaxBacklogMs = 200.0;
 
@@ -100,8 +94,8 @@ bool TamoAppBase::StepMainLoop(bool& updated) {
     updated = false;
     if (leaveNestedLoops)
         return false;
-    if (mainLoopState == kStateDone)
-        mainLoopState = kStateMessages;
+    if (mainLoopState == MainLoopState::Done)
+        mainLoopState = MainLoopState::Messages;
 
     struct DepthGuard {
         int& depth;
@@ -109,7 +103,7 @@ bool TamoAppBase::StepMainLoop(bool& updated) {
         ~DepthGuard() { --depth; }
     } guard(nestingDepth);
 
-    if (mainLoopState == kStateMessages) {
+    if (mainLoopState == MainLoopState::Messages) {
         while (!shuttingDown && PumpMessage()) {
         }
         // The cursor thread draws onto the screen between frames; only this thread
@@ -117,7 +111,7 @@ bool TamoAppBase::StepMainLoop(bool& updated) {
         DDInterface::PresentPending();
         PlayDemoEvents();
         if (!HandleQueuedMessages())
-            mainLoopState = kStateUpdate;
+            mainLoopState = MainLoopState::Update;
         return true;
     }
 
@@ -134,7 +128,7 @@ bool TamoAppBase::StepMainLoop(bool& updated) {
         RedrawIfDue();
     } else {
         Sleep(static_cast<uint32_t>(frameTime));
-        mainLoopState = kStateDone;
+        mainLoopState = MainLoopState::Done;
     }
     return true;
 }
@@ -202,7 +196,7 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
             }
             if (updateCount == before) {
                 // Held up by an event still to be replayed, or by the loading thread.
-                mainLoopState = kStateDone;
+                mainLoopState = MainLoopState::Done;
                 return true;
             }
             if (TickCount() - lastFastForwardRedrawTick >= 1000 || demoStepping) {
@@ -224,7 +218,7 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
         // Nothing is updated or drawn, but the step ends as a draw step does: the next
         // one handles the window's messages (the key that resumes, a close) after a
         // sleep of one frame time.
-        mainLoopState = kStateDone;
+        mainLoopState = MainLoopState::Done;
         if (!allowSleep)
             return false;
         ++sleepCount;
@@ -239,7 +233,7 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
         AccumulateFrameTime();
 
     bool draw = false;
-    if (mainLoopState == kStateUpdate) {
+    if (mainLoopState == MainLoopState::Update) {
         ++updatesSinceDraw;
         if (updatesSinceDraw >= static_cast<int>(std::ceil(10.0 * updateRateMultiplier)) &&
             loadingHandedOver) {
@@ -268,14 +262,14 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
                     }
                 }
                 if (UpdateIfReady())
-                    mainLoopState = kStateFinishUpdate;
+                    mainLoopState = MainLoopState::FinishUpdate;
                 else if (demoPlaying)
-                    mainLoopState = kStateDone;  // back to the events that hold it up
+                    mainLoopState = MainLoopState::Done;  // back to the events that hold it up
                 updateRanSinceDraw = true;
             }
         }
-    } else if (mainLoopState == kStateFinishUpdate) {
-        mainLoopState = kStateDone;
+    } else if (mainLoopState == MainLoopState::FinishUpdate) {
+        mainLoopState = MainLoopState::Done;
         fractionAccumulator += fractionStep - 1.0;
         DeletePendingObjects();
         while (fractionAccumulator >= 1.0) {
@@ -298,7 +292,7 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
     }
 
     if (draw) {
-        mainLoopState = kStateDone;
+        mainLoopState = MainLoopState::Done;
         updatesSinceDraw = 0;
         if (updateRanSinceDraw) {
             RedrawIfDue();

@@ -104,6 +104,15 @@ enum CursorKind : int {
     NUM_CURSORS = 13,
 };
 
+// Where the main loop's step stands: the window's messages, an update, the rest of
+// an update that ran, or done until the next step handles messages again.
+enum class MainLoopState : int {
+    Messages = 0,
+    Update = 1,
+    FinishUpdate = 2,
+    Done = 3,
+};
+
 // Virtual operations are declared in their fixed order; a subclass extends after
 // the last one. Data members follow, grouped by the operations that use them.
 class TamoAppBase : public ImageHost,
@@ -436,7 +445,7 @@ public:
     uint32_t lastAccumulationTime = 0;
     int holdOffTime = 0;
     double fractionAccumulator = 0.0;
-    int mainLoopState = 0;
+    MainLoopState mainLoopState = MainLoopState::Messages;
     int nestingDepth = 0;
     int steppingMode = 0;
     int updatesSinceDraw = 0;

@@ -89,12 +89,12 @@ protected:
     // Runs update passes from the update state, as the loop does between two
     // message steps, until a pass reaches the draw step or wants to sleep.
     void RunUntilDraw(int maxPasses = 200) {
-        app->mainLoopState = 1;
+        app->mainLoopState = MainLoopState::Update;
         for (int i = 0; i < maxPasses; ++i) {
-            if (app->mainLoopState == 3) {
+            if (app->mainLoopState == MainLoopState::Done) {
                 if (!app->redrawAtUpdate.empty())
                     return;
-                app->mainLoopState = 1;
+                app->mainLoopState = MainLoopState::Update;
             }
             if (!app->AdvanceFrame(false))
                 return;
@@ -148,7 +148,7 @@ TEST_F(MainLoopTest, AccumulatedTimeBuysFixedStepsBeforeTheNextDraw) {
 }
 
 TEST_F(MainLoopTest, WithNothingToDoThePassSleepsTheRestOfTheStep) {
-    app->mainLoopState = 1;
+    app->mainLoopState = MainLoopState::Update;
     app->updateRanSinceDraw = false;
     app->loadingInProgress = false;
     app->timeAccumulator = 3.0;
@@ -157,7 +157,7 @@ TEST_F(MainLoopTest, WithNothingToDoThePassSleepsTheRestOfTheStep) {
     EXPECT_FALSE(app->AdvanceFrame(false));
     EXPECT_EQ(app->sleepCount, 0);
     // ...and otherwise takes 10 - 3 = 7 ms.
-    app->mainLoopState = 1;
+    app->mainLoopState = MainLoopState::Update;
     uint32_t before = TickCount();
     EXPECT_TRUE(app->AdvanceFrame(true));
     EXPECT_EQ(TickCount() - before, 7u);
@@ -296,22 +296,22 @@ TEST_F(MainLoopTest, EachQueuedMessageCostsOneStepAndUpdatesRunOneDeeper) {
     ShowWindow(app->mainWindow, SW_SHOW);
     // Drain what showing the window produced.
     bool updated = false;
-    while (app->mainLoopState == 0 || !app->messageQueue.empty())
+    while (app->mainLoopState == MainLoopState::Messages || !app->messageQueue.empty())
         app->StepMainLoop(updated);
 
     Headless::InjectKey(0x41, true);
     Headless::InjectKey(0x41, false);
-    app->mainLoopState = 0;
+    app->mainLoopState = MainLoopState::Messages;
     ASSERT_TRUE(app->StepMainLoop(updated));
     std::size_t queued = app->messageQueue.size();
     ASSERT_GE(queued, 1u);  // the key-down was handled, the key-up waits
-    EXPECT_EQ(app->mainLoopState, 0);
+    EXPECT_EQ(app->mainLoopState, MainLoopState::Messages);
     for (std::size_t i = 0; i < queued; ++i) {
         ASSERT_TRUE(app->StepMainLoop(updated));
         EXPECT_FALSE(updated);
     }
     EXPECT_TRUE(app->messageQueue.empty());
-    EXPECT_EQ(app->mainLoopState, 1);
+    EXPECT_EQ(app->mainLoopState, MainLoopState::Update);
 
     // Updates happen inside a step, one level deep; the depth is 0 outside.
     app->timeAccumulator = 50;
@@ -330,12 +330,12 @@ TEST_F(MainLoopTest, EachQueuedMessageCostsOneStepAndUpdatesRunOneDeeper) {
 TEST_F(MainLoopTest, APausedPlaybackStillHandlesMessagesAndSleepsBetweenThem) {
     ShowWindow(app->mainWindow, SW_SHOW);
     bool updated = false;
-    while (app->mainLoopState == 0 || !app->messageQueue.empty())
+    while (app->mainLoopState == MainLoopState::Messages || !app->messageQueue.empty())
         app->StepMainLoop(updated);
     // A playback with nothing left to replay, paused by its 'P'.
     app->demoPlaying = true;
     app->demoPaused = true;
-    app->mainLoopState = 1;
+    app->mainLoopState = MainLoopState::Update;
     auto steps = [&](int count) {
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(app->StepMainLoop(updated));
