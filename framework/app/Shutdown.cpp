@@ -57,8 +57,8 @@ void TamoAppBase::Shutdown() {
     ShutdownStarting();
 
     if (demoPlaying) {
-        SetMusicVolume(demoSavedMusicVolume);
-        SetSfxVolume(demoSavedSfxVolume);
+        SetMusicVolume(demoReplay.savedMusicVolume);
+        SetSfxVolume(demoReplay.savedSfxVolume);
     }
 
     WaitForCursorThread();

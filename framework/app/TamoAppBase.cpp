@@ -150,8 +150,8 @@ TamoAppBase::TamoAppBase() {
     productVersion = QueryProductVersion(programPath);
 
     loadTick = Platform::Clock::TickCount();
-    lastPresentTime = loadTick;
-    nextPresentAllowedTime = loadTick;
+    frameTiming.lastPresentTime = loadTick;
+    frameTiming.nextPresentAllowedTime = loadTick;
     CriticalSection::Create(ownLock);
 
     for (int i = 0; i < 512; ++i)
@@ -352,8 +352,9 @@ void TamoAppBase::Initialize() {
     if (demoPlaying) {
         // The display mode the recording started with.
         CriticalSectionGuard guard(demoLock);
-        if (ReadDemoTimeStep() && !pendingShortForm && pendingCommand == DEMO_VIDEO_DATA) {
-            needNextHead = true;
+        if (ReadDemoTimeStep() && !demoReplay.pendingShortForm &&
+            demoReplay.pendingCommand == DEMO_VIDEO_DATA) {
+            demoReplay.needNextHead = true;
             DemoEvent event;
             if (DecodeDemoEvent(demoStream, false, DEMO_VIDEO_DATA, event)) {
                 windowed = event.flag;

@@ -332,15 +332,32 @@ public:
     bool demoPlaying = false;
     Buffer demoStream;
     int updateCount = 0;
-    int lastEventUpdateCount = 0;
-    bool needNextHead = true;
-    bool pendingShortForm = false;
-    uint32_t pendingCommand = 0;
     std::vector<DemoMarker> demoMarkers;
-    // Command 9 was replayed: the hand-over may happen, and must before more events.
-    bool loadingCompleteReplayed = false;
     // Transfers of the HTTP client that may still take a command 17.
     std::atomic<int> demoHttpTransfersBusy{0};
+    // Where replay stands in the stream, and what its typed controls asked of the
+    // main loop.
+    struct DemoReplay {
+        // The update of the last event read, and the head of the next one once read.
+        int lastEventUpdateCount = 0;
+        bool needNextHead = true;
+        bool pendingShortForm = false;
+        uint32_t pendingCommand = 0;
+        // Command 9 was replayed: the hand-over may happen, and must before more events.
+        bool loadingCompleteReplayed = false;
+        // The controls: set by the typed controls, acted on by the main loop.
+        bool paused = false;
+        bool fastForwardToEnd = false;
+        bool stepping = false;
+        bool mutedForFastForward = false;
+        int jumpTarget = 0;
+        int lengthUpdates = 0;
+        uint32_t lastFastForwardRedrawTick = 0;
+        // The volumes a playing demo set aside; put back at shut-down.
+        double savedMusicVolume = 0.0;
+        double savedSfxVolume = 0.0;
+    };
+    DemoReplay demoReplay;
 
     // ==== Members: construction, start-up, main loop, shut-down ====
     // (owned by the start-up and main-loop code: TamoAppBase.cpp, MainLoop.cpp,
@@ -419,8 +436,6 @@ public:
     uint8_t saturationTable[512] = {};
 
     // Sound.
-    double demoSavedMusicVolume = 0.0;
-    double demoSavedSfxVolume = 0.0;
     bool soundOff = false;
     bool useFmod = false;
 
@@ -437,46 +452,43 @@ public:
     bool debugOverlayShown = false;
     int overlayKind = 0;
 
-    // Frame timing.
+    // Frame timing: what a product or the display sets, and the depth of the loops
+    // that deferred deletion and modal dialogs go by.
     int frameTime = 10;
     double updateRateMultiplier = 1.0;
     int refreshRate = 100;
-    double timeAccumulator = 0.0;
-    uint32_t lastAccumulationTime = 0;
-    int holdOffTime = 0;
-    double fractionAccumulator = 0.0;
-    MainLoopState mainLoopState = MainLoopState::Messages;
-    int nestingDepth = 0;
-    int steppingMode = 0;
-    int updatesSinceDraw = 0;
-    std::atomic<int> drawCount{0};
-    int sleepCount = 0;
-    bool updateRanSinceDraw = true;
-    bool redrawPending = false;
-    bool drawingInProgress = false;
-    bool forcePresent = false;
-    uint32_t lastPresentTime = 0;
-    std::atomic<uint32_t> nextPresentAllowedTime{0};
-    int drawTimeTotal = 0;
-    int lastPresentDuration = 0;
     bool smoothVSyncTiming = false;
-    bool smoothTimingDisabled = false;
-    int vsyncUpdatesInWindow = 0;
-    uint32_t vsyncWindowStart = 0;
-    int vsyncFastWindows = 0;
     bool sleepFramePacing = true;
-    bool presentFailing = false;
-    uint32_t lastPresentRetry = 0;
-    uint32_t lastRedrawSaverPoll = 0;
-
-    // Demo replay controls: set by the typed controls, acted on by the main loop.
-    bool demoPaused = false;
-    bool demoFastForwardToEnd = false;
-    bool demoStepping = false;
-    bool mutedForFastForward = false;
-    int demoJumpTarget = 0;
-    int demoLengthUpdates = 0;
-    uint32_t lastFastForwardRedrawTick = 0;
+    int nestingDepth = 0;
+    // The main loop's own account of time, updates, draws and presents.
+    struct FrameTiming {
+        double timeAccumulator = 0.0;
+        uint32_t lastAccumulationTime = 0;
+        int holdOffTime = 0;
+        double fractionAccumulator = 0.0;
+        MainLoopState mainLoopState = MainLoopState::Messages;
+        int steppingMode = 0;
+        int updatesSinceDraw = 0;
+        // The cursor thread reads these two.
+        std::atomic<int> drawCount{0};
+        std::atomic<uint32_t> nextPresentAllowedTime{0};
+        int sleepCount = 0;
+        bool updateRanSinceDraw = true;
+        bool redrawPending = false;
+        bool drawingInProgress = false;
+        bool forcePresent = false;
+        uint32_t lastPresentTime = 0;
+        int drawTimeTotal = 0;
+        int lastPresentDuration = 0;
+        bool smoothTimingDisabled = false;
+        int vsyncUpdatesInWindow = 0;
+        uint32_t vsyncWindowStart = 0;
+        int vsyncFastWindows = 0;
+        bool presentFailing = false;
+        uint32_t lastPresentRetry = 0;
+        uint32_t lastRedrawSaverPoll = 0;
+    };
+    FrameTiming frameTiming;
 
     // ==== Members: window input, threads, cursors, boxes, command line, services ====
     // Open dialogs by id, and the same dialogs in the order they were inserted
@@ -647,17 +659,22 @@ public:
     // Command line and screen-saver mode.
     bool commandLineRead = false;
     std::string workingFolder;
-    // While set the main loop neither updates nor presents.
-    bool screenSaverPaused = false;
-    uint32_t screenSaverLastPoll = 0;
-    uint32_t screenSaverTimeout = 0;
-    bool systemScreenSaverActive = false;
-    bool screenSaverClosing = false;
-    bool screenSaverCreatedSeen = false;
-    int screenSaverMouseX = 0;
-    int screenSaverMouseY = 0;
-    int screenSaverMouseMoves = 0;
-    int (*screenSaverPasswordCheck)(Platform::Window::WindowHandle) = nullptr;
+    // What screen-saver mode watches: the system's own saver, the mouse moves that
+    // end it and the password check before it closes.
+    struct ScreenSaver {
+        // While set the main loop neither updates nor presents.
+        bool paused = false;
+        uint32_t lastPoll = 0;
+        uint32_t timeout = 0;
+        bool systemActive = false;
+        bool closing = false;
+        bool createdSeen = false;
+        int mouseX = 0;
+        int mouseY = 0;
+        int mouseMoves = 0;
+        int (*passwordCheck)(Platform::Window::WindowHandle) = nullptr;
+    };
+    ScreenSaver screenSaver;
 
     // Web address being opened.
     bool webAddressOpening = false;

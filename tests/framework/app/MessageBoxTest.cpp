@@ -129,14 +129,14 @@ TEST_F(MessageBoxTest, ErrorBoxAfterShutDownShowsNothingButStillRepairsTheState)
     app->shuttingDown = true;
     app->widgetManager->keyDown['W'] = true;
     app->ctrlHeld = true;
-    app->lastAccumulationTime = 0;
-    app->timeAccumulator = 55.0;
+    app->frameTiming.lastAccumulationTime = 0;
+    app->frameTiming.timeAccumulator = 55.0;
     app->ShowErrorBox("Late failure");
     EXPECT_TRUE(Headless::ShownBoxes().empty());
     EXPECT_FALSE(app->widgetManager->keyDown['W']);
     EXPECT_FALSE(app->ctrlHeld);
-    EXPECT_EQ(app->timeAccumulator, 0.0);
-    EXPECT_NE(app->lastAccumulationTime, 0u) << "the frame timer restarted";
+    EXPECT_EQ(app->frameTiming.timeAccumulator, 0.0);
+    EXPECT_NE(app->frameTiming.lastAccumulationTime, 0u) << "the frame timer restarted";
 }
 
 TEST_F(MessageBoxTest, AButtonHeldWhenTheBoxOpensKeepsNoCapture) {

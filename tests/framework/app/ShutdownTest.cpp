@@ -113,7 +113,7 @@ TEST_F(ShutdownTest, ShutdownFromAnotherThreadOnlyRaisesTheRequest) {
     EXPECT_TRUE(a.calls.empty());
     EXPECT_TRUE(IsVisible(a.mainWindow));
     // The next frame on the main thread carries it out.
-    a.mainLoopState = MainLoopState::Update;
+    a.frameTiming.mainLoopState = MainLoopState::Update;
     a.AdvanceFrame(true);
     EXPECT_TRUE(a.shuttingDown);
     EXPECT_TRUE(a.leaveNestedLoops);
