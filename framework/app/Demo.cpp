@@ -458,7 +458,7 @@ bool TamoAppBase::PlayDemoEvents() {
 }
 
 void TamoAppBase::ReplayDemoEvent(const DemoEvent& event) {
-    WidgetManager* manager = widgetManager;
+    WidgetManager* manager = widgetManager.get();
     if (event.shortForm) {
         if (event.command == 0) {
             demoMouseX += event.dx;

@@ -175,20 +175,15 @@ TamoAppBase::~TamoAppBase() {
         invisibleWindow = 0;
     }
 
-    delete widgetManager;
-    widgetManager = nullptr;
-    delete resourceManager;
-    resourceManager = nullptr;
+    widgetManager.reset();
+    resourceManager.reset();
 
     // The debug overlays do not exist yet.
     DeleteAllSharedImages();
 
-    delete display;
-    display = nullptr;
-    delete musicInterface;
-    musicInterface = nullptr;
-    delete soundManager;
-    soundManager = nullptr;
+    display.reset();
+    musicInterface.reset();
+    soundManager.reset();
 
     if (mainWindow != 0) {
         SetUserData(mainWindow, nullptr);

@@ -173,8 +173,8 @@ TamoAppBase::TamoAppBase() {
 
     demoFileName = demoFileBaseName + ".dmo";
 
-    widgetManager = new WidgetManager(this);
-    resourceManager = new ResourceManager(this);
+    widgetManager = std::make_unique<WidgetManager>(this);
+    resourceManager = std::make_unique<ResourceManager>(this);
 
     SetCrashReportApplication(this);
     // No tablet input is recognised, so page flipping stays allowed.
@@ -364,7 +364,7 @@ void TamoAppBase::Initialize() {
     }
 
     if (soundManager == nullptr)
-        soundManager = new DSoundManager(soundOff ? 0 : mainWindow, useFmod);
+        soundManager = std::make_unique<DSoundManager>(soundOff ? 0 : mainWindow, useFmod);
     SetSfxVolume(sfxVolume);
     musicInterface = CreateMusicInterface(invisibleWindow);
     SetMusicVolume(musicVolume);
@@ -453,7 +453,7 @@ void TamoAppBase::CreateMainWindow() {
     }
 
     if (display == nullptr) {
-        display = new DDInterface;
+        display = std::make_unique<DDInterface>();
         bool stored3D = false;
         if (ReadRegistryBool("Is3D", stored3D)) {
             if (automatic3D) {
@@ -559,12 +559,13 @@ void TamoAppBase::ExitOnDisplayFailure(DisplayResult result) {
     RestoreDisplayAndExit(1);
 }
 
-MusicInterface* TamoAppBase::CreateMusicInterface(WindowHandle /*window*/) {
+std::unique_ptr<MusicInterface> TamoAppBase::CreateMusicInterface(WindowHandle /*window*/) {
+    // Without memory for it the program goes on without music, as without a device.
     if (soundOff)
-        return new (std::nothrow) MusicInterface();
+        return std::unique_ptr<MusicInterface>(new (std::nothrow) MusicInterface());
     if (useFmod)
-        return new (std::nothrow) FModMusicInterface();
-    return new (std::nothrow) BassMusicInterface(invisibleWindow);
+        return std::unique_ptr<MusicInterface>(new (std::nothrow) FModMusicInterface());
+    return std::unique_ptr<MusicInterface>(new (std::nothrow) BassMusicInterface(invisibleWindow));
 }
 
 }  // namespace Tamo

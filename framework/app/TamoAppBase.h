@@ -148,7 +148,8 @@ public:
     virtual void ResourcesLoadedEarly();
     virtual void ResourcesLoaded();
     virtual ~TamoAppBase();
-    virtual MusicInterface* CreateMusicInterface(Platform::Window::WindowHandle window);
+    virtual std::unique_ptr<MusicInterface> CreateMusicInterface(
+        Platform::Window::WindowHandle window);
     virtual void InitializeFinished();
     virtual void ShutdownStarting();
     virtual void MainLoopFinished();
@@ -423,11 +424,11 @@ public:
     std::map<Platform::Window::WindowHandle, Platform::Window::IntRect> savedWindowRects;
 
     // Owned objects (deleted by the destructor in its order).
-    WidgetManager* widgetManager = nullptr;
-    ResourceManager* resourceManager = nullptr;
-    DDInterface* display = nullptr;
-    SoundManager* soundManager = nullptr;
-    MusicInterface* musicInterface = nullptr;
+    std::unique_ptr<WidgetManager> widgetManager;
+    std::unique_ptr<ResourceManager> resourceManager;
+    std::unique_ptr<DDInterface> display;
+    std::unique_ptr<SoundManager> soundManager;
+    std::unique_ptr<MusicInterface> musicInterface;
     std::vector<PendingDeletion> pendingDeletions;
     // The application's own lock: guards the live images and shared images until
     // a display exists (the display's lock does after that).

@@ -133,7 +133,7 @@ void TamoAppBase::CursorThreadMain(TamoAppBase* application) {
             x = static_cast<int32_t>(static_cast<uint32_t>(packed));
             y = static_cast<int32_t>(static_cast<uint32_t>(packed >> 32));
         }
-        DDInterface* display = application->display;
+        DDInterface* display = application->display.get();
         if (display != nullptr) {
             if (application->frameTiming.drawCount > 0) {
                 lastX = display->drawnCursorX;

@@ -218,7 +218,7 @@ TEST_F(DemoRecording, MousePositionsAreMappedAndClamped) {
 TEST(DemoDisplayMode, UsesWholeBytes) {
     TempHome home;  // the recorder writes its demo file when destroyed
     TamoAppBase app;
-    app.display = new DDInterface;
+    app.display = std::make_unique<DDInterface>();
     app.display->refreshRate = 0x13C;  // only the low byte is kept
     app.windowed = true;
     app.demoRecording = true;

@@ -246,7 +246,7 @@ TEST_F(LiveImagesTest, BangNamesMakeAnEmptyImageWithoutReading) {
 }
 
 TEST_F(LiveImagesTest, PurgeUnderTheDisplayLockReentersItForEachImage) {
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     SharedImageHandle handle;
     app->AcquireSharedImage(handle, "pic.tga", "", nullptr);
     handle.Release();
@@ -289,7 +289,7 @@ TEST_F(LiveImagesTest, TheApplicationHostsItsImages) {
     MemoryImage image(app.get());
     EXPECT_FALSE(app->ReadImageTexturesBack(&image, words.data()));
 
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     EXPECT_EQ(app->DisplayFormat(), nullptr);
     app->display->pixelFormat.SetFromMasks(32, 0xFF0000, 0xFF00, 0xFF);
     EXPECT_EQ(app->DisplayFormat(), &app->display->pixelFormat);
@@ -311,7 +311,7 @@ protected:
         };
         app->mainWindow = Platform::Window::CreateWindow(desc);
         Platform::Window::ShowWindow(app->mainWindow, Platform::Window::SW_SHOWNORMAL);
-        app->display = new DDInterface;
+        app->display = std::make_unique<DDInterface>();
         ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);
         for (uint32_t i = 0; i < 24; ++i)
             opaque.push_back(0xFF000000 | (i * 0x0A0B0C + 0x102030));
@@ -321,7 +321,7 @@ protected:
         auto* surfaceImage = dynamic_cast<DDImage*>(image);
         EXPECT_NE(surfaceImage, nullptr);
         if (surfaceImage != nullptr) {
-            EXPECT_EQ(surfaceImage->display, app->display);
+            EXPECT_EQ(surfaceImage->display, app->display.get());
         }
         return surfaceImage;
     }

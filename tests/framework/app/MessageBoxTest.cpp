@@ -149,7 +149,7 @@ TEST_F(MessageBoxTest, AButtonHeldWhenTheBoxOpensKeepsNoCapture) {
 }
 
 TEST_F(MessageBoxTest, ThePopupBracketMattersOnlyInFullScreen) {
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     struct Case {
         bool actuallyWindowed;
         bool showing;
@@ -167,7 +167,7 @@ TEST_F(MessageBoxTest, ThePopupBracketMattersOnlyInFullScreen) {
 TEST_F(MessageBoxTest, ABoxOfTheLoadingThreadRunsWholeOnTheMainThread) {
     std::atomic<bool> returned{false};
     app->actuallyWindowed = false;
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     Platform::Thread loader;
     ASSERT_TRUE(loader.Start([&] {
         app->ShowErrorBox("Cannot read cards.dat");

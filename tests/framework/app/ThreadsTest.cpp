@@ -76,7 +76,7 @@ protected:
     void GiveWindowAndDisplay() {
         app->mainWindow = TamoTest::CreateAppWindow(*app, 50, 50);
         ShowWindow(app->mainWindow, SW_SHOWNORMAL);
-        app->display = new DDInterface;
+        app->display = std::make_unique<DDInterface>();
         ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);
     }
 
@@ -228,7 +228,7 @@ TEST_F(ThreadsTest, ACloseWhileTheLoadingThreadsBoxIsPendingStillEndsInOrder) {
 // test is unsigned, so an allowance that lies ahead counts as long overdue.
 TEST_F(ThreadsTest, CursorThreadDrawsOnlyWhenPresentsHaveStopped) {
     GiveWindowAndDisplay();
-    DDInterface* display = app->display;
+    DDInterface* display = app->display.get();
     const uint32_t margin = display->millisecondsPerFrame + 5;
     struct Case {
         const char* name;
@@ -384,7 +384,7 @@ TEST_F(ThreadsTest, ScreenModeChangeHandsTheNewWindowToTheSoundManager) {
     EXPECT_TRUE(state.fullScreen);
     EXPECT_TRUE(state.visible);
     EXPECT_FALSE(app->actuallyWindowed);
-    auto* sound = dynamic_cast<DSoundManager*>(app->soundManager);
+    auto* sound = dynamic_cast<DSoundManager*>(app->soundManager.get());
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->OwnerWindow(), app->mainWindow);
     EXPECT_FALSE(sound->OwnerWindowed());
