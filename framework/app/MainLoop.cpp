@@ -182,19 +182,8 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
         while (updateCount < demoReplay.jumpTarget || demoReplay.fastForwardToEnd) {
             ResetFrameTimer();
             int before = updateCount;
-            if (UpdateIfReady()) {
-                frameTiming.fractionAccumulator += fractionStep - 1.0;
-                DeletePendingObjects();
-                while (frameTiming.fractionAccumulator >= 1.0) {
-                    PlayDemoEvents();
-                    if (!UpdateIfReady())
-                        break;
-                    DeletePendingObjects();
-                    frameTiming.fractionAccumulator -= 1.0;
-                }
-                UpdateWithFraction(static_cast<float>(fractionStep));
-                DeletePendingObjects();
-            }
+            if (UpdateIfReady())
+                FinishFractionalUpdate(fractionStep, false);
             if (updateCount == before) {
                 // Held up by an event still to be replayed, or by the loading thread.
                 frameTiming.mainLoopState = MainLoopState::Done;
@@ -273,18 +262,7 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
         }
     } else if (frameTiming.mainLoopState == MainLoopState::FinishUpdate) {
         frameTiming.mainLoopState = MainLoopState::Done;
-        frameTiming.fractionAccumulator += fractionStep - 1.0;
-        DeletePendingObjects();
-        while (frameTiming.fractionAccumulator >= 1.0) {
-            PlayDemoEvents();
-            ++frameTiming.updatesSinceDraw;
-            if (!UpdateIfReady())
-                break;
-            DeletePendingObjects();
-            frameTiming.fractionAccumulator -= 1.0;
-        }
-        UpdateWithFraction(static_cast<float>(fractionStep));
-        DeletePendingObjects();
+        FinishFractionalUpdate(fractionStep, true);
         frameTiming.timeAccumulator -= msPerUpdate;
         if (vsyncTiming)
             frameTiming.timeAccumulator =
@@ -325,6 +303,22 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
 
     DeletePendingObjects();
     return true;
+}
+
+void TamoAppBase::FinishFractionalUpdate(double fractionStep, bool countTowardsDraw) {
+    frameTiming.fractionAccumulator += fractionStep - 1.0;
+    DeletePendingObjects();
+    while (frameTiming.fractionAccumulator >= 1.0) {
+        PlayDemoEvents();
+        if (countTowardsDraw)
+            ++frameTiming.updatesSinceDraw;
+        if (!UpdateIfReady())
+            break;
+        DeletePendingObjects();
+        frameTiming.fractionAccumulator -= 1.0;
+    }
+    UpdateWithFraction(static_cast<float>(fractionStep));
+    DeletePendingObjects();
 }
 
 bool TamoAppBase::UpdateIfReady() {

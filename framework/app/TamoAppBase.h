@@ -461,7 +461,8 @@ public:
     bool smoothVSyncTiming = false;
     bool sleepFramePacing = true;
     int nestingDepth = 0;
-    // The main loop's own account of time, updates, draws and presents.
+    // The main loop's own account of time, updates, draws and presents. Only the
+    // application touches it; tests reach it through FrameTimingSeam.
     struct FrameTiming {
         double timeAccumulator = 0.0;
         uint32_t lastAccumulationTime = 0;
@@ -489,8 +490,16 @@ public:
         uint32_t lastPresentRetry = 0;
         uint32_t lastRedrawSaverPoll = 0;
     };
-    FrameTiming frameTiming;
 
+private:
+    friend struct FrameTimingSeam;
+    FrameTiming frameTiming;
+    // After an update ran: the whole updates a fraction step above 1 has gathered,
+    // each after the demo events due before it, then the smooth update with the
+    // step. countTowardsDraw counts each extra update towards the next forced draw.
+    void FinishFractionalUpdate(double fractionStep, bool countTowardsDraw);
+
+public:
     // ==== Members: window input, threads, cursors, boxes, command line, services ====
     // Open dialogs by id, and the same dialogs in the order they were inserted
     // (Dialogs.cpp). The application owns them.

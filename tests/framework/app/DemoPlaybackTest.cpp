@@ -26,6 +26,7 @@
 #include "platform/window/Headless.h"
 #include "platform/window/ModalDialog.h"
 #include "platform/window/Window.h"
+#include "tests/framework/app/FrameTimingSeam.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -672,7 +673,7 @@ protected:
         app->demoPlaying = true;
         app->demoReplay.lengthUpdates = 365000;
         app->updateCount = 200;
-        app->frameTiming.timeAccumulator = 55.0;
+        TimingOf(*app).timeAccumulator = 55.0;
     }
     void TearDown() override {
         Headless::SetDialogResponder({});
@@ -683,8 +684,8 @@ protected:
         Headless::SetDialogResponder(std::move(responder));
     }
     void ExpectFrameTimerRestarted() {
-        EXPECT_EQ(app->frameTiming.timeAccumulator, 0.0);
-        app->frameTiming.timeAccumulator = 55.0;
+        EXPECT_EQ(TimingOf(*app).timeAccumulator, 0.0);
+        TimingOf(*app).timeAccumulator = 55.0;
     }
     Platform::SettingsStore Store() const { return Platform::SettingsStore(kKey); }
     std::string StoredJumpTime() const {

@@ -16,6 +16,7 @@
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 #include "tests/framework/app/AppTestSupport.h"
+#include "tests/framework/app/FrameTimingSeam.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -129,14 +130,14 @@ TEST_F(MessageBoxTest, ErrorBoxAfterShutDownShowsNothingButStillRepairsTheState)
     app->shuttingDown = true;
     app->widgetManager->keyDown['W'] = true;
     app->ctrlHeld = true;
-    app->frameTiming.lastAccumulationTime = 0;
-    app->frameTiming.timeAccumulator = 55.0;
+    TimingOf(*app).lastAccumulationTime = 0;
+    TimingOf(*app).timeAccumulator = 55.0;
     app->ShowErrorBox("Late failure");
     EXPECT_TRUE(Headless::ShownBoxes().empty());
     EXPECT_FALSE(app->widgetManager->keyDown['W']);
     EXPECT_FALSE(app->ctrlHeld);
-    EXPECT_EQ(app->frameTiming.timeAccumulator, 0.0);
-    EXPECT_NE(app->frameTiming.lastAccumulationTime, 0u) << "the frame timer restarted";
+    EXPECT_EQ(TimingOf(*app).timeAccumulator, 0.0);
+    EXPECT_NE(TimingOf(*app).lastAccumulationTime, 0u) << "the frame timer restarted";
 }
 
 TEST_F(MessageBoxTest, AButtonHeldWhenTheBoxOpensKeepsNoCapture) {

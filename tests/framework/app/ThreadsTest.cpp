@@ -16,6 +16,7 @@
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 #include "tests/framework/app/AppTestSupport.h"
+#include "tests/framework/app/FrameTimingSeam.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -241,7 +242,7 @@ TEST_F(ThreadsTest, CursorThreadDrawsOnlyWhenPresentsHaveStopped) {
         {"long pause", margin + 1, true},
         {"allowance ahead, as while loading", static_cast<uint32_t>(-50), true},
     };
-    app->frameTiming.drawCount = 0;
+    TimingOf(*app).drawCount = 0;
     app->LaunchCursorThread();
     ASSERT_TRUE(app->cursorThreadRunning);
     int x = 100;
@@ -250,7 +251,7 @@ TEST_F(ThreadsTest, CursorThreadDrawsOnlyWhenPresentsHaveStopped) {
         x += 10;
         display->drawnCursorX = 0;
         display->drawnCursorY = 0;
-        app->frameTiming.nextPresentAllowedTime = Platform::Clock::TickCount() - c.sinceAllowance;
+        TimingOf(*app).nextPresentAllowedTime = Platform::Clock::TickCount() - c.sinceAllowance;
         SendMessage(app->mainWindow, WM_MOUSEMOVE, 0, MakeLParam(x, 40));
         ASSERT_TRUE(WaitUntil([&] { return display->cursorX == x; }));
         if (c.drawsItself) {
@@ -331,19 +332,19 @@ TEST_F(ThreadsTest, CustomCursorImagesAreDrawnByTheDisplayWhenAllowed) {
     EXPECT_EQ(GetCurrentCursor(), app->builtInCursors[0]) << "custom cursors are off";
     EXPECT_EQ(app->display->cursorImage, nullptr);
 
-    app->frameTiming.forcePresent = false;
+    TimingOf(*app).forcePresent = false;
     app->SetCustomCursorsEnabled(true);
     EXPECT_EQ(GetCurrentCursor(), 0u);
     EXPECT_EQ(app->display->cursorImage, image);
     EXPECT_FALSE(app->systemCursorShown);
-    EXPECT_TRUE(app->frameTiming.forcePresent);
+    EXPECT_TRUE(TimingOf(*app).forcePresent);
 
     // Leaving the window takes the software cursor away again.
-    app->frameTiming.forcePresent = false;
+    TimingOf(*app).forcePresent = false;
     app->mouseInWindow = false;
     app->RefreshCursor();
     EXPECT_EQ(app->display->cursorImage, nullptr);
-    EXPECT_TRUE(app->frameTiming.forcePresent);
+    EXPECT_TRUE(TimingOf(*app).forcePresent);
 
     // Kind 12 shows its image even with custom cursors off.
     app->customCursorImages[CURSOR_HAND] = nullptr;
