@@ -174,9 +174,9 @@ std::string TamoAppBase::SyncStringWithDemo(const std::string& text) {
     return buffer.GetString();
 }
 
-bool TamoAppBase::SyncByteWithDemo(bool flag) {
+bool TamoAppBase::SyncByteWithDemo(bool liveValue) {
     Buffer buffer;
-    buffer.PutBool(flag);
+    buffer.PutBool(liveValue);
     SyncBufferWithDemo(buffer);
     buffer.Rewind();
     return buffer.GetBool();

@@ -559,7 +559,7 @@ void TamoAppBase::ExitOnDisplayFailure(DisplayResult result) {
     RestoreDisplayAndExit(1);
 }
 
-std::unique_ptr<MusicInterface> TamoAppBase::CreateMusicInterface(WindowHandle /*window*/) {
+std::unique_ptr<MusicInterface> TamoAppBase::CreateMusicInterface(WindowHandle /*ownerWindow*/) {
     // Without memory for it the program goes on without music, as without a device.
     if (soundOff)
         return std::unique_ptr<MusicInterface>(new (std::nothrow) MusicInterface());

@@ -113,8 +113,8 @@ enum class MainLoopState : int {
     Done = 3,
 };
 
-// Virtual operations are declared in their fixed order; a subclass extends after
-// the last one. Data members follow, grouped by the operations that use them.
+// The virtual operations come first; data members follow, grouped by the
+// operations that use them.
 class TamoAppBase : public ImageHost,
                     public WidgetHost,
                     public ButtonListener,
@@ -148,8 +148,9 @@ public:
     virtual void ResourcesLoadedEarly();
     virtual void ResourcesLoaded();
     virtual ~TamoAppBase();
+    // Initialize passes the invisible window, which owns the music library's output.
     virtual std::unique_ptr<MusicInterface> CreateMusicInterface(
-        Platform::Window::WindowHandle window);
+        Platform::Window::WindowHandle ownerWindow);
     virtual void InitializeFinished();
     virtual void ShutdownStarting();
     virtual void MainLoopFinished();
@@ -181,7 +182,10 @@ public:
     virtual void ReadCommandLine(const std::string& commandLine);
     virtual void SplitCommandLine(const std::string& commandLine);
     virtual void HandleCommandLineOption(const std::string& name, const std::string& value);
-    virtual void RestoreAndActivate(Platform::Window::WPARAM flag, Platform::Window::LPARAM second);
+    // Another instance's "Notify" message: request 0 brings the window back and to the
+    // front; the detail is not read.
+    virtual void RestoreAndActivate(Platform::Window::WPARAM request,
+                                    Platform::Window::LPARAM detail);
     virtual void NotifyOtherInstanceAndExit();
     virtual void Run();
     virtual void Initialize();
@@ -242,11 +246,11 @@ public:
                             uint32_t byteCount);
     bool WriteRegistryString(const std::string& valueName, const std::string& text);
     bool WriteRegistryInt(const std::string& valueName, int value);
-    bool WriteRegistryBool(const std::string& valueName, bool flag);
+    bool WriteRegistryBool(const std::string& valueName, bool value);
     bool ReadRegistryValue(const std::string& valueName, void* data, uint32_t& byteCount,
                            uint32_t& type);
     bool ReadRegistryInt(const std::string& valueName, int& value);
-    bool ReadRegistryBool(const std::string& valueName, bool& flag);
+    bool ReadRegistryBool(const std::string& valueName, bool& value);
     void DeleteRegistryValue(const std::string& valueName);
     // One value of a grouped write: a value name as WriteRegistryValue takes it,
     // the registry type and the bytes.
@@ -257,7 +261,7 @@ public:
         bool refused = false;  // no bytes to take (a null block of a positive size)
 
         static RegistryWrite Int(const std::string& valueName, int value);
-        static RegistryWrite Bool(const std::string& valueName, bool flag);
+        static RegistryWrite Bool(const std::string& valueName, bool value);
         static RegistryWrite String(const std::string& valueName, const std::string& text);
     };
     // Writes each value as WriteRegistryValue would, in order, with one rewrite of
@@ -282,7 +286,7 @@ public:
     bool ReadDemoTimeStep();
     void SyncBufferWithDemo(Buffer& buffer);
     std::string SyncStringWithDemo(const std::string& text);
-    bool SyncByteWithDemo(bool flag);
+    bool SyncByteWithDemo(bool liveValue);
 
     // ---- Demo files, replay and its controls ----
     // False with the error text when the file is missing, damaged or foreign.

@@ -592,8 +592,8 @@ void TamoAppBase::ClearKeyStates() {
     altHeld = false;
 }
 
-void TamoAppBase::RestoreAndActivate(WPARAM flag, LPARAM /*second*/) {
-    if (flag != 0 || mainWindow == 0)
+void TamoAppBase::RestoreAndActivate(WPARAM request, LPARAM /*detail*/) {
+    if (request != 0 || mainWindow == 0)
         return;
     if (GetWindowPlacement(mainWindow).showCommand == SW_SHOWMINIMIZED)
         ShowWindow(mainWindow, SW_RESTORE);
