@@ -673,14 +673,16 @@ public:
     // Command line and screen-saver mode.
     bool commandLineRead = false;
     std::string workingFolder;
-    // What screen-saver mode watches: the system's own saver, the mouse moves that
-    // end it and the password check before it closes.
+    // The two screen savers: the system's, whose run pauses a windowed program, and
+    // ours in screen-saver mode, which ends on input after its password check.
     struct ScreenSaver {
-        // While set the main loop neither updates nor presents.
+        // The system's: while paused the main loop neither updates nor presents.
         bool paused = false;
         uint32_t lastPoll = 0;
         uint32_t timeout = 0;
         bool systemActive = false;
+        // Ours: a close under way, the window's first creation seen, the mouse it
+        // started at and the moves since, and the password check.
         bool closing = false;
         bool createdSeen = false;
         int mouseX = 0;
