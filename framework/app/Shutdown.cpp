@@ -58,8 +58,8 @@ void TamoAppBase::Shutdown() {
     ShutdownStarting();
 
     if (demoPlaying) {
-        SetMusicVolume(demoSavedMusicVolume);
-        SetSfxVolume(demoSavedSfxVolume);
+        SetMusicVolume(demoReplay.savedMusicVolume);
+        SetSfxVolume(demoReplay.savedSfxVolume);
     }
 
     WaitForCursorThread();
@@ -176,22 +176,16 @@ TamoAppBase::~TamoAppBase() {
         invisibleWindow = 0;
     }
 
-    delete widgetManager;
-    widgetManager = nullptr;
-    delete resourceManager;
-    resourceManager = nullptr;
-    delete resourceHost;
-    resourceHost = nullptr;
+    widgetManager.reset();
+    resourceManager.reset();
+    resourceHost.reset();
 
     // The debug overlays do not exist yet.
     DeleteAllSharedImages();
 
-    delete display;
-    display = nullptr;
-    delete musicInterface;
-    musicInterface = nullptr;
-    delete soundManager;
-    soundManager = nullptr;
+    display.reset();
+    musicInterface.reset();
+    soundManager.reset();
 
     if (mainWindow != 0) {
         SetUserData(mainWindow, nullptr);

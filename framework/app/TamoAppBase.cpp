@@ -163,8 +163,8 @@ TamoAppBase::TamoAppBase() {
     productVersion = QueryProductVersion(programPath);
 
     loadTick = Platform::Clock::TickCount();
-    lastPresentTime = loadTick;
-    nextPresentAllowedTime = loadTick;
+    frameTiming.lastPresentTime = loadTick;
+    frameTiming.nextPresentAllowedTime = loadTick;
     CriticalSection::Create(ownLock);
 
     for (int i = 0; i < 512; ++i)
@@ -186,9 +186,9 @@ TamoAppBase::TamoAppBase() {
 
     demoFileName = demoFileBaseName + ".dmo";
 
-    widgetManager = new WidgetManager(this);
-    resourceHost = new AppResourceHost(*this);
-    resourceManager = new ResourceManager(resourceHost);
+    widgetManager = std::make_unique<WidgetManager>(this);
+    resourceHost = std::make_unique<AppResourceHost>(*this);
+    resourceManager = std::make_unique<ResourceManager>(resourceHost.get());
 
     SetCrashReportApplication(this);
     // No tablet input is recognised, so page flipping stays allowed.
@@ -366,8 +366,9 @@ void TamoAppBase::Initialize() {
     if (demoPlaying) {
         // The display mode the recording started with.
         CriticalSectionGuard guard(demoLock);
-        if (ReadDemoTimeStep() && !pendingShortForm && pendingCommand == DEMO_VIDEO_DATA) {
-            needNextHead = true;
+        if (ReadDemoTimeStep() && !demoReplay.pendingShortForm &&
+            demoReplay.pendingCommand == DEMO_VIDEO_DATA) {
+            demoReplay.needNextHead = true;
             DemoEvent event;
             if (DecodeDemoEvent(demoStream, false, DEMO_VIDEO_DATA, event)) {
                 windowed = event.flag;
@@ -378,7 +379,7 @@ void TamoAppBase::Initialize() {
 
     SetSoundFatalErrorHook(&OnSoundFatalError);
     if (soundManager == nullptr)
-        soundManager = new DSoundManager(soundOff ? 0 : mainWindow, useFmod);
+        soundManager = std::make_unique<DSoundManager>(soundOff ? 0 : mainWindow, useFmod);
     SetSfxVolume(sfxVolume);
     musicInterface = CreateMusicInterface(invisibleWindow);
     SetMusicVolume(musicVolume);
@@ -467,7 +468,7 @@ void TamoAppBase::CreateMainWindow() {
     }
 
     if (display == nullptr) {
-        display = new DDInterface;
+        display = std::make_unique<DDInterface>();
         bool stored3D = false;
         if (ReadRegistryBool("Is3D", stored3D)) {
             if (automatic3D) {
@@ -573,12 +574,13 @@ void TamoAppBase::ExitOnDisplayFailure(DisplayResult result) {
     RestoreDisplayAndExit(1);
 }
 
-MusicInterface* TamoAppBase::CreateMusicInterface(WindowHandle /*window*/) {
+std::unique_ptr<MusicInterface> TamoAppBase::CreateMusicInterface(WindowHandle /*ownerWindow*/) {
+    // Without memory for it the program goes on without music, as without a device.
     if (soundOff)
-        return new (std::nothrow) MusicInterface();
+        return std::unique_ptr<MusicInterface>(new (std::nothrow) MusicInterface());
     if (useFmod)
-        return new (std::nothrow) FModMusicInterface();
-    return new (std::nothrow) BassMusicInterface(invisibleWindow);
+        return std::unique_ptr<MusicInterface>(new (std::nothrow) FModMusicInterface());
+    return std::unique_ptr<MusicInterface>(new (std::nothrow) BassMusicInterface(invisibleWindow));
 }
 
 }  // namespace Tamo

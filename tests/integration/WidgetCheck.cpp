@@ -141,7 +141,7 @@ public:
         if (const char* clip = std::getenv("WIDGET_CHECK_CLIPBOARD"))
             Platform::Window::SetClipboardText(clip);
         edit = new CheckEdit(kEditId, this);
-        edit->widgetManager = widgetManager;
+        edit->widgetManager = widgetManager.get();
         edit->SetBounds(20, 150, 150, 24);
         saveButton = new Tamo::ButtonWidget(kSaveId, this);
         saveButton->label = "Save";

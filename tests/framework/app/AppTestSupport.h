@@ -34,7 +34,7 @@ inline Tamo::DisplayResult AttachHeadlessDisplay(Tamo::TamoAppBase& app) {
     };
     app.mainWindow = Platform::Window::CreateWindow(desc);
     Platform::Window::ShowWindow(app.mainWindow, Platform::Window::SW_SHOWNORMAL);
-    app.display = new Tamo::DDInterface;
+    app.display = std::make_unique<Tamo::DDInterface>();
     return app.display->InitDisplay(app.mainWindow, true);
 }
 

@@ -247,7 +247,7 @@ TEST_F(LiveImagesTest, BangNamesMakeAnEmptyImageWithoutReading) {
 }
 
 TEST_F(LiveImagesTest, PurgeUnderTheDisplayLockReentersItForEachImage) {
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     SharedImageHandle handle;
     app->AcquireSharedImage(handle, "pic.tga", "", nullptr);
     handle.Release();
@@ -290,7 +290,7 @@ TEST_F(LiveImagesTest, TheApplicationHostsItsImages) {
     MemoryImage image(app.get());
     EXPECT_FALSE(app->ReadImageTexturesBack(&image, words.data()));
 
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     EXPECT_EQ(app->DisplayFormat(), nullptr);
     app->display->pixelFormat.SetFromMasks(32, 0xFF0000, 0xFF00, 0xFF);
     EXPECT_EQ(app->DisplayFormat(), &app->display->pixelFormat);
@@ -311,7 +311,7 @@ protected:
         auto* surfaceImage = dynamic_cast<DDImage*>(image);
         EXPECT_NE(surfaceImage, nullptr);
         if (surfaceImage != nullptr) {
-            EXPECT_EQ(surfaceImage->display, app->display);
+            EXPECT_EQ(surfaceImage->display, app->display.get());
         }
         return surfaceImage;
     }

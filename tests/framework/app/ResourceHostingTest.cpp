@@ -110,7 +110,7 @@ protected:
         ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
         app = std::make_unique<ResourceApp>();
         sounds = new SlotSoundManager;
-        app->soundManager = sounds;
+        app->soundManager.reset(sounds);
         std::filesystem::create_directories(home.Path("work/data"));
         ImageTest::WritePng(Work("data/a.png"), Opaque(8, 4));
         ImageTest::WritePng(Work("data/mask.png"), Mask(8, 4, 3));
@@ -156,7 +156,7 @@ protected:
     // A manager of its own that has read the group h, under the default path data/,
     // from a file and loaded it; its error tells how the load went.
     std::unique_ptr<ResourceManager> LoadedManager(const std::string& body) {
-        auto manager = std::make_unique<ResourceManager>(app->resourceHost);
+        auto manager = std::make_unique<ResourceManager>(app->resourceHost.get());
         manager->defaultPath = "data/";
         TamoTest::WriteWholeFile(Work("h.xml"), "<ResourceDescription><Group name=\"h\">" + body +
                                                     "</Group></ResourceDescription>");
