@@ -2,12 +2,20 @@
 // bytes: a whole 800 x 600 frame and a 100 x 100 dirty rectangle, on the headless
 // backend and on SDL's dummy video driver with the software renderer. Pairs are
 // named "<Name>/ours" and "<Name>/reference" for scripts/bench-ratio.
+//
+// Before timing, the headless cases check that the window's last frame shows the
+// presented pixels inside the dirty rectangle (all of them for the whole frame).
+// SDL's dummy driver shows nothing that can be read back; the present sequences in
+// the tests hold its frames.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchCheck.h"
+#include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -58,6 +66,23 @@ void Present(benchmark::State& state, Window::Backend backend, Window::IntRect d
         return;
     }
     const std::vector<uint32_t>& frame = Frame();
+    if (backend == Window::Backend::Headless) {
+        Window::Present(window, frame.data(), kWidth * 4, kWidth, kHeight, dirty,
+                        Window::IntRect{0, 0, kWidth, kHeight});
+        const Window::Headless::Frame shown = Window::Headless::LastFrame();
+        bool same = shown.width == kWidth && shown.height == kHeight;
+        for (int y = dirty.top; same && y < dirty.bottom; ++y)
+            same =
+                std::memcmp(shown.pixels.data() + static_cast<std::size_t>(y) * kWidth + dirty.left,
+                            frame.data() + static_cast<std::size_t>(y) * kWidth + dirty.left,
+                            static_cast<std::size_t>(dirty.Width()) * 4) == 0;
+        if (!same) {
+            BenchCheck::Fail(state, "the headless frame does not show the presented pixels");
+            Window::DestroyWindow(window);
+            Window::Shutdown();
+            return;
+        }
+    }
     for (auto _ : state) {
         Window::Present(window, frame.data(), kWidth * 4, kWidth, kHeight, dirty,
                         Window::IntRect{0, 0, kWidth, kHeight});
@@ -98,4 +123,4 @@ BENCHMARK_CAPTURE(Copy, sdl_dirty, kDirty)->Name("SdlDummyDirty/reference");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TAMO_BENCHMARK_MAIN()
