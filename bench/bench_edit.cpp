@@ -77,7 +77,7 @@ void BM_PasteLongLine(benchmark::State& state) {
         field.SetFont(font, nullptr);
         field.maxPixels = 62;
         field.SetBounds(10, 10, 70, 20);
-        Tamo::WidgetManager* manager = app->widgetManager;
+        Tamo::WidgetManager* manager = app->widgetManager.get();
         manager->AddChild(&field);
         manager->FocusWidget(&field);
         app->PutClipboardText(std::string(static_cast<size_t>(state.range(0)), 'm'));

@@ -15,3 +15,13 @@ tamo_benchmark(bench_main_loop SOURCES bench_main_loop.cpp LIBS tamo_app)
 tamo_benchmark(bench_settings SOURCES bench_settings.cpp LIBS tamo_app)
 target_compile_definitions(bench_settings PRIVATE TAMO_GAME_PROGRAM="$<TARGET_FILE:hov>")
 add_dependencies(bench_settings hov)
+# A 5 s stereo Ogg effect from the asset generator, for the sound loads.
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg
+    COMMAND assetgen tone --output ${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg --hz 660
+            --frames 220500 --rate 44100 --channels 2
+    DEPENDS assetgen
+    COMMENT "Benchmark sound effect effect5s.ogg")
+add_custom_target(tamo_bench_sound_data DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg)
+tamo_benchmark(bench_sound SOURCES bench_sound.cpp LIBS tamo_sound tamo_util tamo_sdl2)
+add_dependencies(bench_sound tamo_bench_sound_data)
+target_compile_definitions(bench_sound PRIVATE TAMO_BENCH_OGG="${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg")

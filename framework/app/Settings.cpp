@@ -50,8 +50,8 @@ TamoAppBase::RegistryWrite TamoAppBase::RegistryWrite::Int(const std::string& va
 }
 
 TamoAppBase::RegistryWrite TamoAppBase::RegistryWrite::Bool(const std::string& valueName,
-                                                            bool flag) {
-    return Int(valueName, flag ? 1 : 0);
+                                                            bool value) {
+    return Int(valueName, value ? 1 : 0);
 }
 
 TamoAppBase::RegistryWrite TamoAppBase::RegistryWrite::String(const std::string& valueName,
@@ -114,8 +114,8 @@ bool TamoAppBase::WriteRegistryInt(const std::string& valueName, int value) {
     return WriteRegistryValues({RegistryWrite::Int(valueName, value)})[0];
 }
 
-bool TamoAppBase::WriteRegistryBool(const std::string& valueName, bool flag) {
-    return WriteRegistryValues({RegistryWrite::Bool(valueName, flag)})[0];
+bool TamoAppBase::WriteRegistryBool(const std::string& valueName, bool value) {
+    return WriteRegistryValues({RegistryWrite::Bool(valueName, value)})[0];
 }
 
 bool TamoAppBase::ReadRegistryValue(const std::string& valueName, void* data, uint32_t& byteCount,
@@ -181,11 +181,11 @@ bool TamoAppBase::ReadRegistryInt(const std::string& valueName, int& value) {
     return true;
 }
 
-bool TamoAppBase::ReadRegistryBool(const std::string& valueName, bool& flag) {
-    int value = 0;
-    if (!ReadRegistryInt(valueName, value))
+bool TamoAppBase::ReadRegistryBool(const std::string& valueName, bool& value) {
+    int stored = 0;
+    if (!ReadRegistryInt(valueName, stored))
         return false;
-    flag = value != 0;
+    value = stored != 0;
     return true;
 }
 
@@ -201,17 +201,22 @@ void TamoAppBase::DeleteRegistryValue(const std::string& valueName) {
 void TamoAppBase::SaveSettings() {
     // One rewrite of the store for all of them; each is still its own write, with
     // its own outcome, to the demo stream.
-    WriteRegistryValues({
+    std::vector<RegistryWrite> writes = {
         RegistryWrite::Int("MusicVolume", VolumeToStored(musicVolume)),
         RegistryWrite::Int("SfxVolume", VolumeToStored(sfxVolume)),
         RegistryWrite::Bool("Muted", muteCount - automaticMuteCount > 0),
-        RegistryWrite::Int("ScreenMode", windowed ? 0 : 1),
-        RegistryWrite::Int("PreferredX", preferredX),
-        RegistryWrite::Int("PreferredY", preferredY),
-        RegistryWrite::Bool("CustomCursors", customCursorsEnabled),
-        RegistryWrite::Int("InProgress", 0),
-        RegistryWrite::Bool("WaitForVSync", waitForVSync),
-    });
+    };
+    // A headless run's window stands on a pretend desktop: its place and mode would
+    // move the user's next real window.
+    if (!Platform::Window::HeadlessRun()) {
+        writes.push_back(RegistryWrite::Int("ScreenMode", windowed ? 0 : 1));
+        writes.push_back(RegistryWrite::Int("PreferredX", preferredX));
+        writes.push_back(RegistryWrite::Int("PreferredY", preferredY));
+    }
+    writes.push_back(RegistryWrite::Bool("CustomCursors", customCursorsEnabled));
+    writes.push_back(RegistryWrite::Int("InProgress", 0));
+    writes.push_back(RegistryWrite::Bool("WaitForVSync", waitForVSync));
+    WriteRegistryValues(writes);
 }
 
 void TamoAppBase::LoadSettings() {

@@ -4,12 +4,12 @@
 #include "framework/app/TamoAppBase.h"
 #include "framework/graphics/ImageHost.h"
 
-#include <unistd.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+#include "framework/app/ResourceHosting.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
@@ -34,6 +34,18 @@ using namespace Platform::Window;
 TamoAppBase* gTamoApp = nullptr;
 
 namespace {
+
+// A sound buffer that cannot be duplicated ends the program: the sound layer names
+// the failure in a box of its own (without an owner window) and the application
+// leaves with code 1.
+void OnSoundFatalError(const char* boxText, const char* caption) {
+    if (boxText != nullptr)
+        MessageBox(0, boxText, caption, MB_OK);
+    if (gTamoApp != nullptr)
+        gTamoApp->RestoreDisplayAndExit(1);
+    else
+        std::exit(1);
+}
 
 constexpr uint32_t kMainTimerId = 100;
 
@@ -151,8 +163,8 @@ TamoAppBase::TamoAppBase() {
     productVersion = QueryProductVersion(programPath);
 
     loadTick = Platform::Clock::TickCount();
-    lastPresentTime = loadTick;
-    nextPresentAllowedTime = loadTick;
+    frameTiming.lastPresentTime = loadTick;
+    frameTiming.nextPresentAllowedTime = loadTick;
     CriticalSection::Create(ownLock);
 
     for (int i = 0; i < 512; ++i)
@@ -174,8 +186,9 @@ TamoAppBase::TamoAppBase() {
 
     demoFileName = demoFileBaseName + ".dmo";
 
-    widgetManager = new WidgetManager(this);
-    resourceManager = new ResourceManager(this);
+    widgetManager = std::make_unique<WidgetManager>(this);
+    resourceHost = std::make_unique<AppResourceHost>(*this);
+    resourceManager = std::make_unique<ResourceManager>(resourceHost.get());
 
     SetCrashReportApplication(this);
     // No tablet input is recognised, so page flipping stays allowed.
@@ -245,8 +258,20 @@ void TamoAppBase::Initialize() {
     Platform::Clock::SetMainThread();
     if (shuttingDown)
         return;
+    // Before anything reads them: the settings written at exit, after the change to
+    // the program's folder, must go where the start-up read them from.
+    Platform::Files::PinPathVariables();
 
     if (!IsInitialized() && !Platform::Window::Initialize()) {
+        // No display and a bad headless script are the caller's to mend: they are
+        // told how, where a box could not be seen. The box is for a window system
+        // that is there and fails.
+        StartFailure failure = LastStartFailure();
+        if (failure == StartFailure::NoDisplay || failure == StartFailure::Script) {
+            std::fprintf(stderr, "%s: %s\n", productName.c_str(), LastStartFailureText().c_str());
+            RestoreDisplayAndExit(failure == StartFailure::Script ? 2 : 1);
+            return;
+        }
         MessageBox(0,
                    LookupText("APP_REQUIRES_DIRECTX",
                               "This application requires DirectX to run.  You can get DirectX at "
@@ -272,17 +297,21 @@ void TamoAppBase::Initialize() {
 
     if (!ChangeToWorkingFolder(programFolder)) {
         const std::string& folder = workingFolder.empty() ? programFolder : workingFolder;
-        if (!folder.empty() && chdir(Platform::Files::ResolveDiskPath(folder).c_str()) != 0)
+        if (!folder.empty() && !Platform::Files::ChangeFolder(folder))
             DebugPrint("Cannot change to the folder %s\r\n", folder.c_str());
     }
 
     notifyMessageId = RegisterMessage("Notify" + productName);
 
-    instanceLock = std::make_unique<Platform::InstanceLock>(productName + "Mutex");
-    if (!instanceLock->Acquire())
-        NotifyOtherInstanceAndExit();
-    else
-        SetInstanceLock(instanceLock.get());
+    // A headless run shows no window to bring to the front, nor one that another
+    // instance should give way to: it neither holds the lock nor hands over.
+    if (!HeadlessRun()) {
+        instanceLock = std::make_unique<Platform::InstanceLock>(productName + "Mutex");
+        if (!instanceLock->Acquire())
+            NotifyOtherInstanceAndExit();
+        else
+            SetInstanceLock(instanceLock.get());
+    }
 
     randomSeed = Platform::Clock::TickCount();
     SeedRandom(randomSeed);
@@ -291,7 +320,7 @@ void TamoAppBase::Initialize() {
         if (!ReadDemoFile(error)) {
             demoPlaying = false;
             ShowErrorBox(error);
-            RestoreDisplayAndExit(0);
+            RestoreDisplayAndExit(1);
             return;
         }
     }
@@ -337,8 +366,9 @@ void TamoAppBase::Initialize() {
     if (demoPlaying) {
         // The display mode the recording started with.
         CriticalSectionGuard guard(demoLock);
-        if (ReadDemoTimeStep() && !pendingShortForm && pendingCommand == DEMO_VIDEO_DATA) {
-            needNextHead = true;
+        if (ReadDemoTimeStep() && !demoReplay.pendingShortForm &&
+            demoReplay.pendingCommand == DEMO_VIDEO_DATA) {
+            demoReplay.needNextHead = true;
             DemoEvent event;
             if (DecodeDemoEvent(demoStream, false, DEMO_VIDEO_DATA, event)) {
                 windowed = event.flag;
@@ -347,8 +377,9 @@ void TamoAppBase::Initialize() {
         }
     }
 
+    SetSoundFatalErrorHook(&OnSoundFatalError);
     if (soundManager == nullptr)
-        soundManager = new DSoundManager(soundOff ? 0 : mainWindow, useFmod);
+        soundManager = std::make_unique<DSoundManager>(soundOff ? 0 : mainWindow, useFmod);
     SetSfxVolume(sfxVolume);
     musicInterface = CreateMusicInterface(invisibleWindow);
     SetMusicVolume(musicVolume);
@@ -364,8 +395,12 @@ void TamoAppBase::NotifyOtherInstanceAndExit() {
     if (!singleInstance)
         return;
     // The holder's window layer turns this request into our "Notify" message.
-    if (notifyMessageId != 0)
-        Platform::InstanceLock::SendRestoreRequest(productName + "Mutex");
+    bool answered =
+        notifyMessageId != 0 && Platform::InstanceLock::SendRestoreRequest(productName + "Mutex");
+    // Whoever started this one sees why nothing opens, debug output on or off.
+    std::fprintf(stderr, "%s already runs for this user: %s\n", productName.c_str(),
+                 answered ? "its window was asked to come to the front, this start ends"
+                          : "it did not answer, this start ends");
     RestoreDisplayAndExit(0);
 }
 
@@ -433,7 +468,7 @@ void TamoAppBase::CreateMainWindow() {
     }
 
     if (display == nullptr) {
-        display = new DDInterface;
+        display = std::make_unique<DDInterface>();
         bool stored3D = false;
         if (ReadRegistryBool("Is3D", stored3D)) {
             if (automatic3D) {
@@ -539,12 +574,13 @@ void TamoAppBase::ExitOnDisplayFailure(DisplayResult result) {
     RestoreDisplayAndExit(1);
 }
 
-MusicInterface* TamoAppBase::CreateMusicInterface(WindowHandle /*window*/) {
+std::unique_ptr<MusicInterface> TamoAppBase::CreateMusicInterface(WindowHandle /*ownerWindow*/) {
+    // Without memory for it the program goes on without music, as without a device.
     if (soundOff)
-        return new (std::nothrow) MusicInterface();
+        return std::unique_ptr<MusicInterface>(new (std::nothrow) MusicInterface());
     if (useFmod)
-        return new (std::nothrow) FModMusicInterface();
-    return new (std::nothrow) BassMusicInterface(invisibleWindow);
+        return std::unique_ptr<MusicInterface>(new (std::nothrow) FModMusicInterface());
+    return std::unique_ptr<MusicInterface>(new (std::nothrow) BassMusicInterface(invisibleWindow));
 }
 
 }  // namespace Tamo

@@ -4,6 +4,7 @@
 // ends the picture; what was not decoded stays 0.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "framework/resources/ImageFile.h"
@@ -182,6 +183,25 @@ void ReadExtension(ArchiveFileHandle* file, int& transparent) {
     }
 }
 
+// The bytes from the read position to the end of the file; the position stays.
+int64_t BytesLeft(ArchiveFileHandle* file) {
+    const int32_t here = TellArchiveFile(file);
+    if (here < 0 || SeekArchiveFile(file, 0, SEEK_END) != 0)
+        return 0;
+    const int32_t end = TellArchiveFile(file);
+    SeekArchiveFile(file, here, SEEK_SET);
+    return end > here ? end - here : 0;
+}
+
+// The most pixels a code stream of this many bytes can decode. A code of c bits
+// names an entry below 2^c + 1, whose string is no longer than that (every entry
+// extends an older one), and codes are at most 12 bits wide: 12 bits never yield
+// more than the decode stack holds, about 2731 pixels a byte. No picture, however
+// plain, passes that ratio; one more code covers the rounding.
+int64_t MostPixelsFrom(int64_t bytes) {
+    return (bytes * 8 / 12 + 1) * kStackBytes;
+}
+
 }  // namespace
 
 int ReadGifSubBlock(ArchiveFileHandle* file, uint8_t* buffer) {
@@ -239,6 +259,10 @@ std::unique_ptr<Image> LoadGifImage(const std::string& path) {
         colours[transparent] = 0;
     const bool interlaced = (packed & 0x40) != 0;
 
+    // A picture its data could never fill is refused before its canvas is made, so
+    // that a few bytes cannot ask for a huge one.
+    if (static_cast<int64_t>(width) * height > MostPixelsFrom(BytesLeft(file.get())))
+        return nullptr;
     PixelBuffer pixels = AllocatePixels(width, height);
     if (!pixels)
         return nullptr;

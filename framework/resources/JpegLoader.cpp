@@ -8,9 +8,11 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <string>
 
 #include "framework/resources/ImageFile.h"
 #include "framework/resources/ImageLib.h"
+#include "platform/system/DebugOutput.h"
 
 namespace Tamo::ImageLib {
 
@@ -86,6 +88,18 @@ void JpegUseArchiveSource(j_decompress_ptr decompressor, ArchiveFileHandle* file
     source->manager.next_input_byte = nullptr;
 }
 
+namespace {
+
+// libjpeg's messages (the warnings about damaged data, and the error before the
+// jump) go to the debugger output like the program's own, not straight to stderr.
+void JpegOutputMessage(j_common_ptr info) {
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    Platform::OutputDebugText(std::string(text) + "\r\n");
+}
+
+}  // namespace
+
 void JpegErrorExit(j_common_ptr info) {
     (*info->err->output_message)(info);
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
@@ -113,6 +127,7 @@ bool DecodeJpeg(JpegDecode& state) {
     j_decompress_ptr cinfo = &state.decompressor;
     cinfo->err = jpeg_std_error(&state.errors.manager);
     state.errors.manager.error_exit = JpegErrorExit;
+    state.errors.manager.output_message = JpegOutputMessage;
     if (setjmp(state.errors.jump))
         return false;
     jpeg_create_decompress(cinfo);

@@ -5,9 +5,11 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <string>
 
 #include "framework/resources/ImageFile.h"
 #include "framework/resources/ImageLib.h"
+#include "platform/system/DebugOutput.h"
 
 namespace Tamo::ImageLib {
 
@@ -18,6 +20,17 @@ void PngReadCallback(png_structp png, png_bytep buffer, png_size_t length) {
 }
 
 namespace {
+
+// libpng's own handlers write to stderr; its messages go to the debugger output
+// instead, like the program's own, so that they are silenced with it.
+void PngWarning(png_structp, png_const_charp message) {
+    Platform::OutputDebugText(std::string("libpng warning: ") + message + "\r\n");
+}
+
+void PngError(png_structp png, png_const_charp message) {
+    Platform::OutputDebugText(std::string("libpng error: ") + message + "\r\n");
+    png_longjmp(png, 1);
+}
 
 // What a decode owns. It lives in the caller's frame, outside the function that
 // arms the jump point, so that nothing here is left indeterminate by a longjmp.
@@ -86,7 +99,7 @@ std::unique_ptr<Image> LoadPngImage(const std::string& path) {
     state.file = file.get();
     // The version string must be the headers' own: libpng 1.6 refuses the old
     // "1.0.5" and every PNG would fail.
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!state.png)
         return nullptr;
     state.info = png_create_info_struct(state.png);

@@ -92,9 +92,27 @@ void Buffer::PutString(const std::string& text) {
 }
 
 void Buffer::PutBytes(const void* data, int count) {
+    if (count <= 0)
+        return;
+    CheckWritable();
     const uint8_t* p = static_cast<const uint8_t*>(data);
-    for (int i = 0; i < count; ++i)
-        PutByte(p[i]);
+    const std::size_t index = static_cast<std::size_t>(mWritePosition / 8);
+    const int shift = mWritePosition % 8;
+    // The room for all of them at once (a stream of events or a whole file comes
+    // through here), then the bytes where count PutByte calls would place them.
+    const std::size_t end = index + static_cast<std::size_t>(count) + (shift == 0 ? 0 : 1);
+    if (end > mBytes.size())
+        mBytes.resize(end, 0);
+    if (shift == 0) {
+        std::memcpy(mBytes.data() + index, p, static_cast<std::size_t>(count));
+    } else {
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+            mBytes[index + i] |= static_cast<uint8_t>(p[i] << shift);
+            mBytes[index + i + 1] = static_cast<uint8_t>(p[i] >> (8 - shift));
+        }
+    }
+    mWritePosition += count * 8;
+    RaiseBitLength();
 }
 
 void Buffer::SetBytes(const void* data, int count) {

@@ -1,5 +1,7 @@
 #include "game/app/HovGameApp.h"
 
+#include <filesystem>
+
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/fonts/ImageFont.h"
 #include "framework/resources/PakInterface.h"
@@ -81,12 +83,33 @@ Tamo::ImageFont* HovGameApp::GetFont(int textNumber) const {
     return fonts[textNumber - HovTexts::kFirstFont].get();
 }
 
+bool HovGameApp::AddGameArchive(int archive) {
+    const char* name =
+        BuiltInText(archive == 0 ? HovTexts::kFirstArchive : HovTexts::kSecondArchive);
+    archiveAdded[archive] = Tamo::gPakInterface->AddArchive(name);
+    return archiveAdded[archive];
+}
+
 bool HovGameApp::LoadFont(int textNumber) {
     std::string file = FontFileName(textNumber);
     auto font = std::make_unique<Tamo::ImageFont>(this, file);
     if (!font->IsLoaded()) {
         font.reset();
-        ShowErrorBox(HovFormatText(BuiltInText(HovTexts::kFontLoadFailed), {file}));
+        std::string message = HovFormatText(BuiltInText(HovTexts::kFontLoadFailed), {file});
+        // The font is only the first casualty of an archive that is not there: the
+        // archive is what the player has to put back.
+        int archive = textNumber == HovTexts::kDefaultFont ? 0 : 1;
+        if (!archiveAdded[archive]) {
+            const char* name =
+                BuiltInText(archive == 0 ? HovTexts::kFirstArchive : HovTexts::kSecondArchive);
+            std::error_code error;
+            std::filesystem::path path = std::filesystem::absolute(name, error);
+            message += "\n\nThe archive " + (error ? std::string(name) : path.string()) +
+                       " is missing or damaged.";
+        }
+        ShowErrorBox(message);
+        // A start that cannot go on is a failure, for whoever started the program.
+        RequestExitCode(1);
         shutdownRequested = true;
         return false;
     }
@@ -100,7 +123,7 @@ void HovGameApp::Initialize() {
         return;
 
     // Whether the archive is there shows when the default font loads from it.
-    Tamo::gPakInterface->AddArchive(BuiltInText(HovTexts::kFirstArchive));
+    AddGameArchive(0);
 
     if (!LoadFont(HovTexts::kDefaultFont))
         return;
@@ -118,7 +141,7 @@ void HovGameApp::LoadResources() {
     loadingStepsDone = 0;
     loadingStepsTotal = 1 + kFontCount - 1;
 
-    Tamo::gPakInterface->AddArchive(BuiltInText(HovTexts::kSecondArchive));
+    AddGameArchive(1);
     ++loadingStepsDone;
 
     for (int number : kFontOrder) {

@@ -41,9 +41,15 @@ public:
     static constexpr int kFontOrder[kFontCount] = {26, 23, 24, 25, 27, 28, 29, 30, 31, 32};
 
 private:
-    // Makes font N and files it in the table; false (the font message shown, the
-    // abort flag raised) when its description did not load.
+    // Makes font N and files it in the table; false (the font message shown, naming
+    // the font's archive when that did not load, the abort flag raised and exit code
+    // 1 asked for) when its description did not load.
     bool LoadFont(int textNumber);
+    // AddArchive of the first (0) or second (1) archive; the result is kept for the
+    // font message only.
+    bool AddGameArchive(int archive);
+
+    bool archiveAdded[2] = {false, false};
 
     std::unique_ptr<Tamo::ImageFont> fonts[kFontCount];
     std::unique_ptr<HovFontPreview> preview;

@@ -75,6 +75,7 @@ constexpr uint32_t DDLOCK_NOSYSLOCK = 0x0800;
 
 // Blt flags.
 constexpr uint32_t DDBLT_COLORFILL = 0x0400;
+constexpr uint32_t DDBLT_DDFX = 0x0800;
 constexpr uint32_t DDBLT_KEYSRC = 0x8000;
 constexpr uint32_t DDBLT_KEYSRCOVERRIDE = 0x10000;
 constexpr uint32_t DDBLT_WAIT = 0x1000000;
@@ -122,7 +123,11 @@ struct SurfaceDesc {
     SurfaceCaps caps;
 };
 
+// BltFx effects (DDBLT_DDFX).
+constexpr uint32_t DDBLTFX_ARITHSTRETCHY = 0x0001;
+
 struct BltFx {
+    uint32_t ddfx = 0;        // DDBLT_DDFX: DDBLTFX_*
     uint32_t fillColor = 0;   // DDBLT_COLORFILL, in the destination's pixel layout
     ColorKey srcKeyOverride;  // DDBLT_KEYSRCOVERRIDE
 };
@@ -188,7 +193,9 @@ public:
     Result Unlock(const Rect* rect);  // DDERR_NOTLOCKED when not locked
 
     // Copies source (null: the whole) into destination rect (null: the whole),
-    // nearest-stretched with the 16.16 mapping when sizes differ. DDBLT_KEYSRC skips
+    // nearest-stretched with the 16.16 mapping when sizes differ, or with
+    // DDBLT_DDFX and DDBLTFX_ARITHSTRETCHY on 32-bit surfaces without a key,
+    // filtered linearly (platform/window/LinearFilter.h). DDBLT_KEYSRC skips
     // source pixels whose colour bits (pixel AND the R|G|B masks) equal the source
     // key. DDBLT_COLORFILL fills with fx->fillColor (source ignored).
     // Refusals: DDERR_SURFACEBUSY while either surface is locked,

@@ -5,11 +5,35 @@
 
 #include "platform/display/DirectDraw.h"
 #include "platform/display/DisplayState.h"
+#include "platform/window/LinearFilter.h"
 #include "platform/window/Window.h"
 
 namespace Platform::Display {
 
 namespace {
+
+// The arithmetic stretch of 32-bit pixels: `from` holds the source part (sw x sh at
+// fromLeft, fromTop, rows fromPitch bytes apart), drawn into `d` of `dst` where
+// `shown` lets it.
+void StretchFiltered(const uint8_t* from, size_t fromPitch, int32_t fromLeft, int32_t fromTop,
+                     int64_t sw, int64_t sh, SurfaceState& dst, const Rect& d, const Rect& shown) {
+    using Window::LinearSample;
+    const int64_t dw = d.right - d.left, dh = d.bottom - d.top;
+    std::vector<Window::LinearStep> across(static_cast<size_t>(shown.right - shown.left));
+    for (int32_t x = shown.left; x < shown.right; ++x)
+        across[static_cast<size_t>(x - shown.left)] = LinearSample(x - d.left, dw, sw);
+    Window::LinearRows rows(std::move(across), static_cast<int>(sw));
+    auto rowOf = [&](int sy) {
+        return reinterpret_cast<const uint32_t*>(from +
+                                                 static_cast<size_t>(fromTop + sy) * fromPitch) +
+               fromLeft;
+    };
+    for (int32_t y = shown.top; y < shown.bottom; ++y) {
+        auto* to =
+            reinterpret_cast<uint32_t*>(dst.pixels.data() + static_cast<size_t>(y) * dst.pitch);
+        rows.Fill(to + shown.left, LinearSample(y - d.top, dh, sh), static_cast<int>(sh), rowOf);
+    }
+}
 
 bool SameLayout(const PixelFormat& a, const PixelFormat& b) {
     return a.rgbBitCount == b.rgbBitCount && a.redMask == b.redMask && a.greenMask == b.greenMask &&
@@ -182,10 +206,14 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
             int64_t dw = d.right - d.left, dh = d.bottom - d.top;
             int64_t sw = s.right - s.left, sh = s.bottom - s.top;
             bool sameSize = dw == sw && dh == sh;
+            bool filtered = !sameSize && !keyed && bpp == 4 && (flags & DDBLT_DDFX) && fx &&
+                            (fx->ddfx & DDBLTFX_ARITHSTRETCHY);
+            if (filtered)
+                StretchFiltered(from, fromPitch, fromLeft, fromTop, sw, sh, dst, d, shown);
             // Nearest source pixel in 16.16 steps, the mapping the quick stretch of
             // the images uses, so a stretched Blt and a software stretch agree.
             int64_t xstep = (sw << 16) / dw, ystep = (sh << 16) / dh;
-            for (int32_t y = shown.top; y < shown.bottom; ++y) {
+            for (int32_t y = shown.top; y < shown.bottom && !filtered; ++y) {
                 int64_t j = y - d.top;
                 int64_t sy = sameSize ? j : (j * ystep) >> 16;
                 const uint8_t* srcRow = from + static_cast<size_t>(fromTop + sy) * fromPitch;

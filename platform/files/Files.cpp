@@ -511,6 +511,31 @@ int RemoveStaleTemporaries(const std::string& path, const timespec& startedBefor
     return removed;
 }
 
+void PinPathVariables() {
+    static constexpr const char* kPathVariables[] = {"HOME", "TAMO_HEADLESS_SCRIPT",
+                                                     "TAMO_HEADLESS_FRAME"};
+    std::string here;
+    for (const char* name : kPathVariables) {
+        const char* value = std::getenv(name);
+        if (!value || !*value || value[0] == '/')
+            continue;
+        if (here.empty()) {
+            char* folder = ::getcwd(nullptr, 0);
+            if (!folder)
+                return;
+            here = folder;
+            std::free(folder);
+        }
+        std::string absolute = StripTrailingSlash(here) + "/" + value;
+        ::setenv(name, absolute.c_str(), 1);
+    }
+}
+
+bool ChangeFolder(const std::string& path) {
+    PinPathVariables();
+    return ::chdir(ResolveDiskPath(path).c_str()) == 0;
+}
+
 std::string UserConfigFolder() {
     return XdgFolder("XDG_CONFIG_HOME", ".config");
 }

@@ -39,6 +39,18 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
 // Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& path, const timespec& startedBefore);
 
+// Makes the environment's relative paths absolute against the current folder:
+// HOME and the TAMO_* variables that name files (TAMO_HEADLESS_SCRIPT,
+// TAMO_HEADLESS_FRAME). A program that changes its folder later still finds and
+// writes the same files as before the change. Relative XDG_* values are left as
+// they are: the XDG rules have them ignored, so they name no folder either way.
+// Changes the environment: call it before other threads start.
+void PinPathVariables();
+
+// Changes the current folder (a program path, mapped as above), the path variables
+// pinned first. False when the folder cannot be entered.
+bool ChangeFolder(const std::string& path);
+
 // The user's folders ($XDG_CONFIG_HOME, $XDG_DATA_HOME, $XDG_CACHE_HOME or their
 // ~/.config, ~/.local/share, ~/.cache defaults), without a trailing '/'.
 std::string UserConfigFolder();

@@ -104,6 +104,20 @@ public:
 std::unique_ptr<BackendImpl> MakeSdlBackend();
 std::unique_ptr<BackendImpl> MakeHeadlessBackend();
 
+// Whether a picture of width x height shows in `destination` by repeating each
+// pixel a whole number of times in each direction (unscaled included): then it is
+// scaled pixel for pixel, and otherwise with linear filtering, so that no
+// fractional factor leaves some rows and columns doubled and others not.
+inline bool ScalesByWholeSteps(int width, int height, IntRect destination) {
+    return width > 0 && height > 0 && destination.Width() >= width &&
+           destination.Height() >= height && destination.Width() % width == 0 &&
+           destination.Height() % height == 0;
+}
+
+// For a backend's Start: why it refuses to start (the core reports Backend
+// failures without a reason of their own).
+void ReportStartFailure(StartFailure failure, const std::string& text);
+
 // Whether TAMO_WINDOW asks for the headless backend.
 bool HeadlessChosen();
 

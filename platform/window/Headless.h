@@ -56,6 +56,9 @@ bool ScreenSaverInhibited();
 // display-change, monitor-off, screensaver ENABLED RUNNING TIMEOUT, box-answer ID,
 // frame PNG-PATH. '#' starts a comment. A malformed script fails Initialize.
 bool LoadScript(const std::string& path);
+// The same with the reason it was refused: "Headless script <path> line N: ..." or
+// "Headless script <path>: cannot be read (...)".
+bool LoadScript(const std::string& path, std::string& error);
 
 // Message boxes: every box is logged; the answer is the box's default button unless
 // set (TAMO_HEADLESS_BOX_ANSWER=<id> or below). Answers queue up, one per box.
@@ -70,9 +73,10 @@ std::vector<BoxRecord> ShownBoxes();
 // Modal dialogs have their own hook: SetDialogResponder in ModalDialog.h.
 
 // Presentation: the last presented frame as the window's client area shows it
-// (client-sized, 0x00RRGGBB: the drawing area scaled nearest into the destination,
-// black outside it), and PNG output of it (TAMO_HEADLESS_FRAME=<path> writes it at
-// Shutdown too).
+// (client-sized, 0x00RRGGBB: the drawing area scaled into the destination as the
+// SDL backend scales it, pixels repeated at whole factors and filtered linearly
+// otherwise (headless/FrameScale.h), black outside it), and PNG output of it
+// (TAMO_HEADLESS_FRAME=<path> writes it at Shutdown too).
 struct Frame {
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;

@@ -92,6 +92,9 @@ struct Core {
     std::map<WindowHandle, Presentation> presentations;
     Headless::CaretState caret;
     int caretHideCount = 0;
+
+    StartFailure startFailure = StartFailure::None;
+    std::string startFailureText;
 };
 
 void ReportCaret();
@@ -380,6 +383,11 @@ WindowHandle MainWindow(bool shownOnly) {
     return shown || shownOnly ? shown : any;
 }
 
+void ReportStartFailure(StartFailure failure, const std::string& text) {
+    TheCore().startFailure = failure;
+    TheCore().startFailureText = text;
+}
+
 bool HeadlessChosen() {
     const char* choice = std::getenv("TAMO_WINDOW");
     return choice && std::strcmp(choice, "headless") == 0;
@@ -396,6 +404,18 @@ bool Initialize() {
     return Initialize(Internal::HeadlessChosen() ? Backend::Headless : Backend::Sdl);
 }
 
+StartFailure LastStartFailure() {
+    return TheCore().startFailure;
+}
+
+std::string LastStartFailureText() {
+    return TheCore().startFailureText;
+}
+
+bool HeadlessRun() {
+    return Internal::HeadlessChosen();
+}
+
 bool Initialize(Backend backend) {
     Core& core = TheCore();
     if (core.backend)
@@ -403,8 +423,14 @@ bool Initialize(Backend backend) {
     auto impl =
         backend == Backend::Headless ? Internal::MakeHeadlessBackend() : Internal::MakeSdlBackend();
     core.mainThread = std::this_thread::get_id();
-    if (!impl || !impl->Start())
+    core.startFailure = StartFailure::None;
+    core.startFailureText.clear();
+    if (!impl || !impl->Start()) {
+        if (core.startFailure == StartFailure::None)
+            Internal::ReportStartFailure(StartFailure::Backend,
+                                         "The window system could not start.");
         return false;
+    }
     core.backend = std::move(impl);
     core.kind = backend;
     core.saverPolled = false;

@@ -38,6 +38,20 @@ enum class Backend { Sdl, Headless };
 // cannot start (no display and headless not chosen).
 bool Initialize();
 bool Initialize(Backend backend);
+// Why the last Initialize failed, with a line for the user saying what to do.
+enum class StartFailure {
+    None,
+    NoDisplay,  // SDL could only offer its offscreen or dummy driver, unasked
+    Script,     // the headless script is missing or has a line that does not parse
+    Backend,    // the window system itself could not start
+};
+StartFailure LastStartFailure();
+std::string LastStartFailureText();
+// Whether the process runs headless by choice (TAMO_WINDOW=headless): nobody sees
+// its windows, so it stays out of what only a desktop's user notices (the
+// one-instance hand-over, the window's place and mode kept in the settings).
+// Tests that drive the headless backend directly stand for a desktop instead.
+bool HeadlessRun();
 void Shutdown();
 bool IsInitialized();
 Backend CurrentBackend();

@@ -3,8 +3,11 @@
 
   frame_check.py same-picture WINDOWED.png FULLSCREEN.png
       The full-screen frame shows the windowed frame scaled into the largest 4:3
-      rectangle of the desktop (nearest pixel, as the presenter samples) between
-      black bars.
+      rectangle of the desktop between black bars, or, where the desktop holds it
+      at least twice each way, into the largest whole multiple, centred. Whole
+      factors repeat pixels; other factors filter linearly (each pixel mixes the
+      2 x 2 pixels around its centre, weights in 256ths, rounded to 8 bits across
+      and then down), as platform/window/LinearFilter.h does.
 
   frame_check.py dialog FRAME.png X Y W H
       The dialog panel drawn at (X, Y, W, H): its grey fill inside a light outline
@@ -15,6 +18,13 @@
       wide, right and bottom, starting 24 pixels in) onto what PLAIN.png shows
       there: every bright background pixel under a band is about half as bright,
       and the pixels beside the bands are left as they were.
+
+  frame_check.py block FRAME.png X Y W H R G B
+      Every pixel of the rectangle (X, Y, W, H) has the colour (R, G, B), give or
+      take one step per channel.
+
+  frame_check.py white FRAME.png X Y W H COUNT
+      At least COUNT pixels of the rectangle are white (every channel 240 or more).
 
 Exits 0 when the check holds, 1 with a reason otherwise.
 """
@@ -83,6 +93,54 @@ def letterbox(width, height):
     return 0, (height - h) // 2, width, h
 
 
+def presentation(width, height, ww, wh):
+    """Where the presenter puts a ww x wh picture on a width x height desktop."""
+    factor = min(width // ww, height // wh)
+    if factor >= 2:
+        w, h = ww * factor, wh * factor
+        return (width - w) // 2, (height - h) // 2, w, h
+    return letterbox(width, height)
+
+
+def axis(size, source):
+    """Per destination step: the lower source step and the next one's weight."""
+    steps = []
+    for k in range(size):
+        at = (2 * k + 1) * source - size
+        lower, weight = 0, 0
+        if at > 0:
+            lower, weight = at // (2 * size), (at % (2 * size)) * 256 // (2 * size)
+        if lower >= source - 1:
+            lower, weight = source - 1, 0
+        steps.append((lower, weight))
+    return steps
+
+
+def scaled(rows, ww, wh, bw, bh):
+    """The picture scaled to bw x bh as the presenter scales it."""
+    if bw % ww == 0 and bh % wh == 0:
+        return [[rows[y * wh // bh][x * ww // bw] for x in range(bw)] for y in range(bh)]
+    across, down = axis(bw, ww), axis(bh, wh)
+    mixed = {}
+
+    def row_mixed(sy):
+        if sy not in mixed:
+            src = rows[sy]
+            line = []
+            for sx, wx in across:
+                a, b = src[sx], src[min(sx + 1, ww - 1)]
+                line.append(tuple((p * (256 - wx) + q * wx + 128) >> 8 for p, q in zip(a, b)))
+            mixed[sy] = line
+        return mixed[sy]
+
+    out = []
+    for sy, wy in down:
+        top, bottom = row_mixed(sy), row_mixed(min(sy + 1, wh - 1))
+        out.append([tuple((t * (256 - wy) + u * wy + 128) >> 8 for t, u in zip(a, b))
+                    for a, b in zip(top, bottom)])
+    return out
+
+
 def same_picture(windowed, full):
     ww, wh, wrows = read_png(windowed)
     fw, fh, frows = read_png(full)
@@ -90,12 +148,13 @@ def same_picture(windowed, full):
         fail(f"windowed frame is {ww} x {wh}")
     if fw < ww or fh < wh:
         fail(f"full-screen frame is {fw} x {fh}")
-    bx, by, bw, bh = letterbox(fw, fh)
+    bx, by, bw, bh = presentation(fw, fh, ww, wh)
+    picture = scaled(wrows, ww, wh, bw, bh)
     differing = 0
     for y in range(fh):
         for x in range(fw):
             if bx <= x < bx + bw and by <= y < by + bh:
-                want = wrows[(y - by) * wh // bh][(x - bx) * ww // bw]
+                want = picture[y - by][x - bx]
             else:
                 want = (0, 0, 0)
             if frows[y][x] != want:
@@ -164,6 +223,24 @@ def shadow(shadowed, plain, x, y, w, h):
     print(f"frame_check: shadow halves {darkened} of {bright} bright pixels")
 
 
+def block(path, x, y, w, h, r, g, b):
+    _, _, rows = read_png(path)
+    for j in range(y, y + h):
+        for i in range(x, x + w):
+            p = rows[j][i]
+            if any(abs(c - want) > 1 for c, want in zip(p, (r, g, b))):
+                fail(f"{i},{j} is {p}, not {(r, g, b)}")
+    print(f"frame_check: {w} x {h} at {x},{y} all {(r, g, b)}")
+
+
+def white(path, x, y, w, h, count):
+    _, _, rows = read_png(path)
+    lit = sum(1 for j in range(y, y + h) for i in range(x, x + w) if min(rows[j][i]) >= 240)
+    if lit < count:
+        fail(f"only {lit} white pixels in {w} x {h} at {x},{y}, {count} wanted")
+    print(f"frame_check: {lit} white pixels in {w} x {h} at {x},{y}")
+
+
 def main(argv):
     if len(argv) == 3 and argv[0] == "same-picture":
         same_picture(argv[1], argv[2])
@@ -171,6 +248,10 @@ def main(argv):
         dialog(argv[1], *map(int, argv[2:]))
     elif len(argv) == 7 and argv[0] == "shadow":
         shadow(argv[1], argv[2], *map(int, argv[3:]))
+    elif len(argv) == 9 and argv[0] == "block":
+        block(argv[1], *map(int, argv[2:]))
+    elif len(argv) == 7 and argv[0] == "white":
+        white(argv[1], *map(int, argv[2:]))
     else:
         print(__doc__.strip(), file=sys.stderr)
         return 2

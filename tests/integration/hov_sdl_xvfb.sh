@@ -11,35 +11,14 @@ if ! command -v Xvfb >/dev/null 2>&1 || ! command -v import >/dev/null 2>&1; the
     exit 77
 fi
 
-. "$(cd "$(dirname "$0")" && pwd)/fresh_home.sh"
-fresh_home_root hov-xvfb
-server=""
-program=""
-cleanup() {
-    [ -n "$program" ] && kill "$program" 2>/dev/null
-    [ -n "$server" ] && kill "$server" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$root"
-}
-trap cleanup EXIT
-fresh_home
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/fresh_home.sh"
+. "$here/xvfb.sh"
+xvfb_start_home hov-xvfb 1280x1024x24
 unset TAMO_WINDOW TAMO_CLOCK
 # Only the picture is under test: no sound device is needed.
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 cd "$root/work" || exit 1
-
-# A free display number: the server writes it to the descriptor it is given.
-exec 3>"$root/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 2>"$root/xvfb.log" &
-server=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-    [ -s "$root/display" ] && break
-    kill -0 "$server" 2>/dev/null || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
-    sleep 0.05
-done
-[ -s "$root/display" ] || fail "Xvfb gave no display number"
-export DISPLAY=":$(head -n1 "$root/display")"
 
 "$hov" 2>"$root/stderr" &
 program=$!
@@ -57,6 +36,13 @@ for _ in $(seq 1 60); do
 done
 kill -0 "$program" 2>/dev/null || fail "the program ended by itself"
 [ "$shown" = "800 x 600" ] || fail "the X screen shows ${shown:-nothing} instead of the drawing area"
+# A second start on the same desktop gives way to the first and says so.
+"$hov" 2>"$root/stderr2"
+rc=$?
+[ "$rc" -eq 0 ] || fail "second instance: exit code $rc"
+[ "$(grep -c "already runs for this user" "$root/stderr2")" = 1 ] ||
+    fail "second instance: no line saying it handed over"
+grep -q "^Update Count  = " "$root/stderr2" && fail "second instance ran a main loop"
 # A few more frames, then the end of the session.
 sleep 1
 kill -TERM "$program"

@@ -24,6 +24,9 @@ CLEAN_TREE = {
     "platform/window/sdl/SdlTranslate.h": "#pragma once\n#include <SDL.h>\n",
     "platform/window/sdl/SdlBackend.cpp": ('#include "platform/window/sdl/SdlTranslate.h"\n'
                                           "#include <X11/Xlib.h>\n"),
+    "platform/window/InputTranslate.h": '#pragma once\n#include "platform/window/Window.h"\n',
+    "platform/window/headless/HeadlessInput.cpp": ('#include "platform/window/InputTranslate.h"\n'
+                                                  "#include <png.h>\n"),
     "platform/fonts/SystemFont.cpp": ("#include <fontconfig/fontconfig.h>\n"
                                       "#include <ft2build.h>\n#include FT_FREETYPE_H\n"),
     "framework/util/Rect.h": "#pragma once\n",
@@ -149,6 +152,11 @@ FORBIDDEN = [
      "game/screens may not include game/app"),
     ("tests/platform/display/ResultCodesTest.cpp", '#include "framework/graphics/DirectXErrors.h"',
      "the platform's tests know nothing of framework"),
+    ("platform/window/headless/HeadlessInput.cpp", "#include <SDL2/SDL.h>",
+     "the headless backend and the shared input translation never include SDL headers"),
+    ("platform/window/headless/HeadlessInput.cpp", '#include "platform/window/sdl/SdlTranslate.h"',
+     "brings in SDL headers (platform/window/sdl/SdlTranslate.h -> SDL.h "
+     "(platform/window/sdl/SdlTranslate.h:2)); the headless backend"),
 ]
 
 # Files of the tree named in CMake lists: (file, line, the path as written, rule)

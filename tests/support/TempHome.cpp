@@ -61,6 +61,11 @@ std::string SharedTestData() {
     return SourceDir() + "/../shared/testdata";
 }
 
+bool SharedTestDataRequired() {
+    const char* required = std::getenv("TAMO_REQUIRE_SHARED_TESTDATA");
+    return required != nullptr && std::string(required) == "1";
+}
+
 void WriteTga(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels) {
     std::string bytes(18, '\0');
     bytes[2] = 2;

@@ -3,6 +3,7 @@
 // HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME, XDG_RUNTIME_DIR and the
 // working folder all point inside it while the object lives.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,4 +36,21 @@ void WriteTga(const std::string& path, int width, int height, const std::vector<
 std::string SourceDir();
 std::string SharedTestData();
 
+// The shared test data lives beside the repository, not in it: a clone without it
+// skips the tests that read it, naming the folder. CI has it and sets
+// TAMO_REQUIRE_SHARED_TESTDATA=1, so that there a missing folder fails instead.
+bool SharedTestDataRequired();
+
 }  // namespace TamoTest
+
+// Ends the test unless `folder` (a path under the shared test data) is present.
+#define TAMO_NEED_SHARED_FOLDER(folder)                                     \
+    do {                                                                    \
+        if (!std::filesystem::is_directory(folder)) {                       \
+            if (TamoTest::SharedTestDataRequired())                         \
+                FAIL() << std::string(folder) << " is missing";             \
+            GTEST_SKIP() << std::string(folder) << " is missing: not here"; \
+        }                                                                   \
+    } while (0)
+
+namespace TamoTest {}  // namespace TamoTest

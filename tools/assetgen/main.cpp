@@ -1,11 +1,16 @@
 // The build's asset generator. Each step makes one kind of generated content from
 // the hand-written inputs in data/:
+//   assetgen tone --output FILE.wav|FILE.ogg --hz HZ --frames N [--rate R]
+//                 [--channels C] [--bits 8|16] [--amplitude A]
+// writes a sine tone as a WAV or Ogg Vorbis file (the game's sound effects and the
+// tests' sound fixtures).
 //   assetgen font --input RECIPE --output DESC.txt --faces DIR [--faces DIR ...]
 //                 [--depfile FILE]
 // renders the font RECIPE describes into DESC.png beside DESC.txt and writes the
 // description DESC.txt that names it. With --depfile it also writes the face file
 // it used as a dependency of DESC.txt, so a changed face rebuilds the font.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,13 +21,16 @@
 #include "tools/assetgen/FontRecipe.h"
 #include "tools/assetgen/FontSheet.h"
 #include "tools/assetgen/PngWriter.h"
+#include "tools/assetgen/SoundWriter.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
                  "usage: assetgen font --input RECIPE --output DESC.txt --faces DIR "
-                 "[--faces DIR ...] [--depfile FILE]\n");
+                 "[--faces DIR ...] [--depfile FILE]\n"
+                 "       assetgen tone --output FILE.wav|FILE.ogg --hz HZ --frames N [--rate R] "
+                 "[--channels C] [--bits 8|16] [--amplitude A]\n");
     return 2;
 }
 
@@ -133,6 +141,54 @@ int FontStep(int argc, char** argv) {
     return 0;
 }
 
+int ToneStep(int argc, char** argv) {
+    std::string output;
+    double hz = 0, amplitude = 8000;
+    long frames = -1;
+    AssetGen::SoundSpec spec;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        std::string value = argv[++i];
+        if (arg == "--output")
+            output = value;
+        else if (arg == "--hz")
+            hz = std::atof(value.c_str());
+        else if (arg == "--frames")
+            frames = std::atol(value.c_str());
+        else if (arg == "--rate")
+            spec.rate = static_cast<uint32_t>(std::atol(value.c_str()));
+        else if (arg == "--channels")
+            spec.channels = static_cast<uint16_t>(std::atoi(value.c_str()));
+        else if (arg == "--bits")
+            spec.bits = static_cast<uint16_t>(std::atoi(value.c_str()));
+        else if (arg == "--amplitude")
+            amplitude = std::atof(value.c_str());
+        else
+            return Usage();
+    }
+    if (output.empty() || frames < 0 || hz <= 0 || spec.rate == 0 || spec.channels < 1 ||
+        spec.channels > 2 || (spec.bits != 8 && spec.bits != 16))
+        return Usage();
+    std::vector<int16_t> samples =
+        AssetGen::Tone(hz, spec, static_cast<uint32_t>(frames), amplitude);
+    std::vector<uint8_t> bytes;
+    std::filesystem::path path(output);
+    if (path.extension() == ".ogg") {
+        if (!AssetGen::OggFile(spec, samples, bytes))
+            return Fail(output, "the encoder refused the format");
+    } else {
+        bytes = AssetGen::WavFile(spec, AssetGen::PcmBytes(samples, spec.bits));
+    }
+    std::error_code code;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), code);
+    if (!AssetGen::WriteBytes(output, bytes))
+        return Fail(output, "cannot write");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,5 +197,7 @@ int main(int argc, char** argv) {
     std::string step = argv[1];
     if (step == "font")
         return FontStep(argc, argv);
+    if (step == "tone")
+        return ToneStep(argc, argv);
     return Usage();
 }

@@ -324,6 +324,15 @@ void DDInterface::ComputeFullScreenPresentation() {
     } else {
         presentationRect = Rect(0, 0, desktopWidth, desktopHeight);
     }
+    // Where the desktop holds the drawing area at least twice each way, the largest
+    // whole factor that fits: every pixel becomes an equal square, crisp without
+    // filtering. Below that the presenter filters the fractional factor.
+    int factor = std::min(desktopWidth / drawWidth, desktopHeight / drawHeight);
+    if (factor >= 2) {
+        int width = drawWidth * factor, height = drawHeight * factor;
+        presentationRect =
+            Rect((desktopWidth - width) / 2, (desktopHeight - height) / 2, width, height);
+    }
 }
 
 // Windowed: the window keeps the drawing area's shape. Reshaping the window to
@@ -444,6 +453,18 @@ bool DDInterface::PresentFrame(const Rect* dirty) {
             drawSurface->Lock(nullptr, &pending, Dd::DDLOCK_WAIT | Dd::DDLOCK_READONLY, nullptr)))
         drawSurface->Unlock(nullptr);
 
+    // Full screen at a fractional factor: repeating the nearest pixel would double
+    // some rows and columns and not others (uneven glyph stems), so the stretch
+    // filters. Whole factors repeat every pixel alike and stay crisp.
+    struct {
+        uint32_t flags = 0;
+        Dd::BltFx fx;
+    } stretch;
+    if (presentationRect.width % drawWidth != 0 || presentationRect.height % drawHeight != 0) {
+        stretch.flags = Dd::DDBLT_DDFX;
+        stretch.fx.ddfx = Dd::DDBLTFX_ARITHSTRETCHY;
+    }
+
     Result result = Dd::DD_OK;
     const char* description = "Redraw Windowed";
     bool onVideoMemory = drawInVideoMemory && secondarySurface != nullptr;
@@ -473,8 +494,8 @@ bool DDInterface::PresentFrame(const Rect* dirty) {
                                      Dd::DDBLT_WAIT, nullptr);
     } else if (pageFlippingAllowed && !systemPopupShowing) {
         if (!onVideoMemory)
-            secondarySurface->Blt(&destinationRect, drawSurface, &sourceRect, Dd::DDBLT_WAIT,
-                                  nullptr);
+            secondarySurface->Blt(&destinationRect, drawSurface, &sourceRect,
+                                  Dd::DDBLT_WAIT | stretch.flags, &stretch.fx);
         drawnCursorX = cursorX.load();
         drawnCursorY = cursorY.load();
         PaintCursor(secondarySurface, true);
@@ -482,8 +503,8 @@ bool DDInterface::PresentFrame(const Rect* dirty) {
         result = primarySurface->Flip(nullptr, Dd::DDFLIP_WAIT);
         description = "Redraw FullScreen Flip";
     } else {
-        result = primarySurface->Blt(&destinationRect, drawSurface, &sourceRect, Dd::DDBLT_WAIT,
-                                     nullptr);
+        result = primarySurface->Blt(&destinationRect, drawSurface, &sourceRect,
+                                     Dd::DDBLT_WAIT | stretch.flags, &stretch.fx);
         description = "Redraw FullScreen Blt";
     }
     presenting = false;

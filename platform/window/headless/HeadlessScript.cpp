@@ -36,6 +36,56 @@ bool ParseTick(const std::string& word, uint32_t& tick) {
     return true;
 }
 
+bool IsInteger(const std::string& word) {
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    std::strtol(word.c_str(), &end, 0);
+    return *end == '\0';
+}
+
+bool IsNumber(const std::string& word) {
+    if (word.empty())
+        return false;
+    char* end = nullptr;
+    std::strtof(word.c_str(), &end);
+    return *end == '\0';
+}
+
+bool IsButton(const std::string& word) {
+    return word == "left" || word == "right" || word == "middle" || word == "0" || word == "1" ||
+           word == "2";
+}
+
+// Whether the arguments mean something to their command: a number where one is
+// read, one of the words where words are.
+bool ArgumentsFit(const std::string& command, const std::vector<std::string>& a) {
+    auto all = [&](size_t from, size_t to, bool (*fits)(const std::string&)) {
+        for (size_t i = from; i < std::min(to, a.size()); ++i)
+            if (!fits(a[i]))
+                return false;
+        return true;
+    };
+    if (command == "mouse-move" || command == "screensaver" || command == "box-answer")
+        return all(0, a.size(), IsInteger);
+    if (command == "mouse-down")
+        return IsButton(a[0]) && all(1, 2, IsInteger);
+    if (command == "mouse-up")
+        return IsButton(a[0]);
+    if (command == "wheel")
+        return IsNumber(a[0]);
+    if (command == "focus")
+        return a[0] == "on" || a[0] == "off" || a[0] == "1" || a[0] == "0";
+    if (command == "key") {
+        if (!IsInteger(a[0]) || (a[1] != "down" && a[1] != "up"))
+            return false;
+        for (size_t i = 2; i < a.size(); ++i)
+            if (a[i] != "shift" && a[i] != "ctrl" && a[i] != "alt")
+                return false;
+    }
+    return true;
+}
+
 std::string Trim(const std::string& s) {
     size_t first = s.find_first_not_of(" \t\r");
     if (first == std::string::npos)
@@ -62,7 +112,7 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& lines, std::s
         words >> tickWord >> parsed.command;
         auto command = Commands().find(parsed.command);
         if (!ParseTick(tickWord, parsed.tick) || command == Commands().end()) {
-            error = "script line " + std::to_string(number) + ": " + line;
+            error = "line " + std::to_string(number) + ": " + line;
             lines.clear();
             return false;
         }
@@ -74,8 +124,9 @@ bool ParseScript(const std::string& text, std::vector<ScriptLine>& lines, std::s
         for (std::string arg; argWords >> arg;)
             parsed.args.push_back(arg);
         if (parsed.args.size() < command->second.least ||
-            parsed.args.size() > command->second.most) {
-            error = "script line " + std::to_string(number) + " (arguments): " + line;
+            parsed.args.size() > command->second.most ||
+            !ArgumentsFit(parsed.command, parsed.args)) {
+            error = "line " + std::to_string(number) + ": " + line + " (the arguments do not fit)";
             lines.clear();
             return false;
         }

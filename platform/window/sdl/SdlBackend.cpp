@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -119,6 +120,10 @@ public:
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             OutputDebugText(std::string("SDL video could not start: ") + SDL_GetError() + "\n");
+            return false;
+        }
+        if (OnlyAPretendDisplay()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
             return false;
         }
         SDL_StartTextInput();
@@ -423,6 +428,24 @@ public:
     }
 
 private:
+    // Without a display SDL falls back to a driver that shows nothing: the program
+    // would run unseen and keep the one-instance lock from the next real start.
+    // Such a driver is taken only when SDL_VIDEODRIVER asks for it.
+    static bool OnlyAPretendDisplay() {
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (!driver || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0))
+            return false;
+        if (const char* asked = std::getenv("SDL_VIDEODRIVER"); asked && std::strstr(asked, driver))
+            return false;
+        ReportStartFailure(
+            StartFailure::NoDisplay,
+            std::string("There is no display to open a window on (SDL could only offer its \"") +
+                driver +
+                "\" video driver: DISPLAY is unset or names no X server). Start the program on "
+                "a desktop, or with TAMO_WINDOW=headless to run it without a display.");
+        return true;
+    }
+
     static SDL_DisplayMode DesktopMode() {
         SDL_DisplayMode mode{};
         if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
@@ -504,6 +527,11 @@ private:
         SDL_RenderClear(w.renderer);
         const IntRect& d = w.lastDestination;
         SDL_Rect to{d.left, d.top, d.Width(), d.Height()};
+        // Nearest sampling at a fractional factor doubles some rows and columns and
+        // not others (uneven glyph stems): such factors are filtered.
+        SDL_SetTextureScaleMode(w.texture, ScalesByWholeSteps(w.textureWidth, w.textureHeight, d)
+                                               ? SDL_ScaleModeNearest
+                                               : SDL_ScaleModeLinear);
         SDL_RenderCopy(w.renderer, w.texture, nullptr, &to);
         SDL_RenderPresent(w.renderer);
     }

@@ -1,15 +1,8 @@
 #include "platform/window/sdl/SdlTranslate.h"
 
-#include <cmath>
-#include <string>
-
-#include "platform/system/Encoding.h"
-
 namespace Platform::Window::Sdl {
 
 namespace {
-
-using Internal::Message;
 
 struct KeyPair {
     SDL_Keycode key;
@@ -90,8 +83,36 @@ constexpr ScanPair kScancodes[] = {
     {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6}, {SDL_SCANCODE_APOSTROPHE, VK_OEM_7},
 };
 
-uint32_t Bits(bool on, int bit) {
-    return on ? (1u << bit) : 0u;
+Internal::WindowChange WindowChangeFromSdl(uint8_t kind) {
+    using Internal::WindowChange;
+    switch (kind) {
+        case SDL_WINDOWEVENT_SHOWN:
+            return WindowChange::Shown;
+        case SDL_WINDOWEVENT_HIDDEN:
+            return WindowChange::Hidden;
+        case SDL_WINDOWEVENT_EXPOSED:
+            return WindowChange::Exposed;
+        case SDL_WINDOWEVENT_MOVED:
+            return WindowChange::Moved;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return WindowChange::SizeChanged;
+        case SDL_WINDOWEVENT_MINIMIZED:
+            return WindowChange::Minimized;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            return WindowChange::Maximized;
+        case SDL_WINDOWEVENT_RESTORED:
+            return WindowChange::Restored;
+        case SDL_WINDOWEVENT_LEAVE:
+            return WindowChange::Leave;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            return WindowChange::FocusGained;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            return WindowChange::FocusLost;
+        case SDL_WINDOWEVENT_CLOSE:
+            return WindowChange::Close;
+        default:
+            return WindowChange::Other;
+    }
 }
 
 }  // namespace
@@ -154,17 +175,6 @@ SDL_Keycode SdlKeyFromVirtualKey(uint32_t vk) {
     return SDLK_UNKNOWN;
 }
 
-SDL_Scancode SdlScancodeFromVirtualKey(uint32_t vk) {
-    if (vk >= 'A' && vk <= 'Z')
-        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (vk - 'A'));
-    if (vk == '0')
-        return SDL_SCANCODE_0;
-    if (vk >= '1' && vk <= '9')
-        return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (vk - '1'));
-    SDL_Keycode key = SdlKeyFromVirtualKey(vk);
-    return key == SDLK_UNKNOWN ? SDL_SCANCODE_UNKNOWN : SDL_GetScancodeFromKey(key);
-}
-
 bool AltHeld(uint16_t mod) {
     return (mod & KMOD_ALT) != 0 && (mod & KMOD_MODE) == 0;
 }
@@ -173,27 +183,72 @@ bool CtrlHeld(uint16_t mod) {
     return (mod & KMOD_CTRL) != 0;
 }
 
-int SynthesisedCharacter(uint32_t vk, uint16_t mod) {
-    switch (vk) {
-        case VK_BACK:
-            return 8;
-        case VK_TAB:
-            return 9;
-        case VK_RETURN:
-            return 13;
-        case VK_ESCAPE:
-            return 27;
+uint16_t ModifiersFromSdl(uint16_t mod) {
+    using namespace Internal;
+    return static_cast<uint16_t>(((mod & KMOD_SHIFT) ? kModShift : 0) |
+                                 (CtrlHeld(mod) ? kModCtrl : 0) | (AltHeld(mod) ? kModAlt : 0));
+}
+
+Internal::InputEvent InputEventFromSdl(const SDL_Event& event) {
+    using namespace Internal;
+    InputEvent e;
+    e.window = WindowIdOf(event);
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Keysym& key = event.key.keysym;
+            e.kind = InputKind::Key;
+            e.virtualKey = VirtualKeyFromSdl(key.sym, key.scancode);
+            e.pressed = event.key.state == SDL_PRESSED;
+            e.repeat = event.key.repeat != 0;
+            e.leftAlt = key.sym == SDLK_LALT;
+            e.modifiers = ModifiersFromSdl(key.mod);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            e.kind = InputKind::Text;
+            e.text = event.text.text;
+            break;
+        case SDL_MOUSEMOTION:
+            e.kind = InputKind::MouseMove;
+            e.x = event.motion.x;
+            e.y = event.motion.y;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const SDL_MouseButtonEvent& b = event.button;
+            e.kind = InputKind::MouseButton;
+            e.pressed = event.type == SDL_MOUSEBUTTONDOWN;
+            e.x = b.x;
+            e.y = b.y;
+            e.clicks = b.clicks;
+            e.button = b.button == SDL_BUTTON_LEFT     ? MouseButton::Left
+                       : b.button == SDL_BUTTON_RIGHT  ? MouseButton::Right
+                       : b.button == SDL_BUTTON_MIDDLE ? MouseButton::Middle
+                                                       : MouseButton::Other;
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            e.kind = InputKind::MouseWheel;
+            e.wheelY = event.wheel.preciseY;
+            e.wheelFlipped = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
+            break;
+        case SDL_WINDOWEVENT:
+            e.kind = InputKind::Window;
+            e.change = WindowChangeFromSdl(event.window.event);
+            e.x = event.window.data1;
+            e.y = event.window.data2;
+            break;
+        case SDL_QUIT:
+            e.kind = InputKind::Quit;
+            break;
+        case SDL_DISPLAYEVENT:
+            e.kind = InputKind::DisplayChange;
+            break;
         default:
             break;
     }
-    if (vk >= 'A' && vk <= 'Z' && CtrlHeld(mod) && !AltHeld(mod))
-        return static_cast<int>(vk - 'A' + 1);
-    return 0;
-}
-
-int WheelDelta(float preciseY, uint32_t direction) {
-    int delta = static_cast<int>(std::trunc(preciseY * 120.0f));
-    return direction == SDL_MOUSEWHEEL_FLIPPED ? -delta : delta;
+    return e;
 }
 
 void ConvertCursorMasks(int width, int height, const uint8_t* andMask, const uint8_t* xorMask,
@@ -204,189 +259,6 @@ void ConvertCursorMasks(int width, int height, const uint8_t* andMask, const uin
     for (size_t i = 0; i < bytes; ++i) {
         mask[i] = static_cast<uint8_t>(~andMask[i]);
         data[i] = static_cast<uint8_t>(~(andMask[i] ^ xorMask[i]));
-    }
-}
-
-WPARAM EventTranslator::MouseKeyState() const {
-    WPARAM state = buttons_;
-    if (mod_ & KMOD_SHIFT)
-        state |= MK_SHIFT;
-    if (mod_ & KMOD_CTRL)
-        state |= MK_CONTROL;
-    return state;
-}
-
-void EventTranslator::Translate(const SDL_Event& event, const EventTarget& target,
-                                std::vector<Message>& out) {
-    WindowHandle w = target.window;
-    switch (event.type) {
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            TranslateKey(event.key, target, out);
-            break;
-        case SDL_TEXTINPUT:
-            TranslateText(event.text.text, target, out);
-            break;
-        case SDL_MOUSEMOTION: {
-            mouse_ = {event.motion.x, event.motion.y};
-            if (!w)
-                break;
-            // HTCLIENT in the low word, the mouse message in the high one.
-            out.push_back({w, WM_SETCURSOR, w, MakeLParam(1, WM_MOUSEMOVE), true});
-            out.push_back({w, WM_MOUSEMOVE, MouseKeyState(), MakeLParam(mouse_.x, mouse_.y)});
-            break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            const SDL_MouseButtonEvent& b = event.button;
-            mouse_ = {b.x, b.y};
-            bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            uint32_t bit = 0, id = 0;
-            bool twice = down && b.clicks > 0 && b.clicks % 2 == 0;
-            switch (b.button) {
-                case SDL_BUTTON_LEFT:
-                    bit = MK_LBUTTON;
-                    id = !down ? WM_LBUTTONUP : twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
-                    break;
-                case SDL_BUTTON_RIGHT:
-                    bit = MK_RBUTTON;
-                    id = !down ? WM_RBUTTONUP : twice ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
-                    break;
-                case SDL_BUTTON_MIDDLE:
-                    // The program never asked for middle double clicks.
-                    bit = MK_MBUTTON;
-                    id = down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-                    break;
-                default:
-                    return;
-            }
-            if (down)
-                buttons_ |= bit;
-            else
-                buttons_ &= ~bit;
-            if (w)
-                out.push_back({w, id, MouseKeyState(), MakeLParam(mouse_.x, mouse_.y)});
-            break;
-        }
-        case SDL_MOUSEWHEEL: {
-            int delta = WheelDelta(event.wheel.preciseY, event.wheel.direction);
-            if (!w || delta == 0)
-                break;
-            WPARAM wparam = (static_cast<WPARAM>(static_cast<uint16_t>(delta)) << 16) |
-                            (MouseKeyState() & 0xFFFF);
-            // Windows gives the wheel's position in screen coordinates.
-            out.push_back(
-                {w, WM_MOUSEWHEEL, wparam,
-                 MakeLParam(mouse_.x + target.clientOrigin.x, mouse_.y + target.clientOrigin.y)});
-            break;
-        }
-        case SDL_WINDOWEVENT:
-            TranslateWindowEvent(event.window, target, out);
-            break;
-        case SDL_QUIT:
-            // Signals and the end of the session: the program saves and leaves.
-            if (w)
-                out.push_back({w, WM_ENDSESSION, 1, 0});
-            break;
-        case SDL_DISPLAYEVENT:
-            if (w)
-                out.push_back({w, WM_DISPLAYCHANGE, 32,
-                               MakeLParam(target.desktopWidth, target.desktopHeight)});
-            break;
-        case SDL_USEREVENT:
-            if (w && event.user.code == kUserMonitorPowerOff)
-                out.push_back({w, WM_SYSCOMMAND, SC_MONITORPOWER, 2});
-            break;
-        default:
-            break;
-    }
-}
-
-void EventTranslator::TranslateKey(const SDL_KeyboardEvent& key, const EventTarget& target,
-                                   std::vector<Message>& out) {
-    mod_ = key.keysym.mod;
-    uint32_t vk = VirtualKeyFromSdl(key.keysym.sym, key.keysym.scancode);
-    WindowHandle w = target.window;
-    if (!vk || !w)
-        return;
-    bool down = key.state == SDL_PRESSED;
-    bool alt = AltHeld(mod_);
-    // Alt itself, keys while Alt is held and F10 are system keys, as on Windows.
-    bool system = alt || vk == VK_F10 || (vk == VK_MENU && key.keysym.sym == SDLK_LALT);
-    uint32_t id = down ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);
-    // Repeat count 1; bit 29 Alt held, bit 30 the key was down before, bit 31 released.
-    uint32_t flags = 1 | Bits(alt, 29) | Bits(!down || key.repeat, 30) | Bits(!down, 31);
-    out.push_back({w, id, vk, static_cast<LPARAM>(flags)});
-    if (!down)
-        return;
-    if (int ch = SynthesisedCharacter(vk, mod_))
-        out.push_back({w, alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch),
-                       static_cast<LPARAM>(1 | Bits(alt, 29))});
-}
-
-void EventTranslator::TranslateText(const char* utf8, const EventTarget& target,
-                                    std::vector<Message>& out) {
-    WindowHandle w = target.window;
-    if (!w)
-        return;
-    bool alt = AltHeld(mod_);
-    // Ctrl+letter is already typed as its control character.
-    if (CtrlHeld(mod_) && !alt)
-        return;
-    std::string bytes = Utf8ToCp1252(utf8);
-    for (unsigned char c : bytes) {
-        // Control characters come from the key-downs; SDL's copies would double them.
-        if (c < 0x20 || c == 0x7F)
-            continue;
-        out.push_back({w, alt ? WM_SYSCHAR : WM_CHAR, c, static_cast<LPARAM>(1 | Bits(alt, 29))});
-    }
-}
-
-void EventTranslator::TranslateWindowEvent(const SDL_WindowEvent& event, const EventTarget& target,
-                                           std::vector<Message>& out) {
-    WindowHandle w = target.window;
-    if (!w)
-        return;
-    LPARAM size = MakeLParam(target.clientWidth, target.clientHeight);
-    switch (event.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
-            out.push_back({w, WM_ERASEBKGND, 0, 0});
-            out.push_back({w, WM_PAINT, 0, 0});
-            break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            out.push_back({w, WM_ACTIVATE, WA_ACTIVE, 0});
-            out.push_back({w, WM_ACTIVATEAPP, 1, 0});
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Keys held when the focus went are released as far as we know.
-            mod_ = 0;
-            buttons_ = 0;
-            out.push_back({w, WM_ACTIVATE, WA_INACTIVE, 0});
-            out.push_back({w, WM_ACTIVATEAPP, 0, 0});
-            break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-            out.push_back({w, WM_SIZE, SIZE_MINIMIZED, 0});
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-            out.push_back({w, WM_SIZE, SIZE_RESTORED, size});
-            break;
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            out.push_back({w, WM_SIZE, SIZE_MAXIMIZED, size});
-            break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // A minimised window keeps its size as far as the program is concerned.
-            if (!target.minimized)
-                out.push_back(
-                    {w, WM_SIZE, target.maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, size});
-            break;
-        case SDL_WINDOWEVENT_MOVED:
-            out.push_back({w, WM_MOVE, 0, MakeLParam(event.data1, event.data2)});
-            break;
-        case SDL_WINDOWEVENT_CLOSE:
-            out.push_back({w, WM_CLOSE, 0, 0});
-            break;
-        default:
-            break;
     }
 }
 

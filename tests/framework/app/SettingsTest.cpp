@@ -127,6 +127,29 @@ TEST_F(SettingsTest, SaveSettingsRewritesTheFileOnce) {
     EXPECT_EQ(StoredInt("PreferredX"), 40u);
 }
 
+// A headless run's window stands on a pretend desktop: the user's real window keeps
+// its place and mode.
+TEST_F(SettingsTest, HeadlessRunsKeepTheStoredPlacementAndScreenMode) {
+    StoreInt("ScreenMode", 0);
+    StoreInt("PreferredX", 70);
+    StoreInt("PreferredY", 80);
+    setenv("TAMO_WINDOW", "headless", 1);
+    TamoAppBase app;
+    app.registryKeyName = kKey;
+    app.windowed = false;
+    app.preferredX = 5;
+    app.preferredY = 6;
+    app.musicVolume = 0.25;
+    app.SaveSettings();
+    unsetenv("TAMO_WINDOW");
+    EXPECT_EQ(StoredInt("ScreenMode"), 0u);
+    EXPECT_EQ(StoredInt("PreferredX"), 70u);
+    EXPECT_EQ(StoredInt("PreferredY"), 80u);
+    // Everything else is saved as in any run.
+    EXPECT_EQ(StoredInt("MusicVolume"), 25u);
+    EXPECT_EQ(StoredInt("InProgress"), 0u);
+}
+
 TEST_F(SettingsTest, MutedCountsOnlyMutesTheUserChose) {
     struct Case {
         int mutes, automatic;

@@ -313,7 +313,8 @@ TEST_F(StartupTest, ASecondInstanceExitsZeroAndTheFirstIsAskedToRestore) {
             second.Initialize();
             std::exit(5);  // not reached: the hand-over exits with 0
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0),
+        "StartupTest already runs for this user: its window was asked to come to the front");
 
     // The request arrives through the window layer as the "Notify" message.
     for (int i = 0; i < 100 && first.restoreRequests == 0; ++i) {
@@ -323,6 +324,39 @@ TEST_F(StartupTest, ASecondInstanceExitsZeroAndTheFirstIsAskedToRestore) {
     }
     EXPECT_EQ(first.restoreRequests, 1);
     EXPECT_FALSE(Headless::GetWindowState(first.mainWindow).minimized);
+}
+
+TEST_F(StartupTest, AMissingDemoFileShowsItsBoxAndExitsOne) {
+    StartupApp& a = MakeApp();
+    a.demoPlaying = true;
+    a.demoFileName = home.Path("data/missing.dmo");
+    EXPECT_EXIT(
+        {
+            Platform::SetDebugOutputSilenced(false);
+            a.Initialize();
+            std::exit(5);  // not reached
+        },
+        ::testing::ExitedWithCode(1), "\\[FATAL ERROR\\].*missing\\.dmo");
+}
+
+// Nobody sees a headless run's window: it neither gives way to a desktop instance
+// nor keeps a later one from starting.
+TEST_F(StartupTest, AHeadlessRunNeitherHandsOverNorHoldsTheInstanceLock) {
+    setenv("TAMO_WINDOW", "headless", 1);
+    {
+        Platform::InstanceLock desktopInstance("StartupTestMutex");
+        ASSERT_TRUE(desktopInstance.Acquire());
+        StartupApp& a = MakeApp();
+        a.Initialize();
+        EXPECT_TRUE(a.initialized);
+        app.reset();
+    }
+    StartupApp& a = MakeApp();
+    a.Initialize();
+    EXPECT_TRUE(a.initialized);
+    Platform::InstanceLock later("StartupTestMutex");
+    EXPECT_TRUE(later.Acquire());
+    unsetenv("TAMO_WINDOW");
 }
 
 TEST_F(StartupTest, WithoutSingleInstanceASecondInstanceGoesOn) {

@@ -2,6 +2,7 @@
 // each kind of damage is met exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "framework/resources/ImageLib.h"
@@ -271,6 +272,47 @@ TEST_F(GifLoaderTest, LargeWidthIsUnsigned) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->PixelWidth(), 40000);
     EXPECT_EQ(image->PixelData()[39999], 0xFF000000 | kFour[2]);
+}
+
+// A picture its data could never fill is refused before anything is allocated; the
+// densest stream a GIF can hold (each code one pixel longer than the last, up to the
+// full table) still fills its whole picture, so no real file meets the bound.
+TEST_F(GifLoaderTest, PictureLargerThanItsDataCouldFillIsRefused) {
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        bool loads;
+    } cases[] = {
+        {"4000 x 4000 from a few codes", 4000, 4000, false},
+        {"65535 x 65535 from a few codes", 65535, 65535, false},
+        {"the same codes, 60 x 60", 60, 60, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifFile gif = Simple(c.width, c.height, {});
+        gif.image.codes = {4, 1, 6, 7, 5};
+        std::unique_ptr<Image> image = Load(gif);
+        EXPECT_EQ(image != nullptr, c.loads);
+        if (image) {
+            EXPECT_EQ(image->PixelData()[5], 0xFF445566u);
+        }
+    }
+
+    // Code 1, then 6, 7, ... 4095: strings of 1, 2, ... 4091 pixels, 8370186 in all.
+    GifFile dense = Simple(4091, 2046, {});
+    dense.image.codes = {4, 1};
+    for (int code = 6; code < 4096; ++code)
+        dense.image.codes.push_back(code);
+    dense.image.codes.push_back(5);
+    const std::vector<uint8_t> bytes = BuildGif(dense);
+    std::unique_ptr<Image> image = Load(bytes);
+    ASSERT_NE(image, nullptr);
+    const std::vector<uint32_t> pixels = Pixels(*image);
+    EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF445566u), 4091 * 2046);
+    // The same stream cut to a third can no longer fill it.
+    EXPECT_EQ(Load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(bytes.size() / 3))),
+              nullptr);
 }
 
 }  // namespace

@@ -119,8 +119,7 @@ protected:
 // claims a gigabyte within a file of under 300 bytes.
 TEST_F(HostileImages, ChunksClaimingGigabytesCostNothing) {
     const fs::path folder = fs::path(TamoTest::SharedTestData()) / "png/testpngs/crashers";
-    if (!fs::is_directory(folder))
-        GTEST_SKIP() << folder.string() << " is absent";
+    TAMO_NEED_SHARED_FOLDER(folder.string());
     int files = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();

@@ -4,6 +4,7 @@
 // pixels of lossless JPEG 2000 files written by opj_compress.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "framework/resources/ArchiveFormat.h"
@@ -84,20 +85,29 @@ int CompareFolders(std::initializer_list<const char*> folders) {
     return decoded;
 }
 
-TEST(PngConformance, MatchesLibpngPixelForPixel) {
+// The PNG references live beside the repository, not in it.
+class PngConformance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TAMO_NEED_SHARED_FOLDER(
+            (fs::path(TamoTest::SharedTestData()) / "png").lexically_normal().string());
+    }
+};
+
+TEST_F(PngConformance, MatchesLibpngPixelForPixel) {
     TamoTest::TempHome home;
     EXPECT_GT(CompareFolders({"png/pngsuite", "png/testpngs", "png/testpngs/badpal"}), 150);
 }
 
 // Several crashers claim chunks of 1 GiB, which libpng allocates on both sides.
-TEST(PngConformance, CrashersAsLibpng) {
+TEST_F(PngConformance, CrashersAsLibpng) {
     TamoTest::TempHome home;
     CompareFolders({"png/testpngs/crashers"});
 }
 
 // Damaged copies: cut at points inside every part of the file, and every chunk's CRC
 // flipped in turn.
-TEST(PngConformance, DamagedCopiesMatchLibpng) {
+TEST_F(PngConformance, DamagedCopiesMatchLibpng) {
     TamoTest::TempHome home;
     const std::string damaged = home.Path("work/damaged.png");
     for (const fs::path& file : PngFiles("png/pngsuite")) {
@@ -130,7 +140,7 @@ TEST(PngConformance, DamagedCopiesMatchLibpng) {
 }
 
 // The same files served from an archive decode as from the disk.
-TEST(PngConformance, FromAnArchiveAsFromTheDisk) {
+TEST_F(PngConformance, FromAnArchiveAsFromTheDisk) {
     TamoTest::TempHome home;
     std::vector<ArchiveFormat::PackedFile> packed;
     std::vector<fs::path> files = PngFiles("png/pngsuite");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "framework/resources/ImageLib.h"
+#include "platform/system/DebugOutput.h"
 #include "tests/framework/resources/ImageFixtures.h"
 #include "tests/support/TempHome.h"
 
@@ -154,6 +155,38 @@ TEST_F(ImageLoadTest, GivenAlphaImageStaysTheCallers) {
     EXPECT_EQ(alone->PixelData()[0], 0xAAFFFFFFu);
     EXPECT_EQ(given.PixelData()[0], 0x000000AAu);
     EXPECT_EQ(given.PixelData()[1], 0x00000055u);
+}
+
+// The decoding libraries' warnings and errors go to the debugger output, as the
+// program's own messages do, so that TAMO_DEBUG_OUTPUT=off silences them too;
+// nothing reaches stderr directly.
+TEST_F(ImageLoadTest, LibraryMessagesGoToTheDebuggerOutput) {
+    ImageTest::WritePng(At("whole.png"), Pattern(8, 8));
+    std::vector<uint8_t> png = ImageTest::ReadBytes(At("whole.png"));
+    ImageTest::WriteBytes(At("cut.png"), {png.begin(), png.begin() + long(png.size() / 2)});
+    // An ancillary chunk with a wrong CRC: libpng warns and goes on.
+    const uint8_t text[] = {0, 0, 0, 3, 't', 'E', 'X', 't', 'k', 0, 'v', 0, 0, 0, 0};
+    png.insert(png.begin() + 33, std::begin(text), std::end(text));
+    ImageTest::WriteBytes(At("crc.png"), png);
+    ImageTest::WriteJpegWithRestarts(At("whole.jpg"), Pattern(32, 32, false), 0);
+    std::vector<uint8_t> jpeg = ImageTest::ReadBytes(At("whole.jpg"));
+    ImageTest::WriteBytes(At("cut.jpg"), {jpeg.begin(), jpeg.begin() + long(jpeg.size() * 2 / 3)});
+    ImageTest::WriteBytes(At("empty.jpg"), {});
+
+    std::string captured;
+    Platform::SetDebugCapture([&captured](std::string_view text) { captured += text; });
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadPngImage(At("cut.png")), nullptr);
+    EXPECT_NE(LoadPngImage(At("crc.png")), nullptr);
+    EXPECT_NE(LoadJpegImage(At("cut.jpg")), nullptr);
+    EXPECT_EQ(LoadJpegImage(At("empty.jpg")), nullptr);
+    const std::string stderrText = ::testing::internal::GetCapturedStderr();
+    Platform::SetDebugCapture(nullptr);
+
+    EXPECT_EQ(stderrText, "");
+    for (const char* message : {"libpng error: Read Error\n", "libpng warning: tEXt: CRC error\n",
+                                "Premature end of JPEG file\n", "Empty input file\n"})
+        EXPECT_NE(captured.find(message), std::string::npos) << message << " in " << captured;
 }
 
 TEST(PixelAllocation, RefusesSizesPastTheLimit) {

@@ -168,6 +168,32 @@ TEST(BufferTest, RoundTripAtAnyBitOffset) {
     }
 }
 
+// A run of bytes lands exactly where as many single bytes would, at every bit
+// offset, after bits already written and before bits written after it.
+TEST(BufferTest, BytesAtOnceAsOneByOne) {
+    std::vector<uint8_t> run(300);
+    for (size_t i = 0; i < run.size(); ++i)
+        run[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (int offset = 0; offset < 8; ++offset) {
+        for (size_t length : {size_t(1), size_t(2), run.size()}) {
+            Buffer once, single;
+            for (Buffer* b : {&once, &single})
+                b->PutBits(0x5A, offset);
+            once.PutBytes(run.data(), static_cast<int>(length));
+            for (size_t i = 0; i < length; ++i)
+                single.PutByte(run[i]);
+            for (Buffer* b : {&once, &single})
+                b->PutBits(0x3, 2);
+            EXPECT_EQ(Bytes(once), Bytes(single)) << offset << " " << length;
+            EXPECT_EQ(once.GetBitLength(), single.GetBitLength()) << offset << " " << length;
+        }
+    }
+    Buffer none;
+    none.PutBytes(nullptr, 0);
+    EXPECT_EQ(none.GetBitLength(), 0);
+    EXPECT_EQ(none.GetData(), nullptr);
+}
+
 TEST(BufferTest, NegativeStringLengthReadsEmpty) {
     Buffer b;
     b.PutInt16(-3);

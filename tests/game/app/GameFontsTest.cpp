@@ -150,10 +150,14 @@ TEST(HovGameAppFonts, AFontThatDoesNotLoadStopsLoadingWithTheFontMessage) {
     RecordingHovGameApp app;
     app.LoadResources();
     ASSERT_EQ(app.boxes.size(), 1u);
-    EXPECT_EQ(app.boxes[0], HovFormatText(BuiltInText(HovTexts::kFontLoadFailed),
-                                          {std::string("fonts\\Button.txt")}));
+    // The font message as the game words it, then the archive that is missing.
+    EXPECT_EQ(
+        app.boxes[0],
+        HovFormatText(BuiltInText(HovTexts::kFontLoadFailed), {std::string("fonts\\Button.txt")}) +
+            "\n\nThe archive " + home.Path("work/data.wad") + " is missing or damaged.");
     EXPECT_NE(app.boxes[0].find("fonts\\Button.txt"), std::string::npos);
     EXPECT_TRUE(app.shutdownRequested);
+    EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode(), 1);
     EXPECT_EQ(app.GetFont(23), nullptr);
     EXPECT_EQ(app.GetFont(24), nullptr);
     EXPECT_EQ(app.loadingStepsDone, 1);

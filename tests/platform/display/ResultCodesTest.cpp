@@ -44,34 +44,46 @@ TEST(ResultName, UnnamedCodesAreWrittenInLowerCaseHex) {
         EXPECT_EQ(ResultName(static_cast<int32_t>(c.code)), c.name);
 }
 
+// Every listed code with its constant and its name, one row each: a table the loop
+// below walks, so the checks are compiled once rather than once per code.
+struct Listed {
+    Result constant;
+    uint32_t value;
+    const char* name;
+};
+#define TAMO_LISTED_ROW(name, value) {name, value, #name},
+const Listed kListed[] = {TAMO_DIRECTX_RESULTS(TAMO_LISTED_ROW)};
+#undef TAMO_LISTED_ROW
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
 // Every listed name comes back for its own code: a duplicated value would give one
 // of the two the other's name.
 TEST(ResultCodes, EveryNameIsItsCodesOnlyName) {
     std::set<uint32_t> codes;
     int dd = 0, d3d = 0, ds = 0;
-#define CHECK_ONE(name, value)                                                            \
-    {                                                                                     \
-        uint32_t v = value;                                                               \
-        EXPECT_TRUE(codes.insert(v).second) << #name;                                     \
-        EXPECT_EQ(ResultName(static_cast<int32_t>(v)), #name);                            \
-        EXPECT_TRUE(Failed(name)) << #name;                                               \
-        EXPECT_NE(v, 0x887600FBu);                                                        \
-        std::string n = #name;                                                            \
-        bool generic = (v >> 16) == 0x8000 || (v >> 16) == 0x8004 || (v >> 16) == 0x8007; \
-        if (!generic && n.rfind("DSERR_", 0) == 0) {                                      \
-            EXPECT_EQ(v >> 16, 0x8878u) << #name;                                         \
-        } else if (!generic) {                                                            \
-            EXPECT_EQ(v >> 16, 0x8876u) << #name;                                         \
-        }                                                                                 \
-        if (n.rfind("DDERR_", 0) == 0)                                                    \
-            ++dd;                                                                         \
-        else if (n.rfind("D3DERR_", 0) == 0)                                              \
-            ++d3d;                                                                        \
-        else if (n.rfind("DSERR_", 0) == 0)                                               \
-            ++ds;                                                                         \
+    for (const Listed& c : kListed) {
+        const uint32_t v = c.value;
+        const std::string n = c.name;
+        EXPECT_TRUE(codes.insert(v).second) << n;
+        EXPECT_EQ(ResultName(static_cast<int32_t>(v)), n);
+        EXPECT_TRUE(Failed(c.constant)) << n;
+        EXPECT_NE(v, 0x887600FBu);
+        const bool generic = (v >> 16) == 0x8000 || (v >> 16) == 0x8004 || (v >> 16) == 0x8007;
+        if (!generic && StartsWith(n, "DSERR_")) {
+            EXPECT_EQ(v >> 16, 0x8878u) << n;
+        } else if (!generic) {
+            EXPECT_EQ(v >> 16, 0x8876u) << n;
+        }
+        if (StartsWith(n, "DDERR_"))
+            ++dd;
+        else if (StartsWith(n, "D3DERR_"))
+            ++d3d;
+        else if (StartsWith(n, "DSERR_"))
+            ++ds;
     }
-    TAMO_DIRECTX_RESULTS(CHECK_ONE)
-#undef CHECK_ONE
     EXPECT_EQ(codes.size(), 193u);
     EXPECT_EQ(kNamedResultCount, 193);
     // The generic codes carry three DirectDraw and three DirectSound names and one

@@ -174,6 +174,29 @@ TEST_F(SurfaceTest, StretchTakesTheNearestPixelIn1616Steps) {
     }
 }
 
+// The arithmetic stretch mixes the 2 x 2 pixels around each destination pixel's
+// centre, every byte on its own; a key or a plain Blt keeps the nearest pixel.
+TEST_F(SurfaceTest, ArithmeticStretchFiltersEachByte) {
+    Surface* src = Offscreen(2, 2);
+    SetPixel(src, 0, 0, 0x00000000);
+    SetPixel(src, 1, 0, 0x00FF40FF);
+    SetPixel(src, 0, 1, 0x00000000);
+    SetPixel(src, 1, 1, 0x00FF40FF);
+    Surface* dst = Offscreen(3, 2);
+    BltFx fx;
+    fx.ddfx = DDBLTFX_ARITHSTRETCHY;
+    ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_WAIT | DDBLT_DDFX, &fx), DD_OK);
+    // Centres at source 0 (held at the edge), 0.5 and 1 (held at the edge).
+    const uint32_t filtered[] = {0x00000000, 0x00802080, 0x00FF40FF};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(PixelAt(dst, x, y), filtered[x]) << x << "," << y;
+    ASSERT_EQ(dst->Blt(nullptr, src, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(PixelAt(dst, 1, 0), 0x00000000u);
+    src->Release();
+    dst->Release();
+}
+
 TEST_F(SurfaceTest, SourceKeyComparesOnlyTheColourBits) {
     struct Case {
         uint32_t bits;

@@ -388,3 +388,34 @@ TEST(FilesFolders, UserFoldersFollowXdgThenHome) {
 }
 
 }  // namespace
+
+namespace {
+
+// Changing folder keeps every path the environment gave: relative ones are pinned
+// to the folder the program started in first.
+TEST(FilesFolders, ChangingFolderKeepsTheEnvironmentsPaths) {
+    TamoTest::TempHome home;
+    fs::create_directories(home.Path("work/program"));
+    setenv("HOME", "me", 1);
+    setenv("XDG_CONFIG_HOME", "relative/ignored", 1);
+    setenv("TAMO_HEADLESS_FRAME", "shots/frame.png", 1);
+    setenv("TAMO_HEADLESS_SCRIPT", "/abs/script", 1);
+    setenv("TAMO_WINDOW", "headless", 1);
+    const std::string configBefore = UserConfigFolder();
+    EXPECT_TRUE(ChangeFolder("program"));
+    EXPECT_EQ(fs::current_path().string(), home.Path("work/program"));
+    EXPECT_STREQ(std::getenv("HOME"), home.Path("work/me").c_str());
+    EXPECT_STREQ(std::getenv("TAMO_HEADLESS_FRAME"), home.Path("work/shots/frame.png").c_str());
+    EXPECT_STREQ(std::getenv("TAMO_HEADLESS_SCRIPT"), "/abs/script");
+    // Not paths, or ignored when relative: left as they are.
+    EXPECT_STREQ(std::getenv("TAMO_WINDOW"), "headless");
+    EXPECT_STREQ(std::getenv("XDG_CONFIG_HOME"), "relative/ignored");
+    // The settings folder is the one the program saw before the change.
+    EXPECT_EQ(UserConfigFolder(), home.Path("work/") + configBefore);
+    EXPECT_FALSE(ChangeFolder("no such folder"));
+    unsetenv("TAMO_HEADLESS_FRAME");
+    unsetenv("TAMO_HEADLESS_SCRIPT");
+    unsetenv("TAMO_WINDOW");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/system/Clock.h"
@@ -22,8 +23,8 @@ namespace {
 using namespace Platform::Window;
 
 // The drawing area kept as uploaded, and every present rebuilding the whole
-// client-sized frame from it: nearest scaling into the destination, black around
-// it, the top byte dropped.
+// client-sized frame from it: scaled into the destination (pixels repeated at whole
+// factors, linear filtering otherwise), black around it, the top byte dropped.
 class ReferencePresenter {
 public:
     void Present(const uint32_t* pixels, int pitch, int width, int height, IntRect dirty,
@@ -44,20 +45,53 @@ public:
         const int64_t dw = destination.Width(), dh = destination.Height();
         if (dw <= 0 || dh <= 0)
             return;
+        // Whole factors each way (unscaled included) repeat pixels; others filter.
+        const bool whole = dw >= width && dh >= height && dw % width == 0 && dh % height == 0;
         for (int y = 0; y < frameHeight; ++y)
             for (int x = 0; x < frameWidth; ++x) {
                 if (x < destination.left || x >= destination.right || y < destination.top ||
                     y >= destination.bottom)
                     continue;
-                int64_t sx = (x - destination.left) * int64_t(width) / dw;
-                int64_t sy = (y - destination.top) * int64_t(height) / dh;
-                frame_.pixels[static_cast<size_t>(y) * frameWidth + x] =
-                    texture_[static_cast<size_t>(sy) * width + sx] & 0x00FFFFFF;
+                uint32_t& out = frame_.pixels[static_cast<size_t>(y) * frameWidth + x];
+                if (whole) {
+                    int64_t sx = (x - destination.left) * int64_t(width) / dw;
+                    int64_t sy = (y - destination.top) * int64_t(height) / dh;
+                    out = texture_[static_cast<size_t>(sy) * width + sx] & 0x00FFFFFF;
+                    continue;
+                }
+                auto [sx, wx] = Sample(x - destination.left, dw, width);
+                auto [sy, wy] = Sample(y - destination.top, dh, height);
+                out = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    auto at = [&](int64_t cx, int64_t cy) -> int64_t {
+                        cx = std::min<int64_t>(cx, width - 1);
+                        cy = std::min<int64_t>(cy, height - 1);
+                        return (texture_[static_cast<size_t>(cy * width + cx)] >> shift) & 0xFF;
+                    };
+                    int64_t top = (at(sx, sy) * (256 - wx) + at(sx + 1, sy) * wx + 128) >> 8;
+                    int64_t bottom =
+                        (at(sx, sy + 1) * (256 - wx) + at(sx + 1, sy + 1) * wx + 128) >> 8;
+                    out |= static_cast<uint32_t>((top * (256 - wy) + bottom * wy + 128) >> 8)
+                           << shift;
+                }
             }
     }
     const Headless::Frame& Frame() const { return frame_; }
 
 private:
+    // Linear filtering: destination step k (of `size`) centred on source position
+    // (k + 1/2) * sourceSize / size - 1/2, kept inside the source; the source step
+    // below it and the next one's weight in 256ths.
+    static std::pair<int64_t, int64_t> Sample(int64_t k, int64_t size, int64_t sourceSize) {
+        int64_t twice = 2 * size;
+        int64_t at = (2 * k + 1) * sourceSize - size;
+        if (at <= 0)
+            return {0, 0};
+        if (at / twice >= sourceSize - 1)
+            return {sourceSize - 1, 0};
+        return {at / twice, at % twice * 256 / twice};
+    }
+
     std::vector<uint32_t> texture_;
     int textureWidth_ = 0, textureHeight_ = 0;
     Headless::Frame frame_;

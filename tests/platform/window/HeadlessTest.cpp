@@ -2,7 +2,10 @@
 // through the shared translation, the timed script, the clipboard, cursors, and
 // frames kept and written as PNG.
 #include <gtest/gtest.h>
+#include <signal.h>
+
 #include <png.h>
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -204,7 +207,10 @@ TEST(HeadlessScriptFormat, ParsesCommandsAndRejectsMistakes) {
     EXPECT_EQ(lines[1].rest, "a b  c");
     EXPECT_EQ(lines[2].tick, 500u);
 
-    for (const char* bad : {"close", "10 fly", "-5 close", "10 mouse-move 3", "10 close now"}) {
+    for (const char* bad :
+         {"close", "10 fly", "-5 close", "10 mouse-move 3", "10 close now", "10 mouse-move 3 x",
+          "10 key 0x41 sideways", "10 key A down", "10 key 65 up meta", "10 mouse-down 4",
+          "10 focus maybe", "10 wheel much", "10 screensaver 1 0 soon"}) {
         EXPECT_FALSE(ParseScript(bad, lines, error)) << bad;
         EXPECT_NE(error.find("line 1"), std::string::npos);
         EXPECT_TRUE(lines.empty());
@@ -228,9 +234,49 @@ TEST_F(HeadlessWindow, ScriptLinesRunWhenTheClockReachesThem) {
     TamoTest::PumpAll();
     EXPECT_EQ(ReceivedIds().back(), WM_CLOSE);
 
-    EXPECT_FALSE(Headless::LoadScript(home_.Path("missing.script")));
-    TamoTest::WriteWholeFile(path, "10 explode\n");
-    EXPECT_FALSE(Headless::LoadScript(path));
+    std::string error;
+    EXPECT_FALSE(Headless::LoadScript(home_.Path("missing.script"), error));
+    EXPECT_EQ(error, "Headless script " + home_.Path("missing.script") +
+                         ": cannot be read (No such file or directory)");
+    TamoTest::WriteWholeFile(path, "10 close\n# fine so far\n10 explode\n");
+    EXPECT_FALSE(Headless::LoadScript(path, error));
+    EXPECT_EQ(error, "Headless script " + path + " line 3: 10 explode");
+}
+
+// A script that cannot be run stops the start with the reason kept for the user.
+TEST_F(HeadlessWindow, ABadScriptStopsTheStartAndSaysWhere) {
+    Shutdown();
+    std::string path = home_.Path("bad.script");
+    TamoTest::WriteWholeFile(path, "10 key 0x41 sideways\n");
+    setenv("TAMO_HEADLESS_SCRIPT", path.c_str(), 1);
+    EXPECT_FALSE(Initialize(Backend::Headless));
+    unsetenv("TAMO_HEADLESS_SCRIPT");
+    EXPECT_EQ(LastStartFailure(), StartFailure::Script);
+    EXPECT_EQ(
+        LastStartFailureText(),
+        "Headless script " + path + " line 1: 10 key 0x41 sideways (the arguments do not fit)");
+    ASSERT_TRUE(Initialize(Backend::Headless));
+    EXPECT_EQ(LastStartFailure(), StartFailure::None);
+}
+
+// As SDL does on a desktop: the signals that ask a program to end arrive as the end
+// of the session, once each, and only while the backend runs.
+TEST_F(HeadlessWindow, TermAndIntArriveAsTheEndOfTheSession) {
+    Settled();
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        ASSERT_EQ(std::raise(signal), 0);
+        TamoTest::PumpAll();
+        ASSERT_FALSE(ReceivedIds().empty());
+        EXPECT_EQ(ReceivedIds().back(), WM_ENDSESSION);
+        ReceivedMessages().clear();
+        TamoTest::PumpAll();
+        EXPECT_TRUE(ReceivedIds().empty());
+    }
+    Shutdown();
+    struct sigaction now {};
+    sigaction(SIGTERM, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
 }
 
 TEST_F(HeadlessWindow, ScriptNamedByTheEnvironmentIsReadAtStart) {

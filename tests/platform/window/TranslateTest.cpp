@@ -133,6 +133,13 @@ TEST(KeyTable, MapsLayoutKeysToVirtualKeys) {
         EXPECT_EQ(Sdl::VirtualKeyFromSdl(Sdl::SdlKeyFromVirtualKey(vk), SDL_SCANCODE_UNKNOWN), vk);
 }
 
+// The headless backend knows keys without SDL's table: the two name the same keys.
+TEST(KeyTable, KnowsTheSameKeysWithAndWithoutSdl) {
+    for (uint32_t vk = 0; vk < 256; ++vk)
+        EXPECT_EQ(Internal::KnownVirtualKey(vk), Sdl::SdlKeyFromVirtualKey(vk) != SDLK_UNKNOWN)
+            << "virtual key 0x" << std::hex << vk;
+}
+
 TEST(KeyAndCharacterRules, GiveWhatTheWindowProcedureExpects) {
     struct Case {
         const char* name;

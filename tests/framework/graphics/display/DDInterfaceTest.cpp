@@ -106,6 +106,10 @@ TEST_F(DisplayTest, FullScreenScalesIntoTheDesktopKeepingTheShape) {
         {1280, 1024, {0, 32, 1280, 960}, true},    // bars above and below
         {1600, 1200, {0, 0, 1600, 1200}, false},   // same shape
         {800, 600, {0, 0, 800, 600}, false},
+        // At least twice each way: the largest whole factor, centred.
+        {2560, 1440, {480, 120, 1600, 1200}, true},
+        {3840, 2160, {720, 180, 2400, 1800}, true},
+        {1700, 1300, {50, 50, 1600, 1200}, true},
     };
     for (const FullScreenCase& c : cases) {
         SetUpDesktop(c.desktopWidth, c.desktopHeight, 60);
@@ -142,6 +146,42 @@ TEST_F(DisplayTest, FullScreenScalesIntoTheDesktopKeepingTheShape) {
             if (c.presentation.y > 0) {
                 EXPECT_EQ(at(c.presentation.x, c.presentation.y - 1), 0u);
             }
+        }
+        Platform::Display::Testing::Reset();
+        Window::Shutdown();
+    }
+}
+
+// A fractional full-screen factor filters the stretch, so an edge between two
+// columns shows in between shades; a whole factor repeats pixels, so none does.
+TEST_F(DisplayTest, FullScreenFiltersFractionalFactorsOnly) {
+    const struct {
+        int width, height;
+        bool blended;
+    } cases[] = {{1280, 1024, true}, {1920, 1080, true}, {1600, 1200, false}, {2560, 1440, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        SetUpDesktop(c.width, c.height, 60);
+        {
+            DDInterface display;
+            ASSERT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_OK);
+            // White columns 0..399 beside black ones.
+            Platform::Display::BltFx fx;
+            fx.fillColor = 0xFFFFFF;
+            Platform::Display::Rect left{0, 0, 400, 600};
+            ASSERT_EQ(display.DrawSurface()->Blt(&left, nullptr, nullptr,
+                                                 Platform::Display::DDBLT_COLORFILL, &fx),
+                      Platform::Display::DD_OK);
+            ASSERT_TRUE(display.PresentFrame(nullptr)) << display.errorText;
+            Headless::Frame frame = Headless::LastFrame();
+            const Rect& r = display.presentationRect;
+            int between = 0;
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                uint32_t p =
+                    frame.pixels[static_cast<size_t>(r.y + r.height / 2) * frame.width + x];
+                between += (p & 0xFF) != 0 && (p & 0xFF) != 0xFF;
+            }
+            EXPECT_EQ(between > 0, c.blended) << between;
         }
         Platform::Display::Testing::Reset();
         Window::Shutdown();

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# A message box on the SDL backend inside a virtual X server: it must show (SDL's
+# boxes need the server's core fonts) and take its answer from the keyboard:
+# Return presses the default button (No), Escape the Cancel button.
+# Skips (exit 77) when Xvfb or xdotool is not installed.
+# Usage: box_sdl_xvfb.sh <path to box_check>
+set -u
+box_check="$1"
+
+if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
+    echo "SKIP: Xvfb or xdotool is not installed"
+    exit 77
+fi
+
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/fresh_home.sh"
+. "$here/xvfb.sh"
+xvfb_start_home box-xvfb 1024x768x24
+unset TAMO_WINDOW
+export SDL_VIDEODRIVER=x11
+cd "$root/work" || exit 1
+
+# key: what xdotool presses; want: the answer printed (IDNO 7, IDCANCEL 2).
+answer_with() {
+    local key="$1" want="$2"
+    log="$root/stderr-$key"
+    "$box_check" >"$root/answer" 2>"$log" &
+    program=$!
+    local window=""
+    for _ in $(seq 1 100); do
+        kill -0 "$program" 2>/dev/null || break
+        # The box's window by its title; xdotool's search by name does not see it,
+        # so every window is listed and asked for its name.
+        for candidate in $(xdotool search --class '' 2>/dev/null); do
+            [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = "Box check" ] &&
+                window="$candidate"
+        done
+        [ -n "$window" ] && break
+        sleep 0.05
+    done
+    [ -n "$window" ] || fail "$key: no box window appeared"
+    # The box draws once it is mapped; keys before that are not seen.
+    sleep 0.3
+    xdotool key --window "$window" "$key"
+    for _ in $(seq 1 100); do
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$program" 2>/dev/null && fail "$key: the box did not take the key"
+    wait "$program"
+    local rc=$?
+    program=""
+    [ "$rc" -eq 0 ] || fail "$key: exit code $rc"
+    grep -q "could not be shown" "$log" && fail "$key: SDL could not show the box"
+    [ "$(cat "$root/answer")" = "$want" ] || fail "$key: answered $(cat "$root/answer"), not $want"
+}
+
+answer_with Return 7
+answer_with Escape 2
+echo "PASS: the box showed and answered Return with No and Escape with Cancel"

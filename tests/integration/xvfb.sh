@@ -1,0 +1,42 @@
+# Sourced by the integration scripts that need an X server, after fresh_home.sh.
+#   xvfb_start_home <name> <screen>   a fresh home (as fresh_home_root and
+#       fresh_home), then Xvfb with one screen of <screen> (e.g. 1280x1024x24) on a
+#       free display, exported as DISPLAY. The server, and the program whose id the
+#       script keeps in $program, end with the script.
+server=""
+program=""
+
+xvfb_cleanup() {
+    [ -n "$program" ] && kill "$program" 2>/dev/null
+    [ -n "$server" ] && kill "$server" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$root"
+}
+
+xvfb_start_home() {
+    fresh_home_root "$1"
+    trap xvfb_cleanup EXIT
+    fresh_home
+    # A free display number: the server writes it to the descriptor it is given.
+    # Servers started at the same moment by tests running side by side may reach
+    # for the same number; the one that loses is started again.
+    local attempt
+    for attempt in 1 2 3; do
+        exec 3>"$root/display"
+        Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 2>"$root/xvfb.log" &
+        server=$!
+        exec 3>&-
+        for _ in $(seq 1 100); do
+            [ -s "$root/display" ] && break
+            kill -0 "$server" 2>/dev/null || break
+            sleep 0.05
+        done
+        [ -s "$root/display" ] && break
+        kill "$server" 2>/dev/null
+        wait "$server" 2>/dev/null
+        server=""
+        sleep 0.$attempt
+    done
+    [ -s "$root/display" ] || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$root/display")"
+}
