@@ -1,7 +1,8 @@
 // Presenting a frame through the window layer against a plain copy of the same
 // bytes: a whole 800 x 600 frame and a 100 x 100 dirty rectangle, on the headless
-// backend and on SDL's dummy video driver with the software renderer. Pairs are
-// named "<Name>/ours" and "<Name>/reference" for scripts/bench-ratio.
+// backend and on SDL's dummy video driver with the software renderer, and each
+// backend's dirty rectangle against its own whole frame (the DirtyOfWhole pairs).
+// Pairs are named "<Name>/ours" and "<Name>/reference" for scripts/bench-ratio.
 //
 // Before timing, the headless cases check that the window's last frame shows the
 // presented pixels inside the dirty rectangle (all of them for the whole frame).
@@ -42,8 +43,10 @@ Window::LRESULT Ignore(Window::WindowHandle w, uint32_t m, Window::WPARAM wp, Wi
 // One window per backend for the whole run.
 Window::WindowHandle OpenWindow(Window::Backend backend) {
     if (backend == Window::Backend::Sdl) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("SDL_RENDER_DRIVER", "software", 1);
+        // The dummy driver unless told otherwise: SDL_VIDEODRIVER=x11 under Xvfb
+        // times the same presents on an X server.
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        setenv("SDL_RENDER_DRIVER", "software", 0);
     }
     if (!Window::Initialize(backend))
         return 0;
@@ -120,6 +123,15 @@ BENCHMARK_CAPTURE(Present, sdl_whole, Window::Backend::Sdl, kWhole)->Name("SdlDu
 BENCHMARK_CAPTURE(Copy, sdl_whole, kWhole)->Name("SdlDummyWhole/reference");
 BENCHMARK_CAPTURE(Present, sdl_dirty, Window::Backend::Sdl, kDirty)->Name("SdlDummyDirty/ours");
 BENCHMARK_CAPTURE(Copy, sdl_dirty, kDirty)->Name("SdlDummyDirty/reference");
+// What a dirty rectangle costs against a whole frame on the same backend.
+BENCHMARK_CAPTURE(Present, headless_part, Window::Backend::Headless, kDirty)
+    ->Name("HeadlessDirtyOfWhole/ours");
+BENCHMARK_CAPTURE(Present, headless_all, Window::Backend::Headless, kWhole)
+    ->Name("HeadlessDirtyOfWhole/reference");
+BENCHMARK_CAPTURE(Present, sdl_part, Window::Backend::Sdl, kDirty)
+    ->Name("SdlDummyDirtyOfWhole/ours");
+BENCHMARK_CAPTURE(Present, sdl_all, Window::Backend::Sdl, kWhole)
+    ->Name("SdlDummyDirtyOfWhole/reference");
 
 }  // namespace
 
