@@ -1,10 +1,17 @@
 // Reading from archives against reading the same bytes from the disk with stdio,
 // and adding an archive against a plain copy of its size. Pairs are named
 // "<Name>/ours" and "<Name>/reference" for scripts/bench-ratio.
+//
+// Before timing, each side's result is checked: the bytes read are the file's, the
+// lines are the file's lines (ours drops the carriage return, as text mode reads
+// do; fgets in binary mode keeps it, so the check drops it there too), and the
+// added archive reads back the stored file. A mismatch is an error and the program
+// exits 1.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "framework/resources/ArchiveFormat.h"
 #include "framework/resources/PakInterface.h"
 
@@ -101,9 +109,63 @@ Fixture& Files() {
     return fixture;
 }
 
+// The bytes every read must give.
+const std::vector<uint8_t>& NoiseBytes() {
+    static const std::vector<uint8_t> bytes = Noise(kReadSize);
+    return bytes;
+}
+
+bool SameBytes(const std::vector<char>& buffer, std::size_t got) {
+    return got == kReadSize && std::memcmp(buffer.data(), NoiseBytes().data(), kReadSize) == 0;
+}
+
+// The file's lines without carriage returns, each ending where the file's does.
+std::vector<std::string> PlainLines() {
+    std::vector<std::string> lines;
+    std::string line;
+    for (uint8_t b : Text(kLineSize)) {
+        if (b == '\r')
+            continue;
+        line += static_cast<char>(b);
+        if (b == '\n') {
+            lines.push_back(line);
+            line.clear();
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
+// Every line read_line gives, carriage returns dropped.
+template <typename ReadLineFn>
+std::vector<std::string> LinesOf(ReadLineFn readLine) {
+    std::vector<std::string> lines;
+    char line[256];
+    while (readLine(line, static_cast<int>(sizeof line))) {
+        std::string text(line);
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        if (!lines.empty() && !lines.back().empty() && lines.back().back() != '\n')
+            lines.back() += text;  // a line longer than the buffer came in parts
+        else
+            lines.push_back(text);
+    }
+    return lines;
+}
+
 void ReadOurs(benchmark::State& state) {
     Fixture& f = Files();
     std::vector<char> buffer(kReadSize);
+    {
+        Tamo::ArchiveFileHandle* handle = f.pak.Open("noise.bin", "rb");
+        const std::size_t got = handle ? f.pak.Read(buffer.data(), 1, buffer.size(), handle) : 0;
+        if (handle)
+            f.pak.Close(handle);
+        if (!SameBytes(buffer, got)) {
+            BenchCheck::Fail(state, "the archive read gave other bytes than the file's");
+            return;
+        }
+    }
     for (auto _ : state) {
         Tamo::ArchiveFileHandle* handle = f.pak.Open("noise.bin", "rb");
         benchmark::DoNotOptimize(f.pak.Read(buffer.data(), 1, buffer.size(), handle));
@@ -118,6 +180,16 @@ void ReadReference(benchmark::State& state) {
     Fixture& f = Files();
     std::string path = f.folder + "/noise.bin";
     std::vector<char> buffer(kReadSize);
+    {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        const std::size_t got = file ? std::fread(buffer.data(), 1, buffer.size(), file) : 0;
+        if (file)
+            std::fclose(file);
+        if (!SameBytes(buffer, got)) {
+            BenchCheck::Fail(state, "stdio gave other bytes than the file's");
+            return;
+        }
+    }
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "rb");
         benchmark::DoNotOptimize(std::fread(buffer.data(), 1, buffer.size(), file));
@@ -130,6 +202,16 @@ BENCHMARK(ReadReference)->Name("Read/reference");
 
 void ReadLineOurs(benchmark::State& state) {
     Fixture& f = Files();
+    {
+        Tamo::ArchiveFileHandle* handle = f.pak.Open("text.txt", "r");
+        const std::vector<std::string> lines =
+            LinesOf([&](char* line, int size) { return f.pak.ReadLine(line, size, handle); });
+        f.pak.Close(handle);
+        if (lines != PlainLines()) {
+            BenchCheck::Fail(state, "the archive's ReadLine gave other lines than the file's");
+            return;
+        }
+    }
     char line[256];
     for (auto _ : state) {
         Tamo::ArchiveFileHandle* handle = f.pak.Open("text.txt", "r");
@@ -146,6 +228,16 @@ BENCHMARK(ReadLineOurs)->Name("ReadLine/ours");
 void ReadLineReference(benchmark::State& state) {
     Fixture& f = Files();
     std::string path = f.folder + "/text.txt";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        const std::vector<std::string> lines =
+            LinesOf([&](char* line, int size) { return std::fgets(line, size, file); });
+        std::fclose(file);
+        if (lines != PlainLines()) {
+            BenchCheck::Fail(state, "fgets gave other lines than the file's");
+            return;
+        }
+    }
     char line[256];
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -162,10 +254,24 @@ BENCHMARK(ReadLineReference)->Name("ReadLine/reference");
 void AddArchiveOurs(benchmark::State& state) {
     Fixture& f = Files();
     std::string path = Fixture::LookupForm(f.folder + "/big.wad");
+    {
+        Tamo::PakInterface pak;
+        const std::vector<uint8_t> want = Noise(kArchiveSize - 64);
+        std::vector<uint8_t> got(want.size());
+        Tamo::ArchiveFileHandle* handle =
+            pak.AddArchive(path) ? pak.Open("big.bin", "rb") : nullptr;
+        const std::size_t n = handle ? pak.Read(got.data(), 1, got.size(), handle) : 0;
+        if (handle)
+            pak.Close(handle);
+        if (n != want.size() || got != want) {
+            BenchCheck::Fail(state, "the added archive does not read back its file");
+            return;
+        }
+    }
     for (auto _ : state) {
         Tamo::PakInterface pak;
         if (!pak.AddArchive(path))
-            state.SkipWithError("AddArchive failed");
+            BenchCheck::Fail(state, "AddArchive failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kArchiveSize));
 }
@@ -184,4 +290,4 @@ void AddArchiveReference(benchmark::State& state) {
 BENCHMARK(AddArchiveReference)->Name("AddArchive/reference")->Unit(benchmark::kMillisecond);
 
 }  // namespace
-BENCHMARK_MAIN();
+TAMO_BENCHMARK_MAIN()

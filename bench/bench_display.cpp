@@ -7,17 +7,25 @@
 // (ADD), an opaque fill (SRC solid) and a x2 nearest stretch (SRC, scaled). Pixman
 // gets the premultiplied form of the same source, made before the timing; it
 // writes into the surface's own pixels, which our layer keeps in one heap buffer
-// for the surface's life. Before timing, each case checks that our draw changed the
-// surface, and the opaque copy that both give the same pixels.
+// for the surface's life.
+//
+// Before timing, each case checks that our draw changed the surface and that pixman
+// gives the same pixels within the case's bound per channel: exact for the copy, the
+// fill and the nearest stretch, a few units where our blends shift by 8 and pixman
+// divides by 255. A failed check is an error and the program exits 1. Every timed
+// pass starts from the same surface, put back outside the timed part.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "bench/PixmanSupport.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/display/DDImage.h"
@@ -57,11 +65,13 @@ enum class Kind { Copy, Alpha, Additive, Fill, Stretch };
 struct Case {
     const char* name;
     Kind kind;
+    int bound;  // the largest per-channel difference from pixman allowed
 };
 
 const Case kCases[] = {
-    {"OpaqueCopy", Kind::Copy}, {"AlphaBlit", Kind::Alpha},   {"AdditiveBlit", Kind::Additive},
-    {"Fill", Kind::Fill},       {"Stretch2x", Kind::Stretch},
+    {"OpaqueCopy", Kind::Copy, 0},       {"AlphaBlit", Kind::Alpha, 2},
+    {"AdditiveBlit", Kind::Additive, 1}, {"Fill", Kind::Fill, 0},
+    {"Stretch2x", Kind::Stretch, 0},
 };
 
 struct Size {
@@ -186,9 +196,12 @@ struct Scene {
                                          0, 0, 0, 0, w, h);
                 break;
             case Kind::Fill: {
-                const uint32_t value = 0xFF000000u | static_cast<uint32_t>(kFill.red) << 16 |
-                                       static_cast<uint32_t>(kFill.green) << 8 |
-                                       static_cast<uint32_t>(kFill.blue);
+                // A surface fill maps each 8-bit channel through its mask as
+                // (c * 0xFF) >> 8, one below for every channel but 0, so pixman
+                // fills with the word that rule gives.
+                auto channel = [](int c) { return (static_cast<uint32_t>(c) * 0xFF) >> 8; };
+                const uint32_t value = 0xFF000000u | channel(kFill.red) << 16 |
+                                       channel(kFill.green) << 8 | channel(kFill.blue);
                 pixman_fill(reinterpret_cast<uint32_t*>(pixels), pitch / 4, 32, 0, 0, w, h, value);
                 break;
             }
@@ -207,50 +220,68 @@ struct Scene {
     PixmanImage target, origin;
 };
 
+// The largest channel difference between two XRGB snapshots, and where it is.
+int MostDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, size_t& at) {
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d = std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                   static_cast<int>((b[i] >> shift) & 0xFF));
+            if (d > most) {
+                most = d;
+                at = i;
+            }
+        }
+    return most;
+}
+
 void Ours(benchmark::State& state, Case c, Size size) {
     Scene scene(c, size);
     if (!scene.Ready()) {
-        state.SkipWithError("no surface");
+        BenchCheck::Fail(state, "no surface");
         return;
     }
     scene.Reset();
     const std::vector<uint32_t> before = scene.Snapshot();
     scene.Ours(c.kind);
-    if (scene.Snapshot() == before) {
-        state.SkipWithError("our draw left the surface unchanged");
+    const std::vector<uint32_t> ours = scene.Snapshot();
+    if (ours == before) {
+        BenchCheck::Fail(state, std::string(c.name) + ": our draw left the surface unchanged");
         return;
     }
-    if (c.kind == Kind::Copy) {
-        const std::vector<uint32_t> ours = scene.Snapshot();
-        scene.Reset();
-        if (!scene.MakeReference(c.kind)) {
-            state.SkipWithError("pixman refused an image");
-            return;
-        }
-        scene.Reference(c.kind);
-        if (scene.Snapshot() != ours) {
-            state.SkipWithError("the opaque copy differs from pixman's");
-            return;
-        }
+    scene.Reset();
+    if (!scene.MakeReference(c.kind)) {
+        BenchCheck::Fail(state, "pixman refused an image");
+        return;
     }
-    for (auto _ : state) {
-        scene.Ours(c.kind);
-        benchmark::ClobberMemory();
+    scene.Reference(c.kind);
+    size_t at = 0;
+    const int most = MostDifference(ours, scene.Snapshot(), at);
+    if (std::getenv("TAMO_BENCH_SHOW_BOUNDS"))
+        std::fprintf(stderr, "%s %dx%d: pixman differs by up to %d\n", c.name, size.w, size.h,
+                     most);
+    if (most > c.bound) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "%s, pixel (%zu, %zu): ours and pixman differ by %d, the bound is %d", c.name,
+                      at % static_cast<size_t>(size.w), at / static_cast<size_t>(size.w), most,
+                      c.bound);
+        BenchCheck::Fail(state, message);
+        return;
     }
+    BenchCheck::TimeFromSameStart(
+        state, [&] { scene.Reset(); }, [&] { scene.Ours(c.kind); });
     state.SetItemsProcessed(state.iterations() * size.w * size.h);
 }
 
 void Reference(benchmark::State& state, Case c, Size size) {
     Scene scene(c, size);
     if (!scene.Ready() || !scene.MakeReference(c.kind)) {
-        state.SkipWithError("no surface or pixman refused an image");
+        BenchCheck::Fail(state, "no surface or pixman refused an image");
         return;
     }
-    scene.Reset();
-    for (auto _ : state) {
-        scene.Reference(c.kind);
-        benchmark::ClobberMemory();
-    }
+    BenchCheck::TimeFromSameStart(
+        state, [&] { scene.Reset(); }, [&] { scene.Reference(c.kind); });
     state.SetItemsProcessed(state.iterations() * size.w * size.h);
 }
 
@@ -265,7 +296,7 @@ Window::LRESULT Ignore(Window::WindowHandle w, uint32_t m, Window::WPARAM wp, Wi
 
 void Present(benchmark::State& state, bool whole) {
     if (!Window::Initialize(Window::Backend::Headless)) {
-        state.SkipWithError("no headless window layer");
+        BenchCheck::Fail(state, "no headless window layer");
         return;
     }
     Window::WindowDesc desc;
@@ -280,7 +311,7 @@ void Present(benchmark::State& state, bool whole) {
     {
         Tamo::DDInterface display;
         if (display.InitDisplay(window, true) != Tamo::RESULT_OK) {
-            state.SkipWithError("the display did not set up");
+            BenchCheck::Fail(state, "the display did not set up");
         } else {
             Dd::BltFx fx;
             fx.fillColor = 0x336699;
@@ -288,7 +319,7 @@ void Present(benchmark::State& state, bool whole) {
             Rect dirty(350, 250, 100, 100);
             for (auto _ : state) {
                 if (!display.PresentFrame(whole ? nullptr : &dirty)) {
-                    state.SkipWithError(("present failed: " + display.errorText).c_str());
+                    BenchCheck::Fail(state, "present failed: " + display.errorText);
                     break;
                 }
                 while (Window::PumpMessage()) {
@@ -320,17 +351,13 @@ int main(int argc, char** argv) {
         for (const Size& size : kSizes) {
             const std::string base =
                 std::string(c.name) + "_" + std::to_string(size.w) + "x" + std::to_string(size.h);
-            benchmark::RegisterBenchmark((base + "/ours").c_str(), Ours, c, size);
-            benchmark::RegisterBenchmark((base + "/reference").c_str(), Reference, c, size);
+            benchmark::RegisterBenchmark((base + "/ours").c_str(), Ours, c, size)->UseManualTime();
+            benchmark::RegisterBenchmark((base + "/reference").c_str(), Reference, c, size)
+                ->UseManualTime();
         }
     benchmark::RegisterBenchmark("HeadlessPresentWhole/ours", Present, true);
     benchmark::RegisterBenchmark("HeadlessPresentWhole/reference", CopyFrame, true);
     benchmark::RegisterBenchmark("HeadlessPresentDirty/ours", Present, false);
     benchmark::RegisterBenchmark("HeadlessPresentDirty/reference", CopyFrame, false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchCheck::Run(argc, argv);
 }

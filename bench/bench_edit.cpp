@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchCheck.h"
 #include "bench/ScratchHome.h"
 #include "framework/app/TamoAppBase.h"
 #include "framework/graphics/fonts/Font.h"
@@ -66,7 +67,7 @@ std::unique_ptr<Tamo::TamoAppBase> MakeApplication() {
 void BM_PasteLongLine(benchmark::State& state) {
     std::unique_ptr<Tamo::TamoAppBase> app = MakeApplication();
     if (app == nullptr) {
-        state.SkipWithError("no headless window layer");
+        BenchCheck::Fail(state, "no headless window layer");
         return;
     }
     {
@@ -76,7 +77,7 @@ void BM_PasteLongLine(benchmark::State& state) {
         field.SetFont(font, nullptr);
         field.maxPixels = 62;
         field.SetBounds(10, 10, 70, 20);
-        Tamo::WidgetManager* manager = app->widgetManager;
+        Tamo::WidgetManager* manager = app->widgetManager.get();
         manager->AddChild(&field);
         manager->FocusWidget(&field);
         app->PutClipboardText(std::string(static_cast<size_t>(state.range(0)), 'm'));
@@ -91,7 +92,8 @@ void BM_PasteLongLine(benchmark::State& state) {
             benchmark::DoNotOptimize(field.text.data());
         }
         if (field.text != std::string(10, 'm'))
-            state.SkipWithError(("the paste left \"" + field.text.substr(0, 20) + "\"").c_str());
+            BenchCheck::Fail(state,
+                             ("the paste left \"" + field.text.substr(0, 20) + "\"").c_str());
         state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
         state.counters["ns_per_byte"] = benchmark::Counter(
             static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)),
@@ -105,4 +107,4 @@ BENCHMARK(BM_PasteLongLine)->Arg(1 << 10)->Arg(1 << 20);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TAMO_BENCHMARK_MAIN()

@@ -2,6 +2,9 @@
 // against giflib's, our PNG loader (row by row into the final pixels) against
 // png_read_png. Both sides read the same file from the disk. Pairs are named
 // "<Name>/ours" and "<Name>/reference" for scripts/bench-ratio.
+//
+// Before timing, each side's pixels are checked against the picture the fixture
+// wrote (as 0xAARRGGBB words); a mismatch is an error and the program exits 1.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <png.h>
@@ -9,9 +12,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "framework/resources/ImageLib.h"
 
 namespace {
@@ -27,6 +32,31 @@ uint8_t IndexAt(int x, int y) {
     return static_cast<uint8_t>(((x / 8) ^ (y / 8)) * 7 + ((x * y) % 5));
 }
 
+GifColorType GifColour(int i) {
+    return {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
+            static_cast<GifByteType>(i * 3)};
+}
+
+// The words each file holds at (x, y).
+uint32_t GifWord(int x, int y) {
+    const GifColorType c = GifColour(IndexAt(x, y));
+    return 0xFF000000u | uint32_t{c.Red} << 16 | uint32_t{c.Green} << 8 | c.Blue;
+}
+uint32_t PngWord(int x, int y) {
+    const uint32_t v = IndexAt(x, y);
+    return (255 - v) << 24 | v << 16 | uint32_t(x & 0xFF) << 8 | uint32_t(y & 0xFF);
+}
+
+// Whether kSide x kSide pixels, `pitch` words a row, hold the words wordAt gives.
+template <typename WordAt>
+bool Holds(const uint32_t* pixels, size_t pitch, WordAt wordAt) {
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if (pixels[size_t(y) * pitch + size_t(x)] != wordAt(x, y))
+                return false;
+    return true;
+}
+
 const std::string& GifFile() {
     static const std::string path = [] {
         std::string p = Fixture(".gif");
@@ -34,8 +64,7 @@ const std::string& GifFile() {
         GifFileType* gif = EGifOpenFileName(p.c_str(), false, &error);
         GifColorType colours[256];
         for (int i = 0; i < 256; ++i)
-            colours[i] = {static_cast<GifByteType>(i), static_cast<GifByteType>(255 - i),
-                          static_cast<GifByteType>(i * 3)};
+            colours[i] = GifColour(i);
         ColorMapObject* map = GifMakeMapObject(256, colours);
         EGifPutScreenDesc(gif, kSide, kSide, 8, 0, map);
         EGifPutImageDesc(gif, 0, 0, kSide, kSide, false, nullptr);
@@ -81,8 +110,20 @@ const std::string& PngFile() {
     return path;
 }
 
+bool CheckOurs(benchmark::State& state, const std::unique_ptr<Tamo::ImageLib::Image>& image,
+               uint32_t (*wordAt)(int, int)) {
+    if (!image || image->PixelWidth() != kSide || image->PixelHeight() != kSide ||
+        !Holds(image->PixelData(), kSide, wordAt)) {
+        BenchCheck::Fail(state, "our decoder gave other pixels than the file holds");
+        return false;
+    }
+    return true;
+}
+
 void GifDecodeOurs(benchmark::State& state) {
     const std::string& path = GifFile();
+    if (!CheckOurs(state, Tamo::ImageLib::LoadGifImage(path), GifWord))
+        return;
     for (auto _ : state) {
         std::unique_ptr<Tamo::ImageLib::Image> image = Tamo::ImageLib::LoadGifImage(path);
         if (!image)
@@ -96,6 +137,7 @@ BENCHMARK(GifDecodeOurs)->Name("GifDecode/ours");
 // giflib's slurp, then the same palette lookup into 32-bit pixels ours does.
 void GifDecodeReference(benchmark::State& state) {
     const std::string& path = GifFile();
+    bool checked = false;
     for (auto _ : state) {
         int error = 0;
         GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
@@ -116,6 +158,14 @@ void GifDecodeReference(benchmark::State& state) {
         for (size_t i = 0; i < count; ++i)
             pixels[i] = colours[frame.RasterBits[i]];
         benchmark::DoNotOptimize(pixels.data());
+        if (!checked) {
+            checked = true;
+            if (count != size_t(kSide) * kSide || !Holds(pixels.data(), kSide, GifWord)) {
+                BenchCheck::Fail(state, "giflib gave other pixels than the file holds");
+                DGifCloseFile(gif, &error);
+                break;
+            }
+        }
         DGifCloseFile(gif, &error);
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
@@ -124,6 +174,8 @@ BENCHMARK(GifDecodeReference)->Name("GifDecode/reference");
 
 void PngDecodeOurs(benchmark::State& state) {
     const std::string& path = PngFile();
+    if (!CheckOurs(state, Tamo::ImageLib::LoadPngImage(path), PngWord))
+        return;
     for (auto _ : state) {
         std::unique_ptr<Tamo::ImageLib::Image> image = Tamo::ImageLib::LoadPngImage(path);
         if (!image)
@@ -136,6 +188,7 @@ BENCHMARK(PngDecodeOurs)->Name("PngDecode/ours");
 
 void PngDecodeReference(benchmark::State& state) {
     const std::string& path = PngFile();
+    bool checked = false;
     for (auto _ : state) {
         FILE* f = std::fopen(path.c_str(), "rb");
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -150,7 +203,26 @@ void PngDecodeReference(benchmark::State& state) {
                      PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_SCALE_16 | PNG_TRANSFORM_GRAY_TO_RGB |
                          PNG_TRANSFORM_BGR,
                      nullptr);
-        benchmark::DoNotOptimize(png_get_rows(png, info));
+        png_bytepp rows = png_get_rows(png, info);
+        benchmark::DoNotOptimize(rows);
+        if (!checked) {
+            // BGRA bytes: on this little-endian machine each row reads as 0xAARRGGBB.
+            checked = true;
+            bool same =
+                png_get_image_width(png, info) == kSide && png_get_image_height(png, info) == kSide;
+            for (int y = 0; same && y < kSide; ++y) {
+                std::vector<uint32_t> row(kSide);
+                std::memcpy(row.data(), rows[y], kSide * 4);
+                for (int x = 0; same && x < kSide; ++x)
+                    same = row[size_t(x)] == PngWord(x, y);
+            }
+            if (!same) {
+                BenchCheck::Fail(state, "libpng gave other pixels than the file holds");
+                png_destroy_read_struct(&png, &info, nullptr);
+                std::fclose(f);
+                break;
+            }
+        }
         png_destroy_read_struct(&png, &info, nullptr);
         std::fclose(f);
     }
@@ -161,10 +233,8 @@ BENCHMARK(PngDecodeReference)->Name("PngDecode/reference");
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = BenchCheck::Run(argc, argv);
     std::remove(Fixture(".gif").c_str());
     std::remove(Fixture(".png").c_str());
-    return 0;
+    return status;
 }

@@ -6,19 +6,28 @@
 // premultiplied form of the very same source and destination words, made before the
 // timing starts. Every image state that picks a routine (opaque or alpha
 // destination, alpha source, palette) is pinned with ForceImageMode, so a stray
-// rescan cannot move a case onto another path. Before timing, our result is
-// compared with the blend rules written out again here, channel by channel; a case
-// whose pixels differ is reported as an error instead of being timed.
+// rescan cannot move a case onto another path.
+//
+// Before timing, both sides are checked against the blend rules written out again
+// here: ours must give the rule's very words; pixman, which divides by 255 exactly
+// where our rules shift by 8, must give the premultiplied rule within the case's
+// stated bound per channel. A case that fails is reported as an error and the
+// program exits 1. Every timed iteration starts from the same destination: it is
+// put back outside the timed part, so no case can turn its layer opaque and take a
+// shortcut on the later passes.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "bench/PixmanSupport.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/pixels/MemoryImageRows.h"
@@ -217,18 +226,26 @@ struct Case {
     Dest dest;
     Source source;
     Color color;
+    // The largest per-channel difference allowed between pixman's result and the
+    // premultiplied rule (see kCases).
+    int bound;
 };
 
+// The bounds: a filled or copied opaque word is exact (0). Our blends weigh with
+// 8-bit shifts (a weight out of 256, products shifted rather than divided by 255)
+// and pixman rounds a division by 255, so a blended channel may differ by a few
+// units; onto a layer with alpha ours rounds the straight colour and the check
+// premultiplies it again, which adds the rounding of that product.
 const Case kCases[] = {
-    {"FillOpaque", Op::Fill, Dest::Opaque, Source::None, Color(10, 120, 230, 255)},
-    {"FillAlpha128", Op::Fill, Dest::Opaque, Source::None, Color(10, 120, 230, 128)},
-    {"DrawWhiteOpaque", Op::Draw, Dest::Opaque, Source::Sprite, Color(255, 255, 255, 255)},
-    {"DrawWhiteAlpha", Op::Draw, Dest::Alpha, Source::Sprite, Color(255, 255, 255, 255)},
-    {"DrawTinted144", Op::Draw, Dest::Opaque, Source::Sprite, Color(255, 255, 255, 144)},
-    {"DrawColored", Op::Draw, Dest::Opaque, Source::Sprite, Color(200, 150, 90, 220)},
-    {"AddWhite", Op::DrawAdditive, Dest::Opaque, Source::Sprite, Color(255, 255, 255, 255)},
-    {"AddGrey30", Op::DrawAdditive, Dest::Opaque, Source::Sprite, Color(30, 30, 30, 255)},
-    {"DrawPalette", Op::Draw, Dest::Opaque, Source::Palette, Color(255, 255, 255, 255)},
+    {"FillOpaque", Op::Fill, Dest::Opaque, Source::None, Color(10, 120, 230, 255), 0},
+    {"FillAlpha128", Op::Fill, Dest::Opaque, Source::None, Color(10, 120, 230, 128), 0},
+    {"DrawWhiteOpaque", Op::Draw, Dest::Opaque, Source::Sprite, Color(255, 255, 255, 255), 3},
+    {"DrawWhiteAlpha", Op::Draw, Dest::Alpha, Source::Sprite, Color(255, 255, 255, 255), 4},
+    {"DrawTinted144", Op::Draw, Dest::Opaque, Source::Sprite, Color(255, 255, 255, 144), 4},
+    {"DrawColored", Op::Draw, Dest::Opaque, Source::Sprite, Color(200, 150, 90, 220), 4},
+    {"AddWhite", Op::DrawAdditive, Dest::Opaque, Source::Sprite, Color(255, 255, 255, 255), 2},
+    {"AddGrey30", Op::DrawAdditive, Dest::Opaque, Source::Sprite, Color(30, 30, 30, 255), 2},
+    {"DrawPalette", Op::Draw, Dest::Opaque, Source::Palette, Color(255, 255, 255, 255), 3},
 };
 
 struct Size {
@@ -285,7 +302,7 @@ void Ours(benchmark::State& state, const Case& c, Size size) {
         source = std::make_unique<MemoryImage>(nullptr);
         source->CopyPixelsIn(sourceWords.data(), w, h, false);
         if (c.source == Source::Palette && !source->ConvertToPalette()) {
-            state.SkipWithError("the palette source did not convert to a palette");
+            BenchCheck::Fail(state, "the palette source did not convert to a palette");
             return;
         }
         source->ForceImageMode(true, true);
@@ -297,32 +314,70 @@ void Ours(benchmark::State& state, const Case& c, Size size) {
         const uint32_t src = sourceWords.empty() ? 0 : sourceWords[i];
         const uint32_t want = Expected(c, destWords[i], src);
         if (got[i] != want) {
-            char message[160];
+            char message[200];
             std::snprintf(message, sizeof message,
-                          "pixel (%zu, %zu): dest %08X source %08X gave %08X, rule says %08X",
-                          i % static_cast<size_t>(w), i / static_cast<size_t>(w), destWords[i], src,
-                          got[i], want);
-            state.SkipWithError(message);
+                          "%s ours, pixel (%zu, %zu): dest %08X source %08X gave %08X, rule says "
+                          "%08X",
+                          c.name, i % static_cast<size_t>(w), i / static_cast<size_t>(w),
+                          destWords[i], src, got[i], want);
+            BenchCheck::Fail(state, message);
             return;
         }
     }
 
-    for (auto _ : state) {
-        RunOurs(c, dest, source.get(), all);
-        benchmark::ClobberMemory();
-    }
+    uint32_t* pixels = dest.PixelData();
+    BenchCheck::TimeFromSameStart(
+        state, [&] { std::memcpy(pixels, destWords.data(), destWords.size() * sizeof(uint32_t)); },
+        [&] { RunOurs(c, dest, source.get(), all); });
     state.SetItemsProcessed(state.iterations() * w * h);
 }
 
-// pixman's nearest operation to each case. It has no single operation that tints
-// a source per channel while covering with alpha only, so the tinted and coloured
-// draws go through a solid mask carrying the colour's alpha: the same pass over the
-// pixels minus our colour multiply, which keeps the reference on the cheaper side.
+// The largest channel difference between pixman's result and the premultiplied
+// rule, and where it is. On x8r8g8b8 pixman leaves the alpha byte undefined, so
+// only colour is compared there.
+struct Difference {
+    int most = 0;
+    size_t at = 0;
+};
+
+Difference CompareWithRule(const Case& c, const std::vector<uint32_t>& before,
+                           const std::vector<uint32_t>& source, const uint32_t* result,
+                           bool colourOnly) {
+    Difference d;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const uint32_t want =
+            BenchSupport::Premultiply(Expected(c, before[i], source.empty() ? 0 : source[i]));
+        for (int shift = 0; shift < (colourOnly ? 24 : 32); shift += 8) {
+            const int diff = std::abs(static_cast<int>((want >> shift) & 0xFF) -
+                                      static_cast<int>((result[i] >> shift) & 0xFF));
+            if (diff > d.most) {
+                d.most = diff;
+                d.at = i;
+            }
+        }
+    }
+    return d;
+}
+
+// pixman's operation for each case, doing the case's whole work:
+// - a tint by white at partial alpha, and an additive grey, scale every channel
+//   alike, which is a unified solid mask of that level;
+// - a colour that is not grey tints each channel while the destination is covered
+//   by alpha only. No single pixman operation does both (a component-alpha mask
+//   also weighs the destination per channel), so the reference takes the two
+//   passes that give our rule: OUT_REVERSE through the colour's alpha clears the
+//   covered share of the destination, then ADD through a component-alpha mask of
+//   the premultiplied colour lays down the tinted source. That is one extra pass
+//   over the destination, which the result is named for: DrawColored compares
+//   our one pass with the two pixman needs.
 void Reference(benchmark::State& state, const Case& c, Size size) {
     const int w = size.w, h = size.h;
     const int stride = w * 4;
     const bool opaque = c.dest == Dest::Opaque;
-    std::vector<uint32_t> destWords = Premultiplied(DestWords(c, w, h));
+    const std::vector<uint32_t> straightDest = DestWords(c, w, h);
+    const std::vector<uint32_t> straightSource = SourceWords(c, w, h);
+    const std::vector<uint32_t> startWords = Premultiplied(straightDest);
+    std::vector<uint32_t> destWords = startWords;
     std::vector<uint32_t> sourceWords;
     std::vector<uint8_t> indices;
     auto palette = std::make_unique<pixman_indexed_t>();
@@ -333,8 +388,10 @@ void Reference(benchmark::State& state, const Case& c, Size size) {
     const pixman_format_code_t destFormat =
         opaque && c.op != Op::DrawAdditive ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
     PixmanImage dest = Bits(destFormat, w, h, destWords.data(), stride);
-    PixmanImage source, mask;
+    PixmanImage source, mask, tint;
     pixman_op_t op = PIXMAN_OP_OVER;
+    const bool grey = c.color.red == c.color.green && c.color.green == c.color.blue;
+    const bool twoPasses = c.op == Op::Draw && !grey;
 
     if (c.op == Op::Fill) {
         const pixman_color_t solid = SolidColor(c.color);
@@ -343,13 +400,12 @@ void Reference(benchmark::State& state, const Case& c, Size size) {
     } else if (c.source == Source::Palette) {
         // The very palette and index bytes our image ends up with.
         MemoryImage ours(nullptr);
-        const std::vector<uint32_t> words = SourceWords(c, w, h);
-        ours.CopyPixelsIn(words.data(), w, h, false);
+        ours.CopyPixelsIn(straightSource.data(), w, h, false);
         if (!ours.ConvertToPalette()) {
-            state.SkipWithError("the palette source did not convert to a palette");
+            BenchCheck::Fail(state, "the palette source did not convert to a palette");
             return;
         }
-        indices.assign(ours.colorIndices.get(), ours.colorIndices.get() + words.size());
+        indices.assign(ours.colorIndices.get(), ours.colorIndices.get() + straightSource.size());
         palette->color = false;
         for (int k = 0; k < 256; ++k)
             palette->rgba[k] = Premultiply(ours.palette[static_cast<size_t>(k)]);
@@ -357,29 +413,63 @@ void Reference(benchmark::State& state, const Case& c, Size size) {
         if (source)
             pixman_image_set_indexed(source.get(), palette.get());
     } else {
-        sourceWords = Premultiplied(SourceWords(c, w, h));
+        sourceWords = Premultiplied(straightSource);
         source = Bits(PIXMAN_a8r8g8b8, w, h, sourceWords.data(), stride);
         if (c.op == Op::DrawAdditive)
             op = PIXMAN_OP_ADD;
         if (!c.color.IsWhite()) {
-            // A grey colour scales red, green and blue alike, which is what a
-            // unified mask of that grey level does; otherwise the colour's alpha.
-            const bool grey = c.color.red == c.color.green && c.color.green == c.color.blue;
             const int level = c.op == Op::DrawAdditive && grey ? c.color.alpha * c.color.red / 255
                                                                : c.color.alpha;
             const pixman_color_t m = SolidColor(Color(0, 0, 0, level));
             mask.reset(pixman_image_create_solid_fill(&m));
         }
+        if (twoPasses) {
+            const pixman_color_t t = SolidColor(c.color);
+            tint.reset(pixman_image_create_solid_fill(&t));
+            if (tint)
+                pixman_image_set_component_alpha(tint.get(), true);
+        }
     }
-    if (!dest || !source || (!c.color.IsWhite() && c.op != Op::Fill && !mask)) {
-        state.SkipWithError("pixman refused an image");
+    if (!dest || !source || (!c.color.IsWhite() && c.op != Op::Fill && !mask) ||
+        (twoPasses && !tint)) {
+        BenchCheck::Fail(state, std::string(c.name) + ": pixman refused an image");
         return;
     }
 
-    for (auto _ : state) {
-        pixman_image_composite32(op, source.get(), mask.get(), dest.get(), 0, 0, 0, 0, 0, 0, w, h);
-        benchmark::ClobberMemory();
+    auto composite = [&] {
+        if (twoPasses) {
+            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, source.get(), mask.get(), dest.get(), 0,
+                                     0, 0, 0, 0, 0, w, h);
+            pixman_image_composite32(PIXMAN_OP_ADD, source.get(), tint.get(), dest.get(), 0, 0, 0,
+                                     0, 0, 0, w, h);
+        } else {
+            pixman_image_composite32(op, source.get(), mask.get(), dest.get(), 0, 0, 0, 0, 0, 0, w,
+                                     h);
+        }
+    };
+
+    composite();
+    const Difference d = CompareWithRule(c, straightDest, straightSource, destWords.data(),
+                                         destFormat == PIXMAN_x8r8g8b8);
+    if (std::getenv("TAMO_BENCH_SHOW_BOUNDS"))
+        std::fprintf(stderr, "%s %dx%d: pixman differs by up to %d\n", c.name, w, h, d.most);
+    if (d.most > c.bound) {
+        char message[200];
+        std::snprintf(message, sizeof message,
+                      "%s reference, pixel (%zu, %zu): pixman differs from the rule by %d, the "
+                      "bound is %d",
+                      c.name, d.at % static_cast<size_t>(w), d.at / static_cast<size_t>(w), d.most,
+                      c.bound);
+        BenchCheck::Fail(state, message);
+        return;
     }
+
+    BenchCheck::TimeFromSameStart(
+        state,
+        [&] {
+            std::memcpy(destWords.data(), startWords.data(), startWords.size() * sizeof(uint32_t));
+        },
+        composite);
     state.SetItemsProcessed(state.iterations() * w * h);
 }
 
@@ -400,13 +490,9 @@ int main(int argc, char** argv) {
         for (const Size& size : kSizes) {
             const std::string base =
                 std::string(c.name) + "_" + std::to_string(size.w) + "x" + std::to_string(size.h);
-            benchmark::RegisterBenchmark((base + "/ours").c_str(), Ours, c, size);
-            benchmark::RegisterBenchmark((base + "/reference").c_str(), Reference, c, size);
+            benchmark::RegisterBenchmark((base + "/ours").c_str(), Ours, c, size)->UseManualTime();
+            benchmark::RegisterBenchmark((base + "/reference").c_str(), Reference, c, size)
+                ->UseManualTime();
         }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchCheck::Run(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/BenchCheck.h"
 #include "bench/ScratchHome.h"
 #include "framework/app/TamoAppBase.h"
 #include "platform/system/Clock.h"
@@ -47,7 +48,7 @@ double Seconds(clockid_t clock) {
 void BM_HeadlessMainLoop(benchmark::State& state) {
     if (!TamoBench::UseScratchHome() ||
         !Platform::Window::Initialize(Platform::Window::Backend::Headless)) {
-        state.SkipWithError("no scratch home or headless window layer");
+        BenchCheck::Fail(state, "no scratch home or headless window layer");
         return;
     }
     Platform::Clock::SetVirtual(true);
@@ -61,7 +62,7 @@ void BM_HeadlessMainLoop(benchmark::State& state) {
         auto app = std::make_unique<IdleApp>();
         app->Initialize();
         if (!app->initialized) {
-            state.SkipWithError("the application did not start");
+            BenchCheck::Fail(state, "the application did not start");
             break;
         }
         state.ResumeTiming();
@@ -72,7 +73,8 @@ void BM_HeadlessMainLoop(benchmark::State& state) {
         cpu += Seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
         state.PauseTiming();
         if (app->updateCount != kUpdates)
-            state.SkipWithError(
+            BenchCheck::Fail(
+                state,
                 ("the run ended after " + std::to_string(app->updateCount) + " updates").c_str());
         app.reset();
         state.ResumeTiming();
@@ -87,4 +89,4 @@ BENCHMARK(BM_HeadlessMainLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TAMO_BENCHMARK_MAIN()

@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchCheck.h"
 #include "framework/app/TamoAppBase.h"
 #include "platform/files/Files.h"
 #include "platform/files/SettingsFormat.h"
@@ -124,7 +125,7 @@ void Startup(benchmark::State& state, bool large) {
         app->Initialize();
         state.PauseTiming();
         if (!app->initialized || app->preferredX != (large ? 7 : -1)) {
-            state.SkipWithError("the start did not read the store");
+            BenchCheck::Fail(state, "the start did not read the store");
             break;
         }
         app.reset();
@@ -170,7 +171,7 @@ void GameRun(benchmark::State& state, bool large) {
         int status = 0;
         if (posix_spawn(&child, program, &actions, nullptr, argv, environ) != 0 ||
             waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the game did not run");
+            BenchCheck::Fail(state, "the game did not run");
             break;
         }
     }
@@ -205,10 +206,10 @@ void BM_SettingsAtStartup(benchmark::State& state) {
         benchmark::DoNotOptimize(app.ReadRegistryBool("Is3D", is3D));
     }
     if (app.preferredX != (large ? 7 : -1))
-        state.SkipWithError("LoadSettings did not read the store");
+        BenchCheck::Fail(state, "LoadSettings did not read the store");
 }
 BENCHMARK(BM_SettingsAtStartup)->Arg(0)->Arg(kLargeKeys)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TAMO_BENCHMARK_MAIN()

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "framework/sound/DSoundInstance.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/util/StringHelpers.h"
@@ -130,7 +131,7 @@ void LoadCold(benchmark::State& state) {
         std::remove(CacheFile().c_str());
         state.ResumeTiming();
         if (!manager.LoadSoundFile(1, "effect"))
-            state.SkipWithError("the Ogg effect did not load");
+            BenchCheck::Fail(state, "the Ogg effect did not load");
     }
 }
 
@@ -139,7 +140,7 @@ void LoadWarm(benchmark::State& state) {
     manager.LoadSoundFile(1, "effect");  // writes the cache
     for (auto _ : state) {
         if (!manager.LoadSoundFile(1, "effect"))
-            state.SkipWithError("the cached effect did not load");
+            BenchCheck::Fail(state, "the cached effect did not load");
     }
 }
 
@@ -162,4 +163,4 @@ BENCHMARK(PlainRead)->Name("OggWarm/reference")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TAMO_BENCHMARK_MAIN()

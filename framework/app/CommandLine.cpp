@@ -195,7 +195,7 @@ void TamoAppBase::LogScreenSaverError(const std::string& text) {
 
 bool TamoAppBase::ScreenSaverFilterMessage(WindowHandle window, uint32_t message, WPARAM wparam,
                                            LPARAM lparam, LRESULT& result) {
-    if (screenSaverClosing)
+    if (screenSaver.closing)
         return false;
 
     auto endScreenSaver = [&]() -> bool {
@@ -210,35 +210,35 @@ bool TamoAppBase::ScreenSaverFilterMessage(WindowHandle window, uint32_t message
         if (mayBePowerOff && lastMonitorPowerOffTick != 0 &&
             Platform::Clock::TickCount() - lastMonitorPowerOffTick < 1000)
             return false;
-        if (screenSaverPasswordCheck != nullptr && initialized) {
+        if (screenSaver.passwordCheck != nullptr && initialized) {
             BeginSystemPopup();
-            screenSaverClosing = true;
-            int accepted = screenSaverPasswordCheck(mainWindow);
-            screenSaverClosing = false;
+            screenSaver.closing = true;
+            int accepted = screenSaver.passwordCheck(mainWindow);
+            screenSaver.closing = false;
             EndSystemPopup();
             ResetFrameTimer();
             if (accepted == 0) {
                 IntPoint position = GetCursorPos();
-                screenSaverMouseX = position.x;
-                screenSaverMouseY = position.y;
-                screenSaverMouseMoves = 0;
+                screenSaver.mouseX = position.x;
+                screenSaver.mouseY = position.y;
+                screenSaver.mouseMoves = 0;
                 return false;
             }
-            screenSaverPasswordCheck = nullptr;
+            screenSaver.passwordCheck = nullptr;
             gPasswordLibrary.reset();
         }
-        screenSaverClosing = true;
+        screenSaver.closing = true;
         PostMessage(window, WM_CLOSE, 0, 0);
         return false;
     };
 
     switch (message) {
         case WM_CREATE:
-            if (!screenSaverCreatedSeen) {
-                screenSaverCreatedSeen = true;
+            if (!screenSaver.createdSeen) {
+                screenSaver.createdSeen = true;
                 IntPoint position = GetCursorPos();
-                screenSaverMouseX = position.x;
-                screenSaverMouseY = position.y;
+                screenSaver.mouseX = position.x;
+                screenSaver.mouseY = position.y;
                 if (IsWindows9x()) {
                     Platform::SettingsStore store(registryKeyName);
                     uint32_t usePassword = 0;
@@ -249,7 +249,7 @@ bool TamoAppBase::ScreenSaverFilterMessage(WindowHandle window, uint32_t message
                         size == 4 && usePassword != 0) {
                         gPasswordLibrary = Platform::Module::Load("PASSWORD.CPL");
                         if (gPasswordLibrary != nullptr) {
-                            screenSaverPasswordCheck = reinterpret_cast<int (*)(WindowHandle)>(
+                            screenSaver.passwordCheck = reinterpret_cast<int (*)(WindowHandle)>(
                                 gPasswordLibrary->Find("VerifyScreenSavePwd"));
                         }
                     }
@@ -279,12 +279,12 @@ bool TamoAppBase::ScreenSaverFilterMessage(WindowHandle window, uint32_t message
         case WM_MOUSEMOVE: {
             IntPoint position =
                 ClientToScreen(window, IntPoint{SignedLowWord(lparam), SignedHighWord(lparam)});
-            if (position.x != screenSaverMouseX || position.y != screenSaverMouseY) {
-                ++screenSaverMouseMoves;
-                screenSaverMouseX = position.x;
-                screenSaverMouseY = position.y;
+            if (position.x != screenSaver.mouseX || position.y != screenSaver.mouseY) {
+                ++screenSaver.mouseMoves;
+                screenSaver.mouseX = position.x;
+                screenSaver.mouseY = position.y;
             }
-            if (screenSaverMouseMoves > 3)
+            if (screenSaver.mouseMoves > 3)
                 return endScreenSaver();
             result = 0;
             return true;
@@ -298,28 +298,28 @@ void TamoAppBase::PollScreenSaverActive(uint32_t now) {
     if (!actuallyWindowed || screenSaverMode)
         return;
     ScreenSaverInfo info = GetScreenSaverInfo();
-    if (now - screenSaverLastPoll > 10000) {
-        screenSaverLastPoll = now;
+    if (now - screenSaver.lastPoll > 10000) {
+        screenSaver.lastPoll = now;
         int seconds = info.timeoutSeconds;
-        screenSaverTimeout = seconds < 3 ? 1000u : static_cast<uint32_t>(seconds - 2) * 1000u;
-        systemScreenSaverActive = info.enabled;
-        if (!systemScreenSaverActive)
-            screenSaverPaused = false;
+        screenSaver.timeout = seconds < 3 ? 1000u : static_cast<uint32_t>(seconds - 2) * 1000u;
+        screenSaver.systemActive = info.enabled;
+        if (!screenSaver.systemActive)
+            screenSaver.paused = false;
     }
     if (info.lastInputTick != 0)
         lastInputTime = (now - info.lastInputTick < 0x80000000u) ? info.lastInputTick : now;
-    if (!systemScreenSaverActive)
+    if (!screenSaver.systemActive)
         return;
     uint32_t idle = now - lastInputTime;
-    if (screenSaverPaused) {
-        if (!info.running && idle < screenSaverTimeout) {
+    if (screenSaver.paused) {
+        if (!info.running && idle < screenSaver.timeout) {
             // Whatever was on the screen while the saver ran is gone.
             if (widgetManager != nullptr)
                 widgetManager->InvalidateTree();
-            screenSaverPaused = false;
+            screenSaver.paused = false;
         }
-    } else if (idle > screenSaverTimeout) {
-        screenSaverPaused = true;
+    } else if (idle > screenSaver.timeout) {
+        screenSaver.paused = true;
     }
 }
 

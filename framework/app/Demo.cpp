@@ -52,7 +52,7 @@ struct TamoAppBase::DemoRequest {
 // ---- Primitives ----
 
 void TamoAppBase::WriteDemoTimeStep() {
-    int delta = updateCount - lastEventUpdateCount;
+    int delta = updateCount - demoReplay.lastEventUpdateCount;
     // Longer gaps than one head can say are bridged by filler events.
     while (delta > kMaxDelta) {
         demoStream.PutBits(kMaxDelta, 4);
@@ -61,11 +61,11 @@ void TamoAppBase::WriteDemoTimeStep() {
         delta -= kMaxDelta;
     }
     demoStream.PutBits(static_cast<uint32_t>(delta), 4);
-    lastEventUpdateCount = updateCount;
+    demoReplay.lastEventUpdateCount = updateCount;
 }
 
 bool TamoAppBase::ReadDemoTimeStep() {
-    if (needNextHead) {
+    if (demoReplay.needNextHead) {
         // A stream read from a file ends on a whole byte; the zero bits padding it
         // never make a whole head (their form bit asks for the long one).
         int left = demoStream.GetBitLength() - demoStream.GetReadPosition();
@@ -79,12 +79,13 @@ bool TamoAppBase::ReadDemoTimeStep() {
             demoStream.SetReadPosition(demoStream.GetBitLength());
             return false;
         }
-        lastEventUpdateCount += delta;
-        pendingShortForm = shortForm;
-        pendingCommand = static_cast<uint32_t>(demoStream.GetBits(shortForm ? 1 : 5, false));
-        needNextHead = false;
+        demoReplay.lastEventUpdateCount += delta;
+        demoReplay.pendingShortForm = shortForm;
+        demoReplay.pendingCommand =
+            static_cast<uint32_t>(demoStream.GetBits(shortForm ? 1 : 5, false));
+        demoReplay.needNextHead = false;
     }
-    return lastEventUpdateCount == updateCount;
+    return demoReplay.lastEventUpdateCount == updateCount;
 }
 
 void TamoAppBase::BeginDemoCommand(uint32_t command) {
@@ -97,12 +98,12 @@ void TamoAppBase::ReadDemoHead() {
     ReadDemoTimeStep();
     // Fillers carry nothing; an outside operation that follows a long quiet spell
     // must not take one for its own event when no update loop consumed them.
-    while (!needNextHead && !pendingShortForm && pendingCommand == DEMO_IDLE &&
-           !demoStream.IsExhausted()) {
-        needNextHead = true;
+    while (!demoReplay.needNextHead && !demoReplay.pendingShortForm &&
+           demoReplay.pendingCommand == DEMO_IDLE && !demoStream.IsExhausted()) {
+        demoReplay.needNextHead = true;
         ReadDemoTimeStep();
     }
-    needNextHead = true;
+    demoReplay.needNextHead = true;
 }
 
 bool TamoAppBase::ReadDemoOutcome() {
@@ -117,7 +118,7 @@ bool TamoAppBase::DemoCountFits(uint64_t count) {
     DebugPrint("Demo stream: a count of %llu runs past the end; playback ends\r\n",
                static_cast<unsigned long long>(count));
     demoStream.SetReadPosition(demoStream.GetBitLength());
-    needNextHead = true;
+    demoReplay.needNextHead = true;
     return false;
 }
 
@@ -173,9 +174,9 @@ std::string TamoAppBase::SyncStringWithDemo(const std::string& text) {
     return buffer.GetString();
 }
 
-bool TamoAppBase::SyncByteWithDemo(bool flag) {
+bool TamoAppBase::SyncByteWithDemo(bool liveValue) {
     Buffer buffer;
-    buffer.PutBool(flag);
+    buffer.PutBool(liveValue);
     SyncBufferWithDemo(buffer);
     buffer.Rewind();
     return buffer.GetBool();
@@ -207,14 +208,14 @@ bool TamoAppBase::ReadDemoFile(std::string& error) {
     randomSeed = contents.seed;
     SeedRandom(randomSeed);
     demoMarkers = std::move(contents.markers);
-    demoLengthUpdates = contents.length;
+    demoReplay.lengthUpdates = contents.length;
 
     CriticalSectionGuard guard(demoLock);
     demoStream.Reset();
     demoStream.PutBytes(contents.stream.data(), static_cast<int>(contents.stream.size()));
     demoStream.Rewind();
-    lastEventUpdateCount = 0;
-    needNextHead = true;
+    demoReplay.lastEventUpdateCount = 0;
+    demoReplay.needNextHead = true;
     return true;
 }
 
@@ -334,19 +335,19 @@ void TamoAppBase::WaitForDemoRequest() {
 
 bool TamoAppBase::DemoEventDueNow() {
     CriticalSectionGuard guard(demoLock);
-    if (needNextHead && demoStream.IsExhausted())
+    if (demoReplay.needNextHead && demoStream.IsExhausted())
         return false;
     ReadDemoTimeStep();
     // An event left behind (a consumer that came late) is still replayed at once.
-    return !needNextHead && lastEventUpdateCount <= updateCount;
+    return !demoReplay.needNextHead && demoReplay.lastEventUpdateCount <= updateCount;
 }
 
 bool TamoAppBase::PeekDueDemoEvent(bool& shortForm, uint32_t& command) {
     CriticalSectionGuard guard(demoLock);
     if (!demoPlaying || !DemoEventDueNow())
         return false;
-    shortForm = pendingShortForm;
-    command = pendingCommand;
+    shortForm = demoReplay.pendingShortForm;
+    command = demoReplay.pendingCommand;
     return true;
 }
 
@@ -366,7 +367,7 @@ bool TamoAppBase::ReadDemoHttpResult(int transferId, int& result, std::string& c
     }
     result = demoStream.GetByte();
     int length = demoStream.GetInt16();
-    needNextHead = true;
+    demoReplay.needNextHead = true;
     if (length > 0 && !DemoCountFits(static_cast<uint64_t>(length)))
         return false;
     content.clear();
@@ -402,7 +403,7 @@ bool TamoAppBase::PlayDemoEvents() {
     const bool oneOnly = nestingDepth > 1;
     bool replayed = false;
 
-    while (!shuttingDown && !(loadingCompleteReplayed && !loadingHandedOver) &&
+    while (!shuttingDown && !(demoReplay.loadingCompleteReplayed && !loadingHandedOver) &&
            !(oneOnly && replayed)) {
         // Once command 9 is replayed the hand-over comes first: its hooks read the
         // events that follow it.
@@ -412,8 +413,8 @@ bool TamoAppBase::PlayDemoEvents() {
             CriticalSectionGuard guard(demoLock);
             if (!DemoEventDueNow())
                 break;
-            bool shortForm = pendingShortForm;
-            uint32_t command = pendingCommand;
+            bool shortForm = demoReplay.pendingShortForm;
+            uint32_t command = demoReplay.pendingCommand;
             bool outside = !shortForm && IsDemoOutsideCommand(command);
             bool http = !shortForm && command == DEMO_HTTP_RESULT;
             if (outside || http) {
@@ -430,14 +431,14 @@ bool TamoAppBase::PlayDemoEvents() {
                     // The event stays pending: dropping it would misread its payload.
                     next = Next::Wait;
                 } else {
-                    needNextHead = true;
+                    demoReplay.needNextHead = true;
                     DecodeDemoEvent(demoStream, shortForm, command, event);
                     DebugPrint("Demo playback out of step: command %u at update %d skipped\r\n",
                                command, updateCount);
                     next = Next::Skipped;
                 }
             } else {
-                needNextHead = true;
+                demoReplay.needNextHead = true;
                 if (!DecodeDemoEvent(demoStream, shortForm, command, event))
                     break;
                 next = Next::Act;
@@ -457,7 +458,7 @@ bool TamoAppBase::PlayDemoEvents() {
 }
 
 void TamoAppBase::ReplayDemoEvent(const DemoEvent& event) {
-    WidgetManager* manager = widgetManager;
+    WidgetManager* manager = widgetManager.get();
     if (event.shortForm) {
         if (event.command == 0) {
             demoMouseX += event.dx;
@@ -533,7 +534,7 @@ void TamoAppBase::ReplayDemoEvent(const DemoEvent& event) {
             RefreshCursor();
             break;
         case DEMO_LOADING_COMPLETE:
-            loadingCompleteReplayed = true;
+            demoReplay.loadingCompleteReplayed = true;
             break;
         case DEMO_MOUSE_WHEEL:
             if (manager != nullptr)
@@ -553,17 +554,17 @@ void TamoAppBase::ReplayDemoEvent(const DemoEvent& event) {
 void TamoAppBase::ToggleDemoSound() {
     double music = GetMusicVolume();
     if (music != 0.0) {
-        demoSavedMusicVolume = music;
+        demoReplay.savedMusicVolume = music;
         SetMusicVolume(0.0);
     } else {
-        SetMusicVolume(demoSavedMusicVolume);
+        SetMusicVolume(demoReplay.savedMusicVolume);
     }
     double sfx = GetSfxVolume();
     if (sfx != 0.0) {
-        demoSavedSfxVolume = sfx;
+        demoReplay.savedSfxVolume = sfx;
         SetSfxVolume(0.0);
     } else {
-        SetSfxVolume(demoSavedSfxVolume);
+        SetSfxVolume(demoReplay.savedSfxVolume);
     }
 }
 
@@ -571,7 +572,7 @@ bool TamoAppBase::SetDemoJumpTarget(int64_t target) {
     // Backwards there is nothing to run to; the replay only goes forward.
     if (target <= updateCount)
         return false;
-    demoJumpTarget = static_cast<int>(std::min<int64_t>(target, INT_MAX));
+    demoReplay.jumpTarget = static_cast<int>(std::min<int64_t>(target, INT_MAX));
     return true;
 }
 
@@ -590,7 +591,7 @@ bool TamoAppBase::JumpToDemoTimeText(const std::string& text) {
         start = colon + 1;
     }
     int64_t back = (seconds + 1) * 1000 / std::max(frameTime, 1);
-    return SetDemoJumpTarget(int64_t{demoLengthUpdates} - back);
+    return SetDemoJumpTarget(int64_t{demoReplay.lengthUpdates} - back);
 }
 
 namespace {
@@ -607,7 +608,8 @@ public:
         for (const DemoMarker& marker : app_.demoMarkers) {
             if (marker.updateNumber <= app_.updateCount)
                 continue;
-            int64_t ms = (int64_t{app_.demoLengthUpdates} - marker.updateNumber) * app_.frameTime;
+            int64_t ms =
+                (int64_t{app_.demoReplay.lengthUpdates} - marker.updateNumber) * app_.frameTime;
             int64_t seconds = ms / 1000;
             std::string text = FormatString(
                 "%s (%02d:%02d:%02d)", marker.name.c_str(), static_cast<int>(seconds / 3600),

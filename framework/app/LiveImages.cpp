@@ -38,7 +38,7 @@ void WalkLiveImages(TamoAppBase& application, Step step) {
 // memory image, which every drawing path takes as well.
 MemoryImage* NewDisplayImage(TamoAppBase* application) {
     if (application != nullptr && application->display != nullptr)
-        return new DDImage(application->display);
+        return new DDImage(application->display.get());
     return new MemoryImage(application);
 }
 

@@ -22,12 +22,6 @@ using Platform::Clock::TickCount;
 
 namespace {
 
-// Main-loop states.
-constexpr int kStateMessages = 0;
-constexpr int kStateUpdate = 1;
-constexpr int kStateFinishUpdate = 2;
-constexpr int kStateDone = 3;
-
 // At most this much time is caught up after a stall.
 constexpr double kMaxBacklogMs = 200.0;
 
@@ -66,14 +60,15 @@ void TamoAppBase::Run() {
 
     uint32_t elapsed = TickCount() - start;
     DebugPrint("Seconds       = %g\r\n", elapsed / 1000.0);
-    DebugPrint("Sleep Count   = %d\r\n", sleepCount);
+    DebugPrint("Sleep Count   = %d\r\n", frameTiming.sleepCount);
     DebugPrint("Update Count  = %d\r\n", updateCount);
-    DebugPrint("Draw Count    = %d\r\n", drawCount.load());
-    DebugPrint("Draw Time     = %d\r\n", drawTimeTotal);
-    DebugPrint("Screen Blt    = %d\r\n", lastPresentDuration);
-    if (drawTimeTotal + lastPresentDuration > 0)
+    DebugPrint("Draw Count    = %d\r\n", frameTiming.drawCount.load());
+    DebugPrint("Draw Time     = %d\r\n", frameTiming.drawTimeTotal);
+    DebugPrint("Screen Blt    = %d\r\n", frameTiming.lastPresentDuration);
+    if (frameTiming.drawTimeTotal + frameTiming.lastPresentDuration > 0)
         DebugPrint("Avg FPS       = %d\r\n",
-                   drawCount.load() * 1000 / (drawTimeTotal + lastPresentDuration));
+                   frameTiming.drawCount.load() * 1000 /
+                       (frameTiming.drawTimeTotal + frameTiming.lastPresentDuration));
 
     MainLoopFinished();
     SaveSettings();
@@ -100,8 +95,8 @@ bool TamoAppBase::StepMainLoop(bool& updated) {
     updated = false;
     if (leaveNestedLoops)
         return false;
-    if (mainLoopState == kStateDone)
-        mainLoopState = kStateMessages;
+    if (frameTiming.mainLoopState == MainLoopState::Done)
+        frameTiming.mainLoopState = MainLoopState::Messages;
 
     struct DepthGuard {
         int& depth;
@@ -109,7 +104,7 @@ bool TamoAppBase::StepMainLoop(bool& updated) {
         ~DepthGuard() { --depth; }
     } guard(nestingDepth);
 
-    if (mainLoopState == kStateMessages) {
+    if (frameTiming.mainLoopState == MainLoopState::Messages) {
         while (!shuttingDown && PumpMessage()) {
         }
         // The cursor thread draws onto the screen between frames; only this thread
@@ -117,53 +112,53 @@ bool TamoAppBase::StepMainLoop(bool& updated) {
         DDInterface::PresentPending();
         PlayDemoEvents();
         if (!HandleQueuedMessages())
-            mainLoopState = kStateUpdate;
+            frameTiming.mainLoopState = MainLoopState::Update;
         return true;
     }
 
-    if (steppingMode == 0) {
+    if (frameTiming.steppingMode == 0) {
         int before = updateCount;
         AdvanceFrame(true);
         updated = updateCount != before;
         return true;
     }
-    if (steppingMode == 1) {
-        steppingMode = 2;
+    if (frameTiming.steppingMode == 1) {
+        frameTiming.steppingMode = 2;
         UpdateIfReady();
         UpdateWithFraction(1.0f);
         RedrawIfDue();
     } else {
         Sleep(static_cast<uint32_t>(frameTime));
-        mainLoopState = kStateDone;
+        frameTiming.mainLoopState = MainLoopState::Done;
     }
     return true;
 }
 
 uint32_t TamoAppBase::ResetFrameTimer() {
-    timeAccumulator = 0.0;
-    lastAccumulationTime = TickCount();
-    return lastAccumulationTime;
+    frameTiming.timeAccumulator = 0.0;
+    frameTiming.lastAccumulationTime = TickCount();
+    return frameTiming.lastAccumulationTime;
 }
 
 void TamoAppBase::AccumulateFrameTime() {
     uint32_t now = TickCount();
-    if (lastAccumulationTime == 0) {
-        lastAccumulationTime = now;
+    if (frameTiming.lastAccumulationTime == 0) {
+        frameTiming.lastAccumulationTime = now;
         return;
     }
-    int elapsed = static_cast<int32_t>(now - lastAccumulationTime);
-    timeAccumulator = std::min(timeAccumulator + elapsed, kMaxBacklogMs);
-    lastAccumulationTime = now;
-    if (holdOffTime > 0)
-        holdOffTime = std::max(holdOffTime - elapsed, 0);
+    int elapsed = static_cast<int32_t>(now - frameTiming.lastAccumulationTime);
+    frameTiming.timeAccumulator = std::min(frameTiming.timeAccumulator + elapsed, kMaxBacklogMs);
+    frameTiming.lastAccumulationTime = now;
+    if (frameTiming.holdOffTime > 0)
+        frameTiming.holdOffTime = std::max(frameTiming.holdOffTime - elapsed, 0);
 }
 
 bool TamoAppBase::AdvanceFrame(bool allowSleep) {
     if (shutdownRequested)
         Shutdown();
 
-    bool vsyncTiming = !demoPlaying && smoothVSyncTiming && !redrawPending &&
-                       !smoothTimingDisabled &&
+    bool vsyncTiming = !demoPlaying && smoothVSyncTiming && !frameTiming.redrawPending &&
+                       !frameTiming.smoothTimingDisabled &&
                        (!actuallyWindowed || (waitForVSync && !sleepFramePacing));
 
     double msPerUpdate;
@@ -177,57 +172,46 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
     }
 
     // Fast-forward of a demo to its jump target or its end.
-    if (demoPlaying && (updateCount < demoJumpTarget || demoFastForwardToEnd)) {
-        if (!mutedForFastForward && !demoStepping) {
-            mutedForFastForward = true;
+    if (demoPlaying && (updateCount < demoReplay.jumpTarget || demoReplay.fastForwardToEnd)) {
+        if (!demoReplay.mutedForFastForward && !demoReplay.stepping) {
+            demoReplay.mutedForFastForward = true;
             Mute(true);
         }
-        if (lastFastForwardRedrawTick == 0)
-            lastFastForwardRedrawTick = TickCount();
-        while (updateCount < demoJumpTarget || demoFastForwardToEnd) {
+        if (demoReplay.lastFastForwardRedrawTick == 0)
+            demoReplay.lastFastForwardRedrawTick = TickCount();
+        while (updateCount < demoReplay.jumpTarget || demoReplay.fastForwardToEnd) {
             ResetFrameTimer();
             int before = updateCount;
-            if (UpdateIfReady()) {
-                fractionAccumulator += fractionStep - 1.0;
-                DeletePendingObjects();
-                while (fractionAccumulator >= 1.0) {
-                    PlayDemoEvents();
-                    if (!UpdateIfReady())
-                        break;
-                    DeletePendingObjects();
-                    fractionAccumulator -= 1.0;
-                }
-                UpdateWithFraction(static_cast<float>(fractionStep));
-                DeletePendingObjects();
-            }
+            if (UpdateIfReady())
+                FinishFractionalUpdate(fractionStep, false);
             if (updateCount == before) {
                 // Held up by an event still to be replayed, or by the loading thread.
-                mainLoopState = kStateDone;
+                frameTiming.mainLoopState = MainLoopState::Done;
                 return true;
             }
-            if (TickCount() - lastFastForwardRedrawTick >= 1000 || demoStepping) {
-                demoStepping = false;
-                lastFastForwardRedrawTick = TickCount();
+            if (TickCount() - demoReplay.lastFastForwardRedrawTick >= 1000 || demoReplay.stepping) {
+                demoReplay.stepping = false;
+                demoReplay.lastFastForwardRedrawTick = TickCount();
                 RedrawIfDue();
                 return true;
             }
         }
-        if (mutedForFastForward) {
-            mutedForFastForward = false;
+        if (demoReplay.mutedForFastForward) {
+            demoReplay.mutedForFastForward = false;
             if (soundManager != nullptr)
                 soundManager->StopAllInstances();
             Unmute(true);
         }
     }
 
-    if (demoPaused || !(updateRateMultiplier > 0.0)) {
+    if (demoReplay.paused || !(updateRateMultiplier > 0.0)) {
         // Nothing is updated or drawn, but the step ends as a draw step does: the next
         // one handles the window's messages (the key that resumes, a close) after a
         // sleep of one frame time.
-        mainLoopState = kStateDone;
+        frameTiming.mainLoopState = MainLoopState::Done;
         if (!allowSleep)
             return false;
-        ++sleepCount;
+        ++frameTiming.sleepCount;
         Sleep(static_cast<uint32_t>(frameTime));
         DeletePendingObjects();
         return true;
@@ -239,75 +223,67 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
         AccumulateFrameTime();
 
     bool draw = false;
-    if (mainLoopState == kStateUpdate) {
-        ++updatesSinceDraw;
-        if (updatesSinceDraw >= static_cast<int>(std::ceil(10.0 * updateRateMultiplier)) &&
+    if (frameTiming.mainLoopState == MainLoopState::Update) {
+        ++frameTiming.updatesSinceDraw;
+        if (frameTiming.updatesSinceDraw >=
+                static_cast<int>(std::ceil(10.0 * updateRateMultiplier)) &&
             loadingHandedOver) {
             // After loading, a draw comes at least every ten updates.
             draw = true;
         } else {
             bool due = true;
             if (!vsyncTiming)
-                due = timeAccumulator >= msPerUpdate;
-            else if (updateRanSinceDraw)
-                due = timeAccumulator >= std::trunc(0.75 * msPerUpdate);
+                due = frameTiming.timeAccumulator >= msPerUpdate;
+            else if (frameTiming.updateRanSinceDraw)
+                due = frameTiming.timeAccumulator >= std::trunc(0.75 * msPerUpdate);
             if (!due) {
                 draw = true;
             } else {
                 if (!demoPlaying && updateRateMultiplier == 1.0) {
                     int period = (frameTime + 999) / frameTime;
-                    if (++vsyncUpdatesInWindow >= period) {
-                        if (now - vsyncWindowStart <= 800) {
-                            if (++vsyncFastWindows >= 3)
-                                smoothTimingDisabled = true;
+                    if (++frameTiming.vsyncUpdatesInWindow >= period) {
+                        if (now - frameTiming.vsyncWindowStart <= 800) {
+                            if (++frameTiming.vsyncFastWindows >= 3)
+                                frameTiming.smoothTimingDisabled = true;
                         } else {
-                            vsyncFastWindows = 0;
+                            frameTiming.vsyncFastWindows = 0;
                         }
-                        vsyncWindowStart = now;
-                        vsyncUpdatesInWindow = 0;
+                        frameTiming.vsyncWindowStart = now;
+                        frameTiming.vsyncUpdatesInWindow = 0;
                     }
                 }
                 if (UpdateIfReady())
-                    mainLoopState = kStateFinishUpdate;
+                    frameTiming.mainLoopState = MainLoopState::FinishUpdate;
                 else if (demoPlaying)
-                    mainLoopState = kStateDone;  // back to the events that hold it up
-                updateRanSinceDraw = true;
+                    frameTiming.mainLoopState =
+                        MainLoopState::Done;  // back to the events that hold it up
+                frameTiming.updateRanSinceDraw = true;
             }
         }
-    } else if (mainLoopState == kStateFinishUpdate) {
-        mainLoopState = kStateDone;
-        fractionAccumulator += fractionStep - 1.0;
-        DeletePendingObjects();
-        while (fractionAccumulator >= 1.0) {
-            PlayDemoEvents();
-            ++updatesSinceDraw;
-            if (!UpdateIfReady())
-                break;
-            DeletePendingObjects();
-            fractionAccumulator -= 1.0;
-        }
-        UpdateWithFraction(static_cast<float>(fractionStep));
-        DeletePendingObjects();
-        timeAccumulator -= msPerUpdate;
+    } else if (frameTiming.mainLoopState == MainLoopState::FinishUpdate) {
+        frameTiming.mainLoopState = MainLoopState::Done;
+        FinishFractionalUpdate(fractionStep, true);
+        frameTiming.timeAccumulator -= msPerUpdate;
         if (vsyncTiming)
-            timeAccumulator = std::max(timeAccumulator - static_cast<double>(0.2f), 0.0);
-        if (holdOffTime > 0)
-            timeAccumulator = 0.0;
+            frameTiming.timeAccumulator =
+                std::max(frameTiming.timeAccumulator - static_cast<double>(0.2f), 0.0);
+        if (frameTiming.holdOffTime > 0)
+            frameTiming.timeAccumulator = 0.0;
     } else {
         draw = true;
     }
 
     if (draw) {
-        mainLoopState = kStateDone;
-        updatesSinceDraw = 0;
-        if (updateRanSinceDraw) {
+        frameTiming.mainLoopState = MainLoopState::Done;
+        frameTiming.updatesSinceDraw = 0;
+        if (frameTiming.updateRanSinceDraw) {
             RedrawIfDue();
         } else {
-            int wait = static_cast<int>(msPerUpdate - timeAccumulator);
+            int wait = static_cast<int>(msPerUpdate - frameTiming.timeAccumulator);
             if (wait > 0) {
                 if (!allowSleep)
                     return false;
-                ++sleepCount;
+                ++frameTiming.sleepCount;
                 Sleep(static_cast<uint32_t>(wait));
                 slept = wait;
             }
@@ -329,8 +305,24 @@ bool TamoAppBase::AdvanceFrame(bool allowSleep) {
     return true;
 }
 
+void TamoAppBase::FinishFractionalUpdate(double fractionStep, bool countTowardsDraw) {
+    frameTiming.fractionAccumulator += fractionStep - 1.0;
+    DeletePendingObjects();
+    while (frameTiming.fractionAccumulator >= 1.0) {
+        PlayDemoEvents();
+        if (countTowardsDraw)
+            ++frameTiming.updatesSinceDraw;
+        if (!UpdateIfReady())
+            break;
+        DeletePendingObjects();
+        frameTiming.fractionAccumulator -= 1.0;
+    }
+    UpdateWithFraction(static_cast<float>(fractionStep));
+    DeletePendingObjects();
+}
+
 bool TamoAppBase::UpdateIfReady() {
-    if (screenSaverPaused)
+    if (screenSaver.paused)
         return false;
 
     auto handOver = [this] {
@@ -356,11 +348,11 @@ bool TamoAppBase::UpdateIfReady() {
         if (replayed && nestingDepth > 1)
             return false;
         // The end of the recording is as far as fast-forward goes.
-        if (demoFastForwardToEnd && updateCount >= demoLengthUpdates)
-            demoFastForwardToEnd = false;
-        if (loadingFinished && !loadingHandedOver && loadingCompleteReplayed)
+        if (demoReplay.fastForwardToEnd && updateCount >= demoReplay.lengthUpdates)
+            demoReplay.fastForwardToEnd = false;
+        if (loadingFinished && !loadingHandedOver && demoReplay.loadingCompleteReplayed)
             handOver();
-        if (loadingHandedOver != loadingCompleteReplayed) {
+        if (loadingHandedOver != demoReplay.loadingCompleteReplayed) {
             WaitForDemoRequest();
             return false;
         }
@@ -389,10 +381,10 @@ void TamoAppBase::UpdateWithFraction(float fraction) {
 }
 
 bool TamoAppBase::RedrawIfDue() {
-    if (presentFailing) {
+    if (frameTiming.presentFailing) {
         Repaint(nullptr);
-        updateRanSinceDraw = false;
-        redrawPending = true;
+        frameTiming.updateRanSinceDraw = false;
+        frameTiming.redrawPending = true;
         return false;
     }
 
@@ -400,85 +392,85 @@ bool TamoAppBase::RedrawIfDue() {
     // turns them on.
 
     uint32_t now = TickCount();
-    if (now - lastRedrawSaverPoll > 1000) {
-        lastRedrawSaverPoll = now;
+    if (now - frameTiming.lastRedrawSaverPoll > 1000) {
+        frameTiming.lastRedrawSaverPoll = now;
         PollScreenSaverActive(now);
     }
 
     auto refuse = [this] {
-        updateRanSinceDraw = false;
-        redrawPending = true;
+        frameTiming.updateRanSinceDraw = false;
+        frameTiming.redrawPending = true;
         return false;
     };
-    if (screenSaverPaused)
+    if (screenSaver.paused)
         return refuse();
 
-    drawingInProgress = true;
+    frameTiming.drawingInProgress = true;
     bool drew = widgetManager->DrawDirtyWidgets();
-    drawingInProgress = false;
+    frameTiming.drawingInProgress = false;
 
-    if (!(drew || now - lastPresentTime >= 1000 || forcePresent))
+    if (!(drew || now - frameTiming.lastPresentTime >= 1000 || frameTiming.forcePresent))
         return refuse();
-    if (TickBefore(now, nextPresentAllowedTime))
+    if (TickBefore(now, frameTiming.nextPresentAllowedTime))
         return refuse();
 
-    ++drawCount;
-    redrawPending = false;
-    drawTimeTotal += static_cast<int>(TickCount() - now);
+    ++frameTiming.drawCount;
+    frameTiming.redrawPending = false;
+    frameTiming.drawTimeTotal += static_cast<int>(TickCount() - now);
 
     if (waitForVSync && actuallyWindowed && sleepFramePacing && display != nullptr) {
-        uint32_t sincePresent = TickCount() - lastPresentTime;
+        uint32_t sincePresent = TickCount() - frameTiming.lastPresentTime;
         if (sincePresent < display->millisecondsPerFrame)
             Sleep(display->millisecondsPerFrame - sincePresent);
     }
 
     uint32_t presentStart = TickCount();
-    lastPresentTime = presentStart;
+    frameTiming.lastPresentTime = presentStart;
     Repaint(nullptr);
     AccumulateFrameTime();
-    lastPresentDuration = static_cast<int>(TickCount() - presentStart);
+    frameTiming.lastPresentDuration = static_cast<int>(TickCount() - presentStart);
 
     uint32_t current = TickCount();
     if (loadingThreadStarted && !loadingFinished) {
         // While loading, presents are spaced so that the loading thread keeps most
         // of the time.
         uint32_t took = current - now;
-        uint32_t next = nextPresentAllowedTime + std::max<uint32_t>(took, 15) + 35;
-        nextPresentAllowedTime = TickBefore(next, current) ? current : next;
+        uint32_t next = frameTiming.nextPresentAllowedTime + std::max<uint32_t>(took, 15) + 35;
+        frameTiming.nextPresentAllowedTime = TickBefore(next, current) ? current : next;
     } else {
-        nextPresentAllowedTime = current;
+        frameTiming.nextPresentAllowedTime = current;
     }
 
-    updateRanSinceDraw = false;
-    forcePresent = false;
+    frameTiming.updateRanSinceDraw = false;
+    frameTiming.forcePresent = false;
     return true;
 }
 
 void TamoAppBase::Repaint(const Rect* rectangle) {
-    if (drawingInProgress || shuttingDown || screenSaverPaused || display == nullptr)
+    if (frameTiming.drawingInProgress || shuttingDown || screenSaver.paused || display == nullptr)
         return;
     // The presentation path depends on these; they change while the program runs.
     display->systemPopupShowing = systemPopupShowing;
     display->waitForVSync = waitForVSync;
     display->sleepPacing = sleepFramePacing;
     if (display->PresentFrame(rectangle)) {
-        if (presentFailing) {
-            presentFailing = false;
-            lastPresentRetry = 0;
+        if (frameTiming.presentFailing) {
+            frameTiming.presentFailing = false;
+            frameTiming.lastPresentRetry = 0;
         }
         return;
     }
 
     display->renderTargetFailed = false;
-    presentFailing = true;
+    frameTiming.presentFailing = true;
     Placement placement = GetWindowPlacement(mainWindow);
     uint32_t now = TickCount();
-    bool mayRecover = active || (now - lastPresentRetry > 1000 && actuallyWindowed);
+    bool mayRecover = active || (now - frameTiming.lastPresentRetry > 1000 && actuallyWindowed);
     bool isMinimised = placement.showCommand == SW_SHOWMINIMIZED || minimised;
     if (!mayRecover || isMinimised)
         return;
 
-    lastPresentRetry = now;
+    frameTiming.lastPresentRetry = now;
     widgetManager->SetDestinationImage(nullptr);
     IntRect maximised = GetMaximizedClientArea();
     if ((width >= maximised.Width() || height >= maximised.Height()) && windowed) {

@@ -50,8 +50,8 @@ TamoAppBase::RegistryWrite TamoAppBase::RegistryWrite::Int(const std::string& va
 }
 
 TamoAppBase::RegistryWrite TamoAppBase::RegistryWrite::Bool(const std::string& valueName,
-                                                            bool flag) {
-    return Int(valueName, flag ? 1 : 0);
+                                                            bool value) {
+    return Int(valueName, value ? 1 : 0);
 }
 
 TamoAppBase::RegistryWrite TamoAppBase::RegistryWrite::String(const std::string& valueName,
@@ -114,8 +114,8 @@ bool TamoAppBase::WriteRegistryInt(const std::string& valueName, int value) {
     return WriteRegistryValues({RegistryWrite::Int(valueName, value)})[0];
 }
 
-bool TamoAppBase::WriteRegistryBool(const std::string& valueName, bool flag) {
-    return WriteRegistryValues({RegistryWrite::Bool(valueName, flag)})[0];
+bool TamoAppBase::WriteRegistryBool(const std::string& valueName, bool value) {
+    return WriteRegistryValues({RegistryWrite::Bool(valueName, value)})[0];
 }
 
 bool TamoAppBase::ReadRegistryValue(const std::string& valueName, void* data, uint32_t& byteCount,
@@ -181,11 +181,11 @@ bool TamoAppBase::ReadRegistryInt(const std::string& valueName, int& value) {
     return true;
 }
 
-bool TamoAppBase::ReadRegistryBool(const std::string& valueName, bool& flag) {
-    int value = 0;
-    if (!ReadRegistryInt(valueName, value))
+bool TamoAppBase::ReadRegistryBool(const std::string& valueName, bool& value) {
+    int stored = 0;
+    if (!ReadRegistryInt(valueName, stored))
         return false;
-    flag = value != 0;
+    value = stored != 0;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "framework/app/ResourceHosting.h"
 #include "framework/app/TamoAppBase.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/ImageHost.h"
@@ -57,8 +58,8 @@ void TamoAppBase::Shutdown() {
     ShutdownStarting();
 
     if (demoPlaying) {
-        SetMusicVolume(demoSavedMusicVolume);
-        SetSfxVolume(demoSavedSfxVolume);
+        SetMusicVolume(demoReplay.savedMusicVolume);
+        SetSfxVolume(demoReplay.savedSfxVolume);
     }
 
     WaitForCursorThread();
@@ -175,20 +176,16 @@ TamoAppBase::~TamoAppBase() {
         invisibleWindow = 0;
     }
 
-    delete widgetManager;
-    widgetManager = nullptr;
-    delete resourceManager;
-    resourceManager = nullptr;
+    widgetManager.reset();
+    resourceManager.reset();
+    resourceHost.reset();
 
     // The debug overlays do not exist yet.
     DeleteAllSharedImages();
 
-    delete display;
-    display = nullptr;
-    delete musicInterface;
-    musicInterface = nullptr;
-    delete soundManager;
-    soundManager = nullptr;
+    display.reset();
+    musicInterface.reset();
+    soundManager.reset();
 
     if (mainWindow != 0) {
         SetUserData(mainWindow, nullptr);

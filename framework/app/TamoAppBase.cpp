@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/app/ResourceHosting.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
@@ -162,8 +163,8 @@ TamoAppBase::TamoAppBase() {
     productVersion = QueryProductVersion(programPath);
 
     loadTick = Platform::Clock::TickCount();
-    lastPresentTime = loadTick;
-    nextPresentAllowedTime = loadTick;
+    frameTiming.lastPresentTime = loadTick;
+    frameTiming.nextPresentAllowedTime = loadTick;
     CriticalSection::Create(ownLock);
 
     for (int i = 0; i < 512; ++i)
@@ -185,8 +186,9 @@ TamoAppBase::TamoAppBase() {
 
     demoFileName = demoFileBaseName + ".dmo";
 
-    widgetManager = new WidgetManager(this);
-    resourceManager = new ResourceManager(this);
+    widgetManager = std::make_unique<WidgetManager>(this);
+    resourceHost = std::make_unique<AppResourceHost>(*this);
+    resourceManager = std::make_unique<ResourceManager>(resourceHost.get());
 
     SetCrashReportApplication(this);
     // No tablet input is recognised, so page flipping stays allowed.
@@ -364,8 +366,9 @@ void TamoAppBase::Initialize() {
     if (demoPlaying) {
         // The display mode the recording started with.
         CriticalSectionGuard guard(demoLock);
-        if (ReadDemoTimeStep() && !pendingShortForm && pendingCommand == DEMO_VIDEO_DATA) {
-            needNextHead = true;
+        if (ReadDemoTimeStep() && !demoReplay.pendingShortForm &&
+            demoReplay.pendingCommand == DEMO_VIDEO_DATA) {
+            demoReplay.needNextHead = true;
             DemoEvent event;
             if (DecodeDemoEvent(demoStream, false, DEMO_VIDEO_DATA, event)) {
                 windowed = event.flag;
@@ -376,7 +379,7 @@ void TamoAppBase::Initialize() {
 
     SetSoundFatalErrorHook(&OnSoundFatalError);
     if (soundManager == nullptr)
-        soundManager = new DSoundManager(soundOff ? 0 : mainWindow, useFmod);
+        soundManager = std::make_unique<DSoundManager>(soundOff ? 0 : mainWindow, useFmod);
     SetSfxVolume(sfxVolume);
     musicInterface = CreateMusicInterface(invisibleWindow);
     SetMusicVolume(musicVolume);
@@ -465,7 +468,7 @@ void TamoAppBase::CreateMainWindow() {
     }
 
     if (display == nullptr) {
-        display = new DDInterface;
+        display = std::make_unique<DDInterface>();
         bool stored3D = false;
         if (ReadRegistryBool("Is3D", stored3D)) {
             if (automatic3D) {
@@ -571,12 +574,13 @@ void TamoAppBase::ExitOnDisplayFailure(DisplayResult result) {
     RestoreDisplayAndExit(1);
 }
 
-MusicInterface* TamoAppBase::CreateMusicInterface(WindowHandle /*window*/) {
+std::unique_ptr<MusicInterface> TamoAppBase::CreateMusicInterface(WindowHandle /*ownerWindow*/) {
+    // Without memory for it the program goes on without music, as without a device.
     if (soundOff)
-        return new (std::nothrow) MusicInterface();
+        return std::unique_ptr<MusicInterface>(new (std::nothrow) MusicInterface());
     if (useFmod)
-        return new (std::nothrow) FModMusicInterface();
-    return new (std::nothrow) BassMusicInterface(invisibleWindow);
+        return std::unique_ptr<MusicInterface>(new (std::nothrow) FModMusicInterface());
+    return std::unique_ptr<MusicInterface>(new (std::nothrow) BassMusicInterface(invisibleWindow));
 }
 
 }  // namespace Tamo

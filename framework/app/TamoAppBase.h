@@ -61,6 +61,7 @@ enum DemoCommand : uint32_t {
 
 class WidgetManager;
 class ResourceManager;
+class AppResourceHost;
 class DDInterface;
 class SoundManager;
 class MusicInterface;
@@ -104,8 +105,17 @@ enum CursorKind : int {
     NUM_CURSORS = 13,
 };
 
-// Virtual operations are declared in their fixed order; a subclass extends after
-// the last one. Data members follow, grouped by the operations that use them.
+// Where the main loop's step stands: the window's messages, an update, the rest of
+// an update that ran, or done until the next step handles messages again.
+enum class MainLoopState : int {
+    Messages = 0,
+    Update = 1,
+    FinishUpdate = 2,
+    Done = 3,
+};
+
+// The virtual operations come first; data members follow, grouped by the
+// operations that use them.
 class TamoAppBase : public ImageHost,
                     public WidgetHost,
                     public ButtonListener,
@@ -139,7 +149,9 @@ public:
     virtual void ResourcesLoadedEarly();
     virtual void ResourcesLoaded();
     virtual ~TamoAppBase();
-    virtual MusicInterface* CreateMusicInterface(Platform::Window::WindowHandle window);
+    // Initialize passes the invisible window, which owns the music library's output.
+    virtual std::unique_ptr<MusicInterface> CreateMusicInterface(
+        Platform::Window::WindowHandle ownerWindow);
     virtual void InitializeFinished();
     virtual void ShutdownStarting();
     virtual void MainLoopFinished();
@@ -171,7 +183,10 @@ public:
     virtual void ReadCommandLine(const std::string& commandLine);
     virtual void SplitCommandLine(const std::string& commandLine);
     virtual void HandleCommandLineOption(const std::string& name, const std::string& value);
-    virtual void RestoreAndActivate(Platform::Window::WPARAM flag, Platform::Window::LPARAM second);
+    // Another instance's "Notify" message: request 0 brings the window back and to the
+    // front; the detail is not read.
+    virtual void RestoreAndActivate(Platform::Window::WPARAM request,
+                                    Platform::Window::LPARAM detail);
     virtual void NotifyOtherInstanceAndExit();
     virtual void Run();
     virtual void Initialize();
@@ -232,11 +247,11 @@ public:
                             uint32_t byteCount);
     bool WriteRegistryString(const std::string& valueName, const std::string& text);
     bool WriteRegistryInt(const std::string& valueName, int value);
-    bool WriteRegistryBool(const std::string& valueName, bool flag);
+    bool WriteRegistryBool(const std::string& valueName, bool value);
     bool ReadRegistryValue(const std::string& valueName, void* data, uint32_t& byteCount,
                            uint32_t& type);
     bool ReadRegistryInt(const std::string& valueName, int& value);
-    bool ReadRegistryBool(const std::string& valueName, bool& flag);
+    bool ReadRegistryBool(const std::string& valueName, bool& value);
     void DeleteRegistryValue(const std::string& valueName);
     // One value of a grouped write: a value name as WriteRegistryValue takes it,
     // the registry type and the bytes.
@@ -247,7 +262,7 @@ public:
         bool refused = false;  // no bytes to take (a null block of a positive size)
 
         static RegistryWrite Int(const std::string& valueName, int value);
-        static RegistryWrite Bool(const std::string& valueName, bool flag);
+        static RegistryWrite Bool(const std::string& valueName, bool value);
         static RegistryWrite String(const std::string& valueName, const std::string& text);
     };
     // Writes each value as WriteRegistryValue would, in order, with one rewrite of
@@ -272,7 +287,7 @@ public:
     bool ReadDemoTimeStep();
     void SyncBufferWithDemo(Buffer& buffer);
     std::string SyncStringWithDemo(const std::string& text);
-    bool SyncByteWithDemo(bool flag);
+    bool SyncByteWithDemo(bool liveValue);
 
     // ---- Demo files, replay and its controls ----
     // False with the error text when the file is missing, damaged or foreign.
@@ -323,15 +338,32 @@ public:
     bool demoPlaying = false;
     Buffer demoStream;
     int updateCount = 0;
-    int lastEventUpdateCount = 0;
-    bool needNextHead = true;
-    bool pendingShortForm = false;
-    uint32_t pendingCommand = 0;
     std::vector<DemoMarker> demoMarkers;
-    // Command 9 was replayed: the hand-over may happen, and must before more events.
-    bool loadingCompleteReplayed = false;
     // Transfers of the HTTP client that may still take a command 17.
     std::atomic<int> demoHttpTransfersBusy{0};
+    // Where replay stands in the stream, and what its typed controls asked of the
+    // main loop.
+    struct DemoReplay {
+        // The update of the last event read, and the head of the next one once read.
+        int lastEventUpdateCount = 0;
+        bool needNextHead = true;
+        bool pendingShortForm = false;
+        uint32_t pendingCommand = 0;
+        // Command 9 was replayed: the hand-over may happen, and must before more events.
+        bool loadingCompleteReplayed = false;
+        // The controls: set by the typed controls, acted on by the main loop.
+        bool paused = false;
+        bool fastForwardToEnd = false;
+        bool stepping = false;
+        bool mutedForFastForward = false;
+        int jumpTarget = 0;
+        int lengthUpdates = 0;
+        uint32_t lastFastForwardRedrawTick = 0;
+        // The volumes a playing demo set aside; put back at shut-down.
+        double savedMusicVolume = 0.0;
+        double savedSfxVolume = 0.0;
+    };
+    DemoReplay demoReplay;
 
     // ==== Members: construction, start-up, main loop, shut-down ====
     // (owned by the start-up and main-loop code: TamoAppBase.cpp, MainLoop.cpp,
@@ -397,11 +429,13 @@ public:
     std::map<Platform::Window::WindowHandle, Platform::Window::IntRect> savedWindowRects;
 
     // Owned objects (deleted by the destructor in its order).
-    WidgetManager* widgetManager = nullptr;
-    ResourceManager* resourceManager = nullptr;
-    DDInterface* display = nullptr;
-    SoundManager* soundManager = nullptr;
-    MusicInterface* musicInterface = nullptr;
+    std::unique_ptr<WidgetManager> widgetManager;
+    std::unique_ptr<ResourceManager> resourceManager;
+    // What the resource manager loads through; it goes after the manager.
+    std::unique_ptr<AppResourceHost> resourceHost;
+    std::unique_ptr<DDInterface> display;
+    std::unique_ptr<SoundManager> soundManager;
+    std::unique_ptr<MusicInterface> musicInterface;
     std::vector<PendingDeletion> pendingDeletions;
     // The application's own lock: guards the live images and shared images until
     // a display exists (the display's lock does after that).
@@ -410,8 +444,6 @@ public:
     uint8_t saturationTable[512] = {};
 
     // Sound.
-    double demoSavedMusicVolume = 0.0;
-    double demoSavedSfxVolume = 0.0;
     bool soundOff = false;
     bool useFmod = false;
 
@@ -428,47 +460,53 @@ public:
     bool debugOverlayShown = false;
     int overlayKind = 0;
 
-    // Frame timing.
+    // Frame timing: what a product or the display sets, and the depth of the loops
+    // that deferred deletion and modal dialogs go by.
     int frameTime = 10;
     double updateRateMultiplier = 1.0;
     int refreshRate = 100;
-    double timeAccumulator = 0.0;
-    uint32_t lastAccumulationTime = 0;
-    int holdOffTime = 0;
-    double fractionAccumulator = 0.0;
-    int mainLoopState = 0;
-    int nestingDepth = 0;
-    int steppingMode = 0;
-    int updatesSinceDraw = 0;
-    std::atomic<int> drawCount{0};
-    int sleepCount = 0;
-    bool updateRanSinceDraw = true;
-    bool redrawPending = false;
-    bool drawingInProgress = false;
-    bool forcePresent = false;
-    uint32_t lastPresentTime = 0;
-    std::atomic<uint32_t> nextPresentAllowedTime{0};
-    int drawTimeTotal = 0;
-    int lastPresentDuration = 0;
     bool smoothVSyncTiming = false;
-    bool smoothTimingDisabled = false;
-    int vsyncUpdatesInWindow = 0;
-    uint32_t vsyncWindowStart = 0;
-    int vsyncFastWindows = 0;
     bool sleepFramePacing = true;
-    bool presentFailing = false;
-    uint32_t lastPresentRetry = 0;
-    uint32_t lastRedrawSaverPoll = 0;
+    int nestingDepth = 0;
+    // The main loop's own account of time, updates, draws and presents. Only the
+    // application touches it; tests reach it through FrameTimingSeam.
+    struct FrameTiming {
+        double timeAccumulator = 0.0;
+        uint32_t lastAccumulationTime = 0;
+        int holdOffTime = 0;
+        double fractionAccumulator = 0.0;
+        MainLoopState mainLoopState = MainLoopState::Messages;
+        int steppingMode = 0;
+        int updatesSinceDraw = 0;
+        // The cursor thread reads these two.
+        std::atomic<int> drawCount{0};
+        std::atomic<uint32_t> nextPresentAllowedTime{0};
+        int sleepCount = 0;
+        bool updateRanSinceDraw = true;
+        bool redrawPending = false;
+        bool drawingInProgress = false;
+        bool forcePresent = false;
+        uint32_t lastPresentTime = 0;
+        int drawTimeTotal = 0;
+        int lastPresentDuration = 0;
+        bool smoothTimingDisabled = false;
+        int vsyncUpdatesInWindow = 0;
+        uint32_t vsyncWindowStart = 0;
+        int vsyncFastWindows = 0;
+        bool presentFailing = false;
+        uint32_t lastPresentRetry = 0;
+        uint32_t lastRedrawSaverPoll = 0;
+    };
 
-    // Demo replay controls: set by the typed controls, acted on by the main loop.
-    bool demoPaused = false;
-    bool demoFastForwardToEnd = false;
-    bool demoStepping = false;
-    bool mutedForFastForward = false;
-    int demoJumpTarget = 0;
-    int demoLengthUpdates = 0;
-    uint32_t lastFastForwardRedrawTick = 0;
+private:
+    friend struct FrameTimingSeam;
+    FrameTiming frameTiming;
+    // After an update ran: the whole updates a fraction step above 1 has gathered,
+    // each after the demo events due before it, then the smooth update with the
+    // step. countTowardsDraw counts each extra update towards the next forced draw.
+    void FinishFractionalUpdate(double fractionStep, bool countTowardsDraw);
 
+public:
     // ==== Members: window input, threads, cursors, boxes, command line, services ====
     // Open dialogs by id, and the same dialogs in the order they were inserted
     // (Dialogs.cpp). The application owns them.
@@ -638,17 +676,24 @@ public:
     // Command line and screen-saver mode.
     bool commandLineRead = false;
     std::string workingFolder;
-    // While set the main loop neither updates nor presents.
-    bool screenSaverPaused = false;
-    uint32_t screenSaverLastPoll = 0;
-    uint32_t screenSaverTimeout = 0;
-    bool systemScreenSaverActive = false;
-    bool screenSaverClosing = false;
-    bool screenSaverCreatedSeen = false;
-    int screenSaverMouseX = 0;
-    int screenSaverMouseY = 0;
-    int screenSaverMouseMoves = 0;
-    int (*screenSaverPasswordCheck)(Platform::Window::WindowHandle) = nullptr;
+    // The two screen savers: the system's, whose run pauses a windowed program, and
+    // ours in screen-saver mode, which ends on input after its password check.
+    struct ScreenSaver {
+        // The system's: while paused the main loop neither updates nor presents.
+        bool paused = false;
+        uint32_t lastPoll = 0;
+        uint32_t timeout = 0;
+        bool systemActive = false;
+        // Ours: a close under way, the window's first creation seen, the mouse it
+        // started at and the moves since, and the password check.
+        bool closing = false;
+        bool createdSeen = false;
+        int mouseX = 0;
+        int mouseY = 0;
+        int mouseMoves = 0;
+        int (*passwordCheck)(Platform::Window::WindowHandle) = nullptr;
+    };
+    ScreenSaver screenSaver;
 
     // Web address being opened.
     bool webAddressOpening = false;

@@ -133,9 +133,9 @@ void TamoAppBase::CursorThreadMain(TamoAppBase* application) {
             x = static_cast<int32_t>(static_cast<uint32_t>(packed));
             y = static_cast<int32_t>(static_cast<uint32_t>(packed >> 32));
         }
-        DDInterface* display = application->display;
+        DDInterface* display = application->display.get();
         if (display != nullptr) {
-            if (application->drawCount > 0) {
+            if (application->frameTiming.drawCount > 0) {
                 lastX = display->drawnCursorX;
                 lastY = display->drawnCursorY;
             }
@@ -143,7 +143,7 @@ void TamoAppBase::CursorThreadMain(TamoAppBase* application) {
                 // Unsigned on purpose: while presents are held back the allowance
                 // lies ahead, the difference wraps, and the cursor is drawn at once.
                 uint32_t sincePresentAllowed =
-                    Platform::Clock::TickCount() - application->nextPresentAllowedTime;
+                    Platform::Clock::TickCount() - application->frameTiming.nextPresentAllowedTime;
                 if (sincePresentAllowed > display->millisecondsPerFrame + 5) {
                     display->PlaceCursor(x, y);
                     lastX = x;
@@ -216,11 +216,11 @@ void TamoAppBase::RefreshCursor() {
     if (crashState || !mouseInWindow) {
         SetCursor(LoadSystemCursor(IDC_ARROW));
         if (display->UseCursorImage(nullptr))
-            forcePresent = true;
+            frameTiming.forcePresent = true;
     } else if (customImage != nullptr &&
                (demoPlaying || customCursorsEnabled || cursorKind == CURSOR_CUSTOM)) {
         if (display->UseCursorImage(customImage))
-            forcePresent = true;
+            frameTiming.forcePresent = true;
         if (!demoPlaying) {
             SetCursor(0);
         } else {
@@ -238,7 +238,7 @@ void TamoAppBase::RefreshCursor() {
         SetCursor(overrideCursor != 0 ? overrideCursor
                                       : SystemCursorForKind(cursorKind, builtInCursors));
         if (display->UseCursorImage(nullptr))
-            forcePresent = true;
+            frameTiming.forcePresent = true;
     }
     systemCursorShown = shown;
 }

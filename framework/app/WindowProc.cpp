@@ -233,17 +233,17 @@ void TamoAppBase::HandleDemoControl(int character) {
             return;
         case 'P':
         case 'p':
-            demoPaused = !demoPaused;
+            demoReplay.paused = !demoReplay.paused;
             ResetFrameTimer();
             return;
         case 'N':
         case 'n':
-            demoJumpTarget = updateCount + 1;
-            demoStepping = true;
+            demoReplay.jumpTarget = updateCount + 1;
+            demoReplay.stepping = true;
             return;
         case 'M':
         case 'm':
-            demoFastForwardToEnd = true;
+            demoReplay.fastForwardToEnd = true;
             return;
         case 'L':
         case 'l':
@@ -258,13 +258,13 @@ void TamoAppBase::HandleDemoControl(int character) {
             ToggleDemoSound();
             return;
         case '0':
-            SetDemoJumpTarget(demoLengthUpdates);
+            SetDemoJumpTarget(demoReplay.lengthUpdates);
             return;
         default:
             break;
     }
     if (character >= '4' && character <= '9')
-        SetDemoJumpTarget(int64_t{demoLengthUpdates} -
+        SetDemoJumpTarget(int64_t{demoReplay.lengthUpdates} -
                           int64_t{kJumpSeconds[character - '4']} * 1000 / std::max(frameTime, 1));
 }
 
@@ -592,8 +592,8 @@ void TamoAppBase::ClearKeyStates() {
     altHeld = false;
 }
 
-void TamoAppBase::RestoreAndActivate(WPARAM flag, LPARAM /*second*/) {
-    if (flag != 0 || mainWindow == 0)
+void TamoAppBase::RestoreAndActivate(WPARAM request, LPARAM /*detail*/) {
+    if (request != 0 || mainWindow == 0)
         return;
     if (GetWindowPlacement(mainWindow).showCommand == SW_SHOWMINIMIZED)
         ShowWindow(mainWindow, SW_RESTORE);

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Tamo::ArchiveFormat {
 
@@ -159,16 +163,122 @@ void AppendSignature(std::vector<uint8_t>& out) {
 }
 
 void MaskBytes(uint8_t* bytes, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] ^= kByteMask;
+    MaskCopy(bytes, bytes, size);
 }
 
-void UnscrambleBlocks(uint8_t* body, std::size_t size) {
-    std::size_t blocks = size / kBlockSize;
-    for (std::size_t i = 0; i < blocks; ++i) {
-        uint8_t* p = body + i * kBlockSize;
-        Store64(p, UnscrambleBlock(Load64(p), i));
+void MaskCopy(uint8_t* to, const uint8_t* from, std::size_t size) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi8(static_cast<char>(kByteMask));
+    for (; i + 16 <= size; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_xor_si128(v, mask));
     }
+#endif
+    constexpr uint64_t kWideMask = 0x0101010101010101ull * kByteMask;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, from + i, 8);
+        v ^= kWideMask;
+        std::memcpy(to + i, &v, 8);
+    }
+    for (; i < size; ++i)
+        to[i] = from[i] ^ kByteMask;
+}
+
+namespace {
+
+// The block steps that depend on the index only through its residues modulo 3, 4,
+// 5 and 7 repeat every 420 blocks. Rotation is linear over XOR, so the reader's
+// steps fold into
+//   rotr(x, a + b) ^ rotr(seventh, a + b) ^ rotr(IndexKey, b) ^ key3
+// with a the index rotation, b the extra rotation (0 or 23), seventh the key of
+// blocks 3 modulo 7 (or 0) and key3 the residue-3 key: one rotation of the block
+// and one of the index key, with the rest from this table.
+constexpr std::size_t kBlockPeriod = 3 * 4 * 5 * 7;
+struct BlockSteps {
+    uint8_t blockRotation;  // a + b, modulo 64
+    uint8_t keyRotation;    // b
+    uint64_t key;           // rotr(seventh, a + b) ^ key3
+};
+constexpr std::array<BlockSteps, kBlockPeriod> MakeBlockSteps() {
+    std::array<BlockSteps, kBlockPeriod> steps{};
+    for (std::size_t i = 0; i < kBlockPeriod; ++i) {
+        const unsigned b = ExtraRotation(i) ? 23 : 0;
+        const unsigned c = (IndexRotation(i) + b) & 63;
+        const uint64_t seventh = i % 7 == 3 ? kSeventhKey : 0;
+        steps[i] = {uint8_t(c), uint8_t(b), RotateRight(seventh, c) ^ kBlockKeys[i % 3]};
+    }
+    return steps;
+}
+constexpr std::array<BlockSteps, kBlockPeriod> kBlockSteps = MakeBlockSteps();
+
+// UnscrambleBlock over `count` little-endian blocks from block index `first`.
+void UnscrambleBlockRun(uint8_t* p, std::size_t first, std::size_t count) {
+    std::size_t phase = first % kBlockPeriod;
+    uint64_t spread = uint64_t(first) * kIndexSpread;
+    for (std::size_t i = 0; i < count; ++i, p += kBlockSize) {
+        uint64_t x;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&x, p, 8);
+        else
+            x = Load64(p);
+        const BlockSteps& step = kBlockSteps[phase];
+        x = std::rotr(x, step.blockRotation) ^ std::rotr(std::rotl(spread, 11), step.keyRotation) ^
+            step.key;
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(p, &x, 8);
+        else
+            Store64(p, x);
+        spread += kIndexSpread;
+        phase = phase + 1 == kBlockPeriod ? 0 : phase + 1;
+    }
+}
+
+// The folded steps are the reader's steps, on a block of every residue class.
+constexpr bool FoldedStepsMatch() {
+    for (uint64_t i = 0; i < 2 * kBlockPeriod; ++i) {
+        const uint64_t x = 0x0123456789ABCDEFull * (i + 1);
+        const BlockSteps& step = kBlockSteps[i % kBlockPeriod];
+        const uint64_t folded = RotateRight(x, step.blockRotation) ^
+                                RotateRight(IndexKey(i), step.keyRotation) ^ step.key;
+        if (folded != UnscrambleBlock(x, i))
+            return false;
+    }
+    return true;
+}
+static_assert(FoldedStepsMatch());
+
+// The reader's exchanges on one page. The writer's run swaps words k and pivot - k
+// for k = 0 .. count - 1 one after another; a pair met twice (both of its words
+// below count) is swapped back, so what is left is the pairs with k below both
+// count and pivot + 1 - count, all disjoint: the front words swapped with the
+// words ending at pivot, in reverse.
+void UnshufflePage(uint8_t* page, const PageRun& run) {
+    const std::size_t count = run.count, pivot = run.pivot;
+    const std::size_t pairs = std::min(count, pivot + 1 - count);
+    uint8_t* front = page;
+    uint8_t* back = page + 4 * pivot;  // the word paired with word 0
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Four pairs a step: words k..k+3 against pivot-k-3..pivot-k, reversed.
+    for (; k + 4 <= pairs; k += 4) {
+        __m128i* f = reinterpret_cast<__m128i*>(front + 4 * k);
+        __m128i* b = reinterpret_cast<__m128i*>(back - 4 * (k + 3));
+        const __m128i fv = _mm_loadu_si128(f);
+        const __m128i bv = _mm_loadu_si128(b);
+        _mm_storeu_si128(f, _mm_shuffle_epi32(bv, _MM_SHUFFLE(0, 1, 2, 3)));
+        _mm_storeu_si128(b, _mm_shuffle_epi32(fv, _MM_SHUFFLE(0, 1, 2, 3)));
+    }
+#endif
+    for (; k < pairs; ++k)
+        SwapWords(page, k, pivot - k);
+}
+
+}  // namespace
+
+void UnscrambleBlocks(uint8_t* body, std::size_t size) {
+    UnscrambleBlockRun(body, 0, size / kBlockSize);
 }
 
 void ScrambleBlocks(uint8_t* body, std::size_t size) {
@@ -181,12 +291,8 @@ void ScrambleBlocks(uint8_t* body, std::size_t size) {
 
 void UnshufflePages(uint8_t* body, std::size_t size) {
     std::size_t pages = size / kPageSize;
-    for (std::size_t n = 0; n < pages; ++n) {
-        const PageRun& run = PageRunFor(n);
-        uint8_t* page = body + n * kPageSize;
-        for (std::size_t k = 0; k < run.count; ++k)
-            SwapWords(page, k, run.pivot - k);
-    }
+    for (std::size_t n = 0; n < pages; ++n)
+        UnshufflePage(body + n * kPageSize, PageRunFor(n));
 }
 
 void ShufflePages(uint8_t* body, std::size_t size) {
@@ -200,8 +306,22 @@ void ShufflePages(uint8_t* body, std::size_t size) {
 }
 
 void UnscrambleBody(uint8_t* body, std::size_t size) {
-    UnscrambleBlocks(body, size);
-    UnshufflePages(body, size);
+    UnscrambleRange(body, 0, size);
+}
+
+void UnscrambleRange(uint8_t* body, std::size_t begin, std::size_t end) {
+    // Blocks never straddle a page, so each page is undone whole: blocks, then its
+    // exchanges, while it is in the cache.
+    const std::size_t firstPage = begin / kPageSize;
+    const std::size_t fullPages = end / kPageSize;
+    for (std::size_t n = firstPage; n < fullPages; ++n) {
+        uint8_t* page = body + n * kPageSize;
+        UnscrambleBlockRun(page, n * (kPageSize / kBlockSize), kPageSize / kBlockSize);
+        UnshufflePage(page, PageRunFor(n));
+    }
+    const std::size_t tail = std::max(begin, fullPages * kPageSize);
+    if (tail < end)
+        UnscrambleBlockRun(body + tail, tail / kBlockSize, (end - tail) / kBlockSize);
 }
 
 void ScrambleBody(uint8_t* body, std::size_t size) {

@@ -58,6 +58,9 @@ bool HasSignature(const uint8_t* file, std::size_t size);
 void AppendSignature(std::vector<uint8_t>& out);
 
 void MaskBytes(uint8_t* bytes, std::size_t size);
+// to[i] = from[i] ^ kByteMask for i < size, eight or sixteen bytes a step. The two
+// ranges are the same or do not overlap.
+void MaskCopy(uint8_t* to, const uint8_t* from, std::size_t size);
 
 // Reader's direction: undo the block transform over the whole 8-byte blocks, then
 // the page shuffle over the whole 4096-byte pages. A trailing partial block or page
@@ -65,6 +68,11 @@ void MaskBytes(uint8_t* bytes, std::size_t size);
 void UnscrambleBlocks(uint8_t* body, std::size_t size);
 void UnshufflePages(uint8_t* body, std::size_t size);
 void UnscrambleBody(uint8_t* body, std::size_t size);
+// UnscrambleBody for the part [begin, end) of a body, so that a reader can undo each
+// piece while it is still in the cache: begin must be a multiple of kPageSize, and
+// only the blocks and pages wholly inside the part are touched. Undoing a body's
+// consecutive parts in any order gives UnscrambleBody of the whole.
+void UnscrambleRange(uint8_t* body, std::size_t begin, std::size_t end);
 
 // Writer's direction, the exact inverse: inverse page shuffle (the same exchanges
 // in reverse order), then the inverse block transform.

@@ -100,6 +100,11 @@ Image::Image(int width, int height, PixelBuffer bits)
 
 Image::~Image() = default;
 
+void TakeAlphaFromBlue(uint32_t* bits, const uint32_t* alphaBits, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        bits[i] = (bits[i] & 0x00FFFFFF) | (alphaBits[i] << 24);
+}
+
 std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha,
                                      const Image* alphaImage) {
     std::unique_ptr<Image> colour = LoadColourImage(path);
@@ -114,10 +119,7 @@ std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha,
     if (colour) {
         if (alpha && alpha->PixelWidth() == colour->PixelWidth() &&
             alpha->PixelHeight() == colour->PixelHeight()) {
-            uint32_t* bits = colour->PixelData();
-            const uint32_t* alphaBits = alpha->PixelData();
-            for (std::size_t i = 0, n = PixelCount(*colour); i < n; ++i)
-                bits[i] = (bits[i] & 0x00FFFFFF) | (alphaBits[i] << 24);
+            TakeAlphaFromBlue(colour->PixelData(), alpha->PixelData(), PixelCount(*colour));
         }
         return colour;
     }

@@ -81,6 +81,10 @@ private:
     PixelBuffer mBits;
 };
 
+// Gives each of count words the blue byte of the matching alpha word as its alpha:
+// how every alpha companion and alpha grid is merged.
+void TakeAlphaFromBlue(uint32_t* bits, const uint32_t* alphaBits, std::size_t count);
+
 // Decodes path by its extension (the text from the last '.' behind the last '\' or
 // '/'); with none, tries .png, .gif, .tga, .jpg, .j2k and .jp2 in that order. An
 // alphaImage given is merged and stays the caller's; otherwise, with lookForAlpha,

@@ -1,7 +1,12 @@
 #include "framework/resources/PakInterface.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -291,9 +296,7 @@ std::size_t PakInterface::Read(void* buffer, std::size_t elementSize, std::size_
     if (n == 0)
         return 0;
     const uint8_t* from = handle->data + std::size_t(handle->start) + uint32_t(handle->position);
-    auto* to = static_cast<uint8_t*>(buffer);
-    for (std::size_t i = 0; i < n; ++i)
-        to[i] = from[i] ^ kArchiveByteMask;
+    ArchiveFormat::MaskCopy(static_cast<uint8_t*>(buffer), from, n);
     handle->position += static_cast<int32_t>(n);
     return n / elementSize;
 }
@@ -327,18 +330,53 @@ char* PakInterface::ReadLine(char* buffer, int length, ArchiveFileHandle* handle
     std::size_t left = BytesLeft(handle);
     if (left == 0)
         return nullptr;
-    // Straight over the entry's bytes; the position moves once at the end.
+    // Straight over the entry's bytes; the position moves once at the end. Each span
+    // holds no more bytes than the buffer has room for, so it cannot overflow
+    // whatever carriage returns it drops, and sixteen bytes without a carriage
+    // return or line feed are unmasked and stored in one step.
     const uint8_t* from = handle->data + std::size_t(handle->start) + uint32_t(handle->position);
+    auto* to = reinterpret_cast<uint8_t*>(buffer);
     std::size_t room = std::size_t(length) - 1;
     std::size_t taken = 0;
     std::size_t stored = 0;
-    while (stored < room && taken < left) {
-        char c = static_cast<char>(from[taken++] ^ kArchiveByteMask);
-        if (c == '\r')
-            continue;
-        buffer[stored++] = c;
-        if (c == '\n')
-            break;
+    bool lineEnd = false;
+#if defined(__SSE2__)
+    const __m128i mask = _mm_set1_epi8(static_cast<char>(kArchiveByteMask));
+    const __m128i ret = _mm_set1_epi8('\r');
+    const __m128i newline = _mm_set1_epi8('\n');
+#endif
+    while (!lineEnd && stored < room && taken < left) {
+        const uint8_t* p = from + taken;
+        const uint8_t* end = p + std::min(left - taken, room - stored);
+        uint8_t* out = to + stored;
+        while (p < end) {
+#if defined(__SSE2__)
+            if (end - p >= 16) {
+                const __m128i v =
+                    _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), mask);
+                const unsigned special = unsigned(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(v, ret), _mm_cmpeq_epi8(v, newline))));
+                if (special == 0) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+                    p += 16;
+                    out += 16;
+                    continue;
+                }
+                for (int plain = std::countr_zero(special); plain > 0; --plain)
+                    *out++ = *p++ ^ kArchiveByteMask;
+            }
+#endif
+            const uint8_t c = *p++ ^ kArchiveByteMask;
+            if (c == '\r')
+                continue;
+            *out++ = c;
+            if (c == '\n') {
+                lineEnd = true;
+                break;
+            }
+        }
+        taken = std::size_t(p - from);
+        stored = std::size_t(out - to);
     }
     handle->position += static_cast<int32_t>(taken);
     if (stored == 0 && taken == left)
@@ -436,7 +474,7 @@ std::string UpperCased(const std::string& text) {
     return upper;
 }
 
-// The archive file's signature checked and its body read into one block.
+// The archive file's signature checked and its body read into one block, unscrambled.
 std::unique_ptr<uint8_t[]> ReadArchiveBody(const std::string& path, std::size_t& bodySize) {
     std::FILE* file = Platform::Files::Open(path, "rb");
     if (!file)
@@ -453,9 +491,17 @@ std::unique_ptr<uint8_t[]> ReadArchiveBody(const std::string& path, std::size_t&
               ArchiveFormat::HasSignature(signature, sizeof signature);
     if (ok) {
         bodySize = std::size_t(fileSize) - ArchiveFormat::kSignatureSize;
-        // Left uninitialised: every byte is read over at once.
+        // Left uninitialised: every byte is read over at once. Each piece is
+        // unscrambled as soon as it is read, while it is still in the cache.
         body.reset(new (std::nothrow) uint8_t[bodySize == 0 ? 1 : bodySize]);
-        ok = body && std::fread(body.get(), 1, bodySize, file) == bodySize;
+        constexpr std::size_t kPiece = 64 * ArchiveFormat::kPageSize;
+        ok = body != nullptr;
+        for (std::size_t at = 0; ok && at < bodySize; at += kPiece) {
+            const std::size_t n = std::min(kPiece, bodySize - at);
+            ok = std::fread(body.get() + at, 1, n, file) == n;
+            if (ok)
+                ArchiveFormat::UnscrambleRange(body.get(), at, at + n);
+        }
     }
     std::fclose(file);
     if (!ok)
@@ -512,7 +558,6 @@ bool PakInterface::AddArchive(const std::string& path) {
     std::unique_ptr<uint8_t[]> body = ReadArchiveBody(path, bodySize);
     if (!body)
         return false;
-    ArchiveFormat::UnscrambleBody(body.get(), bodySize);
 
     // The own entry goes in first so that the directory is read through Open, the
     // same path every reader takes.

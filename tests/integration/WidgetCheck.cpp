@@ -7,14 +7,23 @@
 //
 // Besides the normal run: "--store-get NAME" prints a value of the check's
 // settings store (or "<none>"), "--store-delete NAME" removes it.
+//
+// With "-resources=FILE" it also reads that resource description, loads its group
+// "check" (an image CHECK_IMAGE and a bitmap font CHECK_FONT) and draws both at
+// (20, 420), and loads the group "sounds" and plays CHECK_SOUND.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
+#include "framework/app/ResourceHosting.h"
 #include "framework/app/TamoAppBase.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/resources/ResourceManager.h"
+#include "framework/util/Color.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Checkbox.h"
@@ -72,6 +81,23 @@ public:
     Tamo::WidgetManager* widgetManager = nullptr;
 };
 
+// Draws the description's image and, right of it, a text in its bitmap font.
+class ResourceView : public Tamo::Widget {
+public:
+    void Draw(Tamo::Graphics& g) override {
+        if (image != nullptr)
+            g.DrawImage(image, 0, 0);
+        if (font != nullptr) {
+            g.SetFont(font);
+            g.SetColor(Tamo::Color(255, 255, 255));
+            g.DrawString(kText, 40, 12);
+        }
+    }
+    static constexpr const char* kText = "ABBA";
+    Tamo::Image* image = nullptr;
+    Tamo::Font* font = nullptr;
+};
+
 class WidgetCheckApp : public Tamo::TamoAppBase,
                        public Tamo::CheckboxListener,
                        public Tamo::SliderListener,
@@ -86,6 +112,11 @@ public:
                 if (control != nullptr)
                     widgetManager->RemoveChild(control);
         }
+        if (widgetManager != nullptr && resourceView != nullptr)
+            widgetManager->RemoveChild(resourceView);
+        delete resourceView;
+        // The hold goes before the base deletes the shared images.
+        imageHold.reset();
         delete button;
         delete checkbox;
         delete slider;
@@ -110,7 +141,7 @@ public:
         if (const char* clip = std::getenv("WIDGET_CHECK_CLIPBOARD"))
             Platform::Window::SetClipboardText(clip);
         edit = new CheckEdit(kEditId, this);
-        edit->widgetManager = widgetManager;
+        edit->widgetManager = widgetManager.get();
         edit->SetBounds(20, 150, 150, 24);
         saveButton = new Tamo::ButtonWidget(kSaveId, this);
         saveButton->label = "Save";
@@ -130,6 +161,8 @@ public:
         widgetManager->AddChild(askButton);
         widgetManager->FocusWidget(edit);
         LogFocus();
+        if (!resourceFile.empty())
+            ShowResources();
 
         Tamo::Dialog* dialog = ReplaceDialog(kDialogId, true, "Widget check",
                                              "Do the controls answer as they should?", "", 1);
@@ -201,6 +234,14 @@ public:
         Log("ModalDialogClosed modal-stack " + std::to_string(ModalDepth()));
     }
 
+    void HandleCommandLineOption(const std::string& name, const std::string& value) override {
+        if (name == "-resources") {
+            resourceFile = value;
+            return;
+        }
+        TamoAppBase::HandleCommandLineOption(name, value);
+    }
+
 private:
     std::string CheckFile() const { return Tamo::GetDataFolder() + "check.dat"; }
 
@@ -267,6 +308,38 @@ private:
             std::to_string(frame.presentCount));
     }
 
+    // The description's group "check" on screen, then its sound played.
+    void ShowResources() {
+        Tamo::ResourceManager& resources = *resourceManager;
+        bool read = resources.ReadDescriptionFile(resourceFile);
+        bool loaded = read && resources.LoadWholeGroup("check");
+        Log(std::string("Resources ") + (loaded ? "1" : "0") + " " + resources.GetErrorText());
+        if (loaded) {
+            try {
+                imageHold = resources.RequireImage("CHECK_IMAGE");
+                resourceView = new ResourceView;
+                resourceView->image = Tamo::ResourceImageOf(imageHold.get());
+                resourceView->font = Tamo::ResourceFontOf(resources.RequireFont("CHECK_FONT"));
+                resourceView->SetBounds(20, 420, 200, 24);
+                widgetManager->AddChild(resourceView);
+                Log("ResourceView " + Bounds(*resourceView) + " text " + ResourceView::kText);
+            } catch (const Tamo::ResourceManagerException& e) {
+                Log(std::string("ResourceMissing ") + e.what());
+            }
+        }
+        bool soundLoaded = read && resources.LoadWholeGroup("sounds");
+        Log(std::string("SoundResources ") + (soundLoaded ? "1" : "0") + " " +
+            resources.GetErrorText());
+        if (soundLoaded) {
+            int id = resources.RequireSound("CHECK_SOUND");
+            PlaySoundById(id);
+            Log("SoundPlayed " + std::to_string(id));
+        }
+    }
+
+    std::string resourceFile;
+    std::unique_ptr<Tamo::ResourceImage> imageHold;
+    ResourceView* resourceView = nullptr;
     Tamo::ButtonWidget* button = nullptr;
     Tamo::Checkbox* checkbox = nullptr;
     Tamo::Slider* slider = nullptr;

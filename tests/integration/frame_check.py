@@ -19,6 +19,13 @@
       there: every bright background pixel under a band is about half as bright,
       and the pixels beside the bands are left as they were.
 
+  frame_check.py block FRAME.png X Y W H R G B
+      Every pixel of the rectangle (X, Y, W, H) has the colour (R, G, B), give or
+      take one step per channel.
+
+  frame_check.py white FRAME.png X Y W H COUNT
+      At least COUNT pixels of the rectangle are white (every channel 240 or more).
+
 Exits 0 when the check holds, 1 with a reason otherwise.
 """
 import struct
@@ -216,6 +223,24 @@ def shadow(shadowed, plain, x, y, w, h):
     print(f"frame_check: shadow halves {darkened} of {bright} bright pixels")
 
 
+def block(path, x, y, w, h, r, g, b):
+    _, _, rows = read_png(path)
+    for j in range(y, y + h):
+        for i in range(x, x + w):
+            p = rows[j][i]
+            if any(abs(c - want) > 1 for c, want in zip(p, (r, g, b))):
+                fail(f"{i},{j} is {p}, not {(r, g, b)}")
+    print(f"frame_check: {w} x {h} at {x},{y} all {(r, g, b)}")
+
+
+def white(path, x, y, w, h, count):
+    _, _, rows = read_png(path)
+    lit = sum(1 for j in range(y, y + h) for i in range(x, x + w) if min(rows[j][i]) >= 240)
+    if lit < count:
+        fail(f"only {lit} white pixels in {w} x {h} at {x},{y}, {count} wanted")
+    print(f"frame_check: {lit} white pixels in {w} x {h} at {x},{y}")
+
+
 def main(argv):
     if len(argv) == 3 and argv[0] == "same-picture":
         same_picture(argv[1], argv[2])
@@ -223,6 +248,10 @@ def main(argv):
         dialog(argv[1], *map(int, argv[2:]))
     elif len(argv) == 7 and argv[0] == "shadow":
         shadow(argv[1], argv[2], *map(int, argv[3:]))
+    elif len(argv) == 9 and argv[0] == "block":
+        block(argv[1], *map(int, argv[2:]))
+    elif len(argv) == 7 and argv[0] == "white":
+        white(argv[1], *map(int, argv[2:]))
     else:
         print(__doc__.strip(), file=sys.stderr)
         return 2

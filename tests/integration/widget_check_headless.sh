@@ -119,5 +119,64 @@ python3 "$frame_check" shadow "$root/frame.png" "$root/dialog.png" -8 "$shadow_y
 python3 "$frame_check" dialog "$root/frame.png" -8 "$shadow_y" 400 "$dialog_h" ||
     fail "the dragged dialog's panel or text is missing"
 
+# ---- Resources ----
+# A resource description names a picture, a bitmap font and a sound (by absolute
+# paths: the program runs in its own folder): the check
+# program draws the first two at (20, 420) and plays the sound. The picture is a
+# 24 x 16 block of (200, 40, 160); the font's glyphs are white, 6 pixels wide,
+# advancing 7, with ascent 10, and the text is drawn at (40, 12) in the view.
+mkdir -p "$root/work/res"
+python3 - "$root/work/res" <<'PY'
+import struct, sys, zlib
+folder = sys.argv[1]
+def png(name, width, height, rgba):
+    raw = b"".join(b"\0" + bytes(rgba) * width for _ in range(height))
+    def chunk(tag, body):
+        return (struct.pack(">I", len(body)) + tag + body +
+                struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF))
+    with open(f"{folder}/{name}", "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+png("check.png", 24, 16, (200, 40, 160, 255))
+png("glyphs.png", 16, 12, (255, 255, 255, 255))
+with open(f"{folder}/font.txt", "w") as f:
+    f.write("CreateLayer Main;\nLayerSetImage Main glyphs.png;\nLayerSetAscent Main 10;\n"
+            "LayerSetImageMap Main ('A' 'B') ((0 0 6 12) (8 0 6 12));\n"
+            "LayerSetCharWidths Main ('A' 'B') (7 7);\n")
+# One tenth of a second of a 440 Hz square wave, 22050 Hz, 16-bit mono.
+samples = b"".join(struct.pack("<h", 8000 if (i // 25) % 2 else -8000) for i in range(2205))
+with open(f"{folder}/check.wav", "wb") as f:
+    f.write(b"RIFF" + struct.pack("<I", 36 + len(samples)) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 1, 22050, 44100, 2, 16) + b"data" +
+            struct.pack("<I", len(samples)) + samples)
+with open(f"{folder}/../resources.xml", "w") as f:
+    f.write('<?xml version="1.0"?>\n<ResourceDescription>\n'
+            f'<Group name="check">\n<SetDefaults path="{folder}/" idprefix="CHECK_"/>\n'
+            '<Image path="check.png" id="IMAGE"/>\n<Font path="font.txt" id="FONT"/>\n</Group>\n'
+            '<Group name="sounds">\n<Sound path="check" id="SOUND" volume="0.5"/>\n</Group>\n'
+            '</ResourceDescription>\n')
+PY
+printf '500 close\n' >"$root/script"
+TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/frame.png" \
+    TAMO_AUDIO=null TAMO_AUDIO_CAPTURE="$root/capture.wav" \
+    "$program" -resources="$root/work/resources.xml" 2>"$log" || fail "exit code $? with -resources"
+grep -q '^Resources 1 $' "$log" || fail "the description's group did not load: $(grep '^Resources' "$log")"
+grep -q '^ResourceView 20 420 200 24 text ABBA$' "$log" || fail "no resource view"
+python3 "$frame_check" block "$root/frame.png" 20 420 24 16 200 40 160 ||
+    fail "the description's picture is missing from the frame"
+python3 "$frame_check" white "$root/frame.png" 60 420 30 16 250 ||
+    fail "the bitmap-font text is missing from the frame"
+# The sound goes through the application's sound manager, which loads it and plays it.
+grep -q '^SoundResources 1 ' "$log" || fail "the sound group did not load: $(grep '^SoundResources' "$log")"
+grep -q '^SoundPlayed ' "$log" || fail "the loaded sound was not played"
+# ... and it reached the mixer: the null output's capture holds the square wave.
+python3 - "$root/capture.wav" <<'PY' || fail "the played sound is not in the capture"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(b"data")
+samples = struct.unpack("<%dh" % ((len(data) - at - 8) // 2), data[at + 8:at + 8 + (len(data) - at - 8) // 2 * 2])
+sys.exit(0 if max(abs(v) for v in samples) > 1000 else 1)
+PY
+
 [ -n "${WIDGET_CHECK_SHOW:-}" ] && cat "$log" >&2
 echo "PASS"

@@ -16,6 +16,7 @@
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/graphics/pixels/DDImagePixels.h"
 #include "framework/graphics/pixels/LineWalk.h"
+#include "framework/graphics/pixels/MemoryImageRows.h"
 
 namespace Tamo {
 
@@ -42,23 +43,37 @@ void FillLoop(const LockedSurfaceDesc& d, const Rect& r, const Writer& write) {
     }
 }
 
-// An opaque fill writes one value: each row takes it 16 bytes a store where SSE2 is
-// there (the x86-64 baseline), then pixel by pixel for the rest.
+// An opaque fill writes one value. 32-bit rows take the memory images' row fill
+// (aligned vector stores, the widest the processor has); 16-bit rows go 16 bytes
+// a store. The rectangle is read into locals first: the stores could alias it, so
+// reading it through the reference would load it again after every store.
 template <typename Pixel>
 void FillValue(const LockedSurfaceDesc& d, const Rect& r, uint32_t value) {
+    const int width = r.width, height = r.height;
+    if (width <= 0 || height <= 0)
+        return;
     uint8_t* row = d.pixels + static_cast<std::ptrdiff_t>(r.y) * d.pitch;
-    for (int y = 0; y < r.height; ++y, row += d.pitch) {
-        Pixel* p = reinterpret_cast<Pixel*>(row) + r.x;
+    if constexpr (sizeof(Pixel) == 4) {
+        if (d.pitch % 4 == 0) {
+            PixelRows::FillOpaque(PixelRows::Block{reinterpret_cast<uint32_t*>(row) + r.x,
+                                                   d.pitch / 4, width, height},
+                                  value);
+            return;
+        }
+    }
+    const int pitch = d.pitch, left = r.x;
+    for (int y = 0; y < height; ++y, row += pitch) {
+        Pixel* p = reinterpret_cast<Pixel*>(row) + left;
         int x = 0;
 #if defined(__SSE2__)
         constexpr int kPerStore = 16 / static_cast<int>(sizeof(Pixel));
         const __m128i wide = sizeof(Pixel) == 4
                                  ? _mm_set1_epi32(static_cast<int>(value))
                                  : _mm_set1_epi16(static_cast<short>(static_cast<Pixel>(value)));
-        for (; x + kPerStore <= r.width; x += kPerStore)
+        for (; x + kPerStore <= width; x += kPerStore)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), wide);
 #endif
-        for (; x < r.width; ++x)
+        for (; x < width; ++x)
             p[x] = static_cast<Pixel>(value);
     }
 }

@@ -109,6 +109,7 @@ DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow,
             return RESULT_DD_CREATE_FAIL;
         directDraw7 = static_cast<DirectDraw*>(made);
         void* first = nullptr;
+        // The misspelt call name is kept as the display has always logged it.
         if (CheckDDResult("QueryrInterface IID_IDirectDraw",
                           directDraw7->QueryInterface(Dd::InterfaceId::DirectDraw, &first)))
             return RESULT_DD_CREATE_FAIL;

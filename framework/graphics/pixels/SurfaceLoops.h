@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/graphics/pixels/PixelFormat.h"
 #include "framework/util/Color.h"
@@ -423,6 +427,28 @@ struct AddBytes32 {
         const uint32_t sum = low ^ ((a ^ b) & 0x808080);
         return sum | ((carryOut >> 7) * 0xFF);
     }
+    // Blend over a run of n words, four at a time with the processor's saturating
+    // byte add (the high byte of both cleared first, as Blend does).
+    template <bool Mirror>
+    void BlendRun(uint32_t* d, const uint32_t* s, int n) const {
+        int k = 0;
+#if defined(__SSE2__)
+        const __m128i low = _mm_set1_epi32(0xFFFFFF);
+        for (; k + 4 <= n; k += 4) {
+            __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+            uint32_t* at = Mirror ? d - k - 3 : d + k;
+            if constexpr (Mirror)
+                sv = _mm_shuffle_epi32(sv, _MM_SHUFFLE(0, 1, 2, 3));
+            const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                             _mm_adds_epu8(_mm_and_si128(dv, low), _mm_and_si128(sv, low)));
+        }
+#endif
+        for (; k < n; ++k) {
+            uint32_t& out = Mirror ? d[-k] : d[k];
+            out = Blend(out, s[k]);
+        }
+    }
 };
 
 // True when every channel is one whole byte of the low 24 bits.
@@ -457,8 +483,14 @@ void RunLoop(const Target& t, const Src& src, const uint8_t* runs, int width, in
                         d[k * step] = form.Opaque(d[k * step], src[si + static_cast<size_t>(k)]);
                     break;
                 case RunClass::Blend:
-                    for (int k = 0; k < n; ++k)
-                        d[k * step] = form.Blend(d[k * step], src[si + static_cast<size_t>(k)]);
+                    // A form with a run form takes the whole run of plain words.
+                    if constexpr (std::is_same_v<Src, WordsOf> &&
+                                  requires { form.template BlendRun<Mirror>(d, src.w, n); }) {
+                        form.template BlendRun<Mirror>(d, src.w + si, n);
+                    } else {
+                        for (int k = 0; k < n; ++k)
+                            d[k * step] = form.Blend(d[k * step], src[si + static_cast<size_t>(k)]);
+                    }
                     break;
             }
             si += static_cast<size_t>(n);
@@ -606,25 +638,95 @@ inline StretchSteps MakeStretchSteps(const Rect& q, const RectD& f) {
     return s;
 }
 
+// Each destination row samples the same columns, so they are worked out once per
+// call. Where an opaque word is copied as it is (StretchWhite with narrow masks on
+// 32-bit pixels), a source row is sampled once into a row of the destination's
+// width, which serves every destination row that samples it (two of them at x2),
+// and each destination row then goes four pixels a step: four opaque words are
+// copied and four transparent ones skipped with one test, and only a group that
+// mixes them is taken pixel by pixel.
 template <bool Mirror, class Form, class Src>
 void StretchLoop(const Target& t, const Src& src, int width, const Rect& q, const StretchSteps& st,
                  const Form& form) {
     using P = typename Form::Pixel;
-    for (int j = 0; j < q.height; ++j) {
+    const int w = q.width, h = q.height;
+    if (w <= 0)
+        return;
+    std::vector<uint32_t> columns(static_cast<size_t>(w));
+    for (int i = 0; i < w; ++i)
+        columns[static_cast<size_t>(i)] =
+            (static_cast<uint32_t>(st.x0) +
+             static_cast<uint32_t>(i) * static_cast<uint32_t>(st.xstep)) >>
+            16;
+    const uint32_t* column = columns.data();
+    constexpr bool kSampledRows = std::is_same_v<Form, StretchWhite<uint32_t, true>>;
+    std::vector<uint32_t> sampledRow(kSampledRows ? static_cast<size_t>(w) : 0);
+    uint32_t* sampled = sampledRow.data();
+    // At x2 from a whole column the columns go c, c, c + 1, c + 1, ...
+    bool doubled = false;
+    if constexpr (kSampledRows && std::is_same_v<Src, WordsOf>) {
+        doubled = true;
+        for (int i = 0; i < w && doubled; ++i)
+            doubled = column[i] == column[0] + static_cast<uint32_t>(i) / 2;
+    }
+    size_t sampledBase = SIZE_MAX;
+    const ptrdiff_t step = Mirror ? -1 : 1;
+    for (int j = 0; j < h; ++j) {
         uint32_t sy = (static_cast<uint32_t>(st.y0) +
                        static_cast<uint32_t>(j) * static_cast<uint32_t>(st.ystep)) >>
                       16;
         size_t rowBase = static_cast<size_t>(sy) * static_cast<size_t>(width);
-        P* d = t.Row<P>(q.y + j) + (Mirror ? q.x + q.width - 1 : q.x);
-        const ptrdiff_t step = Mirror ? -1 : 1;
-        for (int i = 0; i < q.width; ++i) {
-            uint32_t sx = (static_cast<uint32_t>(st.x0) +
-                           static_cast<uint32_t>(i) * static_cast<uint32_t>(st.xstep)) >>
-                          16;
-            uint32_t s = src[rowBase + sx];
-            if (form.Skip(s))
-                continue;
-            d[i * step] = form.Apply(d[i * step], s);
+        P* d = t.Row<P>(q.y + j) + (Mirror ? q.x + w - 1 : q.x);
+        if constexpr (kSampledRows) {
+            if (rowBase != sampledBase) {
+                int i = 0;
+#if defined(__SSE2__)
+                if (doubled) {
+                    // Each source word twice: four words make eight.
+                    const uint32_t* from = src.w + rowBase + column[0];
+                    for (; i + 8 <= w; i += 8, from += 4) {
+                        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(sampled + i),
+                                         _mm_unpacklo_epi32(v, v));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(sampled + i + 4),
+                                         _mm_unpackhi_epi32(v, v));
+                    }
+                }
+#endif
+                for (; i < w; ++i)
+                    sampled[i] = src[rowBase + column[i]];
+                sampledBase = rowBase;
+            }
+            int i = 0;
+#if defined(__SSE2__)
+            const __m128i opaque = _mm_set1_epi32(255);
+            for (; i + 4 <= w; i += 4) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sampled + i));
+                const int kinds = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(v, 24), opaque));
+                if (kinds == 0xFFFF) {
+                    if constexpr (Mirror)
+                        v = _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(Mirror ? d - i - 3 : d + i), v);
+                    continue;
+                }
+                if (_mm_movemask_epi8(
+                        _mm_cmpeq_epi32(_mm_srli_epi32(v, 24), _mm_setzero_si128())) == 0xFFFF)
+                    continue;
+                for (int k = i; k < i + 4; ++k)
+                    if (!form.Skip(sampled[k]))
+                        d[k * step] = form.Apply(d[k * step], sampled[k]);
+            }
+#endif
+            for (; i < w; ++i)
+                if (!form.Skip(sampled[i]))
+                    d[i * step] = form.Apply(d[i * step], sampled[i]);
+        } else {
+            for (int i = 0; i < w; ++i) {
+                uint32_t s = src[rowBase + column[i]];
+                if (form.Skip(s))
+                    continue;
+                d[i * step] = form.Apply(d[i * step], s);
+            }
         }
     }
 }

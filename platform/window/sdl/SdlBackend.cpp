@@ -29,6 +29,15 @@ struct NativeWindow {
     // Where the last present put the picture, so it can be shown again unchanged.
     bool presented = false;
     IntRect lastDestination;
+    // With the software renderer the window surface is what it draws into. While
+    // that surface shows the texture unscaled at `surfaceDestination` (black
+    // around it), a present copies only its dirty rows there and updates only
+    // those on the screen; the texture then lags behind (textureStale) and is
+    // read back from the surface before the renderer draws it again.
+    bool softwareRenderer = false;
+    SDL_Surface* heldSurface = nullptr;
+    IntRect surfaceDestination;
+    bool textureStale = false;
 };
 
 // SDL's shape for a system cursor id; the core has already refused unknown ids.
@@ -118,6 +127,11 @@ public:
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // A window surface of the system's own (shared memory on X11), not one SDL
+        // emulates with a GPU texture that it uploads and draws whole on every
+        // update: the software renderer draws there, and a dirty present then
+        // sends only its rectangle.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             OutputDebugText(std::string("SDL video could not start: ") + SDL_GetError() + "\n");
             return false;
@@ -293,6 +307,14 @@ public:
                 uint8_t kind = event.window.event;
                 if (kind == SDL_WINDOWEVENT_MOVED || kind == SDL_WINDOWEVENT_SIZE_CHANGED)
                     RememberNormal(handle);
+                // A new surface, or a screen that lost what it showed: the next
+                // present draws everything again.
+                if (kind == SDL_WINDOWEVENT_SIZE_CHANGED || kind == SDL_WINDOWEVENT_RESIZED ||
+                    kind == SDL_WINDOWEVENT_EXPOSED || kind == SDL_WINDOWEVENT_SHOWN ||
+                    kind == SDL_WINDOWEVENT_RESTORED) {
+                    if (NativeWindow* w = Get(handle))
+                        ForgetSurface(*w);
+                }
             }
             translator_.Translate(event, target, out);
         }
@@ -371,15 +393,23 @@ public:
         NativeWindow* w = Get(handle);
         if (!w || !EnsureTexture(*w, width, height))
             return;
-        if (dirty.Width() > 0 && dirty.Height() > 0) {
+        const bool anyDirty = dirty.Width() > 0 && dirty.Height() > 0;
+        w->presented = true;
+        w->lastDestination = destination;
+        if (SDL_Surface* surface = HeldSurface(*w);
+            surface && destination == w->surfaceDestination) {
+            if (anyDirty)
+                PresentToSurface(*w, surface, pixels, pitch, dirty);
+            return;
+        }
+        RefreshTexture(*w);
+        if (anyDirty) {
             SDL_Rect part{dirty.left, dirty.top, dirty.Width(), dirty.Height()};
             const auto* first = reinterpret_cast<const uint8_t*>(pixels) +
                                 static_cast<size_t>(dirty.top) * static_cast<size_t>(pitch) +
                                 static_cast<size_t>(dirty.left) * 4;
             SDL_UpdateTexture(w->texture, &part, first, pitch);
         }
-        w->presented = true;
-        w->lastDestination = destination;
         ShowTexture(*w);
     }
 
@@ -521,7 +551,80 @@ private:
             w->normalClient = ClientOf(w->window);
     }
 
+    // The window surface, when it still shows the texture unscaled as the last full
+    // render left it; null otherwise. A resize gives the window a new surface.
+    static SDL_Surface* HeldSurface(NativeWindow& w) {
+        if (!w.heldSurface)
+            return nullptr;
+        SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+        if (surface != w.heldSurface || !SurfaceFitsTexture(w, surface, w.surfaceDestination)) {
+            w.heldSurface = nullptr;
+            return nullptr;
+        }
+        return surface;
+    }
+
+    // Whether the renderer's surface takes the texture's words as they are, with
+    // the destination unscaled and inside it.
+    static bool SurfaceFitsTexture(const NativeWindow& w, const SDL_Surface* surface,
+                                   const IntRect& d) {
+        return surface && surface->format->format == SDL_PIXELFORMAT_RGB888 &&
+               d.Width() == w.textureWidth && d.Height() == w.textureHeight && d.left >= 0 &&
+               d.top >= 0 && d.right <= surface->w && d.bottom <= surface->h;
+    }
+
+    // The dirty rows copied straight into the window surface, and only they shown.
+    static void PresentToSurface(NativeWindow& w, SDL_Surface* surface, const uint32_t* pixels,
+                                 int pitch, const IntRect& dirty) {
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+            return;
+        const IntRect& d = w.surfaceDestination;
+        const size_t bytes = static_cast<size_t>(dirty.Width()) * 4;
+        for (int y = dirty.top; y < dirty.bottom; ++y) {
+            const auto* from = reinterpret_cast<const uint8_t*>(pixels) +
+                               static_cast<size_t>(y) * static_cast<size_t>(pitch) +
+                               static_cast<size_t>(dirty.left) * 4;
+            auto* to = static_cast<uint8_t*>(surface->pixels) +
+                       static_cast<size_t>(d.top + y) * static_cast<size_t>(surface->pitch) +
+                       static_cast<size_t>(d.left + dirty.left) * 4;
+            std::memcpy(to, from, bytes);
+        }
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        w.textureStale = true;
+        const SDL_Rect shown{d.left + dirty.left, d.top + dirty.top, dirty.Width(), dirty.Height()};
+        SDL_UpdateWindowSurfaceRects(w.window, &shown, 1);
+    }
+
+    // The surface may no longer show the frame: bring the texture up to date while
+    // it still does, then draw through the renderer again.
+    static void ForgetSurface(NativeWindow& w) {
+        RefreshTexture(w);
+        w.heldSurface = nullptr;
+    }
+
+    // Brings a lagging texture up to date from the surface that shows it.
+    static void RefreshTexture(NativeWindow& w) {
+        if (!w.textureStale)
+            return;
+        w.textureStale = false;
+        // The held surface itself, not the window's current one: after a resize
+        // SDL frees it only when the surface is asked for next, so until then it
+        // still holds the frame.
+        SDL_Surface* surface = w.heldSurface;
+        if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
+            return;
+        const IntRect& d = w.surfaceDestination;
+        const auto* first = static_cast<const uint8_t*>(surface->pixels) +
+                            static_cast<size_t>(d.top) * static_cast<size_t>(surface->pitch) +
+                            static_cast<size_t>(d.left) * 4;
+        SDL_UpdateTexture(w.texture, nullptr, first, surface->pitch);
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+    }
+
     static void ShowTexture(NativeWindow& w) {
+        RefreshTexture(w);
         // The back buffer is undefined after a present: always draw all of it.
         SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
         SDL_RenderClear(w.renderer);
@@ -534,6 +637,16 @@ private:
                                                : SDL_ScaleModeLinear);
         SDL_RenderCopy(w.renderer, w.texture, nullptr, &to);
         SDL_RenderPresent(w.renderer);
+        // The software renderer has drawn into the window surface: from now on
+        // presents at this destination may write there directly.
+        w.heldSurface = nullptr;
+        if (w.softwareRenderer) {
+            SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+            if (SurfaceFitsTexture(w, surface, d)) {
+                w.heldSurface = surface;
+                w.surfaceDestination = d;
+            }
+        }
     }
 
     bool EnsureTexture(NativeWindow& w, int width, int height) {
@@ -543,11 +656,16 @@ private:
                 OutputDebugText(std::string("No renderer: ") + SDL_GetError() + "\n");
                 return false;
             }
+            SDL_RendererInfo info;
+            w.softwareRenderer = SDL_GetRendererInfo(w.renderer, &info) == 0 &&
+                                 (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         }
         if (w.texture && w.textureWidth == width && w.textureHeight == height)
             return true;
         if (w.texture)
             SDL_DestroyTexture(w.texture);
+        w.heldSurface = nullptr;
+        w.textureStale = false;
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
                                       SDL_TEXTUREACCESS_STREAMING, width, height);
         w.textureWidth = w.texture ? width : 0;

@@ -36,7 +36,7 @@ protected:
         Platform::Clock::SetVirtual(true);
         ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
         app = std::make_unique<LoggingApp>();
-        manager = app->widgetManager;
+        manager = app->widgetManager.get();
         manager->width = 800;
         manager->height = 600;
     }

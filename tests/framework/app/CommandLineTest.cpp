@@ -144,9 +144,9 @@ protected:
         app->mainWindow = TamoTest::CreateAppWindow(*app, 0, 0);
         window = app->mainWindow;
         // The filter saw the creation before the handle was known; start over.
-        app->screenSaverCreatedSeen = false;
+        app->screenSaver.createdSeen = false;
         SendMessage(window, WM_CREATE, 0, 0);
-        app->screenSaverMouseMoves = 0;
+        app->screenSaver.mouseMoves = 0;
     }
     void TearDown() override {
         app.reset();
@@ -174,10 +174,10 @@ protected:
 TEST_F(ScreenSaverFilter, ThreeSmallMovesKeepItUpTheFourthEndsIt) {
     for (int i = 1; i <= 3; ++i)
         Move(10 + i, 10);
-    EXPECT_FALSE(app->screenSaverClosing);
+    EXPECT_FALSE(app->screenSaver.closing);
     EXPECT_TRUE(app->messageQueue.empty()) << "swallowed moves are not queued";
     Move(20, 10);
-    EXPECT_TRUE(app->screenSaverClosing);
+    EXPECT_TRUE(app->screenSaver.closing);
     // The filter closes; the close itself passes it from then on.
     EXPECT_TRUE(CloseWasPosted());
 }
@@ -185,12 +185,12 @@ TEST_F(ScreenSaverFilter, ThreeSmallMovesKeepItUpTheFourthEndsIt) {
 TEST_F(ScreenSaverFilter, KeysAndButtonsEndItAtOnceButSomeSystemCommandsAreSwallowed) {
     for (WPARAM command : {WPARAM{0xF040}, WPARAM{0xF050}, WPARAM{SC_CLOSE}, WPARAM{SC_SCREENSAVE}})
         EXPECT_EQ(SendMessage(window, WM_SYSCOMMAND, command, 0), 0);
-    EXPECT_FALSE(app->screenSaverClosing);
+    EXPECT_FALSE(app->screenSaver.closing);
     SendMessage(window, WM_ACTIVATEAPP, 1, 0);
-    EXPECT_FALSE(app->screenSaverClosing) << "being activated is no user input";
+    EXPECT_FALSE(app->screenSaver.closing) << "being activated is no user input";
 
     SendMessage(window, WM_KEYDOWN, 'K', 0);
-    EXPECT_TRUE(app->screenSaverClosing);
+    EXPECT_TRUE(app->screenSaver.closing);
     EXPECT_TRUE(CloseWasPosted());
 }
 
@@ -199,10 +199,10 @@ TEST_F(ScreenSaverFilter, MonitorPowerOffMovesTheMouseWithoutEndingIt) {
     for (int i = 1; i <= 6; ++i)
         Move(100 + 10 * i, 100);
     SendMessage(window, WM_ACTIVATEAPP, 0, 0);
-    EXPECT_FALSE(app->screenSaverClosing);
+    EXPECT_FALSE(app->screenSaver.closing);
 
     SendMessage(window, WM_KEYDOWN, 'K', 0);
-    EXPECT_TRUE(app->screenSaverClosing) << "a key is the user even right after power-off";
+    EXPECT_TRUE(app->screenSaver.closing) << "a key is the user even right after power-off";
 }
 
 TEST_F(ScreenSaverFilter, AfterTheSecondMovesEndItAgain) {
@@ -210,7 +210,7 @@ TEST_F(ScreenSaverFilter, AfterTheSecondMovesEndItAgain) {
     Platform::Clock::Sleep(1000);
     for (int i = 1; i <= 4; ++i)
         Move(100 + 10 * i, 100);
-    EXPECT_TRUE(app->screenSaverClosing);
+    EXPECT_TRUE(app->screenSaver.closing);
 }
 
 // ---- The screen-saver pause of a framed window ----
@@ -223,25 +223,25 @@ TEST_F(CommandLineOptions, TheSystemScreenSaverPausesTheLoopUntilTheUserIsBack) 
     uint32_t now = Platform::Clock::TickCount();
     info.lastInputTick = now - 7000;
     Headless::SetScreenSaver(info);
-    app->screenSaverLastPoll = now - 20000;  // the settings are due for a look
+    app->screenSaver.lastPoll = now - 20000;  // the settings are due for a look
     app->PollScreenSaverActive(now);
-    EXPECT_FALSE(app->screenSaverPaused);
+    EXPECT_FALSE(app->screenSaver.paused);
 
     now += 1500;
     app->PollScreenSaverActive(now);
-    EXPECT_TRUE(app->screenSaverPaused);
+    EXPECT_TRUE(app->screenSaver.paused);
 
     info.running = true;
     info.lastInputTick = now + 500;
     Headless::SetScreenSaver(info);
     app->widgetManager->dirty = false;
     app->PollScreenSaverActive(now + 1000);
-    EXPECT_TRUE(app->screenSaverPaused) << "the system saver still runs";
+    EXPECT_TRUE(app->screenSaver.paused) << "the system saver still runs";
 
     info.running = false;
     Headless::SetScreenSaver(info);
     app->PollScreenSaverActive(now + 2000);
-    EXPECT_FALSE(app->screenSaverPaused);
+    EXPECT_FALSE(app->screenSaver.paused);
     EXPECT_TRUE(app->widgetManager->dirty) << "everything is drawn again";
 }
 
@@ -258,9 +258,9 @@ TEST_F(CommandLineOptions, NoPauseWhenTheSaverIsOffFullScreenOrItselfASaver) {
         Headless::SetScreenSaver(info);
         app->actuallyWindowed = c.framed;
         app->screenSaverMode = c.saverMode;
-        app->screenSaverLastPoll = 0;
+        app->screenSaver.lastPoll = 0;
         app->PollScreenSaverActive(Platform::Clock::TickCount() + 60000);
-        EXPECT_FALSE(app->screenSaverPaused);
+        EXPECT_FALSE(app->screenSaver.paused);
     }
 }
 

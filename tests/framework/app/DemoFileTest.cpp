@@ -137,7 +137,7 @@ TEST(DemoFileRead, GoodFilesGiveSeedMarkersLengthAndStream) {
     ASSERT_EQ(r.app.demoMarkers.size(), 2u);
     EXPECT_EQ(r.app.demoMarkers[1].name, "b");
     EXPECT_EQ(r.app.demoMarkers[1].updateNumber, 5000);
-    EXPECT_EQ(r.app.demoLengthUpdates, 777);
+    EXPECT_EQ(r.app.demoReplay.lengthUpdates, 777);
     EXPECT_EQ(r.app.demoStream.GetByteCount(), 2);
     EXPECT_EQ(r.app.demoStream.GetByte(), 0x12);
 
@@ -146,7 +146,7 @@ TEST(DemoFileRead, GoodFilesGiveSeedMarkersLengthAndStream) {
     Reader old("v1.dmo");
     ASSERT_TRUE(old.Read()) << old.error;
     EXPECT_TRUE(old.app.demoMarkers.empty());
-    EXPECT_EQ(old.app.demoLengthUpdates, 55);
+    EXPECT_EQ(old.app.demoReplay.lengthUpdates, 55);
     EXPECT_EQ(old.app.demoStream.GetByteCount(), 1);
 }
 
@@ -160,7 +160,7 @@ TEST(DemoFileRead, LongVersionTextIsComparedOnItsFirst255Bytes) {
     ASSERT_TRUE(same.Read()) << same.error;
     ASSERT_EQ(same.app.demoMarkers.size(), 1u);
     EXPECT_EQ(same.app.demoMarkers[0].name, "m");
-    EXPECT_EQ(same.app.demoLengthUpdates, 31);
+    EXPECT_EQ(same.app.demoReplay.lengthUpdates, 31);
 
     Reader other("long.dmo", std::string(254, 'v') + "w");
     EXPECT_FALSE(other.Read());
@@ -182,7 +182,7 @@ TEST(DemoFileWrite, WrittenFileReadsBackAndAFailureIsLogged) {
     Reader r("rec/sub/out.dmo");
     ASSERT_TRUE(r.Read()) << r.error;
     EXPECT_EQ(r.app.randomSeed, 99u);
-    EXPECT_EQ(r.app.demoLengthUpdates, 1234);
+    EXPECT_EQ(r.app.demoReplay.lengthUpdates, 1234);
     EXPECT_TRUE(r.app.demoMarkers.empty());
     EXPECT_EQ(
         AsText(std::vector<uint8_t>(r.app.demoStream.GetData(), r.app.demoStream.GetData() + 2)),
@@ -323,7 +323,7 @@ TEST(DemoNumberedFiles, PlaynumFindsWhereRecnumRecordsAndKeepsThatFile) {
     app.HandleCommandLineOption("-playnum", "2");
     std::string error;
     EXPECT_TRUE(app.ReadDemoFile(error)) << error;
-    EXPECT_EQ(app.demoLengthUpdates, 20);
+    EXPECT_EQ(app.demoReplay.lengthUpdates, 20);
 }
 
 TEST(DemoOptions, PlayRecordAndDemoFile) {

@@ -26,6 +26,7 @@
 #include "platform/window/Headless.h"
 #include "platform/window/ModalDialog.h"
 #include "platform/window/Window.h"
+#include "tests/framework/app/FrameTimingSeam.h"
 #include "tests/framework/widgets/WidgetTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -218,7 +219,7 @@ TEST_F(DemoRecording, MousePositionsAreMappedAndClamped) {
 TEST(DemoDisplayMode, UsesWholeBytes) {
     TempHome home;  // the recorder writes its demo file when destroyed
     TamoAppBase app;
-    app.display = new DDInterface;
+    app.display = std::make_unique<DDInterface>();
     app.display->refreshRate = 0x13C;  // only the low byte is kept
     app.windowed = true;
     app.demoRecording = true;
@@ -251,7 +252,7 @@ TEST_F(DemoRecording, EventsWaitForTheirUpdate) {
     Scene replay;
     Replay(live.app, replay.app);
     replay.app.loadingHandedOver = true;
-    replay.app.loadingCompleteReplayed = true;
+    replay.app.demoReplay.loadingCompleteReplayed = true;
     std::vector<int> keyAt;
     for (int i = 0; i < 5 && !replay.app.shuttingDown; ++i) {
         std::size_t before = replay.log.size();
@@ -317,7 +318,7 @@ TEST_F(DemoRecording, ANestedLoopGetsItsAnswerAtItsUpdateAndNothingAfterIt) {
     player.widgetManager->FocusWidget(&widget);
     Replay(live.app, player);
     player.loadingHandedOver = true;
-    player.loadingCompleteReplayed = true;
+    player.demoReplay.loadingCompleteReplayed = true;
     bool updated = false;
     for (int step = 0; step < 500 && player.updateCount < 8; ++step)
         player.StepMainLoop(updated);
@@ -365,7 +366,7 @@ TEST(DemoReplay, HandOverWaitsForTheRecordedPointAndTheLoadingThread) {
     EXPECT_FALSE(player.loadingHandedOver);
     // The recording handed over at 7; this loading thread is slower.
     EXPECT_FALSE(player.UpdateIfReady());
-    EXPECT_TRUE(player.loadingCompleteReplayed);
+    EXPECT_TRUE(player.demoReplay.loadingCompleteReplayed);
     EXPECT_EQ(player.updateCount, 7);
     player.loadingFinished = true;
     EXPECT_TRUE(player.UpdateIfReady());
@@ -426,12 +427,12 @@ TEST(DemoThreads, RecordedOnTheMainThreadAndReplayedWhenDue) {
     ThreadedRun playing;
     Replay(recording.app, playing.app);
     playing.app.loadingThreadStarted = true;
-    playing.app.loadingHandedOver = playing.app.loadingCompleteReplayed = false;
+    playing.app.loadingHandedOver = playing.app.demoReplay.loadingCompleteReplayed = false;
     playing.app.updateCount = 4;
     // Nothing asked yet: the due event stays pending and the update waits.
     playing.app.PlayDemoEvents();
     EXPECT_FALSE(playing.app.UpdateIfReady());
-    EXPECT_FALSE(playing.app.needNextHead);
+    EXPECT_FALSE(playing.app.demoReplay.needNextHead);
     bool replayedSave = false;
     Buffer replayedLoad;
     bool replayedLoadOk = false;
@@ -560,7 +561,7 @@ TEST(DemoHttp, AForeignTransferLeavesTheEventPending) {
     ASSERT_TRUE(player.ReadDemoHttpResult(7, result, content));
     EXPECT_EQ(result, 4);
     EXPECT_EQ(content, "reply body");
-    EXPECT_TRUE(player.needNextHead);
+    EXPECT_TRUE(player.demoReplay.needNextHead);
     EXPECT_TRUE(player.demoStream.IsExhausted());
 }
 
@@ -627,30 +628,30 @@ TEST(DemoClipboard, LongTextsAreCutTheSameInTheLiveRun) {
 TEST(DemoControls, JumpsGoForwardOnlyAndSoundToggles) {
     TamoAppBase app;
     app.demoPlaying = true;
-    app.demoLengthUpdates = 100000;
+    app.demoReplay.lengthUpdates = 100000;
     app.updateCount = 50;
     struct Case {
         char key;
         int target;
     } cases[] = {{'4', 100000 - 12000}, {'5', 100000 - 9000}, {'9', 100000 - 500}, {'0', 100000}};
     for (const Case& c : cases) {
-        app.demoJumpTarget = 0;
+        app.demoReplay.jumpTarget = 0;
         app.HandleDemoControl(c.key);
-        EXPECT_EQ(app.demoJumpTarget, c.target) << c.key;
+        EXPECT_EQ(app.demoReplay.jumpTarget, c.target) << c.key;
     }
     // At or before the current update nothing changes.
     app.updateCount = 99600;
-    app.demoJumpTarget = 1;
+    app.demoReplay.jumpTarget = 1;
     app.HandleDemoControl('8');
-    EXPECT_EQ(app.demoJumpTarget, 1);
+    EXPECT_EQ(app.demoReplay.jumpTarget, 1);
     app.HandleDemoControl('N');
-    EXPECT_EQ(app.demoJumpTarget, 99601);
-    EXPECT_TRUE(app.demoStepping);
+    EXPECT_EQ(app.demoReplay.jumpTarget, 99601);
+    EXPECT_TRUE(app.demoReplay.stepping);
     // A length near the top of int: computed in 64 bits.
     app.updateCount = 0;
-    app.demoLengthUpdates = INT_MAX;
+    app.demoReplay.lengthUpdates = INT_MAX;
     app.HandleDemoControl('4');
-    EXPECT_EQ(app.demoJumpTarget, INT_MAX - 12000);
+    EXPECT_EQ(app.demoReplay.jumpTarget, INT_MAX - 12000);
 
     app.SetMusicVolume(0.4);
     app.SetSfxVolume(0.7);
@@ -670,9 +671,9 @@ protected:
         app = std::make_unique<TamoAppBase>();
         app->registryKeyName = kKey;
         app->demoPlaying = true;
-        app->demoLengthUpdates = 365000;
+        app->demoReplay.lengthUpdates = 365000;
         app->updateCount = 200;
-        app->timeAccumulator = 55.0;
+        TimingOf(*app).timeAccumulator = 55.0;
     }
     void TearDown() override {
         Headless::SetDialogResponder({});
@@ -683,8 +684,8 @@ protected:
         Headless::SetDialogResponder(std::move(responder));
     }
     void ExpectFrameTimerRestarted() {
-        EXPECT_EQ(app->timeAccumulator, 0.0);
-        app->timeAccumulator = 55.0;
+        EXPECT_EQ(TimingOf(*app).timeAccumulator, 0.0);
+        TimingOf(*app).timeAccumulator = 55.0;
     }
     Platform::SettingsStore Store() const { return Platform::SettingsStore(kKey); }
     std::string StoredJumpTime() const {
@@ -719,17 +720,17 @@ TEST_F(DemoDialogTest, MarkerListShowsWhatLiesAheadAndJumpsToIt) {
     EXPECT_GT(list->horizontalExtent, 0);
     EXPECT_EQ(list->rect.left, 10);
     EXPECT_EQ(list->rect.right, seen.client.right - 10);
-    EXPECT_EQ(app->demoJumpTarget, 5000);
+    EXPECT_EQ(app->demoReplay.jumpTarget, 5000);
     ExpectFrameTimerRestarted();
 
-    app->demoJumpTarget = 0;
+    app->demoReplay.jumpTarget = 0;
     Respond([](Headless::DialogControl& dialog) {
         dialog.Select(100, 0);
         dialog.Key(VK_ESCAPE);
         EXPECT_TRUE(dialog.Ended());
     });
     app->ShowDemoMarkerList();
-    EXPECT_EQ(app->demoJumpTarget, 0);
+    EXPECT_EQ(app->demoReplay.jumpTarget, 0);
     ExpectFrameTimerRestarted();
 
     // Nothing ahead: the empty list still closes.
@@ -740,7 +741,7 @@ TEST_F(DemoDialogTest, MarkerListShowsWhatLiesAheadAndJumpsToIt) {
         EXPECT_TRUE(dialog.Ended());
     });
     app->ShowDemoMarkerList();
-    EXPECT_EQ(app->demoJumpTarget, 0);
+    EXPECT_EQ(app->demoReplay.jumpTarget, 0);
 }
 
 TEST_F(DemoDialogTest, JumpDialogReadsSetsAndStoresTheTime) {
@@ -759,29 +760,29 @@ TEST_F(DemoDialogTest, JumpDialogReadsSetsAndStoresTheTime) {
     EXPECT_EQ(edit->text, "1:30");
     EXPECT_EQ(edit->selectionStart, 0);
     EXPECT_EQ(edit->selectionEnd, 4);
-    EXPECT_EQ(app->demoJumpTarget, 365000 - 9100);
+    EXPECT_EQ(app->demoReplay.jumpTarget, 365000 - 9100);
     EXPECT_EQ(StoredJumpTime(), std::string("1:30\0", 5));
     ExpectFrameTimerRestarted();
 
     for (const char* text : {"90", "0:1:30"}) {
-        app->demoJumpTarget = 0;
+        app->demoReplay.jumpTarget = 0;
         Respond([&](Headless::DialogControl& dialog) {
             dialog.SetText(100, text);
             dialog.Key(VK_RETURN);
         });
         app->ShowDemoJumpDialog();
-        EXPECT_EQ(app->demoJumpTarget, 365000 - 9100) << text;
+        EXPECT_EQ(app->demoReplay.jumpTarget, 365000 - 9100) << text;
         EXPECT_EQ(StoredJumpTime(), std::string(text) + '\0');
         ExpectFrameTimerRestarted();
     }
 
-    app->demoJumpTarget = 0;
+    app->demoReplay.jumpTarget = 0;
     Respond([](Headless::DialogControl& dialog) {
         dialog.SetText(100, "5");
         dialog.Press(IDCANCEL);
     });
     app->ShowDemoJumpDialog();
-    EXPECT_EQ(app->demoJumpTarget, 0);
+    EXPECT_EQ(app->demoReplay.jumpTarget, 0);
     EXPECT_EQ(StoredJumpTime(), std::string("0:1:30\0", 7));
     ExpectFrameTimerRestarted();
 
@@ -792,7 +793,7 @@ TEST_F(DemoDialogTest, JumpDialogReadsSetsAndStoresTheTime) {
         dialog.Press(IDOK);
     });
     app->ShowDemoJumpDialog();
-    EXPECT_EQ(app->demoJumpTarget, 0);
+    EXPECT_EQ(app->demoReplay.jumpTarget, 0);
 }
 
 }  // namespace

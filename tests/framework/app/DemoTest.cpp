@@ -51,7 +51,7 @@ TEST(DemoTimeStep, LongGapsAreBridgedWithFillers) {
     app.WriteDemoTimeStep();
     app.demoStream.PutBits(0, 1);
     app.demoStream.PutBits(DEMO_CLOSE, 5);
-    EXPECT_EQ(app.lastEventUpdateCount, 40);
+    EXPECT_EQ(app.demoReplay.lastEventUpdateCount, 40);
 
     Buffer& s = app.demoStream;
     s.Rewind();
@@ -80,11 +80,11 @@ TEST(DemoTimeStep, ReadingTellsWhetherTheEventIsDue) {
     Replay(recorder, player);
     player.updateCount = 2;
     EXPECT_FALSE(player.ReadDemoTimeStep());
-    EXPECT_FALSE(player.needNextHead);
-    EXPECT_EQ(player.pendingCommand, static_cast<uint32_t>(DEMO_MOUSE_ENTER));
+    EXPECT_FALSE(player.demoReplay.needNextHead);
+    EXPECT_EQ(player.demoReplay.pendingCommand, static_cast<uint32_t>(DEMO_MOUSE_ENTER));
     player.updateCount = 3;
     EXPECT_TRUE(player.ReadDemoTimeStep());  // the head is not read twice
-    EXPECT_EQ(player.lastEventUpdateCount, 3);
+    EXPECT_EQ(player.demoReplay.lastEventUpdateCount, 3);
 }
 
 // The outcome of every registry and file operation of a recorded run comes back

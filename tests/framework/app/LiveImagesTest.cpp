@@ -18,6 +18,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/system/Clock.h"
 #include "platform/window/Window.h"
+#include "tests/framework/app/AppTestSupport.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -246,7 +247,7 @@ TEST_F(LiveImagesTest, BangNamesMakeAnEmptyImageWithoutReading) {
 }
 
 TEST_F(LiveImagesTest, PurgeUnderTheDisplayLockReentersItForEachImage) {
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     SharedImageHandle handle;
     app->AcquireSharedImage(handle, "pic.tga", "", nullptr);
     handle.Release();
@@ -289,7 +290,7 @@ TEST_F(LiveImagesTest, TheApplicationHostsItsImages) {
     MemoryImage image(app.get());
     EXPECT_FALSE(app->ReadImageTexturesBack(&image, words.data()));
 
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     EXPECT_EQ(app->DisplayFormat(), nullptr);
     app->display->pixelFormat.SetFromMasks(32, 0xFF0000, 0xFF00, 0xFF);
     EXPECT_EQ(app->DisplayFormat(), &app->display->pixelFormat);
@@ -301,18 +302,7 @@ class DisplayImagesTest : public LiveImagesTest {
 protected:
     void SetUp() override {
         LiveImagesTest::SetUp();
-        Platform::Window::WindowDesc desc;
-        desc.kind = Platform::Window::WindowKind::Framed;
-        desc.width = 802;
-        desc.height = 631;
-        desc.procedure = [](Platform::Window::WindowHandle w, uint32_t m,
-                            Platform::Window::WPARAM wp, Platform::Window::LPARAM lp) {
-            return Platform::Window::DefaultProcessing(w, m, wp, lp);
-        };
-        app->mainWindow = Platform::Window::CreateWindow(desc);
-        Platform::Window::ShowWindow(app->mainWindow, Platform::Window::SW_SHOWNORMAL);
-        app->display = new DDInterface;
-        ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);
+        ASSERT_EQ(TamoTest::AttachHeadlessDisplay(*app), RESULT_OK);
         for (uint32_t i = 0; i < 24; ++i)
             opaque.push_back(0xFF000000 | (i * 0x0A0B0C + 0x102030));
         TamoTest::WriteTga(home.Path("work/opaque.tga"), 4, 6, opaque);
@@ -321,7 +311,7 @@ protected:
         auto* surfaceImage = dynamic_cast<DDImage*>(image);
         EXPECT_NE(surfaceImage, nullptr);
         if (surfaceImage != nullptr) {
-            EXPECT_EQ(surfaceImage->display, app->display);
+            EXPECT_EQ(surfaceImage->display, app->display.get());
         }
         return surfaceImage;
     }

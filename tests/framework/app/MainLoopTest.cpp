@@ -14,6 +14,7 @@
 #include "platform/system/DebugOutput.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
+#include "tests/framework/app/FrameTimingSeam.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -89,12 +90,12 @@ protected:
     // Runs update passes from the update state, as the loop does between two
     // message steps, until a pass reaches the draw step or wants to sleep.
     void RunUntilDraw(int maxPasses = 200) {
-        app->mainLoopState = 1;
+        TimingOf(*app).mainLoopState = MainLoopState::Update;
         for (int i = 0; i < maxPasses; ++i) {
-            if (app->mainLoopState == 3) {
+            if (TimingOf(*app).mainLoopState == MainLoopState::Done) {
                 if (!app->redrawAtUpdate.empty())
                     return;
-                app->mainLoopState = 1;
+                TimingOf(*app).mainLoopState = MainLoopState::Update;
             }
             if (!app->AdvanceFrame(false))
                 return;
@@ -130,10 +131,10 @@ TEST_F(MainLoopTest, AccumulatedTimeBuysFixedStepsBeforeTheNextDraw) {
         SCOPED_TRACE(c.name);
         app->redrawAtUpdate.clear();
         app->updateCount = 0;
-        app->updatesSinceDraw = 0;
-        app->updateRanSinceDraw = true;
-        app->timeAccumulator = 0.0;
-        app->lastAccumulationTime = TickCount() - static_cast<uint32_t>(c.backlogMs);
+        TimingOf(*app).updatesSinceDraw = 0;
+        TimingOf(*app).updateRanSinceDraw = true;
+        TimingOf(*app).timeAccumulator = 0.0;
+        TimingOf(*app).lastAccumulationTime = TickCount() - static_cast<uint32_t>(c.backlogMs);
         app->updateRateMultiplier = c.multiplier;
         app->loadingFinished = c.loadingHandedOver;
         app->loadingHandedOver = c.loadingHandedOver;
@@ -142,26 +143,58 @@ TEST_F(MainLoopTest, AccumulatedTimeBuysFixedStepsBeforeTheNextDraw) {
         EXPECT_EQ(app->updateCount, c.updates);
         EXPECT_EQ(!app->redrawAtUpdate.empty(), c.drew);
         if (c.multiplier > 0) {
-            EXPECT_DOUBLE_EQ(app->timeAccumulator, c.leftMs);
+            EXPECT_DOUBLE_EQ(TimingOf(*app).timeAccumulator, c.leftMs);
         }
     }
 }
 
 TEST_F(MainLoopTest, WithNothingToDoThePassSleepsTheRestOfTheStep) {
-    app->mainLoopState = 1;
-    app->updateRanSinceDraw = false;
+    TimingOf(*app).mainLoopState = MainLoopState::Update;
+    TimingOf(*app).updateRanSinceDraw = false;
     app->loadingInProgress = false;
-    app->timeAccumulator = 3.0;
-    app->lastAccumulationTime = TickCount();
+    TimingOf(*app).timeAccumulator = 3.0;
+    TimingOf(*app).lastAccumulationTime = TickCount();
     // Sleeping is refused when not allowed...
     EXPECT_FALSE(app->AdvanceFrame(false));
-    EXPECT_EQ(app->sleepCount, 0);
+    EXPECT_EQ(TimingOf(*app).sleepCount, 0);
     // ...and otherwise takes 10 - 3 = 7 ms.
-    app->mainLoopState = 1;
+    TimingOf(*app).mainLoopState = MainLoopState::Update;
     uint32_t before = TickCount();
     EXPECT_TRUE(app->AdvanceFrame(true));
     EXPECT_EQ(TickCount() - before, 7u);
-    EXPECT_EQ(app->sleepCount, 1);
+    EXPECT_EQ(TimingOf(*app).sleepCount, 1);
+}
+
+// Smooth timing at 40 Hz with 10 ms frames: each update is worth 2.5 fixed steps.
+// The whole steps gathered run as extra updates when the update finishes, and
+// each counts towards the draw that comes within ten.
+TEST_F(MainLoopTest, AFractionStepAboveOneRunsTheGatheredWholeUpdates) {
+    app->smoothVSyncTiming = true;
+    app->refreshRate = 40;
+    app->loadingFinished = true;
+    app->loadingHandedOver = true;
+    app->loadingInProgress = false;
+    app->updateCount = 0;
+    TimingOf(*app).updatesSinceDraw = 0;
+    TimingOf(*app).timeAccumulator = 50.0;  // two steps of 25 ms
+    TimingOf(*app).lastAccumulationTime = TickCount();
+    const struct {
+        int updates;
+        int sinceDraw;
+        double fractionLeft;
+    } rounds[] = {{2, 2, 0.5}, {5, 5, 0.0}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.updates);
+        TimingOf(*app).mainLoopState = MainLoopState::Update;
+        ASSERT_TRUE(app->AdvanceFrame(false));
+        ASSERT_EQ(TimingOf(*app).mainLoopState, MainLoopState::FinishUpdate);
+        ASSERT_TRUE(app->AdvanceFrame(false));
+        EXPECT_EQ(TimingOf(*app).mainLoopState, MainLoopState::Done);
+        EXPECT_EQ(app->updateCount, round.updates);
+        EXPECT_EQ(TimingOf(*app).updatesSinceDraw, round.sinceDraw);
+        EXPECT_DOUBLE_EQ(TimingOf(*app).fractionAccumulator, round.fractionLeft);
+    }
+    EXPECT_DOUBLE_EQ(TimingOf(*app).timeAccumulator, 0.0);
 }
 
 TEST_F(MainLoopTest, WithoutDirtyWidgetsAFrameIsPresentedOncePerSecond) {
@@ -182,21 +215,21 @@ TEST_F(MainLoopTest, WithoutDirtyWidgetsAFrameIsPresentedOncePerSecond) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         uint32_t now = TickCount();
-        app->lastPresentTime = now - c.sinceLastPresent;
-        app->nextPresentAllowedTime = now + static_cast<uint32_t>(c.allowedInMs);
-        app->forcePresent = c.force;
-        app->updateRanSinceDraw = true;
+        TimingOf(*app).lastPresentTime = now - c.sinceLastPresent;
+        TimingOf(*app).nextPresentAllowedTime = now + static_cast<uint32_t>(c.allowedInMs);
+        TimingOf(*app).forcePresent = c.force;
+        TimingOf(*app).updateRanSinceDraw = true;
         int presentsBefore = Headless::LastFrame().presentCount;
-        int drawsBefore = app->drawCount;
+        int drawsBefore = TimingOf(*app).drawCount;
         EXPECT_EQ(app->RedrawIfDue(), c.presents);
         EXPECT_EQ(Headless::LastFrame().presentCount - presentsBefore, c.presents ? 1 : 0);
-        EXPECT_EQ(app->drawCount - drawsBefore, c.presents ? 1 : 0);
+        EXPECT_EQ(TimingOf(*app).drawCount - drawsBefore, c.presents ? 1 : 0);
         // Either way the update has been seen; a refusal leaves a redraw pending.
-        EXPECT_FALSE(app->updateRanSinceDraw);
-        EXPECT_EQ(app->redrawPending, !c.presents);
+        EXPECT_FALSE(TimingOf(*app).updateRanSinceDraw);
+        EXPECT_EQ(TimingOf(*app).redrawPending, !c.presents);
         if (c.presents) {
-            EXPECT_FALSE(app->forcePresent);
-            EXPECT_EQ(app->lastPresentTime, now);
+            EXPECT_FALSE(TimingOf(*app).forcePresent);
+            EXPECT_EQ(TimingOf(*app).lastPresentTime, now);
         }
     }
     Headless::Frame frame = Headless::LastFrame();
@@ -225,13 +258,14 @@ TEST_F(MainLoopTest, WhileLoadingPresentsAreSpacedBehindTheLoadingThread) {
         app->loadingFinished = !c.loading;
         app->repaintTakes = c.repaintMs;
         uint32_t start = TickCount();
-        app->lastPresentTime = start - 2000;
-        app->nextPresentAllowedTime = start + static_cast<uint32_t>(c.previousAllowance);
+        TimingOf(*app).lastPresentTime = start - 2000;
+        TimingOf(*app).nextPresentAllowedTime = start + static_cast<uint32_t>(c.previousAllowance);
         // Not an assertion: leaving early would keep the pretend loading thread
         // "started", and the destructor would wait for it for ever.
         EXPECT_TRUE(app->RedrawIfDue());
-        EXPECT_EQ(static_cast<int32_t>(app->nextPresentAllowedTime - start), c.expectedAllowance);
-        EXPECT_EQ(app->lastPresentDuration, static_cast<int>(c.repaintMs));
+        EXPECT_EQ(static_cast<int32_t>(TimingOf(*app).nextPresentAllowedTime - start),
+                  c.expectedAllowance);
+        EXPECT_EQ(TimingOf(*app).lastPresentDuration, static_cast<int>(c.repaintMs));
     }
     // Nothing runs: the destructor must not wait for it.
     app->loadingThreadStarted = false;
@@ -296,26 +330,26 @@ TEST_F(MainLoopTest, EachQueuedMessageCostsOneStepAndUpdatesRunOneDeeper) {
     ShowWindow(app->mainWindow, SW_SHOW);
     // Drain what showing the window produced.
     bool updated = false;
-    while (app->mainLoopState == 0 || !app->messageQueue.empty())
+    while (TimingOf(*app).mainLoopState == MainLoopState::Messages || !app->messageQueue.empty())
         app->StepMainLoop(updated);
 
     Headless::InjectKey(0x41, true);
     Headless::InjectKey(0x41, false);
-    app->mainLoopState = 0;
+    TimingOf(*app).mainLoopState = MainLoopState::Messages;
     ASSERT_TRUE(app->StepMainLoop(updated));
     std::size_t queued = app->messageQueue.size();
     ASSERT_GE(queued, 1u);  // the key-down was handled, the key-up waits
-    EXPECT_EQ(app->mainLoopState, 0);
+    EXPECT_EQ(TimingOf(*app).mainLoopState, MainLoopState::Messages);
     for (std::size_t i = 0; i < queued; ++i) {
         ASSERT_TRUE(app->StepMainLoop(updated));
         EXPECT_FALSE(updated);
     }
     EXPECT_TRUE(app->messageQueue.empty());
-    EXPECT_EQ(app->mainLoopState, 1);
+    EXPECT_EQ(TimingOf(*app).mainLoopState, MainLoopState::Update);
 
     // Updates happen inside a step, one level deep; the depth is 0 outside.
-    app->timeAccumulator = 50;
-    app->lastAccumulationTime = TickCount();
+    TimingOf(*app).timeAccumulator = 50;
+    TimingOf(*app).lastAccumulationTime = TickCount();
     ASSERT_TRUE(app->RunUntilUpdated());
     EXPECT_EQ(app->depthAtUpdate.back(), 1);
     EXPECT_EQ(app->nestingDepth, 0);
@@ -330,34 +364,34 @@ TEST_F(MainLoopTest, EachQueuedMessageCostsOneStepAndUpdatesRunOneDeeper) {
 TEST_F(MainLoopTest, APausedPlaybackStillHandlesMessagesAndSleepsBetweenThem) {
     ShowWindow(app->mainWindow, SW_SHOW);
     bool updated = false;
-    while (app->mainLoopState == 0 || !app->messageQueue.empty())
+    while (TimingOf(*app).mainLoopState == MainLoopState::Messages || !app->messageQueue.empty())
         app->StepMainLoop(updated);
     // A playback with nothing left to replay, paused by its 'P'.
     app->demoPlaying = true;
-    app->demoPaused = true;
-    app->mainLoopState = 1;
+    app->demoReplay.paused = true;
+    TimingOf(*app).mainLoopState = MainLoopState::Update;
     auto steps = [&](int count) {
         for (int i = 0; i < count; ++i)
             ASSERT_TRUE(app->StepMainLoop(updated));
     };
 
     int updates = app->updateCount;
-    int sleeps = app->sleepCount;
+    int sleeps = TimingOf(*app).sleepCount;
     uint32_t start = TickCount();
     steps(10);
     EXPECT_EQ(app->updateCount, updates);
     // Every other step is a pass that sleeps a frame time; the rest handle messages.
-    EXPECT_EQ(app->sleepCount - sleeps, 5);
+    EXPECT_EQ(TimingOf(*app).sleepCount - sleeps, 5);
     EXPECT_EQ(TickCount() - start, 5u * static_cast<uint32_t>(app->frameTime));
 
     // 'N' steps one update and stays paused; 'P' resumes.
     Headless::InjectText("N");
     steps(4);
     EXPECT_EQ(app->updateCount, updates + 1);
-    EXPECT_TRUE(app->demoPaused);
+    EXPECT_TRUE(app->demoReplay.paused);
     Headless::InjectText("P");
     steps(2);
-    EXPECT_FALSE(app->demoPaused);
+    EXPECT_FALSE(app->demoReplay.paused);
     app->demoPlaying = false;
 }
 
@@ -383,7 +417,7 @@ TEST_F(MainLoopTest, RunLoadsHandsOverClosesAndReportsItsStatistics) {
                              "Draw Time     = ", "Screen Blt    = "})
         EXPECT_NE(debugText.find(line), std::string::npos) << line;
     // 1.5 s of run: at least the one-second present came.
-    EXPECT_GE(app->drawCount, 1);
+    EXPECT_GE(TimingOf(*app).drawCount, 1);
     EXPECT_GE(Headless::LastFrame().presentCount, 1);
 }
 

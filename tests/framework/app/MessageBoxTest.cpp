@@ -16,6 +16,7 @@
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 #include "tests/framework/app/AppTestSupport.h"
+#include "tests/framework/app/FrameTimingSeam.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -129,14 +130,14 @@ TEST_F(MessageBoxTest, ErrorBoxAfterShutDownShowsNothingButStillRepairsTheState)
     app->shuttingDown = true;
     app->widgetManager->keyDown['W'] = true;
     app->ctrlHeld = true;
-    app->lastAccumulationTime = 0;
-    app->timeAccumulator = 55.0;
+    TimingOf(*app).lastAccumulationTime = 0;
+    TimingOf(*app).timeAccumulator = 55.0;
     app->ShowErrorBox("Late failure");
     EXPECT_TRUE(Headless::ShownBoxes().empty());
     EXPECT_FALSE(app->widgetManager->keyDown['W']);
     EXPECT_FALSE(app->ctrlHeld);
-    EXPECT_EQ(app->timeAccumulator, 0.0);
-    EXPECT_NE(app->lastAccumulationTime, 0u) << "the frame timer restarted";
+    EXPECT_EQ(TimingOf(*app).timeAccumulator, 0.0);
+    EXPECT_NE(TimingOf(*app).lastAccumulationTime, 0u) << "the frame timer restarted";
 }
 
 TEST_F(MessageBoxTest, AButtonHeldWhenTheBoxOpensKeepsNoCapture) {
@@ -149,7 +150,7 @@ TEST_F(MessageBoxTest, AButtonHeldWhenTheBoxOpensKeepsNoCapture) {
 }
 
 TEST_F(MessageBoxTest, ThePopupBracketMattersOnlyInFullScreen) {
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     struct Case {
         bool actuallyWindowed;
         bool showing;
@@ -167,7 +168,7 @@ TEST_F(MessageBoxTest, ThePopupBracketMattersOnlyInFullScreen) {
 TEST_F(MessageBoxTest, ABoxOfTheLoadingThreadRunsWholeOnTheMainThread) {
     std::atomic<bool> returned{false};
     app->actuallyWindowed = false;
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     Platform::Thread loader;
     ASSERT_TRUE(loader.Start([&] {
         app->ShowErrorBox("Cannot read cards.dat");

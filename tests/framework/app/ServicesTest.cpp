@@ -42,10 +42,10 @@ protected:
         Platform::Clock::SetVirtual(true);
         ASSERT_TRUE(Initialize(Backend::Headless));
         app = std::make_unique<ShutdownProbe>();
-        sound = new DSoundManager(0, false);
-        music = new VolumeProbe;
-        app->soundManager = sound;
-        app->musicInterface = music;
+        app->soundManager = std::make_unique<DSoundManager>(0, false);
+        app->musicInterface = std::make_unique<VolumeProbe>();
+        sound = static_cast<DSoundManager*>(app->soundManager.get());
+        music = static_cast<VolumeProbe*>(app->musicInterface.get());
     }
     void TearDown() override {
         app.reset();
@@ -164,15 +164,13 @@ TEST_F(ServicesTest, ProductVersionIsTheProgramsOwn) {
 // ---- Live images and the 3-D switch ----
 
 TEST_F(ServicesTest, NoVideoCardTestMeansNoCleanThreeDResult) {
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     EXPECT_FALSE(app->Is3DTestClean()) << "no video-card test has run";
 }
 
 TEST_F(ServicesTest, ThreeDThatCannotStartFallsBackToPlainDrawingSilently) {
-    app->soundManager = nullptr;
-    app->musicInterface = nullptr;
-    delete sound;
-    delete music;
+    app->soundManager.reset();
+    app->musicInterface.reset();
     app->Initialize();
     ASSERT_TRUE(app->initialized);
     ASSERT_FALSE(app->Uses3D());
@@ -197,7 +195,7 @@ TEST_F(ServicesTest, ThreeDThatCannotStartFallsBackToPlainDrawingSilently) {
 }
 
 TEST_F(ServicesTest, ScreenImageAndTreeFollowADrawInVideoMemoryChange) {
-    app->display = new DDInterface;
+    app->display = std::make_unique<DDInterface>();
     app->widgetManager->dirty = false;
     app->SetDrawInVideoMemory(true);
     EXPECT_TRUE(app->display->drawInVideoMemory);

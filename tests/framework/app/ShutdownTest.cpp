@@ -16,6 +16,7 @@
 #include "platform/system/DebugOutput.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
+#include "tests/framework/app/FrameTimingSeam.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -113,7 +114,7 @@ TEST_F(ShutdownTest, ShutdownFromAnotherThreadOnlyRaisesTheRequest) {
     EXPECT_TRUE(a.calls.empty());
     EXPECT_TRUE(IsVisible(a.mainWindow));
     // The next frame on the main thread carries it out.
-    a.mainLoopState = 1;
+    TimingOf(a).mainLoopState = MainLoopState::Update;
     a.AdvanceFrame(true);
     EXPECT_TRUE(a.shuttingDown);
     EXPECT_TRUE(a.leaveNestedLoops);

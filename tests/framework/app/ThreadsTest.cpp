@@ -16,6 +16,7 @@
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 #include "tests/framework/app/AppTestSupport.h"
+#include "tests/framework/app/FrameTimingSeam.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -76,7 +77,7 @@ protected:
     void GiveWindowAndDisplay() {
         app->mainWindow = TamoTest::CreateAppWindow(*app, 50, 50);
         ShowWindow(app->mainWindow, SW_SHOWNORMAL);
-        app->display = new DDInterface;
+        app->display = std::make_unique<DDInterface>();
         ASSERT_EQ(app->display->InitDisplay(app->mainWindow, true), RESULT_OK);
     }
 
@@ -228,7 +229,7 @@ TEST_F(ThreadsTest, ACloseWhileTheLoadingThreadsBoxIsPendingStillEndsInOrder) {
 // test is unsigned, so an allowance that lies ahead counts as long overdue.
 TEST_F(ThreadsTest, CursorThreadDrawsOnlyWhenPresentsHaveStopped) {
     GiveWindowAndDisplay();
-    DDInterface* display = app->display;
+    DDInterface* display = app->display.get();
     const uint32_t margin = display->millisecondsPerFrame + 5;
     struct Case {
         const char* name;
@@ -241,7 +242,7 @@ TEST_F(ThreadsTest, CursorThreadDrawsOnlyWhenPresentsHaveStopped) {
         {"long pause", margin + 1, true},
         {"allowance ahead, as while loading", static_cast<uint32_t>(-50), true},
     };
-    app->drawCount = 0;
+    TimingOf(*app).drawCount = 0;
     app->LaunchCursorThread();
     ASSERT_TRUE(app->cursorThreadRunning);
     int x = 100;
@@ -250,7 +251,7 @@ TEST_F(ThreadsTest, CursorThreadDrawsOnlyWhenPresentsHaveStopped) {
         x += 10;
         display->drawnCursorX = 0;
         display->drawnCursorY = 0;
-        app->nextPresentAllowedTime = Platform::Clock::TickCount() - c.sinceAllowance;
+        TimingOf(*app).nextPresentAllowedTime = Platform::Clock::TickCount() - c.sinceAllowance;
         SendMessage(app->mainWindow, WM_MOUSEMOVE, 0, MakeLParam(x, 40));
         ASSERT_TRUE(WaitUntil([&] { return display->cursorX == x; }));
         if (c.drawsItself) {
@@ -331,19 +332,19 @@ TEST_F(ThreadsTest, CustomCursorImagesAreDrawnByTheDisplayWhenAllowed) {
     EXPECT_EQ(GetCurrentCursor(), app->builtInCursors[0]) << "custom cursors are off";
     EXPECT_EQ(app->display->cursorImage, nullptr);
 
-    app->forcePresent = false;
+    TimingOf(*app).forcePresent = false;
     app->SetCustomCursorsEnabled(true);
     EXPECT_EQ(GetCurrentCursor(), 0u);
     EXPECT_EQ(app->display->cursorImage, image);
     EXPECT_FALSE(app->systemCursorShown);
-    EXPECT_TRUE(app->forcePresent);
+    EXPECT_TRUE(TimingOf(*app).forcePresent);
 
     // Leaving the window takes the software cursor away again.
-    app->forcePresent = false;
+    TimingOf(*app).forcePresent = false;
     app->mouseInWindow = false;
     app->RefreshCursor();
     EXPECT_EQ(app->display->cursorImage, nullptr);
-    EXPECT_TRUE(app->forcePresent);
+    EXPECT_TRUE(TimingOf(*app).forcePresent);
 
     // Kind 12 shows its image even with custom cursors off.
     app->customCursorImages[CURSOR_HAND] = nullptr;
@@ -384,7 +385,7 @@ TEST_F(ThreadsTest, ScreenModeChangeHandsTheNewWindowToTheSoundManager) {
     EXPECT_TRUE(state.fullScreen);
     EXPECT_TRUE(state.visible);
     EXPECT_FALSE(app->actuallyWindowed);
-    auto* sound = dynamic_cast<DSoundManager*>(app->soundManager);
+    auto* sound = dynamic_cast<DSoundManager*>(app->soundManager.get());
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(sound->OwnerWindow(), app->mainWindow);
     EXPECT_FALSE(sound->OwnerWindowed());

@@ -40,6 +40,35 @@ TEST(ArchiveFormat, ReaderUndoesTheWriterForEveryBodySize) {
     }
 }
 
+TEST(ArchiveFormat, BodyUndoneInPiecesEqualsTheWholeUndone) {
+    const std::size_t size = 273 * kPageSize + 13;
+    std::vector<uint8_t> plain = Pattern(size);
+    ScrambleBody(plain.data(), plain.size());
+    std::vector<uint8_t> whole = plain;
+    UnscrambleBody(whole.data(), whole.size());
+    // Pieces of one page, of several, out of order, and a last one ending inside a
+    // block.
+    const std::size_t cuts[] = {
+        0, kPageSize, 5 * kPageSize, 64 * kPageSize, 200 * kPageSize, 273 * kPageSize, size};
+    std::vector<uint8_t> pieces = plain;
+    for (std::size_t i = std::size(cuts) - 1; i-- > 0;)
+        UnscrambleRange(pieces.data(), cuts[i], cuts[i + 1]);
+    EXPECT_EQ(pieces, whole);
+}
+
+TEST(ArchiveFormat, MaskCopyMasksEveryByteOfAnyLength) {
+    for (std::size_t size : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 40u, 1000u}) {
+        std::vector<uint8_t> from = Pattern(size);
+        std::vector<uint8_t> to(size + 1, 0xAA);
+        MaskCopy(to.data(), from.data(), size);
+        for (std::size_t i = 0; i < size; ++i)
+            ASSERT_EQ(to[i], from[i] ^ kByteMask) << size << " at " << i;
+        EXPECT_EQ(to[size], 0xAA) << size;  // nothing written past the end
+        MaskBytes(from.data(), size);
+        EXPECT_TRUE(std::equal(from.begin(), from.end(), to.begin())) << size;
+    }
+}
+
 TEST(ArchiveFormat, TrailingPartialBlockAndPageStayUnchanged) {
     for (std::size_t size : kSizes) {
         std::vector<uint8_t> plain = Pattern(size);

@@ -220,6 +220,63 @@ TEST_F(ArchiveTest, CarriageReturnsAreDroppedByGetCharAndReadLineButNotRead) {
     pak.Close(h);
 }
 
+// What ReadLine must do, one byte at a time: drop carriage returns, stop after a
+// line feed or once the buffer is full (a carriage return that follows a full
+// buffer stays unread), null when only carriage returns were left.
+struct LineStep {
+    bool read;
+    std::string text;
+    int32_t position;
+};
+std::vector<LineStep> ModelLines(const std::string& content, int length) {
+    std::vector<LineStep> steps;
+    std::size_t at = 0;
+    while (at < content.size()) {
+        std::string text;
+        while (text.size() < std::size_t(length - 1) && at < content.size()) {
+            const char c = content[at++];
+            if (c == '\r')
+                continue;
+            text += c;
+            if (c == '\n')
+                break;
+        }
+        steps.push_back({!text.empty() || at < content.size(), text, int32_t(at)});
+        if (text.empty())
+            break;
+    }
+    return steps;
+}
+
+TEST_F(ArchiveTest, ReadLineKeepsToTheByteRuleAtEveryBufferEdge) {
+    std::string longLine(300, 'q');
+    longLine[77] = '\r';
+    longLine[160] = '\n';
+    const std::string contents[] = {
+        "abc\r\r\rdef\n", "ab\r\ncd\r\n\r\nef", "\r\r\r", "\n\n\r\n", "abc\rdefgh\r\rij", "x\r",
+        longLine,         "\r\rab\r\n\r",
+    };
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (std::size_t i = 0; i < std::size(contents); ++i)
+        entries.push_back({"f" + std::to_string(i), contents[i]});
+    Add("main.wad", entries);
+    for (std::size_t i = 0; i < std::size(contents); ++i)
+        for (int length : {2, 3, 4, 5, 8, 64}) {
+            ArchiveFileHandle* h = pak.Open("f" + std::to_string(i), "r");
+            ASSERT_NE(h, nullptr);
+            for (const LineStep& step : ModelLines(contents[i], length)) {
+                char line[64];
+                char* got = pak.ReadLine(line, length, h);
+                ASSERT_EQ(got != nullptr, step.read) << i << " length " << length;
+                if (got) {
+                    EXPECT_EQ(std::string(line), step.text) << i << " length " << length;
+                }
+                EXPECT_EQ(pak.Tell(h), step.position) << i << " length " << length;
+            }
+            pak.Close(h);
+        }
+}
+
 TEST_F(ArchiveTest, SeekClampsToTheEntryAndUngetStopsAtZero) {
     Add("main.wad", {{"three", "xyz"}});
     const struct {

@@ -1,8 +1,10 @@
 // The SDL backend on SDL's dummy video driver (no display): a framed window is
 // created, shown, presented to and destroyed; a full-screen one covers the desktop.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/window/Window.h"
@@ -56,6 +58,62 @@ TEST_F(SdlDummy, FramedWindowPresentsAndIsDestroyed) {
         destroyed |= id == WM_DESTROY;
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(PumpMessage() && IsWindow(w));
+}
+
+// The only SDL window there is, and what its surface shows at (x, y).
+SDL_Window* OnlySdlWindow() {
+    for (uint32_t id = 1; id < 64; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id))
+            return window;
+    return nullptr;
+}
+uint32_t Shown(SDL_Window* window, int x, int y) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    uint32_t v = 0;
+    std::memcpy(&v, static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+    return v & 0xFFFFFF;
+}
+
+// Presents that write straight into the software renderer's surface must leave
+// what a full render would: the frame unscaled at its destination, black around
+// it, each dirty rectangle's pixels new and the rest as before; and when the
+// destination moves, the renderer draws the frame the direct presents built.
+TEST_F(SdlDummy, DirtyPresentsShowWhatAFullRenderWould) {
+    WindowHandle w = TamoTest::MakeFramedWindow(10, 20, 802, 631, false);
+    ASSERT_NE(w, 0u);
+    ShowWindow(w, SW_SHOWNORMAL);
+    TamoTest::PumpAll();
+    SDL_Window* window = OnlySdlWindow();
+    ASSERT_NE(window, nullptr);
+    const int fw = 400, fh = 300;
+    std::vector<uint32_t> a(fw * fh), b(fw * fh);
+    for (int i = 0; i < fw * fh; ++i) {
+        a[static_cast<size_t>(i)] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+        b[static_cast<size_t>(i)] = ~a[static_cast<size_t>(i)] & 0xFFFFFF;
+    }
+    const IntRect first{200, 150, 600, 450}, moved{0, 300, 400, 600};
+    const IntRect spots[] = {
+        {10, 10, 60, 40}, {0, 0, 1, 1}, {399, 299, 400, 300}, {100, 0, 300, 300}};
+    Present(w, a.data(), fw * 4, fw, fh, {0, 0, fw, fh}, first);
+    std::vector<uint32_t> frame = a;
+    for (const IntRect& r : spots) {
+        Present(w, b.data(), fw * 4, fw, fh, r, first);
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                frame[static_cast<size_t>(y * fw + x)] = b[static_cast<size_t>(y * fw + x)];
+    }
+    for (const IntRect& d : {first, moved}) {
+        if (d == moved)
+            Present(w, b.data(), fw * 4, fw, fh, {0, 0, 0, 0}, moved);
+        for (int y = 0; y < 600; y += 3)
+            for (int x = 0; x < 800; x += 3) {
+                const bool inside = x >= d.left && x < d.right && y >= d.top && y < d.bottom;
+                const uint32_t want =
+                    inside ? frame[static_cast<size_t>((y - d.top) * fw + x - d.left)] : 0;
+                ASSERT_EQ(Shown(window, x, y), want) << x << "," << y;
+            }
+    }
+    DestroyWindow(w);
 }
 
 TEST_F(SdlDummy, FullScreenWindowCoversTheDesktop) {

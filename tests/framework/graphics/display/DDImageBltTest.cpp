@@ -217,6 +217,32 @@ TEST(DDImageBltAdditive, SaturatesAndSkipsBlack) {
     }
 }
 
+// The additive run form (four words a step) against the word rule, forwards and
+// mirrored, for every run length around the vector width; the destination's high
+// byte is cleared as the word rule clears it.
+TEST(DDImageBltAdditive, RunFormIsTheWordRule) {
+    std::mt19937 rng(99);
+    const AddBytes32 form;
+    for (int n = 0; n <= 19; ++n)
+        for (bool mirror : {false, true}) {
+            std::vector<uint32_t> s(static_cast<size_t>(n)), d(static_cast<size_t>(n) + 2);
+            for (uint32_t& v : s)
+                v = rng();
+            for (uint32_t& v : d)
+                v = rng();
+            std::vector<uint32_t> want = d;
+            for (int k = 0; k < n; ++k) {
+                uint32_t& w = want[static_cast<size_t>(mirror ? n - k : 1 + k)];
+                w = form.Blend(w, s[static_cast<size_t>(k)]);
+            }
+            if (mirror)
+                form.BlendRun<true>(d.data() + n, s.data(), n);
+            else
+                form.BlendRun<false>(d.data() + 1, s.data(), n);
+            EXPECT_EQ(d, want) << "n " << n << (mirror ? " mirrored" : "");
+        }
+}
+
 TEST(DDImageBltRuns, LongRowWalksTwoRunsAndMirrors) {
     std::vector<uint32_t> row(300);
     for (size_t i = 0; i < row.size(); ++i)
@@ -463,6 +489,52 @@ TEST(DDImageBltStretch, DoubleSizeRepeatsBlocksAndSkipsTransparent) {
                 ASSERT_EQ(buf.Get(x, y) & mask, want) << x << "," << y;
             }
     }
+}
+
+// The grouped stretch (four destination pixels a step) against the per-pixel walk,
+// on a row whose opaque, transparent and partial pixels mix inside the groups, at
+// x2 and at a scale that is not whole, forwards and mirrored.
+TEST(DDImageBltStretch, GroupedRowIsThePixelWalk) {
+    std::mt19937 rng(5);
+    std::vector<uint32_t> words(23 * 3);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const uint32_t kind = (i / 3) % 4;  // short runs of each kind, and mixtures
+        const uint32_t a = kind == 0 ? 255 : kind == 1 ? 0 : kind == 2 ? rng() % 256 : 255;
+        words[i] = a << 24 | (rng() & 0xFFFFFF);
+    }
+    auto img = Picture(23, 3, words);
+    for (const Layout& l : {kXrgb, kXbgr})
+        for (const Rect& q : {Rect(1, 0, 46, 6), Rect(0, 0, 37, 5)})
+            for (bool mirror : {false, true}) {
+                SCOPED_TRACE(std::string(l.name) + (mirror ? " mirrored" : ""));
+                Buffer got(l, 48, 6), want(l, 48, 6);
+                for (int y = 0; y < 6; ++y)
+                    for (int x = 0; x < 48; ++x) {
+                        const uint32_t v = rng() & (l.r | l.g | l.b);
+                        got.Set(x, y, v);
+                        want.Set(x, y, v);
+                    }
+                const SourceView native = Native(*img, got.format);
+                const RectD from(0, 0, 23, 3);
+                if (mirror)
+                    StretchNearest<true>(got.target, native, q, from, MakeTint(kWhite), 0);
+                else
+                    StretchNearest<false>(got.target, native, q, from, MakeTint(kWhite), 0);
+                const StretchSteps st = MakeStretchSteps(q, from);
+                const StretchWhite<uint32_t, true> form{{l.r, l.g, l.b}};
+                for (int j = 0; j < q.height; ++j)
+                    for (int i = 0; i < q.width; ++i) {
+                        const uint32_t sy =
+                            (uint32_t(st.y0) + uint32_t(j) * uint32_t(st.ystep)) >> 16;
+                        const uint32_t sx =
+                            (uint32_t(st.x0) + uint32_t(i) * uint32_t(st.xstep)) >> 16;
+                        const uint32_t sw = native.words[sy * 23 + sx];
+                        const int x = mirror ? q.x + q.width - 1 - i : q.x + i;
+                        if (!form.Skip(sw))
+                            want.Set(x, q.y + j, form.Apply(want.Get(x, q.y + j), sw));
+                    }
+                EXPECT_EQ(got.bytes, want.bytes);
+            }
 }
 
 TEST(DDImageBltStretch, MirroredRowIsReversed) {

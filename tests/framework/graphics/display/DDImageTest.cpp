@@ -203,6 +203,30 @@ TEST_F(WrappedSurfaceTest, NoSoftwareAccessDrawsNothing) {
 
 // The compile-time 565 and 555 loops against the run-time-mask loop on the same
 // random pixels: the fast path is chosen only while the masks are ordered.
+// The opaque fill's wide stores: every width from one pixel past several vector
+// groups, at an odd left edge, writes the rectangle's pixels and nothing else.
+TEST_F(WrappedSurfaceTest, OpaqueFillCoversExactlyTheRectangleAtEveryWidth) {
+    for (const Layout& l : {kXRGB, k565}) {
+        SCOPED_TRACE(l.name);
+        DDImage* image = Wrap(l, 72, 4);
+        image->FillRect(Rect(0, 0, 1, 1), Color(200, 40, 90), DRAWMODE_NORMAL);
+        const uint32_t value = Get(image, 0, 0);
+        const uint32_t marker = 0x5A5A5A & (l.r | l.g | l.b);
+        for (int width = 1; width <= 67; ++width) {
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 72; ++x)
+                    Set(image, x, y, marker);
+            image->FillRect(Rect(3, 1, width, 2), Color(200, 40, 90), DRAWMODE_NORMAL);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 72; ++x) {
+                    const bool inside = y >= 1 && y < 3 && x >= 3 && x < 3 + width;
+                    ASSERT_EQ(Get(image, x, y), inside ? value : marker)
+                        << "width " << width << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST_F(WrappedSurfaceTest, FastFillLoopsMatchTheGenericLoop) {
     std::mt19937 rng(7);
     for (const Layout& l : {k565, k555, kXRGB}) {
