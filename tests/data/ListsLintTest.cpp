@@ -121,6 +121,10 @@ TEST(ListsLint, EachPathIsInTheArchiveItMustBeIn) {
     // Before the second archive is added the program opens only these.
     std::vector<std::string> wantFirst = {DataLint::LookupForm(Text(15)), Path(34, Text(35)),
                                           Path(66, Text(67))};
+    for (int file : {60, 61})
+        wantFirst.push_back(Path(58, Text(file) + ".png"));
+    for (int file : {62, 63})
+        wantFirst.push_back(Path(57, Text(file) + ".png"));
     for (const std::string& name : font(26))
         wantFirst.push_back(name);
     std::vector<std::string> wantSecond = {DataLint::LookupForm(Text(16)), Path(34, Text(36))};

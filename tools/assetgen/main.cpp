@@ -4,15 +4,23 @@
 //                 [--channels C] [--bits 8|16] [--amplitude A]
 // writes a sine tone as a WAV or Ogg Vorbis file (the game's sound effects and the
 // tests' sound fixtures).
+//   assetgen pictures --group GROUP --texts BUILTIN.txt --levels DIR --output DIR
+//                     --faces DIR [--faces DIR ...] [--depfile FILE --stamp FILE]
+// draws one group of the game's pictures under the folder names of the built-in texts,
+// with the kinds of bed of the level files; --stamp names a file written last, the
+// group's output for the build.
 //   assetgen font --input RECIPE --output DESC.txt --faces DIR [--faces DIR ...]
 //                 [--depfile FILE]
 // renders the font RECIPE describes into DESC.png beside DESC.txt and writes the
 // description DESC.txt that names it. With --depfile it also writes the face file
 // it used as a dependency of DESC.txt, so a changed face rebuilds the font.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +28,7 @@
 #include "tools/assetgen/FontDescriptionWriter.h"
 #include "tools/assetgen/FontRecipe.h"
 #include "tools/assetgen/FontSheet.h"
+#include "tools/assetgen/Pictures.h"
 #include "tools/assetgen/PngWriter.h"
 #include "tools/assetgen/SoundWriter.h"
 
@@ -30,7 +39,9 @@ int Usage() {
                  "usage: assetgen font --input RECIPE --output DESC.txt --faces DIR "
                  "[--faces DIR ...] [--depfile FILE]\n"
                  "       assetgen tone --output FILE.wav|FILE.ogg --hz HZ --frames N [--rate R] "
-                 "[--channels C] [--bits 8|16] [--amplitude A]\n");
+                 "[--channels C] [--bits 8|16] [--amplitude A]\n"
+                 "       assetgen pictures --group GROUP --texts BUILTIN.txt --levels DIR "
+                 "--output DIR --faces DIR [--faces DIR ...] [--depfile FILE --stamp FILE]\n");
     return 2;
 }
 
@@ -68,25 +79,30 @@ std::string DepPath(const std::string& path) {
     return out;
 }
 
-int FontStep(int argc, char** argv) {
-    std::string input, output, depfile;
-    std::vector<std::string> faceFolders;
-    for (int i = 2; i < argc; ++i) {
+// "--name value" pairs after the step's name; false on an unknown name or a name
+// without a value. Every option may repeat; single ones take the last value.
+using Options = std::map<std::string, std::vector<std::string>>;
+bool ParseOptions(int argc, char** argv, const std::vector<std::string>& names, Options& out) {
+    for (int i = 2; i < argc; i += 2) {
         std::string arg = argv[i];
-        if (i + 1 >= argc)
-            return Usage();
-        std::string value = argv[++i];
-        if (arg == "--input")
-            input = value;
-        else if (arg == "--output")
-            output = value;
-        else if (arg == "--faces")
-            faceFolders.push_back(value);
-        else if (arg == "--depfile")
-            depfile = value;
-        else
-            return Usage();
+        if (i + 1 >= argc || std::find(names.begin(), names.end(), arg) == names.end())
+            return false;
+        out[arg].push_back(argv[i + 1]);
     }
+    return true;
+}
+std::string Option(const Options& options, const std::string& name) {
+    auto it = options.find(name);
+    return it == options.end() ? "" : it->second.back();
+}
+
+int FontStep(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, {"--input", "--output", "--faces", "--depfile"}, options))
+        return Usage();
+    std::string input = Option(options, "--input"), output = Option(options, "--output"),
+                depfile = Option(options, "--depfile");
+    std::vector<std::string> faceFolders = options["--faces"];
     if (input.empty() || output.empty() || faceFolders.empty())
         return Usage();
 
@@ -138,6 +154,144 @@ int FontStep(int argc, char** argv) {
         "pairs\n",
         outputPath.filename().c_str(), recipe.family.c_str(), recipe.style.c_str(), recipe.pixels,
         sheet.lineHeight, sheet.data.ascent, sheet.data.glyphs.size(), sheet.data.kerning.size());
+    return 0;
+}
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    std::string bytes;
+    if (!ReadFile(path, bytes))
+        return false;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return true;
+}
+
+// builtin.txt: "NNN<TAB>text" lines with C escapes.
+bool ReadBuiltInTexts(const std::string& path, std::vector<std::string>& texts) {
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines))
+        return false;
+    for (const std::string& line : lines) {
+        if (line.size() < 4 || line[3] != '\t')
+            return false;
+        std::string text;
+        for (std::size_t i = 4; i < line.size(); ++i) {
+            if (line[i] == '\\' && i + 1 < line.size()) {
+                char c = line[++i];
+                text += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+            } else {
+                text += line[i];
+            }
+        }
+        texts.push_back(text);
+    }
+    return texts.size() == 240;
+}
+
+std::vector<std::string> SplitList(const std::string& value) {
+    std::vector<std::string> out;
+    std::string item;
+    std::istringstream in(value);
+    while (std::getline(in, item, ','))
+        out.push_back(item);
+    return out;
+}
+
+// The few level keys the pictures need: the kinds of bed, their cards and copies, and
+// the score-card tiles.
+bool ReadPictureLevel(const std::string& path, const std::vector<std::string>& texts,
+                      AssetGen::PictureLevel& level) {
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines))
+        return false;
+    for (const std::string& line : lines) {
+        std::size_t at = line.find('=');
+        if (line.empty() || line[0] == '#' || at == std::string::npos)
+            continue;
+        std::string key = line.substr(0, at), value = line.substr(at + 1);
+        auto ints = [&]() {
+            std::vector<int> out;
+            for (const std::string& s : SplitList(value))
+                out.push_back(std::atoi(s.c_str()));
+            return out;
+        };
+        if (key == texts[154])
+            level.imageNames = SplitList(value);
+        else if (key == texts[160])
+            level.cardsPerCategory = ints();
+        else if (key == texts[163])
+            level.copiesPerDeck = ints();
+        else if (key == texts[166])
+            level.tileRects = ints();
+    }
+    std::size_t n = level.imageNames.size();
+    return n > 0 && level.cardsPerCategory.size() == n && level.copiesPerDeck.size() == 2 * n &&
+           level.tileRects.size() == 4 * n;
+}
+
+std::string FindFace(const std::vector<std::string>& folders, const std::string& file) {
+    for (const std::string& folder : folders) {
+        std::filesystem::path path = std::filesystem::path(folder) / file;
+        if (std::filesystem::exists(path))
+            return path.string();
+    }
+    return "";
+}
+
+int PicturesStep(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(
+            argc, argv,
+            {"--group", "--texts", "--levels", "--output", "--faces", "--depfile", "--stamp"},
+            options))
+        return Usage();
+    std::string group = Option(options, "--group"), textsPath = Option(options, "--texts"),
+                levelsDir = Option(options, "--levels"), output = Option(options, "--output"),
+                depfile = Option(options, "--depfile"), stamp = Option(options, "--stamp");
+    std::vector<std::string> faceFolders = options["--faces"];
+    if (group.empty() || textsPath.empty() || levelsDir.empty() || output.empty())
+        return Usage();
+    AssetGen::PictureInputs inputs;
+    if (!ReadBuiltInTexts(textsPath, inputs.texts))
+        return Fail(textsPath, "not 240 \"NNN<TAB>text\" lines");
+    std::vector<std::string> depends = {textsPath};
+    for (int n = 1; n <= 10; ++n) {
+        std::string path = levelsDir + "/level" + std::to_string(n) + ".txt";
+        inputs.levels.emplace_back();
+        if (!ReadPictureLevel(path, inputs.texts, inputs.levels.back()))
+            return Fail(path, "the kinds of bed cannot be read");
+        depends.push_back(path);
+    }
+    inputs.sansBold = FindFace(faceFolders, "DejaVuSans-Bold.ttf");
+    inputs.sans = FindFace(faceFolders, "DejaVuSans.ttf");
+    inputs.serifBold = FindFace(faceFolders, "DejaVuSerif-Bold.ttf");
+    for (const std::string* face : {&inputs.sansBold, &inputs.sans, &inputs.serifBold})
+        depends.push_back(*face);
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> written;
+    std::string error;
+    if (!AssetGen::MakePictures(group, inputs, output, written, error))
+        return Fail(group, error);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("assetgen: pictures %s: %zu pictures in %.2f s\n", group.c_str(), written.size(),
+                seconds);
+    if (!depfile.empty() && !stamp.empty()) {
+        std::string rule = DepPath(stamp) + ":";
+        for (const std::string& path : depends)
+            rule += " " + DepPath(path);
+        if (!WriteFile(depfile, rule + "\n"))
+            return Fail(depfile, "cannot write");
+    }
+    if (!stamp.empty()) {
+        std::string list;
+        for (const std::string& file : written)
+            list += file + "\n";
+        if (!WriteFile(stamp, list))
+            return Fail(stamp, "cannot write");
+    }
     return 0;
 }
 
@@ -197,6 +351,8 @@ int main(int argc, char** argv) {
     std::string step = argv[1];
     if (step == "font")
         return FontStep(argc, argv);
+    if (step == "pictures")
+        return PicturesStep(argc, argv);
     if (step == "tone")
         return ToneStep(argc, argv);
     return Usage();
