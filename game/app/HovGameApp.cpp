@@ -532,7 +532,7 @@ void HovGameApp::ShowPlayerScreen(bool show, int slot, bool raiseTip) {
     if (HovScreenProtocol::Toggle(playerScreen, show, *widgetManager, *this,
                                   [this, slot] { return new HovPlayerScreen(this, slot); }) &&
         raiseTip) {
-        RaiseOverlay(widgetManager, tipOverlay);
+        RaiseOverlay(widgetManager.get(), tipOverlay);
         ShowTip(0, tipOverlay);
     }
 }
@@ -541,7 +541,7 @@ void HovGameApp::ShowLevelsScreen(bool show) {
     if (!HovScreenProtocol::Toggle(levelsScreen, show, *widgetManager, *this,
                                    [this] { return new HovLevelsScreen(this); }))
         return;
-    RaiseOverlay(widgetManager, tipOverlay);
+    RaiseOverlay(widgetManager.get(), tipOverlay);
     if (gCurrentProfile != nullptr && tipOverlay != nullptr) {
         tipOverlay->LoadSeenTips(gCurrentProfile);
         HovTutorial::ResetTipShownFlags();
@@ -554,7 +554,7 @@ void HovGameApp::ShowAwardsScreen(bool show, int page) {
     if (!HovScreenProtocol::Toggle(awardsScreen, show, *widgetManager, *this,
                                    [this, page] { return new HovAwardsScreen(page, this); }))
         return;
-    RaiseOverlay(widgetManager, tipOverlay);
+    RaiseOverlay(widgetManager.get(), tipOverlay);
     ShowTip(2, tipOverlay);
     if (tipOverlay != nullptr)
         tipOverlay->SetHighlightRect(
@@ -568,7 +568,7 @@ void HovGameApp::ShowOptionsScreen(bool show) {
             [this] { return new HovOptionsScreen(this); }, PauseCounter) ||
         wasShown)
         return;
-    RaiseOverlay(widgetManager, tipOverlay);
+    RaiseOverlay(widgetManager.get(), tipOverlay);
     ShowTip(3, tipOverlay);
     if (tipOverlay != nullptr)
         tipOverlay->SetHighlightRect(
@@ -723,5 +723,5 @@ void HovGameApp::ReleaseGameResources() {
 // ---- Music ----
 
 void HovGameApp::PlayNextMusic(int index) {
-    music.PlayNextMusic(index, musicInterface);
+    music.PlayNextMusic(index, musicInterface.get());
 }

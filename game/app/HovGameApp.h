@@ -142,7 +142,7 @@ public:
     // ---- Music ----
     bool IsTitleMusicPlaying() const { return music.IsTitleMusicPlaying(); }
     int GetTrackLength() const { return music.GetTrackLength(); }
-    float GetTrackPosition() const { return music.GetTrackPosition(musicInterface); }
+    float GetTrackPosition() const { return music.GetTrackPosition(musicInterface.get()); }
 
     // ---- Profiles ----
     bool SaveProfile(HovProfile* profile);

@@ -21,10 +21,10 @@ struct Picture {
 };
 
 std::string P(int folder, int file) {
-    return HovFormatText(Text(3), {Text(folder), Text(file)});
+    return FormatText(Text(3), {Text(folder), Text(file)});
 }
 std::string F(int format, int folder, int n) {
-    return HovFormatText(Text(format), {Text(folder), n});
+    return FormatText(Text(format), {Text(folder), n});
 }
 
 // Every picture path of the Parts with its real arguments.
@@ -54,17 +54,17 @@ std::vector<Picture> AllPictures() {
         {P(57, 63), 0, 0, false},
         {P(58, 60), 800, 600, true},
         {P(58, 61), 800, 600, true},
-        {HovFormatText(Text(109), {Text(110)}), 800, 600, true},
-        {HovFormatText(Text(119), {Text(116)}), 164, 110, false},
-        {HovFormatText(Text(229), {Text(226)}), 76, 18, false},
-        {HovFormatText(Text(169), {Text(167)}), 0, 0, false},
-        {HovFormatText(Text(170), {Text(167)}), 0, 0, false},
-        {HovFormatText(Text(171), {Text(167)}), 0, 0, false},
+        {FormatText(Text(109), {Text(110)}), 800, 600, true},
+        {FormatText(Text(119), {Text(116)}), 164, 110, false},
+        {FormatText(Text(229), {Text(226)}), 76, 18, false},
+        {FormatText(Text(169), {Text(167)}), 0, 0, false},
+        {FormatText(Text(170), {Text(167)}), 0, 0, false},
+        {FormatText(Text(171), {Text(167)}), 0, 0, false},
     };
     for (int i = 43; i <= 56; ++i)
         all.push_back({P(41, i), 0, 0, false});
     for (int i = 0; i < 10; ++i)
-        all.push_back({HovFormatText(Text(98), {Text(96), 0, Text(99 + i)}), 44, 52, false});
+        all.push_back({FormatText(Text(98), {Text(96), 0, Text(99 + i)}), 44, 52, false});
     for (int i = 1; i <= 20; ++i) {
         all.push_back({F(227, 226, i), 74, 68, false});
         all.push_back({F(228, 226, i), 30, 30, false});
@@ -92,14 +92,14 @@ std::vector<Picture> AllPictures() {
         std::vector<int> cards = level.Ints(Text(160)), copies = level.Ints(Text(163));
         int n = int(names.size());
         for (int c = 0; c < n; ++c) {
-            all.push_back({HovFormatText(Text(98), {Text(96), L, names[c]}), 44, 52, false});
+            all.push_back({FormatText(Text(98), {Text(96), L, names[c]}), 44, 52, false});
             for (int deck = 0; deck < 2; ++deck) {
                 if (copies[deck * n + c] == 0)
                     continue;
                 for (int k = 1; k <= cards[c]; ++k) {
                     // A deck-0 face passes a %c of 0, which ends the name as a C string.
                     std::string face =
-                        HovFormatText(Text(95), {Text(93), L, names[c], k, deck ? 'h' : 0});
+                        FormatText(Text(95), {Text(93), L, names[c], k, deck ? 'h' : 0});
                     all.push_back({face.substr(0, face.find('\0')), 50, 70, false});
                 }
             }

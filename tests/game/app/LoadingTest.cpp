@@ -48,10 +48,12 @@ public:
     explicit LoadingApp(std::string folder) : folder(std::move(folder)) {}
     void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
     bool ChangeToWorkingFolder(const std::string&) override { return chdir(folder.c_str()) == 0; }
-    Tamo::MusicInterface* CreateMusicInterface(Platform::Window::WindowHandle) override {
-        recording = new TamoTest::RecordingMusic();
-        recording->refuseAll = refuseSongs;
-        return recording;
+    std::unique_ptr<Tamo::MusicInterface> CreateMusicInterface(
+        Platform::Window::WindowHandle) override {
+        auto music = std::make_unique<TamoTest::RecordingMusic>();
+        music->refuseAll = refuseSongs;
+        recording = music.get();
+        return music;
     }
     std::string folder;
     std::vector<std::string> boxes;
