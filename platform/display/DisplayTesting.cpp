@@ -11,6 +11,8 @@ void SetFaults(const Faults& faults) {
     std::lock_guard<std::mutex> lock(g.mutex);
     g.faults = faults;
     g.createCalls = 0;
+    g.setTextureCalls = 0;
+    g.drawPrimitiveCalls = 0;
 }
 
 Faults GetFaults() {
@@ -29,6 +31,12 @@ Desktop GetDesktop() {
     return g.desktop;
 }
 
+void SetAdapter(const Adapter& adapter) {
+    Global& g = TheGlobal();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    g.adapter = adapter;
+}
+
 Counters GetCounters() {
     AtomicCounters& c = TheCounters();
     Counters counters;
@@ -37,6 +45,11 @@ Counters GetCounters() {
     counters.lock = c.lock.load();
     counters.flip = c.flip.load();
     counters.present = c.present.load();
+    counters.devices = c.devices.load();
+    counters.scenes = c.scenes.load();
+    counters.drawPrimitive = c.drawPrimitive.load();
+    counters.liveTextures = c.liveTextures.load();
+    counters.livePalettes = c.livePalettes.load();
     return counters;
 }
 
@@ -47,11 +60,15 @@ void ResetCounters() {
     c.lock = 0;
     c.flip = 0;
     c.present = 0;
+    c.devices = 0;
+    c.scenes = 0;
+    c.drawPrimitive = 0;
 }
 
 void Reset() {
     SetFaults(Faults{});
     SetDesktop(Desktop{});
+    SetAdapter(Adapter{});
     ResetCounters();
 }
 
