@@ -8,6 +8,7 @@
 #include "framework/app/TamoAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/display/D3DInterface.h"
 #include "framework/graphics/display/DDImage.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
@@ -73,9 +74,18 @@ const DisplayPixelFormat* TamoAppBase::DisplayFormat() const {
     return &display->pixelFormat;
 }
 
-bool TamoAppBase::ReadImageTexturesBack(MemoryImage* /*image*/, uint32_t* /*words*/) {
-    // No renderer makes textures yet, so there is never anything to read back.
-    return false;
+bool TamoAppBase::ReadImageTexturesBack(MemoryImage* image, uint32_t* words) {
+    if (display == nullptr || display->Renderer() == nullptr)
+        return false;
+    return display->Renderer()->ReadTexturesBack(image, words);
+}
+
+bool TamoAppBase::IsWindowMinimisedForDisplay() const {
+    return minimisedSeenByWindowProc;
+}
+
+bool TamoAppBase::WriteDisplaySetting(const std::string& name, const std::string& text) {
+    return WriteRegistryString(name, text);
 }
 
 void TamoAppBase::RebuildAllImages() {

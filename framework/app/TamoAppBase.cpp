@@ -434,6 +434,7 @@ void TamoAppBase::CreateMainWindow() {
 
     if (display == nullptr) {
         display = new DDInterface;
+        display->host = this;
         bool stored3D = false;
         if (ReadRegistryBool("Is3D", stored3D)) {
             if (automatic3D) {

@@ -18,6 +18,7 @@
 #include "framework/app/DemoFile.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/SharedImageHandle.h"
+#include "framework/graphics/display/DisplayHost.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/CriticalSection.h"
 #include "framework/util/DeletableObject.h"
@@ -106,6 +107,7 @@ enum CursorKind : int {
 // Virtual operations are declared in their fixed order; a subclass extends after
 // the last one. Data members follow, grouped by the operations that use them.
 class TamoAppBase : public ImageHost,
+                    public DisplayHost,
                     public WidgetHost,
                     public ButtonListener,
                     public DialogListener {
@@ -512,6 +514,9 @@ public:
     const uint8_t* SaturationTableBytes() const override;
     const DisplayPixelFormat* DisplayFormat() const override;
     bool ReadImageTexturesBack(MemoryImage* image, uint32_t* words) override;
+    // The display's host: the window state and the settings store.
+    bool IsWindowMinimisedForDisplay() const override;
+    bool WriteDisplaySetting(const std::string& name, const std::string& text) override;
     MemoryImage* DuplicateImage(Image* source) override;
     bool IsScreenDestination(const Image* image) const override;
     void SetHardwareAcceleration(bool on, bool reinitialize);

@@ -42,6 +42,8 @@ bool IsWiderAspect(const Fraction& a, const Fraction& b) {
 DDInterface::DDInterface() {
     CriticalSection::Create(lock);
     renderer = std::make_unique<D3DInterface>();
+    // The 3-D layer answers the DirectDraw object's 3-D interface once registered.
+    Platform::Render3D::RegisterDirect3DLayer();
     // Either entry point may be missing; InitDisplay takes what there is.
     Dd::RegisterDisplayModule();
     std::unique_ptr<Platform::Module> library = Platform::Module::Load("ddraw.dll");

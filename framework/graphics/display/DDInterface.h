@@ -28,6 +28,7 @@ class DDImage;
 class Image;
 class D3DInterface;
 class D3DTester;
+class DisplayHost;
 
 // Result of a display set-up.
 enum DisplayResult : int {
@@ -148,6 +149,8 @@ public:
     Platform::Window::IntPoint ClientOrigin() const { return clientOrigin; }
     int LiveImageCount() const { return static_cast<int>(liveImages.size()); }
 
+    // The application; null in tests that need no settings and no window state.
+    DisplayHost* host = nullptr;
     std::unique_ptr<D3DInterface> renderer;
     // Owned; null until the video-card test exists and runs.
     D3DTester* tester = nullptr;

@@ -2,6 +2,9 @@
 // set with the 3-D switch.
 #include <gtest/gtest.h>
 
+#include "framework/graphics/display/D3DInterface.h"
+#include "platform/display/DisplayTesting.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,7 +181,11 @@ TEST_F(ServicesTest, ThreeDThatCannotStartFallsBackToPlainDrawingSilently) {
     ASSERT_FALSE(app->Uses3D());
     size_t boxesBefore = Headless::ShownBoxes().size();
 
+    Platform::Display::Testing::Faults noDevice;
+    noDevice.failCreateDevice = Platform::Display::DDERR_OUTOFVIDEOMEMORY;
+    Platform::Display::Testing::SetFaults(noDevice);
     app->SetHardwareAcceleration(true, true);
+    Platform::Display::Testing::SetFaults({});
     EXPECT_FALSE(app->Uses3D());
     EXPECT_FALSE(app->display->Is3D());
     EXPECT_TRUE(app->changed3DThisRun);
@@ -194,6 +201,22 @@ TEST_F(ServicesTest, ThreeDThatCannotStartFallsBackToPlainDrawingSilently) {
     app->SetHardwareAcceleration(true, true);
     EXPECT_FALSE(app->changed3DThisRun) << "asking for the current setting changes nothing";
     app->display->Set3D(false);
+}
+
+TEST_F(ServicesTest, ThreeDThatStartsDrawsTheScreenThroughTheRenderer) {
+    app->soundManager = nullptr;
+    app->musicInterface = nullptr;
+    delete sound;
+    delete music;
+    app->Initialize();
+    ASSERT_TRUE(app->initialized);
+    app->SetHardwareAcceleration(true, true);
+    EXPECT_TRUE(app->Uses3D());
+    ASSERT_TRUE(app->display->IsInitialized());
+    EXPECT_NE(app->display->Renderer()->device, nullptr);
+    app->SetHardwareAcceleration(false, true);
+    EXPECT_FALSE(app->Uses3D());
+    EXPECT_EQ(app->display->Renderer()->device, nullptr);
 }
 
 TEST_F(ServicesTest, ScreenImageAndTreeFollowADrawInVideoMemoryChange) {
