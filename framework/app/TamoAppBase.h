@@ -517,6 +517,12 @@ public:
     // The display's host: the window state and the settings store.
     bool IsWindowMinimisedForDisplay() const override;
     bool WriteDisplaySetting(const std::string& name, const std::string& text) override;
+    VideoCardTestInputs VideoCardTestInputsForDisplay() const override;
+    std::string DisplaySettingsKey() const override;
+    bool IsPlayingDemoForDisplay() const override;
+    std::string SyncDisplayTextWithDemo(const std::string& text) override;
+    bool SyncDisplayFlagWithDemo(bool flag) override;
+    void FreshVideoCardResult() override;
     MemoryImage* DuplicateImage(Image* source) override;
     bool IsScreenDestination(const Image* image) const override;
     void SetHardwareAcceleration(bool on, bool reinitialize);

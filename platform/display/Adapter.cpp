@@ -1,7 +1,11 @@
 #include "platform/display/Adapter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <mutex>
 #include <new>
 
@@ -49,6 +53,25 @@ AdapterIdentity CurrentAdapter() {
     if (asked.videoMemory != 0)
         identity.videoMemory = asked.videoMemory;
     return identity;
+}
+
+int DriverFileYear(const std::string& driver) {
+    std::string path = driver;
+    if (path.find('/') == std::string::npos && path.find('\\') == std::string::npos)
+        path = Platform::ProgramFolder() + "/" + path;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    if (!std::ifstream(path, std::ios::binary).is_open())
+        return 0;
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return 0;
+    std::tm local{};
+    const std::time_t when = info.st_mtime;
+    if (localtime_r(&when, &local) == nullptr)
+        return 0;
+    return local.tm_year + 1900;
 }
 
 TextureLimits CurrentTextureLimits() {
@@ -225,6 +248,22 @@ Result TakeSetTextureFault() {
 Result TakeDrawPrimitiveFault() {
     return NthCallFault(&Global::drawPrimitiveCalls, &Testing::Faults::failDrawPrimitiveNth,
                         &Testing::Faults::failDrawPrimitiveCode);
+}
+
+}  // namespace Platform::Display
+
+namespace Platform::Display {
+
+int CountScene() {
+    Global& g = TheGlobal();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    return ++g.scenes;
+}
+
+int CurrentScene() {
+    Global& g = TheGlobal();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    return g.scenes;
 }
 
 }  // namespace Platform::Display

@@ -28,6 +28,11 @@ void FillDeviceIdentifier(DeviceIdentifier* out);
 // different adapter to a cache keyed by it).
 std::array<uint8_t, 16> GuidForDescription(const std::string& description);
 
+// The year the driver file was last written (local time), 0 when it cannot be
+// opened for reading. A path without a folder is looked up in the program folder,
+// which stands where the system folder stood.
+int DriverFileYear(const std::string& driver);
+
 // Texture formats the device offers, as bits.
 constexpr uint32_t TEXTURE_A8R8G8B8 = 1;
 constexpr uint32_t TEXTURE_X8R8G8B8 = 2;

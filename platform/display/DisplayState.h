@@ -60,8 +60,8 @@ struct SurfaceState {
 struct Global {
     std::mutex mutex;
     Testing::Faults faults;
-    int createCalls = 0;                              // since SetFaults
-    int setTextureCalls = 0, drawPrimitiveCalls = 0;  // since SetFaults
+    int createCalls = 0;                                          // since SetFaults
+    int setTextureCalls = 0, drawPrimitiveCalls = 0, scenes = 0;  // since SetFaults
     Testing::Adapter adapter;
     Direct3DFactory direct3D = nullptr;
     Testing::Desktop desktop;
@@ -107,6 +107,9 @@ void ScreenChanged(const Rect& dirty);
 // The Nth-call faults of SetTexture and DrawPrimitive: the code to fail with, or 0.
 Result TakeSetTextureFault();
 Result TakeDrawPrimitiveFault();
+// Counts a scene opened; the number since SetFaults.
+int CountScene();
+int CurrentScene();
 
 // One pixel of 1 to 4 bytes, little-endian as the layouts are defined. Kept inline
 // with a fixed width per case: the blit and present loops call these per pixel.

@@ -13,6 +13,7 @@ void SetFaults(const Faults& faults) {
     g.createCalls = 0;
     g.setTextureCalls = 0;
     g.drawPrimitiveCalls = 0;
+    g.scenes = 0;
 }
 
 Faults GetFaults() {

@@ -66,6 +66,8 @@ struct Faults {
     // After every draw, this pixel of the target is 5 brighter per channel than it
     // should be (x < 0: off).
     int offsetPixelX = -1, offsetPixelY = -1;
+    // Only in this scene (1 = the first BeginScene after SetFaults); 0: every one.
+    int offsetPixelScene = 0;
     bool hideDirect3D8 = false;  // "d3d8.dll" does not load
 };
 // Replaces all faults and restarts the CreateSurface count.

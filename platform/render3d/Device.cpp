@@ -405,6 +405,7 @@ Result Device::BeginScene() {
         return D3DERR_SCENE_IN_SCENE;
     data_->inScene = true;
     TheCounters().scenes.fetch_add(1);
+    CountScene();
     return DD_OK;
 }
 
@@ -785,8 +786,10 @@ Result Device::DrawPrimitive(uint32_t type, uint32_t vertexFormat, const void* v
     c.wrong = (faults.wrongBlend == WrongBlend::AlphaInvAlpha && c.blend == Blend::Over) ||
               (faults.wrongBlend == WrongBlend::AlphaOne && c.blend == Blend::AddAlpha) ||
               (faults.wrongBlend == WrongBlend::OneOne && c.blend == Blend::Add);
-    c.offsetX = faults.offsetPixelX;
-    c.offsetY = faults.offsetPixelY;
+    if (faults.offsetPixelScene == 0 || faults.offsetPixelScene == CurrentScene()) {
+        c.offsetX = faults.offsetPixelX;
+        c.offsetY = faults.offsetPixelY;
+    }
 
     SurfaceState& target = d.target->State();
     SurfaceState* texture = d.texture ? &d.texture->State() : nullptr;

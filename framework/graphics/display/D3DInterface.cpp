@@ -311,6 +311,8 @@ bool D3DInterface::BeginFrame() {
         return false;
     }
     renderTargetFailed = false;
+    if (display != nullptr)
+        display->renderTargetFailed = false;
     device->BeginScene();
     device->SetRenderState(R3::D3DRENDERSTATE_ALPHABLENDENABLE, 1);
     device->SetRenderState(R3::D3DRENDERSTATE_SRCBLEND, R3::D3DBLEND_SRCALPHA);

@@ -4,7 +4,9 @@
 
 #include "framework/graphics/DirectXErrors.h"
 #include "framework/graphics/display/D3DInterface.h"
+#include "framework/graphics/display/D3DTester.h"
 #include "framework/graphics/display/DDImage.h"
+#include "framework/graphics/display/DisplayHost.h"
 #include "framework/util/Globals.h"
 #include "framework/util/StringHelpers.h"
 #include "platform/system/Clock.h"
@@ -58,7 +60,7 @@ DDInterface::DDInterface() {
 DDInterface::~DDInterface() {
     ReleaseAll();
     renderer.reset();
-    // The tester is made by the video-card test, which does not exist yet.
+    delete tester;
     tester = nullptr;
     errorText.clear();
     liveImages.clear();
@@ -93,11 +95,6 @@ bool DDInterface::CheckDDResult(const char* description, Result result) {
     return true;
 }
 
-bool DDInterface::DecideOn3D(Platform::Window::WindowHandle) {
-    // Without the video-card test there is no outcome to turn into the flag.
-    return false;
-}
-
 DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow, bool newWindowed) {
     CriticalSectionGuard guard(lock);
     initialized = false;
@@ -123,9 +120,8 @@ DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow,
         createResult = Dd::DDERR_UNSUPPORTED;
     }
 
-    // A decision that ran with a fresh test would call the application's spare
-    // hook here; no decision runs yet.
-    DecideOn3D(newWindow);
+    if (DecideOn3D(newWindow) && tester->fresh && host != nullptr)
+        host->FreshVideoCardResult();
 
     window = newWindow;
     drawAspect.Set(drawWidth, drawHeight);

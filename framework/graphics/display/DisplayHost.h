@@ -16,6 +16,26 @@ public:
     // The window procedure's latest WM_SIZE said the window is minimised.
     virtual bool IsWindowMinimisedForDisplay() const = 0;
     virtual bool WriteDisplaySetting(const std::string& name, const std::string& text) = 0;
+
+    // What the 3-D decision starts from: the application's automatic and test flags
+    // and its video-memory limits (megabytes).
+    struct VideoCardTestInputs {
+        bool automatic3D = false;
+        bool test3D = false;
+        unsigned minimumVideoMemory = 6;
+        unsigned recommendedVideoMemory = 14;
+    };
+    virtual VideoCardTestInputs VideoCardTestInputsForDisplay() const = 0;
+    // The application's settings key (the video-card cache lives in its "Test3D"
+    // sub-key); empty when there is none.
+    virtual std::string DisplaySettingsKey() const = 0;
+    // The test's outcome goes through the demo: recorded while one is recorded,
+    // replaced by the recorded one while one plays.
+    virtual bool IsPlayingDemoForDisplay() const = 0;
+    virtual std::string SyncDisplayTextWithDemo(const std::string& text) = 0;
+    virtual bool SyncDisplayFlagWithDemo(bool flag) = 0;
+    // A decision was made with a fresh test result.
+    virtual void FreshVideoCardResult() = 0;
 };
 
 }  // namespace Tamo

@@ -12,13 +12,13 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/display/DDImage.h"
 #include "framework/graphics/display/DDInterface.h"
-#include "framework/graphics/display/DisplayHost.h"
 #include "framework/util/Globals.h"
 #include "platform/display/DisplayTesting.h"
 #include "platform/render3d/DeviceTesting.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 #include "tests/framework/graphics/FakeImageHost.h"
+#include "tests/framework/graphics/display/FakeDisplayHost.h"
 
 namespace Tamo {
 namespace {
@@ -31,22 +31,6 @@ namespace RT = Platform::Render3D::Testing;
 namespace R3 = Platform::Render3D;
 
 const Color kWhite(255, 255, 255);
-
-Window::LRESULT Procedure(Window::WindowHandle window, uint32_t message, Window::WPARAM wparam,
-                          Window::LPARAM lparam) {
-    return Window::DefaultProcessing(window, message, wparam, lparam);
-}
-
-class RecordingDisplayHost : public DisplayHost {
-public:
-    bool IsWindowMinimisedForDisplay() const override { return minimised; }
-    bool WriteDisplaySetting(const std::string& name, const std::string& text) override {
-        writes.push_back(name + "=" + text);
-        return true;
-    }
-    bool minimised = false;
-    std::vector<std::string> writes;
-};
 
 // Images that keep their pixels in the renderer's textures, as under a 3-D display.
 class TexturingHost : public FakeImageHost {
@@ -90,14 +74,7 @@ protected:
         DT::Faults faults;
         faults.capsProfile = profile;
         DT::SetFaults(faults);
-        Window::WindowDesc desc;
-        desc.kind = Window::WindowKind::Framed;
-        desc.title = "renderer";
-        desc.width = 802;
-        desc.height = 631;
-        desc.procedure = Procedure;
-        window = Window::CreateWindow(desc);
-        Window::ShowWindow(window, Window::SW_SHOWNORMAL);
+        window = MakeDisplayWindow();
         display = std::make_unique<DDInterface>();
         display->host = &host;
         display->Set3D(true);
@@ -125,7 +102,7 @@ protected:
         return v;
     }
 
-    RecordingDisplayHost host;
+    FakeDisplayHost host;
     TexturingHost images;
     Window::WindowHandle window = 0;
     std::unique_ptr<DDInterface> display;
