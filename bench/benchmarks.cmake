@@ -11,3 +11,5 @@ tamo_benchmark(bench_images_draw SOURCES bench_images_draw.cpp LIBS tamo_graphic
 tamo_benchmark(bench_display SOURCES bench_display.cpp
     LIBS tamo_graphics tamo_display tamo_window PkgConfig::TAMO_PIXMAN)
 tamo_benchmark(bench_edit SOURCES bench_edit.cpp LIBS tamo_widgets tamo_app tamo_graphics)
+tamo_benchmark(bench_render3d SOURCES bench_render3d.cpp
+    LIBS tamo_graphics tamo_display tamo_window PkgConfig::TAMO_PIXMAN)

@@ -173,15 +173,20 @@ void ScanTriangle(const FillerVertex& a, const FillerVertex& b0, const FillerVer
     Fragment f;
     for (int y = minY; y <= maxY; ++y) {
         const int64_t py = int64_t{y} << 16;
+        // A triangle covers one run of each row: once it has been left, the row is done.
+        bool entered = false;
         for (int x = minX; x <= maxX; ++x) {
             const int64_t px = int64_t{x} << 16;
             const int64_t e0 = Edge(p1.x, p1.y, p2.x, p2.y, px, py);
             const int64_t e1 = Edge(p2.x, p2.y, p0.x, p0.y, px, py);
             const int64_t e2 = Edge(p0.x, p0.y, p1.x, p1.y, px, py);
-            if (e0 < 0 || e1 < 0 || e2 < 0)
+            if (e0 < 0 || e1 < 0 || e2 < 0 || (e0 == 0 && !tl0) || (e1 == 0 && !tl1) ||
+                (e2 == 0 && !tl2)) {
+                if (entered)
+                    break;
                 continue;
-            if ((e0 == 0 && !tl0) || (e1 == 0 && !tl1) || (e2 == 0 && !tl2))
-                continue;
+            }
+            entered = true;
             const double cx = x, cy = y;
             f.x = x;
             f.y = y;
