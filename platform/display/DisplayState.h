@@ -49,7 +49,8 @@ struct SurfaceState {
     uint64_t texelsVersion = 0, texelsPaletteVersion = 0;
     const void* texelsPalette = nullptr;
     bool locked = false;
-    bool lent = false;  // GetDC
+    std::atomic<int> writeLocks{0};  // Lock calls without DDLOCK_READONLY
+    bool lent = false;               // GetDC
     bool hasKey = false;
     ColorKey key;
     Clipper* clipper = nullptr;  // counted

@@ -253,7 +253,7 @@ Result Surface::QueryInterface(InterfaceId id, void** out) {
     return DD_OK;
 }
 
-Result Surface::Lock(const Rect* rect, SurfaceDesc* desc, uint32_t /*flags*/, void* /*event*/) {
+Result Surface::Lock(const Rect* rect, SurfaceDesc* desc, uint32_t flags, void* /*event*/) {
     TheCounters().lock.fetch_add(1);
     if (!desc)
         return DDERR_INVALIDPARAMS;
@@ -275,6 +275,8 @@ Result Surface::Lock(const Rect* rect, SurfaceDesc* desc, uint32_t /*flags*/, vo
                 static_cast<size_t>(rect->left) * state_->bytesPerPixel;
     desc->surface = bits;
     state_->locked = true;
+    if (!(flags & DDLOCK_READONLY))
+        state_->writeLocks.fetch_add(1);
     return DD_OK;
 }
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -20,6 +22,18 @@ namespace {
 constexpr uint32_t D3DBLEND_ZERO = 1;
 
 // ---- what tests read ----
+
+// With TAMO_3D_REPORT naming a file, every scene appends a line to it:
+// "scene <DrawPrimitive calls> <write locks of the target while it was open>",
+// and every bilinear primitive "linear <left> <top> <right> <bottom>". Runs of a
+// whole program compare their frames with it.
+std::FILE* ReportFile() {
+    static std::FILE* file = [] {
+        const char* path = std::getenv("TAMO_3D_REPORT");
+        return path != nullptr && *path ? std::fopen(path, "a") : nullptr;
+    }();
+    return file;
+}
 
 struct Record {
     std::mutex mutex;
@@ -184,6 +198,8 @@ struct DeviceData {
     Surface* texture = nullptr;  // counted
     Viewport viewport;
     bool inScene = false;
+    int sceneDraws = 0;
+    int reportedWriteLocks = 0;
 
     bool alphaBlend = false;
     uint32_t srcBlend = D3DBLEND_ONE, destBlend = D3DBLEND_ZERO;
@@ -394,6 +410,8 @@ Result Device::SetRenderTarget(Surface* target, uint32_t /*flags*/) {
         return checked;
     target->AddRef();
     data_->target->Release();
+    if (data_->inScene)
+        data_->reportedWriteLocks = target->State().writeLocks.load();
     data_->target = target;
     data_->viewport = viewport;
     return DD_OK;
@@ -404,6 +422,8 @@ Result Device::BeginScene() {
     if (data_->inScene)
         return D3DERR_SCENE_IN_SCENE;
     data_->inScene = true;
+    data_->sceneDraws = 0;
+    data_->reportedWriteLocks = data_->target->State().writeLocks.load();
     TheCounters().scenes.fetch_add(1);
     CountScene();
     return DD_OK;
@@ -414,6 +434,12 @@ Result Device::EndScene() {
     if (!data_->inScene)
         return D3DERR_SCENE_NOT_IN_SCENE;
     data_->inScene = false;
+    if (std::FILE* report = ReportFile()) {
+        const int locks = data_->target->State().writeLocks.load();
+        std::fprintf(report, "scene %d %d\n", data_->sceneDraws, locks - data_->reportedWriteLocks);
+        std::fflush(report);
+        data_->reportedWriteLocks = locks;
+    }
     return DD_OK;
 }
 
@@ -749,6 +775,7 @@ Result Device::DrawPrimitive(uint32_t type, uint32_t vertexFormat, const void* v
                              uint32_t count, uint32_t /*flags*/) {
     data_->OwnThread();
     TheCounters().drawPrimitive.fetch_add(1);
+    ++data_->sceneDraws;
     if (Result fault = TakeDrawPrimitiveFault(); fault != 0)
         return fault;
     DeviceData& d = *data_;
@@ -847,6 +874,10 @@ Result Device::DrawPrimitive(uint32_t type, uint32_t vertexFormat, const void* v
         std::lock_guard<std::mutex> lock(record.mutex);
         if (c.textured && c.linear && record.linearBoxes.size() < 100000)
             record.linearBoxes.push_back(box);
+        if (c.textured && c.linear)
+            if (std::FILE* report = ReportFile())
+                std::fprintf(report, "linear %d %d %d %d\n", box.left, box.top, box.right,
+                             box.bottom);
         if (record.on) {
             Testing::Primitive p;
             p.type = type;
