@@ -1,6 +1,7 @@
 #include "platform/display/DirectDraw.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 
@@ -184,6 +185,13 @@ uint64_t NowNs() {
 
 Global& TheGlobal() {
     static Global global;
+    // Whole-program runs of the tests set faults through the environment.
+    static const bool fromEnvironment = [] {
+        if (const char* text = std::getenv("TAMO_DISPLAY_FAULTS"); text != nullptr && *text)
+            Testing::ParseFaults(text, global.faults);
+        return true;
+    }();
+    (void)fromEnvironment;
     return global;
 }
 

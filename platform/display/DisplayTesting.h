@@ -70,6 +70,13 @@ struct Faults {
     int offsetPixelScene = 0;
     bool hideDirect3D8 = false;  // "d3d8.dll" does not load
 };
+// Faults from a text of comma-separated items, for whole-program runs (the layer reads
+// TAMO_DISPLAY_FAULTS once, at its first use): "caps=no-r5g6b5" (also no-maximum,
+// minimum-zero, small-64, no-alpha-palette, a4r4g4b4-only), "draw-primitive=N:NAME",
+// "set-texture=N:NAME", "set-render-target=NAME", "create-device=NAME", where NAME is
+// a result code's name. False (faults unchanged) for anything else.
+bool ParseFaults(const std::string& text, Faults& faults);
+
 // Replaces all faults and restarts the CreateSurface count.
 void SetFaults(const Faults& faults);
 Faults GetFaults();
