@@ -24,7 +24,8 @@ constexpr uint32_t D3DBLEND_ZERO = 1;
 // ---- what tests read ----
 
 // With TAMO_3D_REPORT naming a file, every scene appends a line to it:
-// "scene <DrawPrimitive calls> <write locks of the target while it was open>",
+// "scene <DrawPrimitive calls> <write locks of the target while it was open>
+// <target width>x<target height>",
 // and every bilinear primitive "linear <left> <top> <right> <bottom>". Runs of a
 // whole program compare their frames with it.
 std::FILE* ReportFile() {

@@ -339,7 +339,16 @@ void D3DInterface::EndFrame() {
         return;
     device->EndScene();
     sceneOpen = false;
-    Direct3DErrorText.clear();
+    if (!endingForText)
+        Direct3DErrorText.clear();
+}
+
+void D3DInterface::EndFrameForText() {
+    // Text is drawn in the middle of a frame: clearing the error here would hide a
+    // failed draw from the presentation, which would then never fall back to 2-D.
+    endingForText = true;
+    EndFrame();
+    endingForText = false;
 }
 
 void D3DInterface::ReleaseAll() {

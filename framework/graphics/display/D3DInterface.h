@@ -106,6 +106,9 @@ public:
     virtual bool AttachToDisplay(DDInterface* display);
     virtual bool BeginFrame();
     virtual void EndFrame();
+    // Ends the open scene so that text can go over it; a failure of this frame
+    // stays for the presentation to see.
+    void EndFrameForText();
     virtual void ReleaseAll();
     // True when result is a failure: the 3-D error text and "Test3D\RuntimeError"
     // then hold description + ": " + its name.
@@ -193,6 +196,7 @@ private:
                             uint32_t color, float offsetX, float offsetY);
     // The last text written to the setting, so a failing loop writes it once.
     std::string lastWrittenError;
+    bool endingForText = false;
 };
 
 // The renderer of a display.

@@ -367,6 +367,20 @@ TEST_F(RendererTest, AFailedDrawIsStoredOnceAndEnds3DAtTheNextPresentation) {
     EXPECT_FALSE(display->Is3D());
 }
 
+TEST_F(RendererTest, TextOverTheFrameKeepsAFailureForThePresentation) {
+    Open();
+    MemoryImage* image = Image(4, 4, 0xFFFFFFFF);
+    DT::Faults faults;
+    faults.failDrawPrimitiveNth = 1;
+    DT::SetFaults(faults);
+    Screen()->DrawImage(image, 0, 0, Rect(0, 0, 4, 4), kWhite, DRAWMODE_NORMAL);
+    ASSERT_FALSE(Direct3DErrorText.empty());
+    renderer->EndFrameForText();  // a system font draws next
+    EXPECT_FALSE(Direct3DErrorText.empty());
+    EXPECT_FALSE(display->PresentFrame(nullptr));
+    EXPECT_FALSE(display->Is3D());
+}
+
 TEST_F(RendererTest, NothingDrawsWhileMinimisedOrWithoutARenderTarget) {
     Open();
     int scenes = DT::GetCounters().scenes;
