@@ -436,8 +436,10 @@ Result Device::EndScene() {
         return D3DERR_SCENE_NOT_IN_SCENE;
     data_->inScene = false;
     if (std::FILE* report = ReportFile()) {
-        const int locks = data_->target->State().writeLocks.load();
-        std::fprintf(report, "scene %d %d\n", data_->sceneDraws, locks - data_->reportedWriteLocks);
+        const SurfaceState& target = data_->target->State();
+        const int locks = target.writeLocks.load();
+        std::fprintf(report, "scene %d %d %ux%u\n", data_->sceneDraws,
+                     locks - data_->reportedWriteLocks, target.width, target.height);
         std::fflush(report);
         data_->reportedWriteLocks = locks;
     }

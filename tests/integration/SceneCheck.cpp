@@ -1,8 +1,10 @@
 // A framework program that draws with every Graphics operation, an image font and
 // a system font, moving a little every tenth of a second, so the frames of a run
 // in 2-D and a run in 3-D can be compared (scene_compare.sh). It sets its own
-// headless desktop (1280 x 1024, or the depth TAMO_SCENE_DEPTH gives) and writes
-// the pictures its image font needs into the working folder.
+// headless desktop (1280 x 1024 unless TAMO_SCENE_DESKTOP gives "WxH"; 32 bits
+// unless TAMO_SCENE_DEPTH gives 16), runs full screen with TAMO_SCENE_FULLSCREEN=1,
+// logs every press on the scene as "Pressed X Y" and writes the pictures its image
+// font needs into the working folder.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -75,6 +77,11 @@ public:
             ++phase;
             Invalidate();
         }
+    }
+
+    void MousePressed(int x, int y, Tamo::ClickCode code) override {
+        Tamo::Widget::MousePressed(x, y, code);
+        std::fprintf(stderr, "Pressed %d %d\n", x, y);
     }
 
     void Draw(Graphics& g) override {
@@ -179,10 +186,13 @@ int main(int argc, char** argv) {
     int depth = 32;
     if (const char* asked = std::getenv("TAMO_SCENE_DEPTH"); asked != nullptr && *asked)
         depth = std::atoi(asked);
+    int desktopWidth = 1280, desktopHeight = 1024;
+    if (const char* size = std::getenv("TAMO_SCENE_DESKTOP"); size != nullptr && *size)
+        std::sscanf(size, "%dx%d", &desktopWidth, &desktopHeight);
     Platform::Window::Headless::Desktop desktop;
-    desktop.width = 1280;
-    desktop.height = 1024;
-    desktop.workArea = {0, 0, 1280, 1024};
+    desktop.width = desktopWidth;
+    desktop.height = desktopHeight;
+    desktop.workArea = {0, 0, desktopWidth, desktopHeight};
     desktop.refreshRate = 60;
     Platform::Window::Headless::SetDesktop(desktop);
     Platform::Display::Testing::Desktop layer;
@@ -201,7 +211,8 @@ int main(int argc, char** argv) {
     application->registryKeyName = "Tamo Games\\SceneCheck";
     application->width = 800;
     application->height = 600;
-    application->windowed = true;
+    const char* fullScreen = std::getenv("TAMO_SCENE_FULLSCREEN");
+    application->windowed = fullScreen == nullptr || *fullScreen != '1';
     application->colorDepth = depth;
     application->Initialize();
     application->Run();

@@ -16,6 +16,11 @@
       there: every bright background pixel under a band is about half as bright,
       and the pixels beside the bands are left as they were.
 
+  frame_check.py letterboxed PLAIN.png FULL.png X Y W H TOLERANCE
+      FULL.png shows PLAIN.png scaled into (X, Y, W, H), nearest pixel (either of
+      the two source pixels nearest the sample, as rounding goes), within TOLERANCE
+      per channel, with black outside it.
+
 Exits 0 when the check holds, 1 with a reason otherwise.
 """
 import struct
@@ -164,6 +169,31 @@ def shadow(shadowed, plain, x, y, w, h):
     print(f"frame_check: shadow halves {darkened} of {bright} bright pixels")
 
 
+def letterboxed(plain, full, bx, by, bw, bh, tolerance):
+    pw, ph, prows = read_png(plain)
+    fw, fh, frows = read_png(full)
+    differing = 0
+    for y in range(fh):
+        for x in range(fw):
+            got = frows[y][x]
+            if bx <= x < bx + bw and by <= y < by + bh:
+                sx, sy = (x - bx) * pw // bw, (y - by) * ph // bh
+                candidates = [prows[min(sy + j, ph - 1)][min(sx + i, pw - 1)]
+                              for j in (-1, 0, 1) for i in (-1, 0, 1)
+                              if sy + j >= 0 and sx + i >= 0]
+                ok = any(max(abs(got[k] - c[k]) for k in range(3)) <= tolerance
+                         for c in candidates)
+            else:
+                ok = got == (0, 0, 0)
+            if not ok:
+                differing += 1
+                if differing <= 3:
+                    print(f"  at {x},{y}: {got}", file=sys.stderr)
+    if differing:
+        fail(f"{differing} pixels of {full} do not show {plain} at {bx},{by} {bw} x {bh}")
+    print(f"frame_check: {full} shows {plain} at {bx},{by} {bw} x {bh}")
+
+
 def main(argv):
     if len(argv) == 3 and argv[0] == "same-picture":
         same_picture(argv[1], argv[2])
@@ -171,6 +201,8 @@ def main(argv):
         dialog(argv[1], *map(int, argv[2:]))
     elif len(argv) == 7 and argv[0] == "shadow":
         shadow(argv[1], argv[2], *map(int, argv[3:]))
+    elif len(argv) == 8 and argv[0] == "letterboxed":
+        letterboxed(argv[1], argv[2], *map(int, argv[3:]))
     else:
         print(__doc__.strip(), file=sys.stderr)
         return 2

@@ -6,6 +6,9 @@
 #    those of the 2-D run;
 #  - a SetRenderTarget that fails draws nothing and leads, at exit, to the second
 #    hardware-acceleration question: No stores "Is3D" = 0, Yes leaves it unstored.
+#  - full screen with 3-D on a 1680 x 1050 desktop presents the centred 1400 x 1050
+#    rectangle between black bars, and a click there reaches the same point of the
+#    scene as in the window.
 # Usage: three_d_fallback.sh <scene_check> <settings_store>
 set -u
 program="$1"
@@ -22,8 +25,12 @@ run() {  # run <name> <is3d> [NAME=VALUE ...]
     fresh_home
     mkdir -p "$root/$name"
     [ "$is3d" = 1 ] && { "$settings" "$key" set-dword Is3D 1 || fail "could not store Is3D"; }
-    printf '1500 frame %s/b.png\n2600 frame %s/c.png\n2800 close\n' "$root/$name" "$root/$name" \
-        >"$root/$name.script"
+    if [ -n "${clicks:-}" ]; then
+        printf '%s\n' "$clicks" >"$root/$name.script"
+    else
+        printf '1500 frame %s/b.png\n2600 frame %s/c.png\n2800 close\n' "$root/$name" \
+            "$root/$name" >"$root/$name.script"
+    fi
     (cd "$root/work" && env TAMO_WINDOW=headless TAMO_CLOCK=virtual \
         TAMO_HEADLESS_SCRIPT="$root/$name.script" TAMO_3D_REPORT="$root/$name.report" "$@" \
         "$program" 2>"$log")
@@ -56,4 +63,24 @@ for answer in 7 6; do
         [ "$stored" = "<none>" ] || fail "Yes to the second question stored Is3D '$stored'"
     fi
 done
+# ---- The letterboxed full screen ----
+clicks="1000 mouse-move 400 300
+1050 mouse-down left
+1100 mouse-up left
+1500 frame $root/plain/b.png
+1600 close"
+# The windowed 3-D run is the picture the full screen must show, filtering and all.
+run plain 1 TAMO_DISPLAY_FAULTS=caps=no-r5g6b5
+grep -q '^Pressed 400 300$' "$log" || fail "the windowed click did not reach (400, 300)"
+clicks="1000 mouse-move 840 525
+1050 mouse-down left
+1100 mouse-up left
+1500 frame $root/full/b.png
+1600 close"
+run full 1 TAMO_DISPLAY_FAULTS=caps=no-r5g6b5 TAMO_SCENE_DESKTOP=1680x1050 \
+    TAMO_SCENE_FULLSCREEN=1
+grep -q '^scene .* 800x600$' "$root/full.report" || fail "the full screen did not draw in 3-D"
+grep -q '^Pressed 400 300$' "$log" || fail "the full-screen click did not reach (400, 300)"
+python3 "$here/frame_check.py" letterboxed "$root/plain/b.png" "$root/full/b.png" \
+    140 0 1400 1050 3 || fail "the full screen does not show the centred 1400 x 1050 picture"
 echo "PASS"
