@@ -628,7 +628,6 @@ struct DrawContext {
     Blend blend = Blend::Replace;
     bool wrong = false;              // the injected wrong blend result
     int offsetX = -1, offsetY = -1;  // the injected brighter pixel
-    Rect touched{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
 
     void Shade(int x, int y, int u, int v, const Scan::Rgba& diffuse) {
         Scan::Rgba t{255, 255, 255, 255};
@@ -647,7 +646,11 @@ struct DrawContext {
             return;
         uint8_t* at = target->pixels.data() + static_cast<size_t>(y) * target->pitch +
                       static_cast<size_t>(x) * layout.bytes;
-        uint32_t p = ReadPixel(at, layout.bytes);
+        uint32_t p;
+        if (layout.plain)
+            std::memcpy(&p, at, 4);
+        else
+            p = ReadPixel(at, layout.bytes);
         Scan::Rgba d{255, layout.r.Read(p), layout.g.Read(p), layout.b.Read(p)};
         Scan::Rgba out = s;
         if (!wrong) {
@@ -679,6 +682,8 @@ struct DrawContext {
         }
         if (layout.plain) {
             p = (p & 0xFF000000u) | (out.r << 16) | (out.g << 8) | out.b;
+            std::memcpy(at, &p, 4);
+            return;
         } else {
             const uint32_t colorBits =
                 layout.r.Write(255) | layout.g.Write(255) | layout.b.Write(255);
@@ -686,8 +691,6 @@ struct DrawContext {
                 layout.b.Write(out.b);
         }
         WritePixel(at, layout.bytes, p);
-        touched = {std::min(touched.left, x), std::min(touched.top, y),
-                   std::max(touched.right, x + 1), std::max(touched.bottom, y + 1)};
     }
 
     FillerVertex Convert(const TLVertex& v) const {
@@ -710,6 +713,19 @@ struct DrawContext {
             Shade(f.x, f.y, f.u, f.v, Scan::Rgba{f.a, f.r, f.g, f.b});
         };
         const FillerVertex fa = Convert(a), fb = Convert(b), fc = Convert(c);
+        // One colour at all three corners is a flat plane: the same values without
+        // evaluating four planes per pixel.
+        if (a.diffuse == b.diffuse && b.diffuse == c.diffuse) {
+            const Scan::Rgba flat = Scan::Split(a.diffuse);
+            auto shadeFlat = [this, flat](const Scan::Fragment& f) {
+                Shade(f.x, f.y, f.u, f.v, flat);
+            };
+            if (textured)
+                Scan::ScanTriangle<true, false>(fa, fb, fc, bounds, shadeFlat);
+            else
+                Scan::ScanTriangle<false, false>(fa, fb, fc, bounds, shadeFlat);
+            return;
+        }
         if (textured)
             Scan::ScanTriangle<true, true>(fa, fb, fc, bounds, shade);
         else
@@ -894,8 +910,8 @@ Result Device::DrawPrimitive(uint32_t type, uint32_t vertexFormat, const void* v
             record.primitives.push_back(std::move(p));
         }
     }
-    if (target.isFront && c.touched.right > c.touched.left)
-        ScreenChanged(c.touched);
+    if (target.isFront && box.right > box.left && box.bottom > box.top)
+        ScreenChanged(box);
     return DD_OK;
 }
 

@@ -171,15 +171,20 @@ void ScanTriangle(const FillerVertex& a, const FillerVertex& b0, const FillerVer
         pb = MakePlane(p0, p1, p2, p0.blue >> 16, p1.blue >> 16, p2.blue >> 16);
     }
     Fragment f;
+    // Each edge function grows by a fixed step per pixel to the right: exact in
+    // integers, so the walk tests the same values as evaluating every pixel afresh.
+    const int64_t step0 = -(int64_t{p2.y} - p1.y) << 16;
+    const int64_t step1 = -(int64_t{p0.y} - p2.y) << 16;
+    const int64_t step2 = -(int64_t{p1.y} - p0.y) << 16;
     for (int y = minY; y <= maxY; ++y) {
         const int64_t py = int64_t{y} << 16;
+        const int64_t startX = int64_t{minX} << 16;
+        int64_t e0 = Edge(p1.x, p1.y, p2.x, p2.y, startX, py);
+        int64_t e1 = Edge(p2.x, p2.y, p0.x, p0.y, startX, py);
+        int64_t e2 = Edge(p0.x, p0.y, p1.x, p1.y, startX, py);
         // A triangle covers one run of each row: once it has been left, the row is done.
         bool entered = false;
-        for (int x = minX; x <= maxX; ++x) {
-            const int64_t px = int64_t{x} << 16;
-            const int64_t e0 = Edge(p1.x, p1.y, p2.x, p2.y, px, py);
-            const int64_t e1 = Edge(p2.x, p2.y, p0.x, p0.y, px, py);
-            const int64_t e2 = Edge(p0.x, p0.y, p1.x, p1.y, px, py);
+        for (int x = minX; x <= maxX; ++x, e0 += step0, e1 += step1, e2 += step2) {
             if (e0 < 0 || e1 < 0 || e2 < 0 || (e0 == 0 && !tl0) || (e1 == 0 && !tl1) ||
                 (e2 == 0 && !tl2)) {
                 if (entered)

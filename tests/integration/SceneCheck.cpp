@@ -28,29 +28,6 @@ using Tamo::Color;
 using Tamo::Graphics;
 using Tamo::Rect;
 
-// A 32-bit top-left TGA of ARGB words.
-void WriteTga(const std::string& path, int width, int height, const std::vector<uint32_t>& words) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return;
-    unsigned char header[18] = {};
-    header[2] = 2;
-    header[12] = static_cast<unsigned char>(width & 0xFF);
-    header[13] = static_cast<unsigned char>(width >> 8);
-    header[14] = static_cast<unsigned char>(height & 0xFF);
-    header[15] = static_cast<unsigned char>(height >> 8);
-    header[16] = 32;
-    header[17] = 0x28;  // top-left, 8 alpha bits
-    std::fwrite(header, 1, sizeof(header), file);
-    for (uint32_t w : words) {
-        unsigned char bgra[4] = {static_cast<unsigned char>(w), static_cast<unsigned char>(w >> 8),
-                                 static_cast<unsigned char>(w >> 16),
-                                 static_cast<unsigned char>(w >> 24)};
-        std::fwrite(bgra, 1, 4, file);
-    }
-    std::fclose(file);
-}
-
 std::vector<uint32_t> Pattern(int width, int height, bool alpha, uint32_t salt) {
     std::vector<uint32_t> words(static_cast<size_t>(width) * height);
     for (int y = 0; y < height; ++y)
@@ -151,19 +128,21 @@ public:
         scene.sprite->celRows = 2;
         scene.frame = make(24, 24, false, 3);
 
-        std::vector<uint32_t> glyphs(64 * 16, 0xFFFFFFFFu);
-        WriteTga("scene-glyphs.tga", 64, 16, glyphs);
-        std::FILE* description = std::fopen("scene-font.txt", "w");
-        if (description != nullptr) {
-            std::fputs(
-                "CreateLayer Main;\nLayerSetImage Main scene-glyphs.tga;\n"
-                "LayerSetAscent Main 10;\n"
-                "LayerSetImageMap Main ('A' 'B' 'C') ((0 0 4 12) (4 0 5 12) (9 0 6 12));\n"
-                "LayerSetCharWidths Main ('A' 'B' 'C') (5 6 7);\n",
-                description);
-            std::fclose(description);
+        // A strip font on a picture made here, so that nothing is loaded from disk on
+        // another thread and both runs draw the same glyphs from the first frame.
+        Tamo::MemoryImage glyphs(nullptr);
+        std::vector<uint32_t> strip(18 * 12);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 18; ++x)
+                strip[static_cast<size_t>(y * 18 + x)] = (x + y) % 3 != 0 ? 0xFFFFFFFFu : 0;
+        glyphs.CopyPixelsIn(strip.data(), 18, 12, true);
+        images.emplace_back(Tamo::TamoAppBase::DuplicateImage(&glyphs, this));
+        std::FILE* metrics = std::fopen("scene-font.txt", "w");
+        if (metrics != nullptr) {
+            std::fputs("3 10\nA 5\nB 7\nC 6\n", metrics);
+            std::fclose(metrics);
         }
-        auto font = std::make_unique<Tamo::ImageFont>(this, "scene-font.txt");
+        auto font = std::make_unique<Tamo::ImageFont>(images.back().get(), "scene-font.txt");
         if (!font->IsLoaded())
             std::fprintf(stderr, "SceneImageFont not loaded\n");
         imageFont = std::move(font);

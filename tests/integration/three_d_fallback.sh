@@ -28,7 +28,7 @@ run() {  # run <name> <is3d> [NAME=VALUE ...]
     if [ -n "${clicks:-}" ]; then
         printf '%s\n' "$clicks" >"$root/$name.script"
     else
-        printf '1500 frame %s/b.png\n2600 frame %s/c.png\n2800 close\n' "$root/$name" \
+        printf '1450 frame %s/b.png\n2550 frame %s/c.png\n2800 close\n' "$root/$name" \
             "$root/$name" >"$root/$name.script"
     fi
     (cd "$root/work" && env TAMO_WINDOW=headless TAMO_CLOCK=virtual \
@@ -67,7 +67,7 @@ done
 clicks="1000 mouse-move 400 300
 1050 mouse-down left
 1100 mouse-up left
-1500 frame $root/plain/b.png
+1450 frame $root/plain/b.png
 1600 close"
 # The windowed 3-D run is the picture the full screen must show, filtering and all.
 run plain 1 TAMO_DISPLAY_FAULTS=caps=no-r5g6b5
@@ -75,7 +75,7 @@ grep -q '^Pressed 400 300$' "$log" || fail "the windowed click did not reach (40
 clicks="1000 mouse-move 840 525
 1050 mouse-down left
 1100 mouse-up left
-1500 frame $root/full/b.png
+1450 frame $root/full/b.png
 1600 close"
 run full 1 TAMO_DISPLAY_FAULTS=caps=no-r5g6b5 TAMO_SCENE_DESKTOP=1680x1050 \
     TAMO_SCENE_FULLSCREEN=1
