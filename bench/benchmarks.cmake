@@ -26,3 +26,5 @@ tamo_benchmark(bench_sound SOURCES bench_sound.cpp LIBS tamo_sound tamo_util tam
 add_dependencies(bench_sound tamo_bench_sound_data)
 target_compile_definitions(bench_sound PRIVATE TAMO_BENCH_OGG="${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg")
 tamo_benchmark(bench_text SOURCES bench_text.cpp LIBS tamo_game_logic)
+tamo_benchmark(bench_render3d SOURCES bench_render3d.cpp
+    LIBS tamo_graphics tamo_display tamo_window PkgConfig::TAMO_PIXMAN)

@@ -2,12 +2,15 @@
 // alive in the process with the walks that follow a change of display, the table
 // of shared images, the application's side of the images' host, and the switch
 // between 3-D and plain drawing.
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "framework/app/TamoAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/display/D3DInterface.h"
+#include "framework/graphics/display/D3DTester.h"
 #include "framework/graphics/display/DDImage.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
@@ -73,9 +76,47 @@ const DisplayPixelFormat* TamoAppBase::DisplayFormat() const {
     return &display->pixelFormat;
 }
 
-bool TamoAppBase::ReadImageTexturesBack(MemoryImage* /*image*/, uint32_t* /*words*/) {
-    // No renderer makes textures yet, so there is never anything to read back.
-    return false;
+bool TamoAppBase::ReadImageTexturesBack(MemoryImage* image, uint32_t* words) {
+    if (display == nullptr || display->Renderer() == nullptr)
+        return false;
+    return display->Renderer()->ReadTexturesBack(image, words);
+}
+
+bool TamoAppBase::IsWindowMinimisedForDisplay() const {
+    return minimisedSeenByWindowProc;
+}
+
+bool TamoAppBase::WriteDisplaySetting(const std::string& name, const std::string& text) {
+    return WriteRegistryString(name, text);
+}
+
+DisplayHost::VideoCardTestInputs TamoAppBase::VideoCardTestInputsForDisplay() const {
+    VideoCardTestInputs inputs;
+    inputs.automatic3D = automatic3D;
+    inputs.test3D = test3D;
+    inputs.minimumVideoMemory = static_cast<unsigned>(std::max(minimumVideoMemory, 0));
+    inputs.recommendedVideoMemory = static_cast<unsigned>(std::max(recommendedVideoMemory, 0));
+    return inputs;
+}
+
+std::string TamoAppBase::DisplaySettingsKey() const {
+    return registryKeyName;
+}
+
+bool TamoAppBase::IsPlayingDemoForDisplay() const {
+    return demoPlaying;
+}
+
+std::string TamoAppBase::SyncDisplayTextWithDemo(const std::string& text) {
+    return SyncStringWithDemo(text);
+}
+
+bool TamoAppBase::SyncDisplayFlagWithDemo(bool flag) {
+    return SyncByteWithDemo(flag);
+}
+
+void TamoAppBase::FreshVideoCardResult() {
+    SpareHook();
 }
 
 void TamoAppBase::RebuildAllImages() {
@@ -95,8 +136,9 @@ bool TamoAppBase::Uses3D() const {
 }
 
 bool TamoAppBase::Is3DTestClean() const {
-    // No video-card test runs yet, and without one nothing vouches for 3-D.
-    return false;
+    // Without a test nothing vouches for 3-D.
+    return display != nullptr && display->tester != nullptr && display->tester->failure.empty() &&
+           display->tester->warning.empty();
 }
 
 void TamoAppBase::SetHardwareAcceleration(bool on, bool reinitialize) {

@@ -11,6 +11,7 @@
 
 #include "framework/app/ResourceHosting.h"
 #include "framework/diagnostics/CrashHandler.h"
+#include "framework/graphics/display/D3DTester.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
 #include "framework/resources/ResourceManager.h"
@@ -469,6 +470,7 @@ void TamoAppBase::CreateMainWindow() {
 
     if (display == nullptr) {
         display = std::make_unique<DDInterface>();
+        display->host = this;
         bool stored3D = false;
         if (ReadRegistryBool("Is3D", stored3D)) {
             if (automatic3D) {
@@ -492,8 +494,9 @@ void TamoAppBase::CreateMainWindow() {
         result = actuallyWindowed ? RESULT_FAIL : RESULT_EXCLUSIVE_FAIL;
     }
 
-    // The video-card test does not exist yet, so no fresh outcome replaces the
-    // stored "Is3D" choice here.
+    // A fresh video-card result replaces the user's stored choice.
+    if (display->tester != nullptr && display->tester->fresh)
+        DeleteRegistryValue("Is3D");
 
     if (actuallyWindowed && result == RESULT_INVALID_COLORDEPTH) {
         if (windowedModeUnavailable) {

@@ -19,6 +19,7 @@
 #include "framework/app/DemoFile.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/SharedImageHandle.h"
+#include "framework/graphics/display/DisplayHost.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/CriticalSection.h"
 #include "framework/util/DeletableObject.h"
@@ -117,6 +118,7 @@ enum class MainLoopState : int {
 // The virtual operations come first; data members follow, grouped by the
 // operations that use them.
 class TamoAppBase : public ImageHost,
+                    public DisplayHost,
                     public WidgetHost,
                     public ButtonListener,
                     public DialogListener {
@@ -586,6 +588,15 @@ public:
     const uint8_t* SaturationTableBytes() const override;
     const DisplayPixelFormat* DisplayFormat() const override;
     bool ReadImageTexturesBack(MemoryImage* image, uint32_t* words) override;
+    // The display's host: the window state and the settings store.
+    bool IsWindowMinimisedForDisplay() const override;
+    bool WriteDisplaySetting(const std::string& name, const std::string& text) override;
+    VideoCardTestInputs VideoCardTestInputsForDisplay() const override;
+    std::string DisplaySettingsKey() const override;
+    bool IsPlayingDemoForDisplay() const override;
+    std::string SyncDisplayTextWithDemo(const std::string& text) override;
+    bool SyncDisplayFlagWithDemo(bool flag) override;
+    void FreshVideoCardResult() override;
     MemoryImage* DuplicateImage(Image* source) override;
     bool IsScreenDestination(const Image* image) const override;
     void SetHardwareAcceleration(bool on, bool reinitialize);

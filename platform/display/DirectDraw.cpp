@@ -1,9 +1,11 @@
 #include "platform/display/DirectDraw.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 
+#include "platform/display/Adapter.h"
 #include "platform/display/DisplayState.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Module.h"
@@ -15,6 +17,29 @@ namespace {
 
 constexpr uint32_t kMaxSurfaceSide = 16384;
 constexpr uint32_t kWaitBoundMs = 200;
+
+bool IsPowerOfTwo(uint32_t v) {
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
+// A texture the device can sample: a known layout it offers, power-of-two sides
+// within its limits.
+bool TextureAllowed(uint32_t width, uint32_t height, const PixelFormat& format) {
+    TextureLimits limits = CurrentTextureLimits();
+    uint32_t kind = TextureFormatOf(format);
+    if (kind == 0 || !(limits.formats & kind))
+        return false;
+    if (!IsPowerOfTwo(width) || !IsPowerOfTwo(height))
+        return false;
+    if (width < limits.minWidth || height < limits.minHeight)
+        return false;
+    if (limits.maxWidth != 0 && (width > limits.maxWidth || height > limits.maxHeight))
+        return false;
+    if (limits.maxAspect != 0 &&
+        (width > height * limits.maxAspect || height > width * limits.maxAspect))
+        return false;
+    return true;
+}
 
 PixelFormat RgbFormat(uint32_t bits, uint32_t r, uint32_t g, uint32_t b) {
     PixelFormat format;
@@ -160,6 +185,13 @@ uint64_t NowNs() {
 
 Global& TheGlobal() {
     static Global global;
+    // Whole-program runs of the tests set faults through the environment.
+    static const bool fromEnvironment = [] {
+        if (const char* text = std::getenv("TAMO_DISPLAY_FAULTS"); text != nullptr && *text)
+            Testing::ParseFaults(text, global.faults);
+        return true;
+    }();
+    (void)fromEnvironment;
     return global;
 }
 
@@ -372,6 +404,15 @@ Result DirectDraw::QueryInterface(InterfaceId id, void** out) {
     if (!out)
         return DDERR_INVALIDPARAMS;
     *out = nullptr;
+    if (id == InterfaceId::Direct3D7) {
+        Direct3DFactory factory = nullptr;
+        {
+            Global& g = TheGlobal();
+            std::lock_guard<std::mutex> lock(g.mutex);
+            factory = g.direct3D;
+        }
+        return factory ? factory(this, out) : E_NOINTERFACE;
+    }
     if (id != InterfaceId::DirectDraw && id != InterfaceId::DirectDraw7)
         return E_NOINTERFACE;
     AddRef();
@@ -482,6 +523,7 @@ Result DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out, void* o
 
     bool primary = (caps & DDSCAPS_PRIMARYSURFACE) != 0;
     bool flipping = (caps & DDSCAPS_FLIP) != 0;
+    bool texture = (caps & DDSCAPS_TEXTURE) != 0;
     ScreenFormat screen = CurrentScreen();
     uint32_t width = 0, height = 0;
     PixelFormat format = screen.format;
@@ -510,7 +552,14 @@ Result DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out, void* o
             return DDERR_INVALIDPARAMS;
         if (width > kMaxSurfaceSide || height > kMaxSurfaceSide)
             return DDERR_TOOBIGSIZE;
-        if (desc.flags & DDSD_PIXELFORMAT) {
+        if (texture) {
+            if (primary || !(desc.flags & DDSD_PIXELFORMAT) ||
+                !TextureAllowed(width, height, desc.pixelFormat))
+                return DDERR_INVALIDPARAMS;
+            format = desc.pixelFormat;
+            if (!(format.flags & DDPF_ALPHAPIXELS))
+                format.alphaMask = 0;
+        } else if (desc.flags & DDSD_PIXELFORMAT) {
             const PixelFormat& asked = desc.pixelFormat;
             uint32_t bits = asked.rgbBitCount;
             if (!(asked.flags & DDPF_RGB) || (bits != 16 && bits != 24 && bits != 32))
@@ -542,6 +591,7 @@ Result DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out, void* o
         state->bytesPerPixel = format.rgbBitCount / 8;
         state->pitch = static_cast<int32_t>(width * state->bytesPerPixel + (pad ? 16 : 0));
         state->caps = surfaceCaps;
+        state->caps2 = (desc.flags & DDSD_CAPS) ? desc.caps.caps2 : 0;
         try {
             state->pixels.assign(static_cast<size_t>(state->pitch) * height, 0);
         } catch (const std::bad_alloc&) {

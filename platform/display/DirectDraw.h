@@ -18,6 +18,7 @@
 // pump calls PresentPending().
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "platform/display/ResultCodes.h"
 #include "platform/fonts/SystemFont.h"
@@ -59,6 +60,8 @@ constexpr uint32_t DDSCAPS_3DDEVICE = 0x2000;
 constexpr uint32_t DDSCAPS_VIDEOMEMORY = 0x4000;
 constexpr uint32_t DDSCAPS_LOCALVIDMEM = 0x10000000;
 constexpr uint32_t DDSCAPS_NONLOCALVIDMEM = 0x20000000;
+// Second caps word: textures the 3-D device keeps for itself.
+constexpr uint32_t DDSCAPS2_D3DTEXTUREMANAGE = 0x0010;
 
 // Pixel-format flags.
 constexpr uint32_t DDPF_ALPHAPIXELS = 0x0001;
@@ -90,6 +93,11 @@ constexpr uint32_t DDCKEY_SRCBLT = 0x0008;
 constexpr uint32_t DDWAITVB_BLOCKBEGIN = 0x0001;
 constexpr uint32_t DDWAITVB_BLOCKEND = 0x0004;
 
+// Palette capabilities (CreatePalette).
+constexpr uint32_t DDPCAPS_8BIT = 0x0004;
+constexpr uint32_t DDPCAPS_ALLOW256 = 0x0040;
+constexpr uint32_t DDPCAPS_ALPHA = 0x0400;
+
 struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -105,7 +113,21 @@ struct ColorKey {
 };
 
 struct SurfaceCaps {
-    uint32_t caps = 0;  // DDSCAPS_*
+    uint32_t caps = 0;   // DDSCAPS_*
+    uint32_t caps2 = 0;  // DDSCAPS2_*
+};
+
+// One palette entry; with DDPCAPS_ALPHA the flags byte is the entry's alpha.
+struct PaletteEntry {
+    uint8_t red = 0, green = 0, blue = 0, flags = 0;
+};
+
+// What the adapter says of itself (GetDeviceIdentifier; the same fields as the
+// Direct3D 8 adapter identifier of "d3d8.dll").
+struct DeviceIdentifier {
+    char driver[512] = {};
+    char description[512] = {};
+    uint8_t guid[16] = {};
 };
 
 // One description serves both interface roles (the first-version layout was a
@@ -133,7 +155,7 @@ struct BltFx {
 };
 
 // The interfaces an object answers in QueryInterface.
-enum class InterfaceId { DirectDraw, DirectDraw7, Surface, Surface7, Clipper };
+enum class InterfaceId { DirectDraw, DirectDraw7, Surface, Surface7, Clipper, Direct3D7 };
 
 // The window a clipper clips to and the display presents into.
 using WindowHandle = Platform::Window::WindowHandle;
@@ -141,6 +163,7 @@ using WindowHandle = Platform::Window::WindowHandle;
 class DirectDraw;
 class Surface;
 class Clipper;
+class Palette;
 
 // Every object: an atomic count that starts at 1; Release of the last reference
 // deletes it. AddRef and Release answer the new count.
@@ -176,6 +199,28 @@ private:
     Clipper();
     ~Clipper() override;
     ClipperState* state_;
+};
+
+struct PaletteState;
+
+// 256 entries of an 8-bit palettised texture. Counted like every object; a surface
+// that holds it keeps a reference.
+class Palette : public RefCounted {
+public:
+    Result QueryInterface(InterfaceId id, void** out);
+    // Entries start .. start + count - 1 (flags must be 0).
+    Result GetEntries(uint32_t flags, uint32_t start, uint32_t count, PaletteEntry* out);
+    Result SetEntries(uint32_t flags, uint32_t start, uint32_t count, const PaletteEntry* entries);
+    // DDPCAPS_* it was made with.
+    Result GetCaps(uint32_t* out);
+
+    PaletteState& State() { return *state_; }
+
+private:
+    friend class DirectDraw;
+    explicit Palette(PaletteState* state);
+    ~Palette() override;
+    PaletteState* state_;
 };
 
 struct SurfaceState;
@@ -237,6 +282,11 @@ public:
     Result GetDC(Platform::TextTarget* out);
     Result ReleaseDC();  // DDERR_NODC when nothing is lent
 
+    // 8-bit palettised surfaces only (DDERR_INVALIDPIXELFORMAT else); the surface
+    // holds a reference; null detaches.
+    Result SetPalette(Palette* palette);
+    Result GetPalette(Palette** out);  // DDERR_NOPALETTEATTACHED when none
+
     SurfaceState& State() { return *state_; }
 
 private:
@@ -249,7 +299,9 @@ private:
 
 class DirectDraw : public RefCounted {
 public:
-    // DirectDraw and DirectDraw7 both answer this object (counted once more).
+    // DirectDraw and DirectDraw7 both answer this object (counted once more);
+    // Direct3D7 answers the 3-D interface of the software device (a new object that
+    // holds this one), E_NOINTERFACE when no 3-D layer is linked in.
     Result QueryInterface(InterfaceId id, void** out);
 
     // DDSCL_NORMAL: windowed on the shared desktop. DDSCL_EXCLUSIVE |
@@ -271,8 +323,19 @@ public:
     // DDSCAPS_FLIP | DDSCAPS_COMPLEX and DDSD_BACKBUFFERCOUNT 1 a flip chain.
     // Others need DDSD_WIDTH and DDSD_HEIGHT and take the primary's layout, or the
     // RGB layout of DDSD_PIXELFORMAT. outer must be null (DSERR_NOAGGREGATION).
+    // Textures (DDSCAPS_TEXTURE): A8R8G8B8, X8R8G8B8, A4R4G4B4, R5G6B5 or 8-bit
+    // palettised (index bytes), power-of-two sides within the device's texture
+    // limits; anything else DDERR_INVALIDPARAMS.
     Result CreateSurface(const SurfaceDesc& desc, Surface** out, void* outer);
     Result CreateClipper(uint32_t flags, Clipper** out, void* outer);
+    // DDPCAPS_8BIT with 256 entries; the flags byte is kept only with DDPCAPS_ALPHA.
+    Result CreatePalette(uint32_t flags, const PaletteEntry* entries, Palette** out, void* outer);
+
+    // The adapter: our software device (flags are ignored).
+    Result GetDeviceIdentifier(DeviceIdentifier* out, uint32_t flags);
+    // DDSCAPS_VIDEOMEMORY: the adapter's memory; free is the same (nothing here is
+    // spent from it). Other caps DDERR_INVALIDCAPS.
+    Result GetAvailableVidMem(const SurfaceCaps& caps, uint32_t* total, uint32_t* free);
 
     // Hz from the window layer; a reported 0 is a failure (DDERR_UNSUPPORTED).
     Result GetMonitorFrequency(uint32_t* out);
@@ -305,6 +368,11 @@ Result DirectDrawCreateEx(const void* guid, void** out, InterfaceId id, void* ou
 
 // Registers "ddraw.dll" with Platform::Module; idempotent.
 void RegisterDisplayModule();
+
+// How the 3-D layer (platform/render3d) makes its interface for a DirectDraw
+// object; it registers itself, so the display does not depend on it.
+using Direct3DFactory = Result (*)(DirectDraw* directDraw, void** out);
+void RegisterDirect3D(Direct3DFactory factory);
 
 // Shows the primary if a Blt or Flip from another thread marked it; the main loop
 // calls it when woken. False when nothing was pending (or not the main thread).

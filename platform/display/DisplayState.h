@@ -17,6 +17,13 @@ struct ClipperState {
     WindowHandle window = 0;
 };
 
+struct PaletteState {
+    std::mutex mutex;
+    uint32_t caps = 0;
+    PaletteEntry entries[256];
+    std::atomic<uint64_t> version{0};  // raised by SetEntries
+};
+
 struct DeviceState {
     WindowHandle window = 0;
     bool holdsExclusive = false;
@@ -30,9 +37,20 @@ struct SurfaceState {
     uint32_t bytesPerPixel = 4;
     PixelFormat format;
     uint32_t caps = 0;
+    uint32_t caps2 = 0;
     std::vector<uint8_t> pixels;
+    Palette* palette = nullptr;  // counted; 8-bit textures
+    // Raised whenever the pixels may have changed (unlock, blit, flip, text), so a
+    // reader that converts them can tell its copy is stale.
+    std::atomic<uint64_t> version{0};
+    // The 3-D device's ARGB copy of a texture's texels, and what it was made from.
+    std::vector<uint32_t> texels;
+    bool texelsValid = false;
+    uint64_t texelsVersion = 0, texelsPaletteVersion = 0;
+    const void* texelsPalette = nullptr;
     bool locked = false;
-    bool lent = false;  // GetDC
+    std::atomic<int> writeLocks{0};  // Lock calls without DDLOCK_READONLY
+    bool lent = false;               // GetDC
     bool hasKey = false;
     ColorKey key;
     Clipper* clipper = nullptr;  // counted
@@ -43,7 +61,10 @@ struct SurfaceState {
 struct Global {
     std::mutex mutex;
     Testing::Faults faults;
-    int createCalls = 0;  // since SetFaults
+    int createCalls = 0;                                          // since SetFaults
+    int setTextureCalls = 0, drawPrimitiveCalls = 0, scenes = 0;  // since SetFaults
+    Testing::Adapter adapter;
+    Direct3DFactory direct3D = nullptr;
     Testing::Desktop desktop;
 
     WindowHandle window = 0;  // the cooperative window: where the screen is shown
@@ -63,6 +84,8 @@ Global& TheGlobal();
 
 struct AtomicCounters {
     std::atomic<int> createSurface{0}, blt{0}, lock{0}, flip{0}, present{0};
+    std::atomic<int> devices{0}, scenes{0}, drawPrimitive{0};
+    std::atomic<int> liveTextures{0}, livePalettes{0};
 };
 AtomicCounters& TheCounters();
 std::atomic<int>& LiveSurfaces();
@@ -81,6 +104,13 @@ int DesktopHeight();
 
 // A Blt or Flip changed the screen in dirty (surface pixels).
 void ScreenChanged(const Rect& dirty);
+
+// The Nth-call faults of SetTexture and DrawPrimitive: the code to fail with, or 0.
+Result TakeSetTextureFault();
+Result TakeDrawPrimitiveFault();
+// Counts a scene opened; the number since SetFaults.
+int CountScene();
+int CurrentScene();
 
 // One pixel of 1 to 4 bytes, little-endian as the layouts are defined. Kept inline
 // with a fixed width per case: the blit and present loops call these per pixel.

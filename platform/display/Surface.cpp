@@ -235,6 +235,7 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
             }
             changed = shown;
         }
+        dst.version.fetch_add(1);
     }
     if (dst.isFront)
         ScreenChanged(changed);
@@ -246,6 +247,8 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
 Surface::Surface(SurfaceState* state) : state_(state) {
     state_->self = this;
     LiveSurfaces().fetch_add(1);
+    if (state_->caps & DDSCAPS_TEXTURE)
+        TheCounters().liveTextures.fetch_add(1);
 }
 
 Surface::~Surface() {
@@ -259,6 +262,10 @@ Surface::~Surface() {
         state_->back->Release();
     if (state_->clipper)
         state_->clipper->Release();
+    if (state_->palette)
+        state_->palette->Release();
+    if (state_->caps & DDSCAPS_TEXTURE)
+        TheCounters().liveTextures.fetch_sub(1);
     delete state_;
     LiveSurfaces().fetch_sub(1);
 }
@@ -274,13 +281,15 @@ Result Surface::QueryInterface(InterfaceId id, void** out) {
     return DD_OK;
 }
 
-Result Surface::Lock(const Rect* rect, SurfaceDesc* desc, uint32_t /*flags*/, void* /*event*/) {
+Result Surface::Lock(const Rect* rect, SurfaceDesc* desc, uint32_t flags, void* /*event*/) {
     TheCounters().lock.fetch_add(1);
     if (!desc)
         return DDERR_INVALIDPARAMS;
     Testing::Faults faults = CurrentFaults();
     if (faults.failLock)
         return faults.failLockCode;
+    if (faults.failTextureLock != 0 && (state_->caps & DDSCAPS_TEXTURE))
+        return faults.failTextureLock;
     std::lock_guard<std::mutex> lock(state_->mutex);
     if (state_->locked || state_->lent)
         return DDERR_SURFACEBUSY;
@@ -294,6 +303,8 @@ Result Surface::Lock(const Rect* rect, SurfaceDesc* desc, uint32_t /*flags*/, vo
                 static_cast<size_t>(rect->left) * state_->bytesPerPixel;
     desc->surface = bits;
     state_->locked = true;
+    if (!(flags & DDLOCK_READONLY))
+        state_->writeLocks.fetch_add(1);
     return DD_OK;
 }
 
@@ -302,6 +313,7 @@ Result Surface::Unlock(const Rect* /*rect*/) {
     if (!state_->locked)
         return DDERR_NOTLOCKED;
     state_->locked = false;
+    state_->version.fetch_add(1);
     return DD_OK;
 }
 
@@ -344,6 +356,8 @@ Result Surface::Flip(Surface* /*overrideTarget*/, uint32_t /*flags*/) {
         if (state_->locked || state_->lent || back->state_->locked || back->state_->lent)
             return DDERR_SURFACEBUSY;
         state_->pixels.swap(back->state_->pixels);
+        state_->version.fetch_add(1);
+        back->state_->version.fetch_add(1);
         whole = Whole(*state_);
     }
     if (state_->isFront)
@@ -434,6 +448,37 @@ Result Surface::GetClipper(Clipper** out) {
     return DD_OK;
 }
 
+Result Surface::SetPalette(Palette* palette) {
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (!(state_->format.flags & DDPF_PALETTEINDEXED8))
+            return DDERR_INVALIDPIXELFORMAT;
+    }
+    if (palette)
+        palette->AddRef();
+    Palette* old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        old = state_->palette;
+        state_->palette = palette;
+        state_->version.fetch_add(1);
+    }
+    if (old)
+        old->Release();
+    return DD_OK;
+}
+
+Result Surface::GetPalette(Palette** out) {
+    if (!out)
+        return DDERR_INVALIDPARAMS;
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    *out = state_->palette;
+    if (!*out)
+        return DDERR_NOPALETTEATTACHED;
+    (*out)->AddRef();
+    return DD_OK;
+}
+
 Result Surface::IsLost() {
     return DD_OK;
 }
@@ -482,6 +527,7 @@ Result Surface::ReleaseDC() {
         if (!state_->lent)
             return DDERR_NODC;
         state_->lent = false;
+        state_->version.fetch_add(1);
         changed = Whole(*state_);
     }
     // Text written straight onto the screen shows like any other change to it.

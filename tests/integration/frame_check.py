@@ -26,6 +26,10 @@
   frame_check.py white FRAME.png X Y W H COUNT
       At least COUNT pixels of the rectangle are white (every channel 240 or more).
 
+  frame_check.py letterboxed PLAIN.png FULL.png X Y W H TOLERANCE
+      FULL.png shows PLAIN.png scaled into (X, Y, W, H) as the presenter scales it
+      (see same-picture), within TOLERANCE per channel, with black outside it.
+
 Exits 0 when the check holds, 1 with a reason otherwise.
 """
 import struct
@@ -241,6 +245,28 @@ def white(path, x, y, w, h, count):
     print(f"frame_check: {lit} white pixels in {w} x {h} at {x},{y}")
 
 
+def letterboxed(plain, full, bx, by, bw, bh, tolerance):
+    pw, ph, prows = read_png(plain)
+    fw, fh, frows = read_png(full)
+    picture = scaled(prows, pw, ph, bw, bh)
+    differing = 0
+    for y in range(fh):
+        for x in range(fw):
+            got = frows[y][x]
+            if bx <= x < bx + bw and by <= y < by + bh:
+                want = picture[y - by][x - bx]
+                ok = max(abs(got[k] - want[k]) for k in range(3)) <= tolerance
+            else:
+                ok = got == (0, 0, 0)
+            if not ok:
+                differing += 1
+                if differing <= 3:
+                    print(f"  at {x},{y}: {got}", file=sys.stderr)
+    if differing:
+        fail(f"{differing} pixels of {full} do not show {plain} at {bx},{by} {bw} x {bh}")
+    print(f"frame_check: {full} shows {plain} at {bx},{by} {bw} x {bh}")
+
+
 def main(argv):
     if len(argv) == 3 and argv[0] == "same-picture":
         same_picture(argv[1], argv[2])
@@ -252,6 +278,8 @@ def main(argv):
         block(argv[1], *map(int, argv[2:]))
     elif len(argv) == 7 and argv[0] == "white":
         white(argv[1], *map(int, argv[2:]))
+    elif len(argv) == 8 and argv[0] == "letterboxed":
+        letterboxed(argv[1], argv[2], *map(int, argv[3:]))
     else:
         print(__doc__.strip(), file=sys.stderr)
         return 2

@@ -4,7 +4,9 @@
 
 #include "framework/graphics/DirectXErrors.h"
 #include "framework/graphics/display/D3DInterface.h"
+#include "framework/graphics/display/D3DTester.h"
 #include "framework/graphics/display/DDImage.h"
+#include "framework/graphics/display/DisplayHost.h"
 #include "framework/util/Globals.h"
 #include "framework/util/StringHelpers.h"
 #include "platform/system/Clock.h"
@@ -42,6 +44,8 @@ bool IsWiderAspect(const Fraction& a, const Fraction& b) {
 DDInterface::DDInterface() {
     CriticalSection::Create(lock);
     renderer = std::make_unique<D3DInterface>();
+    // The 3-D layer answers the DirectDraw object's 3-D interface once registered.
+    Platform::Render3D::RegisterDirect3DLayer();
     // Either entry point may be missing; InitDisplay takes what there is.
     Dd::RegisterDisplayModule();
     std::unique_ptr<Platform::Module> library = Platform::Module::Load("ddraw.dll");
@@ -56,7 +60,7 @@ DDInterface::DDInterface() {
 DDInterface::~DDInterface() {
     ReleaseAll();
     renderer.reset();
-    // The tester is made by the video-card test, which does not exist yet.
+    delete tester;
     tester = nullptr;
     errorText.clear();
     liveImages.clear();
@@ -91,11 +95,6 @@ bool DDInterface::CheckDDResult(const char* description, Result result) {
     return true;
 }
 
-bool DDInterface::DecideOn3D(Platform::Window::WindowHandle) {
-    // Without the video-card test there is no outcome to turn into the flag.
-    return false;
-}
-
 DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow, bool newWindowed) {
     CriticalSectionGuard guard(lock);
     initialized = false;
@@ -122,9 +121,8 @@ DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow,
         createResult = Dd::DDERR_UNSUPPORTED;
     }
 
-    // A decision that ran with a fresh test would call the application's spare
-    // hook here; no decision runs yet.
-    DecideOn3D(newWindow);
+    if (DecideOn3D(newWindow) && tester->fresh && host != nullptr)
+        host->FreshVideoCardResult();
 
     window = newWindow;
     drawAspect.Set(drawWidth, drawHeight);

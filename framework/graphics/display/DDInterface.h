@@ -28,6 +28,7 @@ class DDImage;
 class Image;
 class D3DInterface;
 class D3DTester;
+class DisplayHost;
 
 // Result of a display set-up.
 enum DisplayResult : int {
@@ -98,8 +99,9 @@ public:
     Result MakeSurface(Platform::Display::SurfaceDesc& description, Surface** out);
     // Zeroes the pixels of a surface; nothing when it is null or cannot be locked.
     static void ClearSurface(Surface* surface);
-    // The 3-D decision. The video-card test does not exist yet, so no decision is
-    // ever made here: false, and the 3-D flag stays as the application set it.
+    // The 3-D decision: once per display, when the application's automatic or test
+    // flag is set, the video-card test (or its cache) sets the 3-D flag. True when a
+    // decision was made by this call.
     bool DecideOn3D(Platform::Window::WindowHandle window);
     // True when `result` is a failure; the error text then names the call and it.
     bool CheckDDResult(const char* description, Result result);
@@ -152,8 +154,10 @@ public:
     Platform::Window::IntPoint ClientOrigin() const { return clientOrigin; }
     int LiveImageCount() const { return static_cast<int>(liveImages.size()); }
 
+    // The application; null in tests that need no settings and no window state.
+    DisplayHost* host = nullptr;
     std::unique_ptr<D3DInterface> renderer;
-    // Owned; null until the video-card test exists and runs.
+    // Owned; made by the first decision.
     D3DTester* tester = nullptr;
     // The renderer draws into the draw surface. The application sets it; a renderer
     // error switches it off at the next presentation.

@@ -71,7 +71,7 @@ void DrawOnSurfaceImage(const SysFont& font, DDImage& image, const Graphics& g, 
     DDInterface* display = image.display;
     if (display != nullptr && display->Is3D() && display->Renderer() != nullptr &&
         font.Host() != nullptr && font.Host()->IsScreenDestination(&image)) {
-        display->Renderer()->EndFrame();
+        display->Renderer()->EndFrameForText();
     }
     Platform::TextTarget target;
     if (Platform::Display::Succeeded(surface->GetDC(&target))) {

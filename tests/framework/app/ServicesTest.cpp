@@ -2,6 +2,10 @@
 // set with the 3-D switch.
 #include <gtest/gtest.h>
 
+#include "framework/graphics/display/D3DInterface.h"
+#include "framework/graphics/display/D3DTester.h"
+#include "platform/display/DisplayTesting.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,7 +180,11 @@ TEST_F(ServicesTest, ThreeDThatCannotStartFallsBackToPlainDrawingSilently) {
     ASSERT_FALSE(app->Uses3D());
     size_t boxesBefore = Headless::ShownBoxes().size();
 
+    Platform::Display::Testing::Faults noDevice;
+    noDevice.failCreateDevice = Platform::Display::DDERR_OUTOFVIDEOMEMORY;
+    Platform::Display::Testing::SetFaults(noDevice);
     app->SetHardwareAcceleration(true, true);
+    Platform::Display::Testing::SetFaults({});
     EXPECT_FALSE(app->Uses3D());
     EXPECT_FALSE(app->display->Is3D());
     EXPECT_TRUE(app->changed3DThisRun);
@@ -192,6 +200,57 @@ TEST_F(ServicesTest, ThreeDThatCannotStartFallsBackToPlainDrawingSilently) {
     app->SetHardwareAcceleration(true, true);
     EXPECT_FALSE(app->changed3DThisRun) << "asking for the current setting changes nothing";
     app->display->Set3D(false);
+}
+
+TEST_F(ServicesTest, ThreeDThatStartsDrawsTheScreenThroughTheRenderer) {
+    app->soundManager.reset();
+    app->musicInterface.reset();
+    app->Initialize();
+    ASSERT_TRUE(app->initialized);
+    app->SetHardwareAcceleration(true, true);
+    EXPECT_TRUE(app->Uses3D());
+    ASSERT_TRUE(app->display->IsInitialized());
+    EXPECT_NE(app->display->Renderer()->device, nullptr);
+    app->SetHardwareAcceleration(false, true);
+    EXPECT_FALSE(app->Uses3D());
+    EXPECT_EQ(app->display->Renderer()->device, nullptr);
+}
+
+// The first start with "Is3D" = 1 and no cache tests the card, draws in 3-D and
+// drops the stored choice, so the next start is 2-D; stored again, it stays, because
+// the valid cache makes the result not fresh.
+TEST_F(ServicesTest, AStoredIs3DRunsTheVideoCardTestAndAFreshResultDropsIt) {
+    app->soundManager.reset();
+    app->musicInterface.reset();
+    sound = nullptr;
+    music = nullptr;
+    app->registryKeyName = "Tamo\\ServicesTest";
+    app->WriteRegistryBool("Is3D", true);
+    app->Initialize();
+    ASSERT_TRUE(app->initialized);
+    ASSERT_NE(app->display->tester, nullptr);
+    EXPECT_TRUE(app->display->tester->fresh);
+    EXPECT_TRUE(app->Is3DTestClean());
+    EXPECT_TRUE(app->Uses3D());
+    bool stored = false;
+    EXPECT_FALSE(app->ReadRegistryBool("Is3D", stored)) << "a fresh result drops the choice";
+
+    for (bool storedAgain : {false, true}) {
+        app.reset();
+        app = std::make_unique<ShutdownProbe>();
+        app->soundManager = nullptr;
+        app->musicInterface = nullptr;
+        app->registryKeyName = "Tamo\\ServicesTest";
+        if (storedAgain)
+            app->WriteRegistryBool("Is3D", true);
+        app->Initialize();
+        ASSERT_TRUE(app->initialized);
+        EXPECT_EQ(app->Uses3D(), storedAgain);
+        EXPECT_EQ(app->ReadRegistryBool("Is3D", stored), storedAgain);
+        if (storedAgain) {
+            EXPECT_FALSE(app->display->tester->fresh) << "the cache stood";
+        }
+    }
 }
 
 TEST_F(ServicesTest, ScreenImageAndTreeFollowADrawInVideoMemoryChange) {

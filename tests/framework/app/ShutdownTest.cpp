@@ -11,6 +11,7 @@
 
 #include "framework/app/TamoAppBase.h"
 #include "framework/diagnostics/CrashHandler.h"
+#include "framework/graphics/display/D3DTester.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
@@ -162,10 +163,13 @@ TEST_F(ShutdownTest, TheDestructorAsksAboutHardwareAccelerationAsTheRunLeftIt) {
         int boxes;
         const char* textStart;  // of the box shown, when one is
         int storedAfter;
+        bool cleanTest = false;  // a video-card test with neither failure nor warning
     };
     const Case cases[] = {
         {"switched on, not stored, kept", true, -1, true, false, false, IDYES, 1,
          "Hardware Acceleration was switched on", 1},
+        {"switched on, not stored, clean test: written without asking", true, -1, true, false,
+         false, IDNO, 0, "", 1, true},
         {"switched on, not stored, dropped", true, -1, true, true, false, IDNO, 1,
          "Hardware Acceleration was switched on", -1},
         {"switched on, stored: written without asking", true, 0, true, false, false, IDNO, 0, "",
@@ -180,6 +184,10 @@ TEST_F(ShutdownTest, TheDestructorAsksAboutHardwareAccelerationAsTheRunLeftIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EndApp& a = StartApp();
+        // The run's own video-card test (an earlier case may have left "Is3D" on)
+        // gives way to the case's.
+        delete a.display->tester;
+        a.display->tester = c.cleanTest ? new D3DTester : nullptr;
         if (c.storedBefore >= 0)
             a.WriteRegistryInt("Is3D", c.storedBefore);
         else

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/display/D3DInterface.h"
 #include "framework/graphics/display/DDImage.h"
 #include "framework/util/Globals.h"
 #include "platform/display/DisplayTesting.h"
@@ -206,7 +207,7 @@ TEST_F(DisplayTest, ThreeDFullScreenLetterboxesOrWidens) {
     {
         DDInterface display;
         display.Set3D(true);
-        EXPECT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_3D_FAIL);
+        EXPECT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_OK);
         EXPECT_TRUE(display.aspectCorrected);
         EXPECT_EQ(display.displayWidth, 1920);
         EXPECT_EQ(display.presentationRect, Rect((1920 - 800 * 1200 / 600) / 2, 0, 1600, 1200));
@@ -216,7 +217,7 @@ TEST_F(DisplayTest, ThreeDFullScreenLetterboxesOrWidens) {
         DDInterface display;
         display.Set3D(true);
         display.widenDrawingArea = true;
-        EXPECT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_3D_FAIL);
+        EXPECT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_OK);
         EXPECT_EQ(display.drawWidth, 8 * 600 / 5);
         EXPECT_EQ(display.drawHeight, 600);
         EXPECT_EQ(display.presentationRect, Rect(0, 0, 1920, 1200));
@@ -244,17 +245,18 @@ TEST_F(DisplayTest, RefreshRateIsHeldBetween60And100Hertz) {
     }
 }
 
-TEST_F(DisplayTest, SetUpGivesThe32BitPixelFactsAndNo3D) {
+TEST_F(DisplayTest, SetUpGivesThe32BitPixelFactsWithAndWithout3D) {
     SetUpDesktop(1280, 1024, 60);
     DDInterface display;
     EXPECT_EQ(display.pixelFormat.bitsPerPixel, 0);
-    // There is no renderer: asking for 3-D fails as a 3-D set-up, and without it the
-    // same display comes up in software.
+    // With 3-D the renderer attaches to the draw surface; without it the same display
+    // comes up in software and the renderer lets go.
     Platform::Window::WindowHandle window = MakeWindow(false);
     display.Set3D(true);
-    EXPECT_EQ(display.InitDisplay(window, true), RESULT_3D_FAIL);
-    EXPECT_EQ(display.errorText.rfind("3D init error: ", 0), 0u) << display.errorText;
-    EXPECT_FALSE(display.PresentFrame(nullptr));
+    ASSERT_EQ(display.InitDisplay(window, true), RESULT_OK) << display.errorText;
+    EXPECT_NE(display.Renderer()->device, nullptr);
+    EXPECT_TRUE(display.ScreenImage()->IsRenderTarget());
+    EXPECT_TRUE(display.PresentFrame(nullptr));
     display.Set3D(false);
     ASSERT_EQ(display.InitDisplay(window, true), RESULT_OK);
     EXPECT_FALSE(display.Is3D());
@@ -272,15 +274,18 @@ TEST_F(DisplayTest, SetUpGivesThe32BitPixelFactsAndNo3D) {
     EXPECT_TRUE(gMasksOrderedRGB);
 }
 
-// The 3-D set-up reports the program's renderer error text, whoever wrote it.
-TEST_F(DisplayTest, The3DFailureNamesTheProgramsRendererError) {
+// The 3-D set-up reports the renderer's error text: the failed call and its name.
+TEST_F(DisplayTest, The3DFailureNamesTheRenderersError) {
     SetUpDesktop(1280, 1024, 60);
     DDInterface display;
-    Direct3DErrorText = "no texture memory";
+    Platform::Display::Testing::Faults faults;
+    faults.failCreateDevice = Platform::Display::DDERR_OUTOFVIDEOMEMORY;
+    Platform::Display::Testing::SetFaults(faults);
     display.Set3D(true);
     EXPECT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_3D_FAIL);
+    EXPECT_EQ(display.errorText,
+              "3D init error: CreateDevice IID_IDirect3DHALDevice: DDERR_OUTOFVIDEOMEMORY");
     Direct3DErrorText.clear();
-    EXPECT_EQ(display.errorText, "3D init error: no texture memory");
 }
 
 TEST(DisplayPixelFormat, TablesFollowTheChannelLayout) {
