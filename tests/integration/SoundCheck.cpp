@@ -19,6 +19,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/audio/AudioTesting.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Module.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -91,6 +92,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The music library lives in the build's program folder, not beside this program.
+    Platform::SetProgramFolderForTesting(TAMO_GAME_DIR);
     Tamo::TamoAppBase::SetProcessCommandLine(Tamo::TamoAppBase::BuildCommandLine(argc, argv));
     auto* application = new SoundCheckApp();
     application->productName = "SoundCheck";
