@@ -351,6 +351,12 @@ bool BassMusicInterface::GetSongRecord(int id, double& volume, double& fadeStep,
     return true;
 }
 
+uint32_t BassMusicInterface::SongHandle(int id) {
+    Guard guard(songLock);
+    BassSongRecord* song = Find(id);
+    return song != nullptr ? song->Handle() : 0;
+}
+
 size_t BassMusicInterface::SongCount() {
     Guard guard(songLock);
     return songs.size();

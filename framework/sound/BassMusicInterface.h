@@ -74,6 +74,8 @@ public:
     bool GetSongRecord(int id, double& volume, double& fadeStep, double& peak,
                        bool& stopWhenSilent);
     size_t SongCount();
+    // The song's channel handle, 0 when the id holds none.
+    uint32_t SongHandle(int id);
 
     // Scale of the older library interface's global volume.
     int globalVolumeScale = 40;

@@ -4,6 +4,8 @@
 //                 [--channels C] [--bits 8|16] [--amplitude A]
 // writes a sine tone as a WAV or Ogg Vorbis file (the game's sound effects and the
 // tests' sound fixtures).
+//   assetgen xm --output FILE.xm [--orders N] [--rows R]
+// writes a tracker module: one pattern per order, each a note of its own pitch.
 //   assetgen font --input RECIPE --output DESC.txt --faces DIR [--faces DIR ...]
 //                 [--depfile FILE]
 // renders the font RECIPE describes into DESC.png beside DESC.txt and writes the
@@ -20,6 +22,7 @@
 #include "tools/assetgen/FontDescriptionWriter.h"
 #include "tools/assetgen/FontRecipe.h"
 #include "tools/assetgen/FontSheet.h"
+#include "tools/assetgen/ModuleWriter.h"
 #include "tools/assetgen/PngWriter.h"
 #include "tools/assetgen/SoundWriter.h"
 
@@ -30,7 +33,8 @@ int Usage() {
                  "usage: assetgen font --input RECIPE --output DESC.txt --faces DIR "
                  "[--faces DIR ...] [--depfile FILE]\n"
                  "       assetgen tone --output FILE.wav|FILE.ogg --hz HZ --frames N [--rate R] "
-                 "[--channels C] [--bits 8|16] [--amplitude A]\n");
+                 "[--channels C] [--bits 8|16] [--amplitude A]\n"
+                 "       assetgen xm --output FILE.xm [--orders N] [--rows R]\n");
     return 2;
 }
 
@@ -141,6 +145,34 @@ int FontStep(int argc, char** argv) {
     return 0;
 }
 
+int XmStep(int argc, char** argv) {
+    std::string output;
+    AssetGen::XmSpec spec;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        int value = std::atoi(argv[++i]);
+        if (arg == "--output")
+            output = argv[i];
+        else if (arg == "--orders")
+            spec.orders = value;
+        else if (arg == "--rows")
+            spec.rows = value;
+        else
+            return Usage();
+    }
+    if (output.empty() || spec.orders < 1 || spec.orders > 256 || spec.rows < 1 || spec.rows > 256)
+        return Usage();
+    std::filesystem::path path(output);
+    std::error_code code;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), code);
+    if (!AssetGen::WriteBytes(output, AssetGen::XmFile(spec)))
+        return Fail(output, "cannot write");
+    return 0;
+}
+
 int ToneStep(int argc, char** argv) {
     std::string output;
     double hz = 0, amplitude = 8000;
@@ -199,5 +231,7 @@ int main(int argc, char** argv) {
         return FontStep(argc, argv);
     if (step == "tone")
         return ToneStep(argc, argv);
+    if (step == "xm")
+        return XmStep(argc, argv);
     return Usage();
 }
