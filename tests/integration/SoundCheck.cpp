@@ -19,8 +19,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/audio/AudioTesting.h"
 #include "platform/system/Clock.h"
-#include "platform/system/Module.h"
-#include "platform/window/Window.h"
+#include "tests/integration/CheckMain.h"
 
 namespace {
 
@@ -92,21 +91,6 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The music library lives in the build's program folder, not beside this program.
-    Platform::SetProgramFolderForTesting(TAMO_GAME_DIR);
-    Tamo::TamoAppBase::SetProcessCommandLine(Tamo::TamoAppBase::BuildCommandLine(argc, argv));
-    auto* application = new SoundCheckApp();
-    application->productName = "SoundCheck";
-    application->windowTitle = "Sound check";
-    application->companyName = "Tamo Games";
-    application->registryKeyName = "Tamo Games\\SoundCheck";
-    application->width = 800;
-    application->height = 600;
-    application->windowed = true;
-    application->Initialize();
-    application->Run();
-    delete application;
-    Platform::Window::Shutdown();
-    int code = Tamo::TamoAppBase::RequestedExitCode();
-    return code >= 0 ? code : 0;
+    return TamoTest::RunCheckApplication(new SoundCheckApp(), argc, argv, "SoundCheck",
+                                         "Sound check");
 }

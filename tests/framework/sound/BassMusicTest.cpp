@@ -24,13 +24,6 @@ protected:
         music.reset();
         MusicTest::TearDown();
     }
-    // A fixture copied into the working folder under name.
-    std::string Copy(const std::string& fixture, const std::string& name) {
-        fs::path to = home.Path("work/" + name);
-        fs::create_directories(to.parent_path());
-        fs::copy_file(Fixture(fixture), to, fs::copy_options::overwrite_existing);
-        return name;
-    }
     double Volume(int id) {
         double volume = -1, step, peak;
         bool stop;

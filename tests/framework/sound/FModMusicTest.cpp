@@ -40,12 +40,6 @@ protected:
         sound.reset();
         MusicTest::TearDown();
     }
-    std::string Copy(const std::string& fixture, const std::string& name) {
-        fs::path to = home.Path("work/" + name);
-        fs::create_directories(to.parent_path());
-        fs::copy_file(Fixture(fixture), to, fs::copy_options::overwrite_existing);
-        return name;
-    }
     std::string CachePath(const std::string& base) {
         return home.Path("data/cached/" + base + ".wav");
     }

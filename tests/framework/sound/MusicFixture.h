@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,14 @@ protected:
     }
     static ModuleHook BassHook() { return ModuleHook{BassInstance()->module.get()}; }
     static ModuleHook FModHook() { return ModuleHook{FModInstance()->module.get()}; }
+    // A fixture copied into the working folder under name.
+    std::string Copy(const std::string& fixture, const std::string& name) {
+        std::filesystem::path to = home.Path("work/" + name);
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(Fixture(fixture), to,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return name;
+    }
     static std::vector<int16_t> Pull(uint32_t frames) {
         return Platform::Audio::Testing::Pull(frames);
     }
