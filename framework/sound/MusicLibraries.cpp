@@ -52,9 +52,10 @@ BASS_INSTANCE::BASS_INSTANCE() {
         ReportMissingBassFunction(reinterpret_cast<const void*>(field), name); \
     } while (0)
 
-    // The newer BASS_Init until the interface is known; the older form is the same
-    // entry point.
-    TAMO_BIND_BASS(BASS_Init, "BASS_Init");
+    // BASS_Init and BASS_MusicLoad take the form the interface decides, known only
+    // once BASS_SetConfig has been looked for.
+    void* init = m.Find("BASS_Init");
+    ReportMissingBassFunction(init, "BASS_Init");
     TAMO_BIND_BASS(BASS_Free, "BASS_Free");
     TAMO_BIND_BASS(BASS_Stop, "BASS_Stop");
     TAMO_BIND_BASS(BASS_Start, "BASS_Start");
@@ -88,7 +89,8 @@ BASS_INSTANCE::BASS_INSTANCE() {
     TAMO_BIND_BASS(BASS_FXGetParameters, "BASS_FXGetParameters");
     TAMO_BIND_BASS(BASS_ChannelSetFX, "BASS_ChannelSetFX");
     TAMO_BIND_BASS(BASS_ChannelRemoveFX, "BASS_ChannelRemoveFX");
-    TAMO_BIND_BASS(BASS_MusicLoad, "BASS_MusicLoad");
+    void* musicLoad = m.Find("BASS_MusicLoad");
+    ReportMissingBassFunction(musicLoad, "BASS_MusicLoad");
     TAMO_BIND_BASS(BASS_MusicFree, "BASS_MusicFree");
     TAMO_BIND_BASS(BASS_MusicGetAttribute, "BASS_MusicGetAttribute");
     TAMO_BIND_BASS(BASS_MusicSetAttribute, "BASS_MusicSetAttribute");
@@ -107,17 +109,14 @@ BASS_INSTANCE::BASS_INSTANCE() {
 
     newerInterface = BASS_SetConfig != nullptr;
     if (newerInterface) {
+        BASS_Init = reinterpret_cast<BASS_Init_t>(init);
+        BASS_MusicLoad = reinterpret_cast<BASS_MusicLoad_t>(musicLoad);
         Look(m, BASS_PluginLoad, "BASS_PluginLoad");
         Look(m, BASS_ChannelGetLength, "BASS_ChannelGetLength");
         Look(m, BASS_ChannelPreBuf, "BASS_ChannelPreBuf");
     } else {
-        // The older library's entry points take the older argument lists.
-        BASS_Init_Older = reinterpret_cast<BASS_Init_Older_t>(BASS_Init);
-        BASS_Init = nullptr;
-        BASS_MusicLoad_Older = reinterpret_cast<BASS_MusicLoad_Older_t>(BASS_MusicLoad);
-        BASS_MusicLoad = nullptr;
-        BASS_PluginLoad = nullptr;
-        BASS_ChannelPreBuf = nullptr;
+        BASS_Init_Older = reinterpret_cast<BASS_Init_Older_t>(init);
+        BASS_MusicLoad_Older = reinterpret_cast<BASS_MusicLoad_Older_t>(musicLoad);
     }
 }
 
