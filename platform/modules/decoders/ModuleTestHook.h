@@ -16,6 +16,8 @@ typedef struct TamoMusicModuleCounts {
 typedef const char* (*TamoMusicTest_CallLog_t)(void);
 typedef void (*TamoMusicTest_ClearLog_t)(void);
 typedef TamoMusicModuleCounts (*TamoMusicTest_Counts_t)(void);
+// fmod.so only: FSOUND_Sample_Lock hands out at most this many bytes (0: no limit).
+typedef void (*TamoMusicTest_LimitSampleLock_t)(unsigned int bytes);
 
 #ifdef __cplusplus
 }

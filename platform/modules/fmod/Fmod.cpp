@@ -149,6 +149,9 @@ struct Library {
     std::set<FSOUND_SAMPLE*> samples;
     std::set<FSOUND_STREAM*> streams;
     std::set<FMUSIC_MODULE*> modules;
+    // Test hook: a lock hands out at most this many bytes (0: no limit), as a
+    // library whose sample memory is not contiguous would.
+    unsigned int lockLimit = 0;
 };
 
 // A plain static: it goes with the library when it is unloaded, after FSOUND_Close.
@@ -376,6 +379,8 @@ FMOD_EXPORT signed char FSOUND_Sample_Lock(FSOUND_SAMPLE* sample, int offset, in
     s->locked = true;
     *part1 = s->staging.data() + offset;
     *length1 = static_cast<unsigned int>(length);
+    if (l.lockLimit != 0)
+        *length1 = std::min(*length1, l.lockLimit);
     if (part2)
         *part2 = nullptr;
     if (length2)
@@ -680,6 +685,11 @@ FMOD_EXPORT signed char FMUSIC_IsPlaying(FMUSIC_MODULE* module) {
 #endif
 
 // ---- test hook (the call log is exported with the decoders) ----
+
+FMOD_EXPORT void TamoMusicTest_LimitSampleLock(unsigned int bytes) {
+    std::lock_guard<std::mutex> guard(L().lock);
+    L().lockLimit = bytes;
+}
 
 FMOD_EXPORT TamoMusicModuleCounts TamoMusicTest_Counts(void) {
     Library& l = L();

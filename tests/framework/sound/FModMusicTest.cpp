@@ -88,6 +88,22 @@ TEST_F(SampleMusic, TheFirstLoadDecodesAndCachesTheSecondReadsTheCacheByBaseName
     EXPECT_NEAR(MeasureLeft(Pull(8820)).hz, 440.0, 440.0 * 0.02);
 }
 
+// A lock may hand out less than was asked for: the cache takes the part's own
+// length, in its header and its data, and never reads past the part.
+TEST_F(SampleMusic, TheCacheHoldsWhatTheLockHandedOut) {
+    auto limit = reinterpret_cast<TamoMusicTest_LimitSampleLock_t>(
+        FModInstance()->module->Find("TamoMusicTest_LimitSampleLock"));
+    ASSERT_NE(limit, nullptr);
+    limit(1000);
+    Copy("music440.ogg", "short.ogg");
+    EXPECT_TRUE(music->LoadSampleSong(1, "short", false));
+    limit(0);
+    std::vector<uint8_t> cache = ReadBytes(CachePath("short"));
+    ASSERT_EQ(cache.size(), 44u + 1000u);
+    EXPECT_EQ(Le32(cache, 40), 1000u);
+    EXPECT_EQ(Le32(cache, 4), 1000u + 36u);
+}
+
 TEST_F(SampleMusic, JoiningSamplesOfDifferentRatesFailsAndKeepsNoSample) {
     WriteCache("intro44", 44100, std::vector<int16_t>(1000, 100));
     WriteCache("loop22", 22050, std::vector<int16_t>(500, 100));
