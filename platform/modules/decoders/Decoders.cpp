@@ -429,7 +429,36 @@ bool DecoderSource::Refill() {
     return true;
 }
 
+uint32_t DecoderSource::RenderDirect(int16_t* out, uint32_t frames) {
+    uint32_t made = 0;
+    int16_t mono[1024];
+    while (made < frames && !ended_) {
+        uint32_t want = std::min<uint32_t>(frames - made, 1024);
+        uint32_t got;
+        if (decoder_->Channels() == 2) {
+            got = decoder_->Read(out + 2 * made, want);
+        } else {
+            got = decoder_->Read(mono, want);
+            for (uint32_t i = 0; i < got; ++i)
+                out[2 * (made + i)] = out[2 * (made + i) + 1] = mono[i];
+        }
+        made += got;
+        position_ += got;
+        if (got < want) {
+            if (looping_ && decoder_->Seek(0) && (got > 0 || position_ > 0))
+                position_ = 0;
+            else
+                ended_ = true;
+        }
+    }
+    return made;
+}
+
 uint32_t DecoderSource::Render(int16_t* out, uint32_t frames) {
+    // At the mixer's own rate nothing needs interpolating: the decoder writes
+    // straight into the block.
+    if (decoder_->Rate() == Platform::Audio::kOutputRate && ahead_.empty())
+        return RenderDirect(out, frames);
     const uint64_t step =
         (static_cast<uint64_t>(decoder_->Rate()) << 32) / Platform::Audio::kOutputRate;
     uint32_t made = 0;

@@ -105,6 +105,7 @@ public:
 
 private:
     bool Refill();
+    uint32_t RenderDirect(int16_t* out, uint32_t frames);
     Decoder* decoder_;
     bool looping_ = false;
     bool ended_ = false;
