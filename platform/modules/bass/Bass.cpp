@@ -720,7 +720,12 @@ BASS_EXPORT BASS_QWORD BASS_ChannelGetLength(BASS_DWORD handle) {
     Channel* c = Find(handle);
     if (!c)
         return Fail(BASS_ERROR_HANDLE, static_cast<BASS_QWORD>(-1));
-    int64_t frames = c->decoder->Length();
+    // The decoder is the mixer's while the channel plays.
+    int64_t frames;
+    {
+        auto mixer = MixerLock();
+        frames = c->decoder->Length();
+    }
     if (frames < 0)
         return Fail(BASS_ERROR_NOTAVAIL, static_cast<BASS_QWORD>(-1));
     return Ok(static_cast<BASS_QWORD>(frames) * c->decoder->Channels() * 2u);
