@@ -560,13 +560,16 @@ BASS_EXPORT BASS_DWORD BASS_ChannelGetLevel(BASS_DWORD handle) {
     Channel* c = Find(handle);
     if (!c)
         return Fail(BASS_ERROR_HANDLE, static_cast<BASS_DWORD>(-1));
-    // Levels are not metered: a channel reports full scale by its volume while it plays.
+    // The peaks of the last block the mixer took, at the channel's gain.
     auto mixer = MixerLock();
     NoteEndLocked(*c);
     if (c->state != Channel::State::Playing)
         return Ok(0u);
-    BASS_DWORD level = static_cast<BASS_DWORD>(c->volume * 32768 / 100);
-    return Ok(level | (level << 16));
+    const Library& lib = L();
+    float global = (c->isModule ? lib.musicVolume : lib.streamVolume) / 100.0f;
+    float g = std::clamp(c->volume, 0, 100) / 100.0f * global;
+    auto level = [g](int peak) { return static_cast<BASS_DWORD>(std::min(32768.0f, peak * g)); };
+    return Ok(level(c->source->PeakLeft()) | (level(c->source->PeakRight()) << 16));
 }
 
 BASS_EXPORT BASS_DWORD BASS_ChannelSetSync(BASS_DWORD, BASS_DWORD, BASS_QWORD, BASS_SYNCPROC,

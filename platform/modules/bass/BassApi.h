@@ -104,7 +104,8 @@ typedef BASS_BOOL (*BASS_ChannelSetFlags_t)(BASS_DWORD handle, BASS_DWORD flags)
 typedef BASS_BOOL (*BASS_ChannelSlideAttributes_t)(BASS_DWORD handle, int freq, int volume, int pan,
                                                    BASS_DWORD milliseconds);
 typedef BASS_DWORD (*BASS_ChannelIsSliding_t)(BASS_DWORD handle);
-// Peak levels of the last mixed block: left in the low word, right in the high word.
+// Peak levels (0..32768, at the channel's volume) of the last block mixed: left in
+// the low word, right in the high word.
 typedef BASS_DWORD (*BASS_ChannelGetLevel_t)(BASS_DWORD handle);
 typedef BASS_DWORD (*BASS_ChannelSetSync_t)(BASS_DWORD handle, BASS_DWORD type, BASS_QWORD param,
                                             BASS_SYNCPROC proc, void* user);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -454,7 +455,23 @@ uint32_t DecoderSource::RenderDirect(int16_t* out, uint32_t frames) {
     return made;
 }
 
+void DecoderSource::MeasurePeaks(const int16_t* out, uint32_t frames) {
+    int left = 0, right = 0;
+    for (uint32_t i = 0; i < frames; ++i) {
+        left = std::max(left, std::abs(static_cast<int>(out[2 * i])));
+        right = std::max(right, std::abs(static_cast<int>(out[2 * i + 1])));
+    }
+    peakLeft_ = left;
+    peakRight_ = right;
+}
+
 uint32_t DecoderSource::Render(int16_t* out, uint32_t frames) {
+    uint32_t made = RenderBlock(out, frames);
+    MeasurePeaks(out, made);
+    return made;
+}
+
+uint32_t DecoderSource::RenderBlock(int16_t* out, uint32_t frames) {
     // At the mixer's own rate nothing needs interpolating: the decoder writes
     // straight into the block.
     if (decoder_->Rate() == Platform::Audio::kOutputRate && ahead_.empty())
@@ -507,6 +524,7 @@ void DecoderSource::Restart(uint64_t frame) {
     wrapAt_ = kNoWrap;
     ended_ = false;
     position_ = frame;
+    peakLeft_ = peakRight_ = 0;
 }
 
 }  // namespace Platform::Music

@@ -99,14 +99,20 @@ public:
     // The decoded frame the next output comes from; it wraps when the stream loops.
     uint64_t Position() const { return position_; }
     bool SeekTo(uint64_t frame);
+    // The largest magnitude of each side over the last block rendered (0..32768).
+    int PeakLeft() const { return peakLeft_; }
+    int PeakRight() const { return peakRight_; }
     // Drops what was read ahead after the decoder moved by itself (a module's order
     // jump); the position counts on from frame.
     void Restart(uint64_t frame);
 
 private:
     bool Refill();
+    uint32_t RenderBlock(int16_t* out, uint32_t frames);
     uint32_t RenderDirect(int16_t* out, uint32_t frames);
+    void MeasurePeaks(const int16_t* out, uint32_t frames);
     Decoder* decoder_;
+    int peakLeft_ = 0, peakRight_ = 0;
     bool looping_ = false;
     bool ended_ = false;
     uint64_t position_ = 0;

@@ -144,6 +144,10 @@ TEST_F(StreamedMusic, APeakBelowTheVolumeDropsItAndCapsALaterFadeIn) {
     music->SetSongPeakVolume(1, 0.3);
     EXPECT_DOUBLE_EQ(Volume(1), 0.3);
     EXPECT_NEAR(MeasureLeft(Pull(8820)).amplitude, 20000 * 0.3, 20000 * 0.3 * 0.02);
+    // The library's level meter agrees.
+    uint32_t level = BassInstance()->BASS_ChannelGetLevel(music->SongHandle(1));
+    EXPECT_NEAR(level & 0xFFFF, 20000 * 0.3, 20000 * 0.3 * 0.03);
+    EXPECT_NEAR(level >> 16, 20000 * 0.3, 20000 * 0.3 * 0.03);
     music->SetSongVolume(1, 0.0);
     music->FadeInSong(1, -1, 0.2, false);
     for (int i = 0; i < 3; ++i)
