@@ -28,3 +28,28 @@ target_compile_definitions(bench_sound PRIVATE TAMO_BENCH_OGG="${CMAKE_CURRENT_B
 tamo_benchmark(bench_text SOURCES bench_text.cpp LIBS tamo_game_logic)
 tamo_benchmark(bench_render3d SOURCES bench_render3d.cpp
     LIBS tamo_graphics tamo_display tamo_window PkgConfig::TAMO_PIXMAN)
+# The music library against the bare decoders: one second of 440 Hz as Ogg and as
+# MP3 (lame, from the WAV), and a tracker module, all from the asset generator.
+set(music_bench ${CMAKE_CURRENT_BINARY_DIR}/music)
+foreach(format ogg wav)
+    add_custom_command(OUTPUT ${music_bench}/music440.${format}
+        COMMAND assetgen tone --output ${music_bench}/music440.${format} --hz 440
+                --frames 44100 --rate 44100 --channels 2 --amplitude 20000
+        DEPENDS assetgen
+        COMMENT "Benchmark music music440.${format}")
+endforeach()
+find_program(TAMO_BENCH_LAME lame REQUIRED)
+add_custom_command(OUTPUT ${music_bench}/music440.mp3
+    COMMAND ${TAMO_BENCH_LAME} --silent -b 192 ${music_bench}/music440.wav ${music_bench}/music440.mp3
+    DEPENDS ${music_bench}/music440.wav
+    COMMENT "Benchmark music music440.mp3")
+add_custom_command(OUTPUT ${music_bench}/tune.xm
+    COMMAND assetgen xm --output ${music_bench}/tune.xm --orders 4 --rows 16
+    DEPENDS assetgen
+    COMMENT "Benchmark music tune.xm")
+add_custom_target(tamo_bench_music_data
+    DEPENDS ${music_bench}/music440.ogg ${music_bench}/music440.mp3 ${music_bench}/tune.xm)
+tamo_benchmark(bench_music SOURCES bench_music.cpp LIBS tamo_sound tamo_music_decoders)
+add_dependencies(bench_music tamo_bench_music_data tamo_bass_module)
+target_compile_definitions(bench_music PRIVATE TAMO_BENCH_MUSIC="${music_bench}"
+    TAMO_GAME_DIR="${TAMO_GAME_DIR}")

@@ -36,12 +36,12 @@ TamoAppBase* gTamoApp = nullptr;
 
 namespace {
 
-// A sound buffer that cannot be duplicated ends the program: the sound layer names
-// the failure in a box of its own (without an owner window) and the application
-// leaves with code 1.
-void OnSoundFatalError(const char* boxText, const char* caption) {
+// A sound buffer that cannot be duplicated, or a music library that is missing or
+// lacks an entry point, ends the program: the sound layer names the failure in a
+// box of its own (without an owner window) and the application leaves with code 1.
+void OnSoundFatalError(const char* boxText, const char* caption, bool errorIcon) {
     if (boxText != nullptr)
-        MessageBox(0, boxText, caption, MB_OK);
+        MessageBox(0, boxText, caption, errorIcon ? MB_ICONERROR : MB_OK);
     if (gTamoApp != nullptr)
         gTamoApp->RestoreDisplayAndExit(1);
     else

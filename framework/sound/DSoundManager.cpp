@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "framework/sound/DSoundInstance.h"
+#include "framework/sound/MusicLibraries.h"
 #include "framework/util/StringHelpers.h"
 #include "platform/audio/SoundModule.h"
 #include "platform/system/Clock.h"
@@ -42,7 +43,7 @@ const char* DuplicateFailureName(Result code) {
 void ReportDuplicateFailure(Result code) {
     const char* name = DuplicateFailureName(code);
     if (gFatalErrorHook != nullptr) {
-        gFatalErrorHook(name, "Hey");
+        gFatalErrorHook(name, "Hey", false);
         return;
     }
     if (name != nullptr)
@@ -62,6 +63,14 @@ void SetWaveOutVolumeValue(uint32_t value) {
 
 void SetSoundFatalErrorHook(SoundFatalErrorHook hook) {
     gFatalErrorHook = hook;
+}
+
+void EndWithSoundFatalError(const char* boxText, const char* caption) {
+    if (gFatalErrorHook != nullptr)
+        gFatalErrorHook(boxText, caption, true);
+    else
+        Platform::OutputDebugText(std::string(caption) + ": " + boxText + "\n");
+    std::exit(1);
 }
 
 int VolumeToDirectSound(double volume) {
@@ -86,7 +95,12 @@ DSoundManager::DSoundManager(Platform::Window::WindowHandle window, bool sampleL
         device = nullptr;
         return;
     }
-    // The sample library's set-up belongs here once it has a binding.
+    if (useSampleLibrary) {
+        fmod = AcquireFModInstance();
+        fmod->FSOUND_SetHWND(window);
+        fmod->FSOUND_SetBufferSize(200);
+        fmod->FSOUND_Init(44100, 64, 2);
+    }
     if (Failed(device->SetCooperativeLevel(window, DSSCL_PRIORITY))) {
         device->SetCooperativeLevel(window, DSSCL_NORMAL);
         return;
@@ -107,8 +121,16 @@ DSoundManager::~DSoundManager() {
     if (primaryBuffer != nullptr)
         primaryBuffer->Release();
     primaryBuffer = nullptr;
-    if (device != nullptr)
+    if (device != nullptr) {
+        // Close before the release: the library's voices leave the mixer, and only
+        // then may the library be unloaded.
+        if (fmod != nullptr)
+            fmod->FSOUND_Close();
         device->Release();
+        if (fmod != nullptr)
+            ReleaseFModInstance();
+        fmod = nullptr;
+    }
     device = nullptr;
 }
 

@@ -2,8 +2,9 @@
 // The sound manager over the platform's sound buffers: 256 numbered slots, each one
 // sound decoded whole into a static buffer, and 32 channels of playing instances.
 // Sounds come from ".wav", ".ogg" and ".au" files through the archive-aware file
-// interface; a decoded Ogg or AU sound is kept in the per-user cache "cached\" under
-// the data folder, so that it is decoded only once.
+// interface, and with the sample library also from ".mp3" files, which that library
+// reads from disk; a decoded Ogg, AU or MP3 sound is kept in the per-user cache
+// "cached\" under the data folder, so that it is decoded only once.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,17 +19,21 @@ class Module;
 namespace Tamo {
 
 class DSoundInstance;
+class FMOD_INSTANCE;
 
 // Hundredths of a decibel for a volume 0..1: 1 is 0, below about 0.0432 silence.
 int VolumeToDirectSound(double volume);
 // The file's last-write time on disk as a FILETIME; 0 and false when there is none.
 bool GetFileWriteTime(const std::string& fileName, uint64_t& fileTime);
 
-// What a failed buffer duplication does. The application shows the box (null text:
-// no box) and ends the process with code 1; without a hook the box is logged and
-// the process exits with 1.
-using SoundFatalErrorHook = void (*)(const char* boxText, const char* caption);
+// What a fatal sound error does (a failed buffer duplication, a music library or
+// entry point that is missing). The application shows the box (null text: no box;
+// with the error icon when asked) and ends the process with code 1; without a hook
+// the box is logged and the process exits with 1.
+using SoundFatalErrorHook = void (*)(const char* boxText, const char* caption, bool errorIcon);
 void SetSoundFatalErrorHook(SoundFatalErrorHook hook);
+// The box through the hook; the process ends here even when the hook returns.
+[[noreturn]] void EndWithSoundFatalError(const char* boxText, const char* caption);
 
 class DSoundManager : public SoundManager {
 public:
@@ -100,6 +105,8 @@ private:
     void ReleaseSoundBuffer(uint32_t id);
 
     std::unique_ptr<Platform::Module> library;
+    // The sample library's binding, held while the flag is set and a device exists.
+    FMOD_INSTANCE* fmod = nullptr;
     Platform::Audio::SoundDevice* device = nullptr;
     Platform::Audio::SoundBuffer* primaryBuffer = nullptr;
     Platform::Audio::SoundBuffer* soundBuffer[kSoundCount] = {};

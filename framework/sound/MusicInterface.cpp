@@ -2,6 +2,19 @@
 
 namespace Tamo {
 
+bool AdvanceFade(double& volume, double& fadeStep, double peakVolume) {
+    volume += fadeStep;
+    if (volume > peakVolume) {
+        volume = peakVolume;
+        fadeStep = 0;
+    } else if (volume < 0) {
+        volume = 0;
+        fadeStep = 0;
+        return true;
+    }
+    return false;
+}
+
 bool MusicInterface::LoadSong(int, const std::string&) {
     return false;
 }

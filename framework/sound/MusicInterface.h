@@ -6,6 +6,11 @@
 
 namespace Tamo {
 
+// One update of a song's fade: the volume moves by the step; passing the peak or
+// going below 0 clamps it there and ends the fade (so a fade that lands exactly on
+// its end runs one more update). True when the fade just ended in silence.
+bool AdvanceFade(double& volume, double& fadeStep, double peakVolume);
+
 class MusicInterface {
 public:
     MusicInterface() = default;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <tremor/ivorbisfile.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "framework/resources/PakInterface.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/sound/MusicLibraries.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/StringHelpers.h"
 #include "platform/files/Files.h"
@@ -362,10 +364,32 @@ bool DSoundManager::LoadAuSound(uint32_t id, const std::string& file) {
     return EndFill(id, data, complete);
 }
 
-bool DSoundManager::LoadFModSound(uint32_t /*id*/, const std::string& /*file*/) {
-    // Decoding through the sample library needs its binding; without it no ".mp3"
-    // sound loads.
-    return false;
+bool DSoundManager::LoadFModSound(uint32_t id, const std::string& file) {
+    if (!useSampleLibrary || fmod == nullptr || id >= kSoundCount)
+        return false;
+    // The sample library reads the file itself, from disk, not through the archive.
+    FSOUND_SAMPLE* sample = fmod->FSOUND_Sample_Load(-1, file.c_str(), 0, 0);
+    if (sample == nullptr)
+        return false;
+    const FModSampleFormat f = GetFModSampleFormat(*fmod, sample);
+    const uint32_t length = f.bytes;
+    uint8_t* data = BeginFill(id, f.channels, static_cast<uint32_t>(f.rate), f.bits, length);
+    if (data == nullptr) {
+        fmod->FSOUND_Sample_Free(sample);
+        return false;
+    }
+    void* part1 = nullptr;
+    void* part2 = nullptr;
+    unsigned int length1 = 0, length2 = 0;
+    if (fmod->FSOUND_Sample_Lock(sample, 0, static_cast<int>(length), &part1, &part2, &length1,
+                                 &length2)) {
+        std::memcpy(data, part1, std::min<uint32_t>(length1, length));
+        fmod->FSOUND_Sample_Unlock(sample, part1, part2, length1, length2);
+    }
+    // A failed sample lock leaves the buffer silent, but the sound loaded.
+    bool loaded = EndFill(id, data, true);
+    fmod->FSOUND_Sample_Free(sample);
+    return loaded;
 }
 
 bool DSoundManager::WriteCachedWav(const std::string& cache, uint32_t id,

@@ -126,10 +126,35 @@ void MixVoice(Voice& voice, float* acc, uint32_t frames) {
     voice.position = pos;
 }
 
+// A stream voice's next frames, added at its gains; it stops when its source ends.
+void MixSource(Voice& voice, float* acc, uint32_t frames) {
+    int16_t block[2 * kBlockFrames];
+    uint32_t got = voice.source->Render(block, frames);
+    for (uint32_t k = 0; k < 2 * got; k += 2) {
+        acc[k] += block[k] * voice.gainLeft;
+        acc[k + 1] += block[k + 1] * voice.gainRight;
+    }
+    if (got < frames)
+        voice.playing = false;
+}
+
+// Nobody listens, but a stream's position still moves on as time passes.
+void AdvanceSource(Voice& voice, uint64_t frames) {
+    int16_t block[2 * kBlockFrames];
+    while (frames > 0 && voice.playing) {
+        uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(frames, kBlockFrames));
+        if (voice.source->Render(block, n) < n)
+            voice.playing = false;
+        frames -= n;
+    }
+}
+
 // Whether the voice plays something; one that plays no data ends at once.
 bool Audible(Voice& voice) {
     if (!voice.playing)
         return false;
+    if (voice.source)
+        return true;
     if (voice.pcm && voice.pcm->frames > 0)
         return true;
     voice.playing = false;
@@ -141,6 +166,10 @@ void AdvanceLocked(uint64_t frames) {
     for (Voice* voice : S().voices) {
         if (!Audible(*voice))
             continue;
+        if (voice->source) {
+            AdvanceSource(*voice, frames);
+            continue;
+        }
         const uint64_t end = static_cast<uint64_t>(voice->pcm->frames) << 32;
         const uint64_t step = (static_cast<uint64_t>(voice->frequency) << 32) / kOutputRate;
         // Frames left before the end, in whole output frames, decide without overflow.
@@ -300,6 +329,10 @@ void MixBlockLocked(int16_t* out, uint32_t frames) {
     for (Voice* voice : S().voices) {
         if (!Audible(*voice))
             continue;
+        if (voice->source) {
+            MixSource(*voice, acc, frames);
+            continue;
+        }
         bool stereo = voice->pcm->channels == 2;
         if (voice->pcm->bits == 16)
             stereo ? MixVoice<2, 16>(*voice, acc, frames) : MixVoice<1, 16>(*voice, acc, frames);
@@ -389,6 +422,73 @@ void RecordPrimaryFormat(const WaveFormat& format) {
 }  // namespace Internal
 
 using namespace Internal;
+
+// ---- stream voices ----
+
+namespace {
+std::atomic<int> gLiveStreamVoices{0};
+}
+
+struct StreamVoice::State {
+    Voice voice;
+};
+
+std::unique_lock<std::mutex> MixerLock() {
+    // What was due up to now plays with the state from before the change.
+    CatchUp();
+    return std::unique_lock<std::mutex>(S().voiceLock);
+}
+
+StreamVoice::StreamVoice(StreamSource* source) : state_(new State) {
+    state_->voice.source = source;
+    state_->voice.frequency = kOutputRate;
+    CatchUp();
+    std::lock_guard<std::mutex> lock(S().voiceLock);
+    AddVoice(&state_->voice);
+    gLiveStreamVoices.fetch_add(1);
+}
+
+StreamVoice::~StreamVoice() {
+    CatchUp();
+    {
+        // The mixer renders under this lock, so after it no block is in flight.
+        std::lock_guard<std::mutex> lock(S().voiceLock);
+        RemoveVoice(&state_->voice);
+    }
+    gLiveStreamVoices.fetch_sub(1);
+    delete state_;
+}
+
+void StreamVoice::SetPlaying(bool playing) {
+    CatchUp();
+    std::lock_guard<std::mutex> lock(S().voiceLock);
+    state_->voice.playing = playing;
+}
+
+bool StreamVoice::Playing() {
+    CatchUp();
+    std::lock_guard<std::mutex> lock(S().voiceLock);
+    return state_->voice.playing;
+}
+
+void StreamVoice::SetGains(float left, float right) {
+    CatchUp();
+    std::lock_guard<std::mutex> lock(S().voiceLock);
+    state_->voice.gainLeft = left;
+    state_->voice.gainRight = right;
+}
+
+void StreamVoice::SetPlayingLocked(bool playing) {
+    state_->voice.playing = playing;
+}
+
+bool StreamVoice::PlayingLocked() const {
+    return state_->voice.playing;
+}
+
+int LiveStreamVoices() {
+    return gLiveStreamVoices.load();
+}
 
 uint32_t GetMixerVolume() {
     CatchUp();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/DirectSound.h"
+#include "platform/audio/StreamVoice.h"
 
 namespace Platform::Audio::Internal {
 
@@ -28,6 +29,8 @@ struct Voice {
     float gainLeft = 1.0f, gainRight = 1.0f;
     bool playing = false;
     bool looping = false;
+    // A stream voice renders its frames from here instead of reading pcm.
+    StreamSource* source = nullptr;
 };
 
 // Frames mixed under one hold of the lock.

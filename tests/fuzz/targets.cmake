@@ -14,3 +14,4 @@ tamo_fuzz_target(fuzz_font_description SOURCES fuzz_font_description.cpp LIBS ta
 tamo_fuzz_target(fuzz_demo_file SOURCES fuzz_demo_file.cpp LIBS tamo_app)
 tamo_fuzz_target(fuzz_sound SOURCES fuzz_sound.cpp LIBS tamo_sound)
 tamo_fuzz_target(fuzz_resource_description SOURCES fuzz_resource_description.cpp LIBS tamo_resources)
+tamo_fuzz_target(fuzz_music SOURCES fuzz_music.cpp LIBS tamo_music_decoders)

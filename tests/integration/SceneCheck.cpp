@@ -19,6 +19,7 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/display/DisplayTesting.h"
+#include "platform/system/Module.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 
@@ -161,6 +162,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The music library lives in the build's program folder, not beside this program.
+    Platform::SetProgramFolderForTesting(TAMO_GAME_DIR);
     Tamo::TamoAppBase::SetProcessCommandLine(Tamo::TamoAppBase::BuildCommandLine(argc, argv));
     int depth = 32;
     if (const char* asked = std::getenv("TAMO_SCENE_DEPTH"); asked != nullptr && *asked)

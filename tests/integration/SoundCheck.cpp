@@ -19,7 +19,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/audio/AudioTesting.h"
 #include "platform/system/Clock.h"
-#include "platform/window/Window.h"
+#include "tests/integration/CheckMain.h"
 
 namespace {
 
@@ -91,19 +91,6 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    Tamo::TamoAppBase::SetProcessCommandLine(Tamo::TamoAppBase::BuildCommandLine(argc, argv));
-    auto* application = new SoundCheckApp();
-    application->productName = "SoundCheck";
-    application->windowTitle = "Sound check";
-    application->companyName = "Tamo Games";
-    application->registryKeyName = "Tamo Games\\SoundCheck";
-    application->width = 800;
-    application->height = 600;
-    application->windowed = true;
-    application->Initialize();
-    application->Run();
-    delete application;
-    Platform::Window::Shutdown();
-    int code = Tamo::TamoAppBase::RequestedExitCode();
-    return code >= 0 ? code : 0;
+    return TamoTest::RunCheckApplication(new SoundCheckApp(), argc, argv, "SoundCheck",
+                                         "Sound check");
 }

@@ -33,6 +33,7 @@
 #include "framework/widgets/Slider.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/files/SettingsStore.h"
+#include "platform/system/Module.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 
@@ -374,6 +375,8 @@ int main(int argc, char** argv) {
         return StoreCommand(argv[1], argv[2]);
     Tamo::TamoAppBase::SetProcessCommandLine(Tamo::TamoAppBase::BuildCommandLine(argc, argv));
 
+    // The music library lives in the build's program folder, not beside this program.
+    Platform::SetProgramFolderForTesting(TAMO_GAME_DIR);
     auto* application = new WidgetCheckApp();
     application->productName = "WidgetCheck";
     application->windowTitle = "Widget check";

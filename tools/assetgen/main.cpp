@@ -9,6 +9,8 @@
 // draws one group of the game's pictures under the folder names of the built-in texts,
 // with the kinds of bed of the level files; --stamp names a file written last, the
 // group's output for the build.
+//   assetgen xm --output FILE.xm [--orders N] [--rows R]
+// writes a tracker module: one pattern per order, each a note of its own pitch.
 //   assetgen font --input RECIPE --output DESC.txt --faces DIR [--faces DIR ...]
 //                 [--depfile FILE]
 // renders the font RECIPE describes into DESC.png beside DESC.txt and writes the
@@ -28,6 +30,7 @@
 #include "tools/assetgen/FontDescriptionWriter.h"
 #include "tools/assetgen/FontRecipe.h"
 #include "tools/assetgen/FontSheet.h"
+#include "tools/assetgen/ModuleWriter.h"
 #include "tools/assetgen/Pictures.h"
 #include "tools/assetgen/PngWriter.h"
 #include "tools/assetgen/SoundWriter.h"
@@ -41,7 +44,8 @@ int Usage() {
                  "       assetgen tone --output FILE.wav|FILE.ogg --hz HZ --frames N [--rate R] "
                  "[--channels C] [--bits 8|16] [--amplitude A]\n"
                  "       assetgen pictures --group GROUP --texts BUILTIN.txt --levels DIR "
-                 "--output DIR --faces DIR [--faces DIR ...] [--depfile FILE --stamp FILE]\n");
+                 "--output DIR --faces DIR [--faces DIR ...] [--depfile FILE --stamp FILE]\n"
+                 "       assetgen xm --output FILE.xm [--orders N] [--rows R]\n");
     return 2;
 }
 
@@ -295,6 +299,34 @@ int PicturesStep(int argc, char** argv) {
     return 0;
 }
 
+int XmStep(int argc, char** argv) {
+    std::string output;
+    AssetGen::XmSpec spec;
+    for (int i = 2; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        int value = std::atoi(argv[++i]);
+        if (arg == "--output")
+            output = argv[i];
+        else if (arg == "--orders")
+            spec.orders = value;
+        else if (arg == "--rows")
+            spec.rows = value;
+        else
+            return Usage();
+    }
+    if (output.empty() || spec.orders < 1 || spec.orders > 256 || spec.rows < 1 || spec.rows > 256)
+        return Usage();
+    std::filesystem::path path(output);
+    std::error_code code;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), code);
+    if (!AssetGen::WriteBytes(output, AssetGen::XmFile(spec)))
+        return Fail(output, "cannot write");
+    return 0;
+}
+
 int ToneStep(int argc, char** argv) {
     std::string output;
     double hz = 0, amplitude = 8000;
@@ -355,5 +387,7 @@ int main(int argc, char** argv) {
         return PicturesStep(argc, argv);
     if (step == "tone")
         return ToneStep(argc, argv);
+    if (step == "xm")
+        return XmStep(argc, argv);
     return Usage();
 }

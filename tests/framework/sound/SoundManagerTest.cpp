@@ -382,7 +382,7 @@ TEST_F(ManagerDeathTest, AFailedDuplicateShowsItsNameUnderHeyAndExitsWith1) {
 TEST_F(Manager, AFatalHookTakesTheBoxAndTheManagerAnswersNull) {
     LoadTone();
     static std::string shown;
-    SetSoundFatalErrorHook([](const char* text, const char* caption) {
+    SetSoundFatalErrorHook([](const char* text, const char* caption, bool) {
         shown = std::string(caption) + ":" + (text ? text : "<none>");
     });
     Testing::Faults faults;

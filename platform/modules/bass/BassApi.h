@@ -1,0 +1,145 @@
+#pragma once
+// The interface of the streaming music library (bass.so in the program folder,
+// opened for ".\bass.dll"), shared by the library and the binding that looks its
+// entry points up by name. Plain C; every call that fails leaves a code for
+// BASS_ErrorGetCode.
+//
+// Units: volumes 0..100 (linear), pans -100 (left) .. 100 (right), handles non-zero
+// 32-bit values (streams and modules are both channels), positions bytes of the
+// decoded 16-bit stream.
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int BASS_BOOL;
+typedef uint32_t BASS_DWORD;
+typedef uint64_t BASS_QWORD;
+
+#define BASS_VERSION_NUMBER 0x02040000u
+
+// Error codes.
+enum {
+    BASS_OK = 0,
+    BASS_ERROR_MEM = 1,
+    BASS_ERROR_FILEOPEN = 2,
+    BASS_ERROR_HANDLE = 5,
+    BASS_ERROR_POSITION = 7,
+    BASS_ERROR_INIT = 8,
+    BASS_ERROR_ALREADY = 14,
+    BASS_ERROR_ILLPARAM = 20,
+    BASS_ERROR_NOTAVAIL = 37,
+    BASS_ERROR_FILEFORM = 41
+};
+
+// BASS_SetConfig options.
+#define BASS_CONFIG_BUFFER 0
+#define BASS_CONFIG_GVOL_STREAM 5
+#define BASS_CONFIG_GVOL_MUSIC 6
+
+// Channel flags.
+#define BASS_SAMPLE_LOOP 4
+#define BASS_MUSIC_POSRESET 0x8000
+#define BASS_MUSIC_RAMP 0x200
+
+// BASS_ChannelIsActive.
+#define BASS_ACTIVE_STOPPED 0
+#define BASS_ACTIVE_PLAYING 1
+#define BASS_ACTIVE_PAUSED 3
+
+// A position that selects an order of a module: high 32 bits all ones, low 32 bits
+// this flag OR the order.
+#define BASS_MUSIC_ORDER_FLAG 0x80000000u
+
+// BASS_MusicSetAttribute / GetAttribute.
+#define BASS_MUSIC_ATTRIB_AMPLIFY 0
+
+typedef struct BASS_INFO {
+    BASS_DWORD flags;
+    BASS_DWORD freq;     // output rate
+    BASS_DWORD latency;  // ms
+    BASS_DWORD speakers;
+} BASS_INFO;
+
+typedef struct BASS_SAMPLE {
+    BASS_DWORD freq;
+    BASS_DWORD volume;
+    int pan;
+    BASS_DWORD flags;
+    BASS_DWORD length;
+    BASS_DWORD max;
+} BASS_SAMPLE;
+
+typedef void (*BASS_SYNCPROC)(BASS_DWORD handle, BASS_DWORD channel, BASS_DWORD data, void* user);
+
+// Two forms of BASS_Init and BASS_MusicLoad: the older library has the first, the
+// newer (the one with BASS_SetConfig) the second.
+typedef BASS_BOOL (*BASS_Init_Older_t)(int device, BASS_DWORD freq, BASS_DWORD flags,
+                                       BASS_DWORD window);
+typedef BASS_BOOL (*BASS_Init_t)(int device, BASS_DWORD freq, BASS_DWORD flags, BASS_DWORD window,
+                                 const void* deviceGuid);
+typedef BASS_BOOL (*BASS_Free_t)(void);
+typedef BASS_BOOL (*BASS_Stop_t)(void);
+typedef BASS_BOOL (*BASS_Start_t)(void);
+typedef BASS_BOOL (*BASS_SetGlobalVolumes_t)(int musics, int samples, int streams);
+typedef BASS_BOOL (*BASS_SetVolume_t)(BASS_DWORD volume);
+typedef BASS_DWORD (*BASS_SetConfig_t)(BASS_DWORD option, BASS_DWORD value);
+typedef BASS_DWORD (*BASS_GetConfig_t)(BASS_DWORD option);
+typedef int (*BASS_GetVolume_t)(void);
+typedef BASS_BOOL (*BASS_GetInfo_t)(BASS_INFO* info);
+typedef BASS_DWORD (*BASS_GetVersion_t)(void);
+typedef float (*BASS_ChannelBytes2Seconds_t)(BASS_DWORD handle, BASS_QWORD position);
+typedef BASS_BOOL (*BASS_ChannelStop_t)(BASS_DWORD handle);
+typedef BASS_BOOL (*BASS_ChannelPlay_t)(BASS_DWORD handle, BASS_BOOL restart);
+typedef BASS_BOOL (*BASS_ChannelPause_t)(BASS_DWORD handle);
+// freq -1, volume -1 and pan -101 leave that value.
+typedef BASS_BOOL (*BASS_ChannelSetAttributes_t)(BASS_DWORD handle, int freq, int volume, int pan);
+typedef BASS_BOOL (*BASS_ChannelGetAttributes_t)(BASS_DWORD handle, BASS_DWORD* freq,
+                                                 BASS_DWORD* volume, int* pan);
+typedef BASS_BOOL (*BASS_ChannelSetPosition_t)(BASS_DWORD handle, BASS_QWORD position);
+typedef BASS_QWORD (*BASS_ChannelGetPosition_t)(BASS_DWORD handle);
+typedef BASS_DWORD (*BASS_ChannelIsActive_t)(BASS_DWORD handle);
+typedef BASS_BOOL (*BASS_ChannelSetFlags_t)(BASS_DWORD handle, BASS_DWORD flags);
+typedef BASS_BOOL (*BASS_ChannelSlideAttributes_t)(BASS_DWORD handle, int freq, int volume, int pan,
+                                                   BASS_DWORD milliseconds);
+typedef BASS_DWORD (*BASS_ChannelIsSliding_t)(BASS_DWORD handle);
+// Peak levels (0..32768, at the channel's volume) of the last block mixed: left in
+// the low word, right in the high word.
+typedef BASS_DWORD (*BASS_ChannelGetLevel_t)(BASS_DWORD handle);
+typedef BASS_DWORD (*BASS_ChannelSetSync_t)(BASS_DWORD handle, BASS_DWORD type, BASS_QWORD param,
+                                            BASS_SYNCPROC proc, void* user);
+typedef BASS_BOOL (*BASS_ChannelRemoveSync_t)(BASS_DWORD handle, BASS_DWORD sync);
+typedef BASS_DWORD (*BASS_ChannelGetData_t)(BASS_DWORD handle, void* buffer, BASS_DWORD length);
+typedef BASS_BOOL (*BASS_FXSetParameters_t)(BASS_DWORD fx, const void* parameters);
+typedef BASS_BOOL (*BASS_FXGetParameters_t)(BASS_DWORD fx, void* parameters);
+typedef BASS_DWORD (*BASS_ChannelSetFX_t)(BASS_DWORD handle, BASS_DWORD type, int priority);
+typedef BASS_BOOL (*BASS_ChannelRemoveFX_t)(BASS_DWORD handle, BASS_DWORD fx);
+typedef BASS_DWORD (*BASS_MusicLoad_Older_t)(BASS_BOOL memory, const void* file, BASS_DWORD offset,
+                                             BASS_DWORD length, BASS_DWORD flags);
+typedef BASS_DWORD (*BASS_MusicLoad_t)(BASS_BOOL memory, const void* file, BASS_DWORD offset,
+                                       BASS_DWORD length, BASS_DWORD flags, BASS_DWORD freq);
+typedef BASS_BOOL (*BASS_MusicFree_t)(BASS_DWORD handle);
+typedef BASS_DWORD (*BASS_MusicGetAttribute_t)(BASS_DWORD handle, BASS_DWORD attribute);
+typedef BASS_BOOL (*BASS_MusicSetAttribute_t)(BASS_DWORD handle, BASS_DWORD attribute,
+                                              BASS_DWORD value);
+typedef BASS_DWORD (*BASS_StreamCreateFile_t)(BASS_BOOL memory, const void* file, BASS_DWORD offset,
+                                              BASS_DWORD length, BASS_DWORD flags);
+typedef BASS_BOOL (*BASS_StreamFree_t)(BASS_DWORD handle);
+typedef BASS_DWORD (*BASS_MusicGetOrders_t)(BASS_DWORD handle);
+typedef BASS_DWORD (*BASS_MusicGetOrderPosition_t)(BASS_DWORD handle);
+typedef BASS_DWORD (*BASS_SampleLoad_t)(BASS_BOOL memory, const void* file, BASS_DWORD offset,
+                                        BASS_DWORD length, BASS_DWORD max, BASS_DWORD flags);
+typedef BASS_BOOL (*BASS_SampleFree_t)(BASS_DWORD handle);
+typedef BASS_BOOL (*BASS_SampleSetInfo_t)(BASS_DWORD handle, const BASS_SAMPLE* info);
+typedef BASS_BOOL (*BASS_SampleGetInfo_t)(BASS_DWORD handle, BASS_SAMPLE* info);
+typedef BASS_DWORD (*BASS_SampleGetChannel_t)(BASS_DWORD handle, BASS_BOOL onlyNew);
+typedef BASS_BOOL (*BASS_SampleStop_t)(BASS_DWORD handle);
+typedef int (*BASS_ErrorGetCode_t)(void);
+typedef BASS_DWORD (*BASS_PluginLoad_t)(const char* file, BASS_DWORD flags);
+typedef BASS_QWORD (*BASS_ChannelGetLength_t)(BASS_DWORD handle);
+typedef BASS_BOOL (*BASS_ChannelPreBuf_t)(BASS_DWORD handle, BASS_DWORD length);
+
+#ifdef __cplusplus
+}
+#endif
