@@ -13,6 +13,8 @@
 // synthesises the 19 sound effects; 18 and 19 as Ogg Vorbis, the others as WAV.
 //   assetgen music --list MUSIC.txt --output DIR [--depfile FILE --stamp FILE]
 // composes every piece the music list names: Ogg Vorbis, and one tracker module.
+//   assetgen contact-sheet --root DIR --stamp FILE [--stamp FILE ...] --faces DIR --output DIR
+// draws a review sheet per picture group from the files its stamp lists.
 //   assetgen font --input RECIPE --output DESC.txt --faces DIR [--faces DIR ...]
 //                 [--depfile FILE]
 // renders the font RECIPE describes into DESC.png beside DESC.txt and writes the
@@ -324,6 +326,27 @@ int PicturesStep(int argc, char** argv) {
     return FinishGroup(depfile, stamp, depends, written);
 }
 
+// The review sheets: one per picture group, from the group's stamp (its list of files).
+int ContactSheetStep(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, {"--root", "--stamp", "--faces", "--output"}, options))
+        return Usage();
+    std::string root = Option(options, "--root"), output = Option(options, "--output");
+    std::string face = FindFace(options["--faces"], "DejaVuSans.ttf");
+    if (root.empty() || output.empty() || face.empty())
+        return Usage();
+    for (const std::string& stamp : options["--stamp"]) {
+        std::vector<std::string> files;
+        if (!ReadLines(stamp, files))
+            return Fail(stamp, "cannot read");
+        std::string group = std::filesystem::path(stamp).stem().string();
+        std::string error;
+        if (!AssetGen::ContactSheet(group, root, files, face, output + "/" + group + ".png", error))
+            return Fail(group, error);
+    }
+    return 0;
+}
+
 // The sound step: effects 1-19 under the names of texts 74-92 in the folder of text 73;
 // 18 and 19 as Ogg Vorbis, the others as WAV.
 int SoundsStep(int argc, char** argv) {
@@ -470,6 +493,8 @@ int main(int argc, char** argv) {
         return PicturesStep(argc, argv);
     if (step == "sounds")
         return SoundsStep(argc, argv);
+    if (step == "contact-sheet")
+        return ContactSheetStep(argc, argv);
     if (step == "music")
         return MusicStep(argc, argv);
     if (step == "tone")
