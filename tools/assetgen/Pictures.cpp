@@ -686,7 +686,7 @@ bool Table(Context& c) {
 // ---- Buttons and small controls ----
 bool Buttons(Context& c) {
     const Rgb kStates[] = {Pal::Deep, Mix(Pal::Deep, Pal::Moss, 0.6), Pal::Hedge,
-                           Mix(Pal::Deep, Pal::Grey, 0.6)};
+                           Mix(Pal::Deep, Pal::Grey, 0.35)};
     for (int big = 0; big < 2; ++big)
         for (int s = 0; s < 4; ++s) {
             int w = big ? 128 : 96;
