@@ -266,6 +266,12 @@ TEST_F(TextsLintWidths, LabelsAndNamesFitTheirPlaces) {
         EXPECT_LE(fonts.Width(24, line), 100 - 4) << line;
     }
     EXPECT_LE(fonts.Width(24, HovFormatText(Text(392), {99})), 100 - 4);
+    // A level's caption under its tab on the levels page, in the level font.
+    for (int number = 1; number <= 10; ++number) {
+        std::string caption =
+            HovFormatText(Text(273), {number, DataLint::ReadLevel(number).values[Text(121)]});
+        EXPECT_LE(fonts.Width(30, caption), 164) << caption;
+    }
 }
 
 }  // namespace
