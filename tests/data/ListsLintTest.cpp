@@ -125,6 +125,8 @@ TEST(ListsLint, EachPathIsInTheArchiveItMustBeIn) {
         wantFirst.push_back(Path(58, Text(file) + ".png"));
     for (int file : {62, 63})
         wantFirst.push_back(Path(57, Text(file) + ".png"));
+    // The title music plays from start-up on.
+    wantFirst.push_back(Path(66, "title.ogg"));
     for (const std::string& name : font(26))
         wantFirst.push_back(name);
     std::vector<std::string> wantSecond = {DataLint::LookupForm(Text(16)), Path(34, Text(36))};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,73 @@ TEST(PicturesLint, EveryPictureIsPackedWithItsSizeAndCleanAlpha) {
     for (const auto* names : {&first, &second})
         for (const std::string& name : *names)
             EXPECT_EQ(name.find("\\_"), std::string::npos) << name;
+}
+
+double Luminance(uint32_t argb) {
+    auto channel = [](uint32_t v) {
+        double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel((argb >> 16) & 255) + 0.7152 * channel((argb >> 8) & 255) +
+           0.0722 * channel(argb & 255);
+}
+
+double Contrast(double a, double b) {
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// Where the game draws text on a picture, the text stands out from the area: WCAG
+// contrast 4.5:1 against its mean colour and 3:1 against 95 % of its pixels.
+TEST(PicturesLint, TextOnPicturesIsReadable) {
+    struct Area {
+        std::string path;
+        int x, y, w, h;  // 0 width: the whole picture
+        uint32_t text;
+    };
+    const uint32_t kWhite = 0xFFFFFFFF, kYellow = 0xFFEBF01F, kBlack = 0xFF000000;
+    std::vector<Area> areas;
+    for (int n = 43; n <= 50; ++n)
+        for (uint32_t colour : {kWhite, kYellow})
+            areas.push_back({P(41, n), 4, 8, -8, -16, colour});
+    for (int n : {184, 186, 192, 234, 236, 238})
+        areas.push_back({P(n == 184   ? 183
+                           : n == 186 ? 185
+                           : n == 192 ? 191
+                           : n == 234 ? 233
+                           : n == 236 ? 235
+                                      : 237,
+                           n),
+                         20, 20, -40, -40, kWhite});
+    areas.push_back({P(57, 62), 0, 440, 800, 60, kWhite});
+    areas.push_back({FormatText(Text(229), {Text(226)}), 6, 2, 62, 14, kBlack});
+    areas.push_back({P(230, 231), 160, 254, 300, 16, kBlack});
+    for (int L = 1; L <= 10; ++L)
+        areas.push_back({F(220, 219, L), 6, 104, 88, 29, kBlack});
+    for (const Area& area : areas) {
+        SCOPED_TRACE(area.path);
+        std::string disk = std::string(TAMO_ASSET_DIR) + "/" + area.path + ".png";
+        std::replace(disk.begin(), disk.end(), '\\', '/');
+        std::unique_ptr<Tamo::ImageLib::Image> image = Tamo::ImageLib::LoadImageFile(disk, false);
+        ASSERT_TRUE(image);
+        int w = area.w > 0 ? area.w : image->PixelWidth() + area.w;
+        int h = area.h > 0 ? area.h : image->PixelHeight() + area.h;
+        std::vector<double> contrasts;
+        double r = 0, g = 0, b = 0;
+        for (int y = area.y; y < area.y + h; ++y)
+            for (int x = area.x; x < area.x + w; ++x) {
+                uint32_t p = image->PixelData()[y * image->PixelWidth() + x];
+                r += (p >> 16) & 255;
+                g += (p >> 8) & 255;
+                b += p & 255;
+                contrasts.push_back(Contrast(Luminance(p), Luminance(area.text)));
+            }
+        double count = double(contrasts.size());
+        uint32_t mean = 0xFF000000u | uint32_t(r / count) << 16 | uint32_t(g / count) << 8 |
+                        uint32_t(b / count);
+        EXPECT_GE(Contrast(Luminance(mean), Luminance(area.text)), 4.5);
+        std::sort(contrasts.begin(), contrasts.end());
+        EXPECT_GE(contrasts[contrasts.size() / 20], 3.0) << "against 95 % of the pixels";
+    }
 }
 
 }  // namespace

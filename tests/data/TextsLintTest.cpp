@@ -208,6 +208,20 @@ protected:
     DataLint::FontShelf fonts;
 };
 
+TEST_F(TextsLintWidths, EveryFontDrawsTheWholeCodePage) {
+    // The 27 defined bytes of 0x80-0x9F, which names typed in Windows-1252 may hold.
+    const std::string kDefined =
+        "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92"
+        "\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F";
+    ASSERT_EQ(kDefined.size(), 27u);
+    for (int n = 23; n <= 32; ++n) {
+        ASSERT_TRUE(fonts.Font(n).IsLoaded()) << "font " << n;
+        for (char c : kDefined)
+            EXPECT_GT(fonts.Font(n).CharWidth(c), 0)
+                << "font " << n << " has no glyph for byte " << int(uint8_t(c));
+    }
+}
+
 TEST_F(TextsLintWidths, LabelsAndNamesFitTheirPlaces) {
     struct Limit {
         int font;
@@ -248,6 +262,12 @@ TEST_F(TextsLintWidths, LabelsAndNamesFitTheirPlaces) {
         EXPECT_LE(fonts.Width(24, line), 100 - 4) << line;
     }
     EXPECT_LE(fonts.Width(24, FormatText(Text(392), {99})), 100 - 4);
+    // A level's caption under its tab on the levels page, in the level font.
+    for (int number = 1; number <= 10; ++number) {
+        std::string caption =
+            FormatText(Text(273), {number, DataLint::ReadLevel(number).values[Text(121)]});
+        EXPECT_LE(fonts.Width(30, caption), 164) << caption;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // unless TAMO_SCENE_DEPTH gives 16), runs full screen with TAMO_SCENE_FULLSCREEN=1,
 // logs every press on the scene as "Pressed X Y" and writes the pictures its image
 // font needs into the working folder.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -138,12 +140,17 @@ public:
                 strip[static_cast<size_t>(y * 18 + x)] = (x + y) % 3 != 0 ? 0xFFFFFFFFu : 0;
         glyphs.CopyPixelsIn(strip.data(), 18, 12, true);
         images.emplace_back(Tamo::TamoAppBase::DuplicateImage(&glyphs, this));
-        std::FILE* metrics = std::fopen("scene-font.txt", "w");
+        // Written in this run's own home: the scene tests run side by side, and a
+        // metrics file they shared could be read while another run rewrites it.
+        const char* home = std::getenv("HOME");
+        const std::string metricsPath = std::string(home != nullptr && *home ? home : "/tmp") +
+                                        "/scene-font-" + std::to_string(::getpid()) + ".txt";
+        std::FILE* metrics = std::fopen(metricsPath.c_str(), "w");
         if (metrics != nullptr) {
             std::fputs("3 10\nA 5\nB 7\nC 6\n", metrics);
             std::fclose(metrics);
         }
-        auto font = std::make_unique<Tamo::ImageFont>(images.back().get(), "scene-font.txt");
+        auto font = std::make_unique<Tamo::ImageFont>(images.back().get(), metricsPath);
         if (!font->IsLoaded())
             std::fprintf(stderr, "SceneImageFont not loaded\n");
         imageFont = std::move(font);

@@ -42,7 +42,11 @@ FacePtr OpenFace(FT_Library library, const std::string& path) {
     return FacePtr(face);
 }
 
+// Every printable Windows-1252 byte: names are typed in it, and a byte without a glyph
+// would be invisible. Of 0x80-0x9F that is the 27 defined characters ("€" and the rest).
 bool Required(int code) {
+    if (code >= 0x80 && code < 0xA0)
+        return Cp1252ToUnicode(static_cast<uint8_t>(code)) != 0;
     return (code >= 32 && code <= 126) || (code >= 0xA0 && code <= 0xFF);
 }
 

@@ -686,7 +686,7 @@ bool Table(Context& c) {
 // ---- Buttons and small controls ----
 bool Buttons(Context& c) {
     const Rgb kStates[] = {Pal::Deep, Mix(Pal::Deep, Pal::Moss, 0.6), Pal::Hedge,
-                           Mix(Pal::Deep, Pal::Grey, 0.6)};
+                           Mix(Pal::Deep, Pal::Grey, 0.35)};
     for (int big = 0; big < 2; ++big)
         for (int s = 0; s < 4; ++s) {
             int w = big ? 128 : 96;
@@ -1144,6 +1144,64 @@ const std::map<std::string, std::function<bool(Context&)>>& Steps() {
 }
 
 }  // namespace
+
+bool ContactSheet(const std::string& title, const std::string& root,
+                  const std::vector<std::string>& files, const std::string& sansFace,
+                  const std::string& output, std::string& error) {
+    PictureInputs inputs;
+    inputs.sans = inputs.sansBold = inputs.serifBold = sansFace;
+    Faces faces(inputs);
+    struct Item {
+        cairo_surface_t* surface;
+        std::string label;
+        int w, h, x, y;
+    };
+    std::vector<Item> items;
+    const int kWidth = 1600, kGap = 12, kLabel = 16;
+    int x = kGap, y = 40, rowHeight = 0;
+    for (const std::string& file : files) {
+        cairo_surface_t* surface = cairo_image_surface_create_from_png((root + "/" + file).c_str());
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            error = "cannot read " + file;
+            return false;
+        }
+        int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+        int shown = w <= 400 ? 3 * w + kGap : w;
+        if (x + shown > kWidth && x > kGap) {
+            x = kGap;
+            y += rowHeight + kLabel + kGap;
+            rowHeight = 0;
+        }
+        items.push_back(
+            {surface, file + "  " + std::to_string(w) + "x" + std::to_string(h), w, h, x, y});
+        x += std::max(shown, 160) + kGap;
+        rowHeight = std::max(rowHeight, w <= 400 ? 2 * h : h);
+    }
+    Canvas sheet(kWidth, y + rowHeight + kLabel + kGap);
+    cairo_rectangle(sheet.cr, 0, 0, sheet.W(), sheet.H());
+    Set(sheet.cr, Pal::Grey);
+    cairo_fill(sheet.cr);
+    Words(sheet.cr, faces.sans, 20, title, kGap, 28, Pal::White);
+    for (const Item& item : items) {
+        cairo_set_source_surface(sheet.cr, item.surface, item.x, item.y);
+        cairo_paint(sheet.cr);
+        if (item.w <= 400) {
+            cairo_save(sheet.cr);
+            cairo_translate(sheet.cr, item.x + item.w + kGap, item.y);
+            cairo_scale(sheet.cr, 2, 2);
+            cairo_set_source_surface(sheet.cr, item.surface, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(sheet.cr), CAIRO_FILTER_NEAREST);
+            cairo_paint(sheet.cr);
+            cairo_restore(sheet.cr);
+        }
+        int h = item.w <= 400 ? 2 * item.h : item.h;
+        Words(sheet.cr, faces.sans, 11, item.label, item.x, item.y + std::max(h, item.h) + 12,
+              Pal::White);
+        cairo_surface_destroy(item.surface);
+    }
+    return sheet.Save(output, true, error);
+}
 
 const std::vector<std::string>& PictureGroups() {
     static const std::vector<std::string> groups = [] {

@@ -29,4 +29,10 @@ bool MakePictures(const std::string& group, const PictureInputs& inputs,
                   const std::string& outputDir, std::vector<std::string>& written,
                   std::string& error);
 
+// A review sheet of pictures (paths relative to root): each at 1:1 and at 2x on mid-grey
+// with its name and size, pictures wider than 400 pixels at 1:1 only.
+bool ContactSheet(const std::string& title, const std::string& root,
+                  const std::vector<std::string>& files, const std::string& sansFace,
+                  const std::string& output, std::string& error);
+
 }  // namespace AssetGen

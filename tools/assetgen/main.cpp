@@ -11,6 +11,12 @@
 // group's output for the build.
 //   assetgen xm --output FILE.xm [--orders N] [--rows R]
 // writes a tracker module: one pattern per order, each a note of its own pitch.
+//   assetgen sounds --texts BUILTIN.txt --output DIR [--depfile FILE --stamp FILE]
+// synthesises the 19 sound effects; 18 and 19 as Ogg Vorbis, the others as WAV.
+//   assetgen music --list MUSIC.txt --output DIR [--depfile FILE --stamp FILE]
+// composes every piece the music list names: Ogg Vorbis, and one tracker module.
+//   assetgen contact-sheet --root DIR --stamp FILE [--stamp FILE ...] --faces DIR --output DIR
+// draws a review sheet per picture group from the files its stamp lists.
 //   assetgen font --input RECIPE --output DESC.txt --faces DIR [--faces DIR ...]
 //                 [--depfile FILE]
 // renders the font RECIPE describes into DESC.png beside DESC.txt and writes the
@@ -34,18 +40,22 @@
 #include "tools/assetgen/Pictures.h"
 #include "tools/assetgen/PngWriter.h"
 #include "tools/assetgen/SoundWriter.h"
+#include "tools/assetgen/Sounds.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: assetgen font --input RECIPE --output DESC.txt --faces DIR "
-                 "[--faces DIR ...] [--depfile FILE]\n"
-                 "       assetgen tone --output FILE.wav|FILE.ogg --hz HZ --frames N [--rate R] "
-                 "[--channels C] [--bits 8|16] [--amplitude A]\n"
-                 "       assetgen pictures --group GROUP --texts BUILTIN.txt --levels DIR "
-                 "--output DIR --faces DIR [--faces DIR ...] [--depfile FILE --stamp FILE]\n"
-                 "       assetgen xm --output FILE.xm [--orders N] [--rows R]\n");
+    std::fprintf(
+        stderr,
+        "usage: assetgen font --input RECIPE --output DESC.txt --faces DIR "
+        "[--faces DIR ...] [--depfile FILE]\n"
+        "       assetgen tone --output FILE.wav|FILE.ogg --hz HZ --frames N [--rate R] "
+        "[--channels C] [--bits 8|16] [--amplitude A]\n"
+        "       assetgen pictures --group GROUP --texts BUILTIN.txt --levels DIR "
+        "--output DIR --faces DIR [--faces DIR ...] [--depfile FILE --stamp FILE]\n"
+        "       assetgen sounds --texts BUILTIN.txt --output DIR [--depfile FILE --stamp FILE]\n"
+        "       assetgen music --list MUSIC.txt --output DIR [--depfile FILE --stamp FILE]\n"
+        "       assetgen xm --output FILE.xm [--orders N] [--rows R]\n");
     return 2;
 }
 
@@ -244,6 +254,41 @@ std::string FindFace(const std::vector<std::string>& folders, const std::string&
     return "";
 }
 
+// Writes the depfile (target: stamp, prerequisites: depends) and the stamp (the list of
+// files written), as every generator group does.
+int FinishGroup(const std::string& depfile, const std::string& stamp,
+                const std::vector<std::string>& depends, const std::vector<std::string>& written) {
+    if (!depfile.empty() && !stamp.empty()) {
+        std::string rule = DepPath(stamp) + ":";
+        for (const std::string& path : depends)
+            rule += " " + DepPath(path);
+        if (!WriteFile(depfile, rule + "\n"))
+            return Fail(depfile, "cannot write");
+    }
+    if (!stamp.empty()) {
+        std::string list;
+        for (const std::string& file : written)
+            list += file + "\n";
+        if (!WriteFile(stamp, list))
+            return Fail(stamp, "cannot write");
+    }
+    return 0;
+}
+
+bool WriteSound(const std::string& path, const AssetGen::SoundSpec& spec,
+                const std::vector<int16_t>& samples, float quality = 0.4f) {
+    std::vector<uint8_t> bytes;
+    if (std::filesystem::path(path).extension() == ".ogg") {
+        if (!AssetGen::OggFile(spec, samples, bytes, quality))
+            return false;
+    } else {
+        bytes = AssetGen::WavFile(spec, AssetGen::PcmBytes(samples, spec.bits));
+    }
+    std::error_code code;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), code);
+    return AssetGen::WriteBytes(path, bytes);
+}
+
 int PicturesStep(int argc, char** argv) {
     Options options;
     if (!ParseOptions(
@@ -282,19 +327,26 @@ int PicturesStep(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("assetgen: pictures %s: %zu pictures in %.2f s\n", group.c_str(), written.size(),
                 seconds);
-    if (!depfile.empty() && !stamp.empty()) {
-        std::string rule = DepPath(stamp) + ":";
-        for (const std::string& path : depends)
-            rule += " " + DepPath(path);
-        if (!WriteFile(depfile, rule + "\n"))
-            return Fail(depfile, "cannot write");
-    }
-    if (!stamp.empty()) {
-        std::string list;
-        for (const std::string& file : written)
-            list += file + "\n";
-        if (!WriteFile(stamp, list))
-            return Fail(stamp, "cannot write");
+    return FinishGroup(depfile, stamp, depends, written);
+}
+
+// The review sheets: one per picture group, from the group's stamp (its list of files).
+int ContactSheetStep(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, {"--root", "--stamp", "--faces", "--output"}, options))
+        return Usage();
+    std::string root = Option(options, "--root"), output = Option(options, "--output");
+    std::string face = FindFace(options["--faces"], "DejaVuSans.ttf");
+    if (root.empty() || output.empty() || face.empty())
+        return Usage();
+    for (const std::string& stamp : options["--stamp"]) {
+        std::vector<std::string> files;
+        if (!ReadLines(stamp, files))
+            return Fail(stamp, "cannot read");
+        std::string group = std::filesystem::path(stamp).stem().string();
+        std::string error;
+        if (!AssetGen::ContactSheet(group, root, files, face, output + "/" + group + ".png", error))
+            return Fail(group, error);
     }
     return 0;
 }
@@ -325,6 +377,92 @@ int XmStep(int argc, char** argv) {
     if (!AssetGen::WriteBytes(output, AssetGen::XmFile(spec)))
         return Fail(output, "cannot write");
     return 0;
+}
+
+// The sound step: effects 1-19 under the names of texts 74-92 in the folder of text 73;
+// 18 and 19 as Ogg Vorbis, the others as WAV.
+int SoundsStep(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, {"--texts", "--output", "--depfile", "--stamp"}, options))
+        return Usage();
+    std::string textsPath = Option(options, "--texts"), output = Option(options, "--output");
+    std::vector<std::string> texts;
+    if (textsPath.empty() || output.empty())
+        return Usage();
+    if (!ReadBuiltInTexts(textsPath, texts))
+        return Fail(textsPath, "not 240 \"NNN<TAB>text\" lines");
+    auto start = std::chrono::steady_clock::now();
+    AssetGen::SoundSpec spec;
+    spec.rate = 44100;
+    std::vector<std::string> written;
+    for (int k = 1; k <= 19; ++k) {
+        std::string file = texts[73] + "/" + texts[73 + k] + (k >= 18 ? ".ogg" : ".wav");
+        if (!WriteSound(output + "/" + file, spec, AssetGen::SoundEffect(k)))
+            return Fail(file, "cannot write");
+        written.push_back(file);
+    }
+    std::printf("assetgen: sounds: %zu effects in %.2f s\n", written.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return FinishGroup(Option(options, "--depfile"), Option(options, "--stamp"), {textsPath},
+                       written);
+}
+
+// The music step: every file of the music list, composed from its own seed.
+int MusicStep(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, {"--list", "--output", "--depfile", "--stamp"}, options))
+        return Usage();
+    std::string list = Option(options, "--list"), output = Option(options, "--output");
+    std::vector<std::string> lines;
+    if (list.empty() || output.empty())
+        return Usage();
+    if (!ReadLines(list, lines))
+        return Fail(list, "cannot read");
+    // Bars and tempo give each piece its length: the title loop 60-90 s, the jingle two
+    // bars, the listed tracks 90-150 s, each a little longer than its listed length.
+    struct Piece {
+        const char* file;
+        uint32_t seed;
+        int bars;
+        double tempo;
+    };
+    const Piece kPieces[] = {{"title.ogg", 11, 32, 104},  {"jingle.ogg", 23, 2, 100},
+                             {"track1.ogg", 31, 48, 104}, {"track2.ogg", 47, 56, 104},
+                             {"track3.ogg", 53, 40, 100}, {"track4.ogg", 67, 60, 104},
+                             {"track5.ogg", 71, 44, 100}, {"track6.xm", 89, 48, 96}};
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> written;
+    for (const std::string& line : lines) {
+        if (line.rfind("File=", 0) != 0)
+            continue;
+        std::string file = line.substr(5);
+        const Piece* piece = nullptr;
+        for (const Piece& p : kPieces)
+            if (file == p.file)
+                piece = &p;
+        if (!piece)
+            return Fail(file, "no piece is composed under this name");
+        std::string path = output + "/" + file;
+        if (std::filesystem::path(file).extension() == ".xm") {
+            std::vector<uint8_t> bytes = AssetGen::ComposeXm(piece->seed, piece->bars, piece->tempo,
+                                                             std::filesystem::path(file).stem());
+            std::error_code code;
+            std::filesystem::create_directories(output, code);
+            if (!AssetGen::WriteBytes(path, bytes))
+                return Fail(path, "cannot write");
+        } else {
+            AssetGen::SoundSpec spec;
+            spec.rate = 44100;
+            spec.channels = 2;
+            if (!WriteSound(path, spec,
+                            AssetGen::ComposeOgg(piece->seed, piece->bars, piece->tempo), 0.3f))
+                return Fail(path, "cannot write");
+        }
+        written.push_back(file);
+    }
+    std::printf("assetgen: music: %zu pieces in %.2f s\n", written.size(),
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    return FinishGroup(Option(options, "--depfile"), Option(options, "--stamp"), {list}, written);
 }
 
 int ToneStep(int argc, char** argv) {
@@ -385,6 +523,12 @@ int main(int argc, char** argv) {
         return FontStep(argc, argv);
     if (step == "pictures")
         return PicturesStep(argc, argv);
+    if (step == "sounds")
+        return SoundsStep(argc, argv);
+    if (step == "contact-sheet")
+        return ContactSheetStep(argc, argv);
+    if (step == "music")
+        return MusicStep(argc, argv);
     if (step == "tone")
         return ToneStep(argc, argv);
     if (step == "xm")

@@ -1,0 +1,134 @@
+// The sounds and tracks family: the 19 effects and the music list's pieces as files,
+// their formats, lengths and levels, and the archive each lies in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/data/DataLint.h"
+
+namespace {
+
+using DataLint::Text;
+
+std::string Asset(const std::string& relative) {
+    return TamoTest::ReadWholeFile(std::string(TAMO_ASSET_DIR) + "/" + relative);
+}
+
+uint32_t U32(const std::string& b, std::size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | uint8_t(b[at + i]);
+    return v;
+}
+unsigned U16(const std::string& b, std::size_t at) {
+    return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8;
+}
+
+// The length of an Ogg Vorbis stream at 44.1 kHz: the last page's granule position.
+double OggSeconds(const std::string& b) {
+    std::size_t at = b.rfind("OggS");
+    if (at == std::string::npos || at + 14 > b.size())
+        return 0;
+    uint64_t granule = U32(b, at + 6) | uint64_t(U32(b, at + 10)) << 32;
+    return granule / 44100.0;
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+TEST(SoundsLint, EffectsAreShortLevelAndInTheirFormat) {
+    std::vector<std::string> data = DataLint::ArchiveNames(Text(14));
+    for (int k = 1; k <= 19; ++k) {
+        std::string name = Text(73) + "\\" + Text(73 + k);
+        SCOPED_TRACE(name);
+        bool ogg = k >= 18;
+        // 18 and 19 take the Ogg path of the sound loader, so no WAV of their name.
+        EXPECT_TRUE(Contains(data, DataLint::LookupForm(name + (ogg ? ".ogg" : ".wav"))));
+        EXPECT_FALSE(Contains(data, DataLint::LookupForm(name + (ogg ? ".wav" : ".ogg"))));
+        std::string file = Text(73) + "/" + Text(73 + k) + (ogg ? ".ogg" : ".wav");
+        std::string bytes = Asset(file);
+        ASSERT_GE(bytes.size(), 44u);
+        if (ogg) {
+            EXPECT_EQ(bytes.substr(0, 4), "OggS");
+            double seconds = OggSeconds(bytes);
+            EXPECT_GT(seconds, 0.1);
+            EXPECT_LT(seconds, 4.0);
+            continue;
+        }
+        ASSERT_EQ(bytes.substr(0, 4), "RIFF");
+        ASSERT_EQ(bytes.substr(12, 4), "fmt ");
+        EXPECT_EQ(U16(bytes, 22), 1u) << "mono";
+        EXPECT_EQ(U32(bytes, 24), 44100u);
+        EXPECT_EQ(U16(bytes, 34), 16u);
+        std::size_t data = bytes.find("data");
+        ASSERT_NE(data, std::string::npos);
+        uint32_t size = U32(bytes, data + 4);
+        double seconds = size / 2 / 44100.0;
+        EXPECT_LT(seconds, 1.5);
+        int peak = 0;
+        for (std::size_t i = data + 8; i + 1 < data + 8 + size && i + 1 < bytes.size(); i += 2)
+            peak = std::max(peak, std::abs(int(int16_t(U16(bytes, i)))));
+        double dbfs = 20 * std::log10(std::max(1, peak) / 32768.0);
+        EXPECT_GE(dbfs, -12.0);
+        EXPECT_LE(dbfs, -1.0);
+        if (k == 4) {
+            EXPECT_LT(seconds, 0.25) << "sound 4 is shifted in pitch, so it is short";
+        }
+    }
+}
+
+TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
+    std::vector<std::string> first = DataLint::ArchiveNames(Text(13));
+    std::vector<std::string> second = DataLint::ArchiveNames(Text(14));
+    std::string list = DataLint::ReadData("music/" + Text(67));
+    int slot = -1;
+    std::string file;
+    int length = 0;
+    auto check = [&]() {
+        if (file.empty())
+            return;
+        SCOPED_TRACE(file);
+        std::string bytes = Asset(Text(66) + "/" + file);
+        std::string entry = DataLint::LookupForm(Text(66) + "\\" + file);
+        EXPECT_TRUE(Contains(slot == 0 ? first : second, entry)) << "not in its archive";
+        if (file.size() > 3 && file.substr(file.size() - 3) == ".xm") {
+            ASSERT_GE(bytes.size(), 80u);
+            EXPECT_EQ(bytes.substr(0, 17), "Extended Module: ");
+            EXPECT_EQ(U16(bytes, 66), 0u) << "the module restarts at order 0";
+            return;
+        }
+        EXPECT_EQ(bytes.substr(0, 4), "OggS");
+        double seconds = OggSeconds(bytes);
+        EXPECT_GE(seconds, length) << "the listed length passes the end of the piece";
+        if (slot == 0) {
+            EXPECT_TRUE(seconds >= 60 && seconds <= 90) << seconds;
+        } else if (slot == -1) {
+            EXPECT_TRUE(seconds >= 90 && seconds <= 150) << seconds;
+        }
+    };
+    for (const std::string& line : DataLint::Lines(list)) {
+        std::size_t at = line.find(Text(0));
+        if (line.empty() || line[0] == '#' || at == std::string::npos)
+            continue;
+        std::string key = line.substr(0, at), value = line.substr(at + 1);
+        if (key == Text(68)) {
+            check();
+            file = value;
+            slot = -1;
+            length = 0;
+        } else if (key == Text(70)) {
+            length = std::atoi(value.c_str());
+        } else if (key == Text(72)) {
+            slot = std::atoi(value.c_str());
+        }
+    }
+    check();
+}
+
+}  // namespace
