@@ -7,14 +7,10 @@
 set -u
 box_check="$1"
 
-if ! command -v Xvfb >/dev/null 2>&1 || ! command -v xdotool >/dev/null 2>&1; then
-    echo "SKIP: Xvfb or xdotool is not installed"
-    exit 77
-fi
-
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/fresh_home.sh"
 . "$here/xvfb.sh"
+xvfb_skip_unless_installed xdotool
 xvfb_start_home box-xvfb 1024x768x24
 unset TAMO_WINDOW
 export SDL_VIDEODRIVER=x11

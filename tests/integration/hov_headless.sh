@@ -8,10 +8,10 @@
 set -u
 hov="$1"
 mode="${2:-run}"
-frame_check="$(cd "$(dirname "$0")" && pwd)/frame_check.py"
 
 . "$(cd "$(dirname "$0")" && pwd)/fresh_home.sh"
 . "$(cd "$(dirname "$0")" && pwd)/hov_support.sh"
+. "$(cd "$(dirname "$0")" && pwd)/app_checks.sh"
 case "$mode" in
 bad-script | no-display | corrupt-marker) ;;
 *) skip_unless_starts "$hov" ;;
@@ -21,24 +21,6 @@ fresh_home
 export TAMO_WINDOW=headless
 cd "$root/work" || exit 1
 
-# The width and height of a PNG file, from its header chunk.
-png_size() {
-    od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%d x %d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
-}
-
-check_first_run() {
-    local rc="$1"
-    [ "$rc" -eq 0 ] || fail "exit code $rc"
-    grep -q "^Update Count  = " "$root/stderr" || fail "no run statistics"
-    grep -q "^Seconds       = " "$root/stderr" || fail "no run time"
-    [ -s "$root/frame.png" ] || fail "no frame written"
-    local size
-    size="$(png_size "$root/frame.png")"
-    [ "$size" = "800 x 600" ] || fail "frame is $size"
-    # Settings are stored on the way out.
-    find "$root/config" -type f | grep -q . || fail "no settings stored"
-}
-
 case "$mode" in
 run)
     export TAMO_CLOCK=virtual
@@ -46,7 +28,7 @@ run)
     printf '2500 close\n' >"$root/script"
     TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/frame.png" \
         "$hov" 2>"$root/stderr"
-    check_first_run $?
+    check_run_end $? "800 x 600"
     # Two seconds at 10 ms steps, and at least the once-a-second presents.
     count="$(sed -n 's/^Update Count  = //p' "$root/stderr")"
     [ "$count" -ge 200 ] || fail "only $count updates"
@@ -54,73 +36,16 @@ run)
     [ "$draws" -ge 2 ] || fail "only $draws presents"
     ;;
 second-instance)
-    # Headless runs show no window, so none gives way to another: a second one
-    # started while the first runs (real time, so the first still runs) goes
-    # through its own main loop, and neither takes the one-instance lock.
     store_windowed
-    printf '4000 close\n' >"$root/script"
-    TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/frame.png" \
-        "$hov" 2>"$root/stderr" &
-    first=$!
-    for _ in $(seq 1 100); do
-        grep -q "^Application requests" "$root/stderr" 2>/dev/null && break
-        sleep 0.05
-    done
-    printf '500 close\n' >"$root/script2"
-    TAMO_CLOCK=virtual TAMO_HEADLESS_SCRIPT="$root/script2" "$hov" 2>"$root/stderr2"
-    second=$?
-    [ "$second" -eq 0 ] || { cat "$root/stderr2" >&2; fail "second instance exit code $second"; }
-    grep -q "^Update Count  = " "$root/stderr2" || fail "second instance ran no main loop"
-    grep -q "already runs" "$root/stderr2" && fail "second instance handed over"
-    find "$root/runtime" "$root/cache" -name '*.lock' | grep -q . && fail "a headless run took the lock"
-    kill -0 "$first" 2>/dev/null || fail "first instance ended early"
-    wait "$first"
-    check_first_run $?
+    check_second_instance "$hov" "800 x 600"
     ;;
 screen-modes)
-    # The same start once in a window and once on the full screen, each closed once
-    # the title shows (loading takes no virtual time). The full-screen frame must show
-    # the windowed one scaled into the desktop.
-    export TAMO_CLOCK=virtual
+    # Closed once the title shows (loading takes no virtual time): the title frames.
     store_windowed
-    printf '2000 close\n' >"$root/script"
-    TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/windowed.png" \
-        "$hov" 2>"$root/stderr"
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "windowed exit code $rc"
-    [ "$(png_size "$root/windowed.png")" = "800 x 600" ] || fail "the windowed frame is not 800 x 600"
-    # A fresh home whose only setting is the full-screen mode, in the file the
-    # windowed run wrote its settings to.
-    settings="$(cd "$root/config" && find . -name '*.settings' | head -n1)"
-    [ -n "$settings" ] || fail "no settings file written"
-    rm -rf "$root/config" "$root/data" "$root/cache" "$root/home"
-    mkdir -p "$root/home" "$root/data" "$root/cache" "$(dirname "$root/config/$settings")"
-    printf 'tamo-settings 1\n[]\nScreenMode=4:%%01%%00%%00%%00\n' >"$root/config/$settings"
-    TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/full.png" \
-        "$hov" 2>"$root/stderr"
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "full-screen exit code $rc"
-    [ "$(png_size "$root/full.png")" != "800 x 600" ] || fail "the full-screen frame is window-sized"
-    grep -q '^ScreenMode=4:%01' "$root/config/$settings" || fail "full screen was not kept"
-    python3 "$frame_check" same-picture "$root/windowed.png" "$root/full.png" ||
-        fail "the title frame differs between window and full screen"
+    check_screen_modes "$hov" "800 x 600"
     ;;
 relative-paths)
-    # Relative HOME, script and frame paths (the script's own frame lines too) name
-    # what they name in the folder the program was started from, though it changes
-    # to its own folder at once.
-    export TAMO_CLOCK=virtual
-    unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
-    mkdir -p me
-    printf '400 frame early.png\n500 close\n' >script
-    HOME=me TAMO_HEADLESS_SCRIPT=script TAMO_HEADLESS_FRAME=frame.png "$hov" 2>"$root/stderr"
-    rc=$?
-    [ "$rc" -eq 0 ] || fail "exit code $rc"
-    [ -s "$root/work/frame.png" ] || fail "the frame is not where it was asked for"
-    [ -s "$root/work/early.png" ] || fail "the script's frame is not where it was asked for"
-    [ -e "$(dirname "$hov")/me" ] && fail "the settings went to the program folder"
-    [ "$(find "$root/work/me" -name '*.settings' | wc -l)" = 1 ] ||
-        fail "the settings are not in one file under the relative home"
+    check_relative_paths "$hov"
     ;;
 missing-archive)
     # The program folder without its second archive, then with a damaged one: the
@@ -176,25 +101,9 @@ no-display)
     done
     ;;
 signals)
-    # SIGTERM and SIGINT close a headless run in order: exit code 0 and the settings
-    # saved, as the SDL backend does. (The game ignores its command line, so demo
-    # recordings are the framework check programs' part.)
-    for sig in TERM INT; do
-        fresh_home
-        "$hov" 2>"$root/stderr" &
-        program=$!
-        for _ in $(seq 1 100); do
-            grep -q "^Application requests" "$root/stderr" 2>/dev/null && break
-            sleep 0.05
-        done
-        sleep 0.5
-        kill -"$sig" "$program"
-        wait "$program"
-        rc=$?
-        [ "$rc" -eq 0 ] || fail "SIG$sig: exit code $rc"
-        grep -q "^Update Count  = " "$root/stderr" || fail "SIG$sig: no orderly end"
-        find "$root/config" -name '*.settings' | grep -q . || fail "SIG$sig: no settings stored"
-    done
+    # The game ignores its command line, so demo recordings are the framework
+    # check programs' part.
+    check_signals "$hov" plain
     ;;
 corrupt-marker)
     # A marker file whose stamp is not the program's: the data-check message, and the

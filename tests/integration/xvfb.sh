@@ -1,10 +1,22 @@
 # Sourced by the integration scripts that need an X server, after fresh_home.sh.
+#   xvfb_skip_unless_installed <tool>...   exits 77 (skip) when Xvfb or one of the
+#       named tools is not installed
 #   xvfb_start_home <name> <screen>   a fresh home (as fresh_home_root and
 #       fresh_home), then Xvfb with one screen of <screen> (e.g. 1280x1024x24) on a
 #       free display, exported as DISPLAY. The server, and the program whose id the
 #       script keeps in $program, end with the script.
 server=""
 program=""
+
+xvfb_skip_unless_installed() {
+    local tool
+    for tool in Xvfb "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+}
 
 xvfb_cleanup() {
     [ -n "$program" ] && kill "$program" 2>/dev/null
