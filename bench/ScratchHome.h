@@ -1,13 +1,16 @@
 #pragma once
 // For benchmarks that run the application: the user's home and XDG folders point
 // into one temporary folder, removed at exit, so that nothing a run stores (settings,
-// the instance lock) touches the real user's folders.
+// the instance lock) touches the real user's folders; and the modules the application
+// loads come from the build's program folder, not from beside the benchmark.
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "platform/system/Module.h"
 
 namespace TamoBench {
 
@@ -30,6 +33,7 @@ inline bool UseScratchHome() {
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    Platform::SetProgramFolderForTesting(TAMO_GAME_DIR);
     return true;
 }
 

@@ -28,6 +28,7 @@
 #include <string>
 
 #include "bench/BenchCheck.h"
+#include "bench/ScratchHome.h"
 #include "framework/app/TamoAppBase.h"
 #include "platform/files/Files.h"
 #include "platform/files/SettingsFormat.h"
@@ -49,19 +50,10 @@ struct Home {
     std::string largeFile;  // the bytes of the 30,000-key store
 
     Home() {
-        char pattern[] = "/tmp/bench-settings-XXXXXX";
-        if (!mkdtemp(pattern))
+        if (!TamoBench::UseScratchHome())
             std::abort();
-        root = pattern;
-        static const std::string removed = root;
-        std::atexit([] { std::filesystem::remove_all(removed); });
-        setenv("HOME", root.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+        root = std::getenv("HOME");
         std::filesystem::create_directories(root + "/config/tamo");
-        std::filesystem::create_directories(root + "/runtime");
         Platform::SetDebugOutputSilenced(true);
         Platform::Clock::SetVirtual(true);
         if (!Platform::Window::Initialize(Platform::Window::Backend::Headless))

@@ -12,9 +12,10 @@ tamo_benchmark(bench_display SOURCES bench_display.cpp
     LIBS tamo_graphics tamo_display tamo_window PkgConfig::TAMO_PIXMAN)
 tamo_benchmark(bench_edit SOURCES bench_edit.cpp LIBS tamo_widgets tamo_app tamo_graphics)
 tamo_benchmark(bench_main_loop SOURCES bench_main_loop.cpp LIBS tamo_app)
+add_dependencies(bench_main_loop tamo_bass_module)
 tamo_benchmark(bench_settings SOURCES bench_settings.cpp LIBS tamo_app)
 target_compile_definitions(bench_settings PRIVATE TAMO_GAME_PROGRAM="$<TARGET_FILE:hov>")
-add_dependencies(bench_settings hov)
+add_dependencies(bench_settings hov tamo_bass_module)
 # A 5 s stereo Ogg effect from the asset generator, for the sound loads.
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg
     COMMAND assetgen tone --output ${CMAKE_CURRENT_BINARY_DIR}/effect5s.ogg --hz 660
@@ -51,5 +52,4 @@ add_custom_target(tamo_bench_music_data
     DEPENDS ${music_bench}/music440.ogg ${music_bench}/music440.mp3 ${music_bench}/tune.xm)
 tamo_benchmark(bench_music SOURCES bench_music.cpp LIBS tamo_sound tamo_music_decoders)
 add_dependencies(bench_music tamo_bench_music_data tamo_bass_module)
-target_compile_definitions(bench_music PRIVATE TAMO_BENCH_MUSIC="${music_bench}"
-    TAMO_GAME_DIR="${TAMO_GAME_DIR}")
+target_compile_definitions(bench_music PRIVATE TAMO_BENCH_MUSIC="${music_bench}")
