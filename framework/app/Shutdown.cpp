@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "framework/app/HttpDemoHosting.h"
 #include "framework/app/TamoAppBase.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/ImageHost.h"
@@ -210,6 +211,7 @@ TamoAppBase::~TamoAppBase() {
         SetCurrentWidgetHost(nullptr);
     if (GetCrashReportApplication() == this)
         SetCrashReportApplication(nullptr);
+    UnregisterHttpDemoHost(this);
 
     if (demoRecording)
         WriteDemoFile();

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/app/HttpDemoHosting.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
@@ -189,6 +190,7 @@ TamoAppBase::TamoAppBase() {
     resourceManager = new ResourceManager(this);
 
     SetCrashReportApplication(this);
+    RegisterHttpDemoHost(this);
     // No tablet input is recognised, so page flipping stays allowed.
     tabletPC = false;
     pageFlippingAllowed = true;

@@ -13,3 +13,4 @@ tamo_fuzz_target(fuzz_dialog_template SOURCES fuzz_dialog_template.cpp LIBS tamo
 tamo_fuzz_target(fuzz_font_description SOURCES fuzz_font_description.cpp LIBS tamo_graphics)
 tamo_fuzz_target(fuzz_demo_file SOURCES fuzz_demo_file.cpp LIBS tamo_app)
 tamo_fuzz_target(fuzz_sound SOURCES fuzz_sound.cpp LIBS tamo_sound)
+tamo_fuzz_target(fuzz_http_response SOURCES fuzz_http_response.cpp LIBS tamo_diagnostics)

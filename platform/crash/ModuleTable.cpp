@@ -1,0 +1,147 @@
+#include <elf.h>
+#include <link.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "platform/crash/Crash.h"
+#include "platform/system/Module.h"
+
+namespace Platform::Crash {
+
+namespace {
+
+constexpr size_t kMaxModules = 256;
+constexpr size_t kMaxSegments = 16;
+constexpr size_t kMaxPath = 512;
+
+struct ModuleEntry {
+    char path[kMaxPath];
+    uintptr_t base;
+    size_t segmentCount;
+    Segment segments[kMaxSegments];
+};
+
+// Written under the mutex by RefreshModuleTable, read without it by the signal
+// handler: the sequence counter is odd while an update runs, and a reader that saw
+// it change tries again.
+struct ModuleTable {
+    std::atomic<uint32_t> sequence{0};
+    size_t count = 0;
+    ModuleEntry entries[kMaxModules];
+};
+ModuleTable gTable;
+std::mutex gRefreshMutex;
+
+void CopyPath(char* to, size_t size, const char* from) {
+    size_t i = 0;
+    for (; from && from[i] && i + 1 < size; ++i)
+        to[i] = from[i];
+    to[i] = '\0';
+}
+
+int AddObject(dl_phdr_info* info, size_t, void*) {
+    if (gTable.count >= kMaxModules)
+        return 1;
+    ModuleEntry& entry = gTable.entries[gTable.count];
+    const char* name = info->dlpi_name;
+    // The program itself comes first with an empty name.
+    if (!name || !*name)
+        CopyPath(entry.path, kMaxPath, ProgramPath().c_str());
+    else
+        CopyPath(entry.path, kMaxPath, name);
+    entry.base = info->dlpi_addr;
+    entry.segmentCount = 0;
+    for (int i = 0; i < info->dlpi_phnum && entry.segmentCount < kMaxSegments; ++i) {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD)
+            continue;
+        entry.segments[entry.segmentCount++] = {header.p_vaddr, header.p_memsz, header.p_filesz};
+    }
+    ++gTable.count;
+    return 0;
+}
+
+// Copies the entry holding address out of the table; false when none does.
+bool FindEntry(uintptr_t address, ModuleEntry* found) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const uint32_t before = gTable.sequence.load(std::memory_order_acquire);
+        if (before & 1)
+            continue;
+        bool hit = false;
+        const size_t count = gTable.count < kMaxModules ? gTable.count : kMaxModules;
+        for (size_t i = 0; i < count && !hit; ++i) {
+            const ModuleEntry& entry = gTable.entries[i];
+            if (address < entry.base)
+                continue;
+            const uintptr_t rva = address - entry.base;
+            for (size_t s = 0; s < entry.segmentCount && s < kMaxSegments; ++s) {
+                const Segment& segment = entry.segments[s];
+                const uintptr_t extent =
+                    segment.memsz > segment.filesz ? segment.memsz : segment.filesz;
+                if (rva >= segment.vaddr && rva <= segment.vaddr + extent) {
+                    std::memcpy(found, &entry, sizeof entry);
+                    hit = true;
+                    break;
+                }
+            }
+        }
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (gTable.sequence.load(std::memory_order_relaxed) == before)
+            return hit;
+    }
+    return false;
+}
+
+}  // namespace
+
+void RefreshModuleTable() {
+    std::lock_guard<std::mutex> lock(gRefreshMutex);
+    gTable.sequence.fetch_add(1, std::memory_order_acq_rel);
+    std::atomic_thread_fence(std::memory_order_release);
+    gTable.count = 0;
+    dl_iterate_phdr(AddObject, nullptr);
+    gTable.sequence.fetch_add(1, std::memory_order_release);
+}
+
+bool LogicalAddressInSegments(uintptr_t rva, const Segment* segments, size_t count,
+                              uint32_t* section, uintptr_t* offset) {
+    *section = 0;
+    *offset = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Segment& segment = segments[i];
+        const uintptr_t extent = segment.memsz > segment.filesz ? segment.memsz : segment.filesz;
+        if (rva >= segment.vaddr && rva <= segment.vaddr + extent) {
+            *section = static_cast<uint32_t>(i + 1);
+            *offset = rva - segment.vaddr;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GetLogicalAddress(uintptr_t address, char* modulePath, size_t pathSize, uint32_t* section,
+                       uintptr_t* offset) {
+    *section = 0;
+    *offset = 0;
+    if (pathSize)
+        modulePath[0] = '\0';
+    static ModuleEntry entry;  // the handler's stack is small; one fault at a time
+    if (!FindEntry(address, &entry))
+        return false;
+    if (pathSize)
+        CopyPath(modulePath, pathSize, entry.path);
+    return LogicalAddressInSegments(address - entry.base, entry.segments, entry.segmentCount,
+                                    section, offset);
+}
+
+bool GetModuleBase(uintptr_t address, uintptr_t* base) {
+    static ModuleEntry entry;
+    if (!FindEntry(address, &entry))
+        return false;
+    *base = entry.base;
+    return true;
+}
+
+}  // namespace Platform::Crash
