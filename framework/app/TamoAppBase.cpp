@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "framework/app/CrashHosting.h"
 #include "framework/app/HttpDemoHosting.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/display/DDInterface.h"
@@ -191,6 +192,7 @@ TamoAppBase::TamoAppBase() {
 
     SetCrashReportApplication(this);
     RegisterHttpDemoHost(this);
+    RegisterCrashReportHost(this);
     // No tablet input is recognised, so page flipping stays allowed.
     tabletPC = false;
     pageFlippingAllowed = true;
@@ -388,6 +390,8 @@ void TamoAppBase::Initialize() {
 
     InitializeFinished();
     initialized = true;
+    // The report's own lines and the hooks' answers, ready before any fault.
+    PublishCrashFacts(this, true);
 }
 
 void TamoAppBase::NotifyOtherInstanceAndExit() {

@@ -21,7 +21,7 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT};
 constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 constexpr size_t kAltStackSize = 256 * 1024;
 
-struct sigaction gPrevious[kSignalCount];
+constinit struct sigaction gPrevious[kSignalCount] = {};
 std::atomic<bool> gInstalled{false};
 std::atomic<FaultHandler> gHandler{nullptr};
 std::atomic<bool> gFaultInsideHandler{false};
@@ -45,7 +45,7 @@ struct ThreadRecord {
 };
 thread_local ThreadRecord tThread;
 
-FaultFacts gFacts;  // static: the handler's stack is small
+constinit FaultFacts gFacts;  // static: the handler's stack is small
 
 void FillRegisters(const ucontext_t* context, Registers* out) {
 #if defined(__x86_64__)

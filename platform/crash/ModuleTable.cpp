@@ -17,10 +17,10 @@ constexpr size_t kMaxSegments = 16;
 constexpr size_t kMaxPath = 512;
 
 struct ModuleEntry {
-    char path[kMaxPath];
-    uintptr_t base;
-    size_t segmentCount;
-    Segment segments[kMaxSegments];
+    char path[kMaxPath] = {};
+    uintptr_t base = 0;
+    size_t segmentCount = 0;
+    Segment segments[kMaxSegments] = {};
 };
 
 // Written under the mutex by RefreshModuleTable, read without it by the signal
@@ -29,9 +29,11 @@ struct ModuleEntry {
 struct ModuleTable {
     std::atomic<uint32_t> sequence{0};
     size_t count = 0;
-    ModuleEntry entries[kMaxModules];
+    ModuleEntry entries[kMaxModules] = {};
 };
-ModuleTable gTable;
+// constinit: filled from static initialisation (the crash handler's install), so a
+// dynamic initialiser must never run after that and empty it.
+constinit ModuleTable gTable;
 std::mutex gRefreshMutex;
 
 void CopyPath(char* to, size_t size, const char* from) {
