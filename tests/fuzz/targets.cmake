@@ -14,3 +14,4 @@ tamo_fuzz_target(fuzz_font_description SOURCES fuzz_font_description.cpp LIBS ta
 tamo_fuzz_target(fuzz_demo_file SOURCES fuzz_demo_file.cpp LIBS tamo_app)
 tamo_fuzz_target(fuzz_sound SOURCES fuzz_sound.cpp LIBS tamo_sound)
 tamo_fuzz_target(fuzz_http_response SOURCES fuzz_http_response.cpp LIBS tamo_diagnostics)
+tamo_fuzz_target(fuzz_map_file SOURCES fuzz_map_file.cpp LIBS tamo_diagnostics)

@@ -1,10 +1,6 @@
 #include "framework/diagnostics/HTTPTransfer.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -14,9 +10,8 @@
 #include "framework/diagnostics/HttpDemoHost.h"
 #include "platform/net/Socket.h"
 #include "tests/framework/diagnostics/LoopbackServer.h"
+#include "tests/framework/diagnostics/PythonServer.h"
 #include "tests/support/TempHome.h"
-
-extern char** environ;
 
 namespace Tamo {
 namespace {
@@ -285,58 +280,14 @@ TEST(HTTPTransfer, ContentBeyondTheStreamLimitIsRecordedEmpty) {
 namespace Tamo {
 namespace {
 
-// python3's own server on 127.0.0.1, at a port it picks and names on its first line.
-class PythonHttpServer {
-public:
-    explicit PythonHttpServer(const std::string& folder) {
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const char* argv[] = {"python3", "-u",        "-m",          "http.server",  "0",
-                              "--bind",  "127.0.0.1", "--directory", folder.c_str(), nullptr};
-        const bool started = posix_spawnp(&pid_, "python3", &actions, nullptr,
-                                          const_cast<char* const*>(argv), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        if (!started) {
-            pid_ = 0;
-            ::close(out[0]);
-            return;
-        }
-        // "Serving HTTP on 127.0.0.1 port 43121 (http://127.0.0.1:43121/) ..."
-        std::string line;
-        char c;
-        while (line.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1)
-            line += c;
-        ::close(out[0]);
-        const size_t at = line.find(" port ");
-        if (at != std::string::npos)
-            port_ = std::atoi(line.c_str() + at + 6);
-    }
-    ~PythonHttpServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    int Port() const { return port_; }
-
-private:
-    pid_t pid_ = 0;
-    int port_ = 0;
-};
-
 TEST(HTTPTransfer, AGetFromPythonsServerGivesTheFilesBytes) {
     TamoTest::TempHome home;
     std::string bytes;
     for (int i = 0; i < 3000; ++i)
         bytes += static_cast<char>(i * 7);
     TamoTest::WriteWholeFile(home.Path("file.bin"), bytes);
-    PythonHttpServer server(home.Root());
+    TamoTest::PythonServer server(
+        {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", home.Root()});
     ASSERT_GT(server.Port(), 0);
     HTTPTransfer transfer;
     const std::string request =
