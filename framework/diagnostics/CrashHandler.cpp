@@ -241,7 +241,12 @@ const char* CrashExceptionFilter(const Platform::Crash::FaultFacts& facts) {
         AddCrashInfoText(report, fields);
     }
 
-    BuildCrashPath(app.dataFolder[0] ? app.dataFolder : gDefaultFolder);
+    const char* folder = app.dataFolder[0] ? app.dataFolder : gDefaultFolder;
+    if (!folder[0]) {
+        gPath[0] = '\0';  // no folder known yet (the handler was never installed)
+        return report.Text();
+    }
+    BuildCrashPath(folder);
     const int fd = open(gPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
         WriteAll(fd, report.Text(), report.Size());
