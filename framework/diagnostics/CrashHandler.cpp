@@ -1,13 +1,18 @@
 #include "framework/diagnostics/CrashHandler.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/diagnostics/CrashFacts.h"
 #include "framework/diagnostics/CrashReport.h"
 #include "platform/crash/Crash.h"
 #include "platform/system/Clock.h"
@@ -29,6 +34,7 @@ constinit HandlerState gCurrentState;
 constinit HandlerState gPreviousState;
 
 constexpr size_t kTextSize = 1024;
+constexpr const char* kReporterName = "tamo-crash-reporter";
 constexpr size_t kPathSize = 4096;
 
 struct FixedText {
@@ -63,6 +69,9 @@ char gDefaultFolder[kPathSize] = {};
 
 // The report and the file's path, static: the handler's stack is small.
 char gReport[64 * 1024];
+CrashFactsForReporter gBlob;
+char gProgramPath[kPathSize] = {};
+char gReporterPath[kPathSize] = {};
 char gTitle[256];
 char gPath[kPathSize];
 
@@ -79,6 +88,18 @@ void ResolveDefaultFolder() {
     const size_t slash = program.rfind('/');
     base += "/" + (slash == std::string::npos ? program : program.substr(slash + 1));
     CopyInto(gDefaultFolder, sizeof gDefaultFolder, base);
+}
+
+// The reporter lies in the program folder; test programs outside it use the one
+// the build put into the game's folder.
+void ResolveReporter() {
+    CopyInto(gProgramPath, sizeof gProgramPath, Platform::ProgramPath());
+    std::string reporter = Platform::ProgramFolder() + "/" + kReporterName;
+#ifdef TAMO_REPORTER_FALLBACK
+    if (access(reporter.c_str(), X_OK) != 0)
+        reporter = TAMO_REPORTER_FALLBACK;
+#endif
+    CopyInto(gReporterPath, sizeof gReporterPath, reporter);
 }
 
 // mkdir -p, signal-safe: path is changed in place and put back.
@@ -118,22 +139,53 @@ void WriteAll(int fd, const char* data, size_t size) {
     }
 }
 
-struct WalkContext {
-    ReportText* text;
-    const Platform::Crash::FaultFacts* facts;
-};
+void UnwindIntoBlob(void*) {
+    gBlob.frameCount = 0;
+    gBlob.frameCount = static_cast<uint32_t>(
+        Platform::Crash::WalkWithUnwinder(0, gBlob.fault.stackLow, gBlob.fault.stackHigh,
+                                          gBlob.frames, CrashFactsForReporter::kMaxFrames));
+}
 
-void WalkFrames(void* raw) {
-    auto* context = static_cast<WalkContext*>(raw);
-    AddFrameWalk(*context->text, *context->facts);
+// Hands the facts to the reporter program through a memory file and waits for it:
+// _Fork and execve by absolute path, nothing through a shell. False when it could
+// not be started (or is not there).
+bool RunReporter() {
+    if (!gReporterPath[0] || access(gReporterPath, X_OK) != 0)
+        return false;
+    const int facts = static_cast<int>(syscall(SYS_memfd_create, "tamo-crash-facts", 0u));
+    if (facts < 0)
+        return false;
+    // The unwinder's walk, from here through the signal frame, for the names; a
+    // fault inside it only cuts the walk short.
+    Platform::Crash::RunGuarded(UnwindIntoBlob, nullptr);
+    WriteAll(facts, reinterpret_cast<const char*>(&gBlob), sizeof gBlob);
+    char number[16];
+    ReportText fdText(number, sizeof number);
+    fdText.Dec(static_cast<uint64_t>(facts));
+    char flag[] = "--crash-facts";
+    char* const argv[] = {gReporterPath, flag, number, nullptr};
+    const pid_t child = _Fork();
+    if (child == 0) {
+        lseek(facts, 0, SEEK_SET);
+        execve(gReporterPath, argv, environ);
+        _exit(127);
+    }
+    close(facts);
+    if (child < 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) != 127;
 }
 
 void OnFault(const Platform::Crash::FaultFacts& facts) {
     CrashExceptionFilter(facts);
-    // The reporter process is not there yet: say where the report went.
-    ReportText line(gTitle, sizeof gTitle);
-    line.Add("Crash report written to ");
-    WriteAll(STDERR_FILENO, line.Text(), line.Size());
+    if (!gPath[0] || RunReporter())
+        return;
+    // No reporter: say where the report went.
+    const char prefix[] = "Crash report written to ";
+    WriteAll(STDERR_FILENO, prefix, sizeof prefix - 1);
     WriteAll(STDERR_FILENO, gPath, std::strlen(gPath));
     WriteAll(STDERR_FILENO, "\n", 1);
 }
@@ -168,6 +220,7 @@ void InstallCrashHandler() {
     gCurrentState.installed = true;
     if (SignalsWanted()) {
         ResolveDefaultFolder();
+        ResolveReporter();
         Platform::Crash::InstallFatalSignalHandlers(OnFault);
         gCurrentState.hooked = true;
     }
@@ -220,26 +273,21 @@ const char* CrashExceptionFilter(const Platform::Crash::FaultFacts& facts) {
             host->MarkCrashStateSignalSafe();
     }
 
+    CrashFactsForReporter& blob = gBlob;
+    blob = CrashFactsForReporter{};
+    blob.fault = facts;
+    blob.applicationExists = app.applicationExists;
+    std::memcpy(blob.productName, app.productName, sizeof blob.productName);
+    std::memcpy(blob.productVersion, app.productVersion, sizeof blob.productVersion);
+    blob.secondsLoaded = (Platform::Clock::TickCount() - app.loadTick) / 1000;
+    blob.windowed = app.windowed;
+    blob.mainThreadId = app.mainThreadId;
+    std::memcpy(blob.programPath, gProgramPath, sizeof blob.programPath);
+    Platform::Crash::SnapshotModuleTable(&blob.modules);
+
     ReportText report(gReport, sizeof gReport);
     ReportText title(gTitle, sizeof gTitle);
-    AddExceptionLine(report, facts.code, facts.address, facts.thread);
-    AddModuleLines(report, title, facts.address);
-    WalkContext walk{&report, &facts};
-    // A broken chain faults inside the walk at worst: the lines so far stand.
-    Platform::Crash::RunGuarded(WalkFrames, &walk);
-    report.Add("\r\n");
-    AddRegisterLines(report, facts);
-    AddSystemInfoText(report, nullptr);
-    if (app.applicationExists) {
-        CrashInfoFields fields;
-        fields.productName = app.productName;
-        fields.productVersion = app.productVersion;
-        fields.secondsLoaded = (Platform::Clock::TickCount() - app.loadTick) / 1000;
-        fields.windowed = app.windowed;
-        fields.mainThreadId = app.mainThreadId;
-        report.Add("\r\n");
-        AddCrashInfoText(report, fields);
-    }
+    BuildCrashReport(report, title, blob);
 
     const char* folder = app.dataFolder[0] ? app.dataFolder : gDefaultFolder;
     if (!folder[0]) {
@@ -247,6 +295,7 @@ const char* CrashExceptionFilter(const Platform::Crash::FaultFacts& facts) {
         return report.Text();
     }
     BuildCrashPath(folder);
+    std::memcpy(blob.crashPath, gPath, sizeof blob.crashPath);
     const int fd = open(gPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd >= 0) {
         WriteAll(fd, report.Text(), report.Size());

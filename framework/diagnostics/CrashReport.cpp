@@ -1,5 +1,7 @@
 #include "framework/diagnostics/CrashReport.h"
 
+#include "framework/diagnostics/CrashFacts.h"
+
 #include <sys/utsname.h>
 
 #include <cstring>
@@ -51,6 +53,27 @@ constexpr NamedCode kExceptionNames[] = {
 
 constexpr int kAddressDigits = 2 * sizeof(uintptr_t);
 constexpr size_t kMaxFrames = 64;
+
+bool LogicalAddress(const Platform::Crash::ModuleSnapshot* modules, uintptr_t address, char* path,
+                    size_t size, uint32_t* section, uintptr_t* offset) {
+    if (modules)
+        return Platform::Crash::GetLogicalAddressIn(*modules, address, path, size, section, offset);
+    return Platform::Crash::GetLogicalAddress(address, path, size, section, offset);
+}
+
+// "ssss:oooooooo <module file>\r\n" for pc.
+void AddWhere(ReportText& text, const Platform::Crash::ModuleSnapshot* modules, uintptr_t pc) {
+    static char modulePath[260];
+    uint32_t section = 0;
+    uintptr_t offset = 0;
+    LogicalAddress(modules, pc, modulePath, sizeof modulePath, &section, &offset);
+    text.Hex(section, 4);
+    text.Char(':');
+    text.Hex(offset, 8);
+    text.Char(' ');
+    text.Add(GetFileNamePart(modulePath));
+    text.Add("\r\n");
+}
 
 void AddRegister(ReportText& text, const char* name, uint64_t value, bool last = false) {
     text.Add(name);
@@ -233,11 +256,12 @@ void AddSystemInfoText(ReportText& text, const char* sdlVersion) {
     }
 }
 
-void AddModuleLines(ReportText& text, ReportText& title, uintptr_t address) {
+void AddModuleLines(ReportText& text, ReportText& title, uintptr_t address,
+                    const Platform::Crash::ModuleSnapshot* modules) {
     static char modulePath[2048];
     uint32_t section = 0;
     uintptr_t offset = 0;
-    Platform::Crash::GetLogicalAddress(address, modulePath, sizeof modulePath, &section, &offset);
+    LogicalAddress(modules, address, modulePath, sizeof modulePath, &section, &offset);
     text.Add("Module: ");
     text.Add(GetFileNamePart(modulePath));
     text.Add("\r\nLogical Address: ");
@@ -251,27 +275,91 @@ void AddModuleLines(ReportText& text, ReportText& title, uintptr_t address) {
     title.Hex(offset, 8);
 }
 
-void AddFrameWalk(ReportText& text, const Platform::Crash::FaultFacts& facts) {
+void AddFrameWalk(ReportText& text, const Platform::Crash::FaultFacts& facts,
+                  const Platform::Crash::ModuleSnapshot* modules) {
     static Platform::Crash::Frame frames[kMaxFrames];
-    static char modulePath[260];
     const size_t count =
         Platform::Crash::WalkFramePointers(facts.registers.rip, facts.registers.rbp, facts.stackLow,
                                            facts.stackHigh, frames, kMaxFrames);
     for (size_t i = 0; i < count; ++i) {
-        uint32_t section = 0;
-        uintptr_t offset = 0;
-        Platform::Crash::GetLogicalAddress(frames[i].pc, modulePath, sizeof modulePath, &section,
-                                           &offset);
         text.Hex(frames[i].pc, kAddressDigits);
         text.Add("  ");
         text.Hex(frames[i].frame, kAddressDigits);
         text.Add("  ");
-        text.Hex(section, 4);
-        text.Char(':');
-        text.Hex(offset, 8);
+        AddWhere(text, modules, frames[i].pc);
+    }
+}
+
+namespace {
+
+struct WalkContext {
+    ReportText* text;
+    const CrashFactsForReporter* facts;
+    FrameNamer namer;
+    void* namerContext;
+};
+
+void AddParams(ReportText& text, const Platform::Crash::Frame& frame) {
+    text.Add("Params:");
+    for (uintptr_t word : frame.params) {
         text.Char(' ');
-        text.Add(GetFileNamePart(modulePath));
-        text.Add("\r\n");
+        text.Hex(word, kAddressDigits);
+    }
+    text.Add("\r\n\r\n");
+}
+
+void WalkFrames(void* raw) {
+    auto* context = static_cast<WalkContext*>(raw);
+    const CrashFactsForReporter& facts = *context->facts;
+    if (!context->namer) {
+        AddFrameWalk(*context->text, facts.fault);
+        return;
+    }
+    // The unwinder started inside the handler: the walk begins at the faulting frame.
+    size_t first = 0;
+    while (first < facts.frameCount && facts.frames[first].pc != facts.fault.address)
+        ++first;
+    if (first == facts.frameCount)
+        first = 0;
+    for (size_t i = first; i < facts.frameCount && i < CrashFactsForReporter::kMaxFrames; ++i) {
+        const Platform::Crash::Frame& frame = facts.frames[i];
+        ReportText& text = *context->text;
+        if (!context->namer(text, frame, i > first, facts.modules, context->namerContext)) {
+            text.Hex(frame.frame, kAddressDigits);
+            text.Char(' ');
+            text.Hex(frame.pc, kAddressDigits);
+            text.Char(' ');
+            AddWhere(text, &facts.modules, frame.pc);
+        }
+        AddParams(text, frame);
+    }
+}
+
+}  // namespace
+
+void BuildCrashReport(ReportText& report, ReportText& title, const CrashFactsForReporter& facts,
+                      FrameNamer namer, void* namerContext) {
+    const Platform::Crash::FaultFacts& fault = facts.fault;
+    AddExceptionLine(report, fault.code, fault.address, fault.thread);
+    AddModuleLines(report, title, fault.address, namer ? &facts.modules : nullptr);
+    WalkContext walk{&report, &facts, namer, namerContext};
+    // A broken chain faults inside the walk at worst: the lines so far stand.
+    if (namer)
+        WalkFrames(&walk);
+    else
+        Platform::Crash::RunGuarded(WalkFrames, &walk);
+    report.Add("\r\n");
+    AddRegisterLines(report, fault);
+    AddSystemInfoText(report, nullptr);
+    if (facts.applicationExists) {
+        CrashInfoFields fields;
+        fields.productName = facts.productName;
+        fields.productVersion = facts.productVersion;
+        fields.secondsLoaded = facts.secondsLoaded;
+        fields.windowed = facts.windowed;
+        fields.mainThreadId = facts.mainThreadId;
+        report.Add("\r\n");
+        AddCrashInfoText(report, fields);
     }
 }
 

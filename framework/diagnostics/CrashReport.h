@@ -6,7 +6,8 @@
 
 namespace Platform::Crash {
 struct FaultFacts;
-}
+struct ModuleSnapshot;
+}  // namespace Platform::Crash
 
 namespace Tamo {
 
@@ -67,10 +68,13 @@ void AddRegisterLines(ReportText& text, const Platform::Crash::FaultFacts& facts
 void AddSystemInfoText(ReportText& text, const char* sdlVersion);
 
 // The module line, the logical address and the blank line after them, and the
-// report title ("Exception at ssss:oooooooo") into title.
-void AddModuleLines(ReportText& text, ReportText& title, uintptr_t address);
+// report title ("Exception at ssss:oooooooo") into title. Addresses are looked up
+// in modules, or in this process's table when it is null.
+void AddModuleLines(ReportText& text, ReportText& title, uintptr_t address,
+                    const Platform::Crash::ModuleSnapshot* modules = nullptr);
 
 // The stack along the saved frame pointers: one line per frame.
-void AddFrameWalk(ReportText& text, const Platform::Crash::FaultFacts& facts);
+void AddFrameWalk(ReportText& text, const Platform::Crash::FaultFacts& facts,
+                  const Platform::Crash::ModuleSnapshot* modules = nullptr);
 
 }  // namespace Tamo

@@ -106,6 +106,30 @@ bool GetLogicalAddress(uintptr_t address, char* modulePath, size_t pathSize, uin
 // The load base of the module holding address; false when none. Signal-safe.
 bool GetModuleBase(uintptr_t address, uintptr_t* base);
 
+// A copy of the table, to carry it to another process (the reporter) and look the
+// crashed process's addresses up there.
+constexpr size_t kMaxModules = 128;
+constexpr size_t kMaxSegments = 16;
+constexpr size_t kMaxModulePath = 512;
+struct ModuleEntry {
+    char path[kMaxModulePath] = {};
+    uintptr_t base = 0;
+    size_t segmentCount = 0;
+    struct Segment {
+        uintptr_t vaddr = 0, memsz = 0, filesz = 0;
+    } segments[kMaxSegments] = {};
+};
+struct ModuleSnapshot {
+    size_t count = 0;
+    ModuleEntry entries[kMaxModules] = {};
+};
+// Signal-safe.
+void SnapshotModuleTable(ModuleSnapshot* snapshot);
+// GetLogicalAddress and GetModuleBase over a snapshot instead of this process.
+bool GetLogicalAddressIn(const ModuleSnapshot& snapshot, uintptr_t address, char* modulePath,
+                         size_t pathSize, uint32_t* section, uintptr_t* offset,
+                         uintptr_t* base = nullptr);
+
 // Testing: the segments of one object are entered by hand.
 struct Segment {
     uintptr_t vaddr = 0, memsz = 0, filesz = 0;

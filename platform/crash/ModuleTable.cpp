@@ -12,16 +12,7 @@ namespace Platform::Crash {
 
 namespace {
 
-constexpr size_t kMaxModules = 256;
-constexpr size_t kMaxSegments = 16;
-constexpr size_t kMaxPath = 512;
-
-struct ModuleEntry {
-    char path[kMaxPath] = {};
-    uintptr_t base = 0;
-    size_t segmentCount = 0;
-    Segment segments[kMaxSegments] = {};
-};
+constexpr size_t kMaxPath = kMaxModulePath;
 
 // Written under the mutex by RefreshModuleTable, read without it by the signal
 // handler: the sequence counter is odd while an update runs, and a reader that saw
@@ -65,35 +56,48 @@ int AddObject(dl_phdr_info* info, size_t, void*) {
     return 0;
 }
 
+const ModuleEntry* EntryHolding(const ModuleEntry* entries, size_t count, uintptr_t address) {
+    for (size_t i = 0; i < count && i < kMaxModules; ++i) {
+        const ModuleEntry& entry = entries[i];
+        if (address < entry.base)
+            continue;
+        const uintptr_t rva = address - entry.base;
+        for (size_t s = 0; s < entry.segmentCount && s < kMaxSegments; ++s) {
+            const auto& segment = entry.segments[s];
+            const uintptr_t extent =
+                segment.memsz > segment.filesz ? segment.memsz : segment.filesz;
+            if (rva >= segment.vaddr && rva <= segment.vaddr + extent)
+                return &entry;
+        }
+    }
+    return nullptr;
+}
+
 // Copies the entry holding address out of the table; false when none does.
 bool FindEntry(uintptr_t address, ModuleEntry* found) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const uint32_t before = gTable.sequence.load(std::memory_order_acquire);
         if (before & 1)
             continue;
-        bool hit = false;
-        const size_t count = gTable.count < kMaxModules ? gTable.count : kMaxModules;
-        for (size_t i = 0; i < count && !hit; ++i) {
-            const ModuleEntry& entry = gTable.entries[i];
-            if (address < entry.base)
-                continue;
-            const uintptr_t rva = address - entry.base;
-            for (size_t s = 0; s < entry.segmentCount && s < kMaxSegments; ++s) {
-                const Segment& segment = entry.segments[s];
-                const uintptr_t extent =
-                    segment.memsz > segment.filesz ? segment.memsz : segment.filesz;
-                if (rva >= segment.vaddr && rva <= segment.vaddr + extent) {
-                    std::memcpy(found, &entry, sizeof entry);
-                    hit = true;
-                    break;
-                }
-            }
-        }
+        const ModuleEntry* entry = EntryHolding(gTable.entries, gTable.count, address);
+        if (entry)
+            std::memcpy(found, entry, sizeof *entry);
         std::atomic_thread_fence(std::memory_order_acquire);
         if (gTable.sequence.load(std::memory_order_relaxed) == before)
-            return hit;
+            return entry != nullptr;
     }
     return false;
+}
+
+bool LogicalAddressOf(const ModuleEntry& entry, uintptr_t address, char* modulePath,
+                      size_t pathSize, uint32_t* section, uintptr_t* offset) {
+    if (pathSize)
+        CopyPath(modulePath, pathSize, entry.path);
+    Segment segments[kMaxSegments];
+    const size_t count = entry.segmentCount < kMaxSegments ? entry.segmentCount : kMaxSegments;
+    for (size_t i = 0; i < count; ++i)
+        segments[i] = {entry.segments[i].vaddr, entry.segments[i].memsz, entry.segments[i].filesz};
+    return LogicalAddressInSegments(address - entry.base, segments, count, section, offset);
 }
 
 }  // namespace
@@ -132,10 +136,34 @@ bool GetLogicalAddress(uintptr_t address, char* modulePath, size_t pathSize, uin
     static ModuleEntry entry;  // the handler's stack is small; one fault at a time
     if (!FindEntry(address, &entry))
         return false;
+    return LogicalAddressOf(entry, address, modulePath, pathSize, section, offset);
+}
+
+void SnapshotModuleTable(ModuleSnapshot* snapshot) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const uint32_t before = gTable.sequence.load(std::memory_order_acquire);
+        if (before & 1)
+            continue;
+        snapshot->count = gTable.count;
+        std::memcpy(snapshot->entries, gTable.entries, sizeof snapshot->entries);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (gTable.sequence.load(std::memory_order_relaxed) == before)
+            return;
+    }
+}
+
+bool GetLogicalAddressIn(const ModuleSnapshot& snapshot, uintptr_t address, char* modulePath,
+                         size_t pathSize, uint32_t* section, uintptr_t* offset, uintptr_t* base) {
+    *section = 0;
+    *offset = 0;
     if (pathSize)
-        CopyPath(modulePath, pathSize, entry.path);
-    return LogicalAddressInSegments(address - entry.base, entry.segments, entry.segmentCount,
-                                    section, offset);
+        modulePath[0] = '\0';
+    const ModuleEntry* entry = EntryHolding(snapshot.entries, snapshot.count, address);
+    if (!entry)
+        return false;
+    if (base)
+        *base = entry->base;
+    return LogicalAddressOf(*entry, address, modulePath, pathSize, section, offset);
 }
 
 bool GetModuleBase(uintptr_t address, uintptr_t* base) {

@@ -6,13 +6,19 @@ namespace Platform::Crash {
 
 namespace {
 
+// The walks read raw stack words on purpose, sanitizer red zones included; they are
+// checked against the stack's bounds (or probed) instead.
+#define TAMO_RAW_STACK_READ __attribute__((no_sanitize("address", "undefined")))
+
 bool InStack(uintptr_t address, size_t size, uintptr_t low, uintptr_t high) {
     if (low == 0 && high == 0)
         return IsReadable(address, size);
     return address >= low && address + size <= high && address + size > address;
 }
 
-void FillParams(Frame& frame, uintptr_t from, uintptr_t low, uintptr_t high) {
+TAMO_RAW_STACK_READ void FillParams(Frame& frame, uintptr_t from, uintptr_t low, uintptr_t high) {
+    if (from % sizeof(uintptr_t) != 0)
+        return;  // a misaligned frame gives no words
     for (int i = 0; i < 4; ++i) {
         const uintptr_t word = from + static_cast<uintptr_t>(i) * sizeof(uintptr_t);
         frame.params[i] = InStack(word, sizeof(uintptr_t), low, high)
@@ -50,8 +56,8 @@ _Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void* raw) {
 
 }  // namespace
 
-size_t WalkFramePointers(uintptr_t pc, uintptr_t fp, uintptr_t stackLow, uintptr_t stackHigh,
-                         Frame* frames, size_t maxFrames) {
+TAMO_RAW_STACK_READ size_t WalkFramePointers(uintptr_t pc, uintptr_t fp, uintptr_t stackLow,
+                                             uintptr_t stackHigh, Frame* frames, size_t maxFrames) {
     size_t count = 0;
     while (count < maxFrames) {
         Frame& frame = frames[count++];

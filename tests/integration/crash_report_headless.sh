@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The check program with "-crash" faults by a real invalid write: it must end by
 # SIGSEGV, and crash.txt in the per-user data folder must name the fault, the check
-# program as the module, its frames and registers, and the application's lines.
+# program as the module, its frames (named by the reporter program from the
+# program's symbols, the faulting function first) and registers, and the
+# application's lines.
 # Usage: crash_report_headless.sh <path to widget_check>
 set -u
 program="$1"
@@ -28,7 +30,11 @@ expect() {
 expect '^Exception: Access Violation \(code 0xc0000005\) at address [0-9A-F]{16} in thread [0-9A-F]+'$'\r''$'
 expect "^Module: $(basename "$program")"$'\r''$'
 expect '^Logical Address: [0-9A-F]{4}:[0-9A-F]{8}'$'\r''$'
-expect "^[0-9A-F]{16}  [0-9A-F]{16}  [0-9A-F]{4}:[0-9A-F]{8} $(basename "$program")"
+# The reporter named the walk's frames from the program's symbols.
+expect '^[0-9A-F]{16} [0-9A-F]{16} Tamo::CrashTestWrite\(\)\+[0-9A-F]+'$'\r''$'
+expect '^[0-9A-F]{16} [0-9A-F]{16} main\+[0-9A-F]+'
+expect '^Params: [0-9A-F]{16} [0-9A-F]{16} [0-9A-F]{16} [0-9A-F]{16}'$'\r''$'
+
 expect '^RAX:[0-9A-F]{16} RBX:[0-9A-F]{16} RCX:[0-9A-F]{16} RDX:[0-9A-F]{16} RSI:[0-9A-F]{16} RDI:[0-9A-F]{16}'
 expect '^R8:[0-9A-F]{16} .* R15:[0-9A-F]{16}'
 expect '^RIP:[0-9A-F]{16} RSP:[0-9A-F]{16}  RBP:[0-9A-F]{16}'

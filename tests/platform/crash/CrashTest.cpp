@@ -193,6 +193,8 @@ void ReportCode(const FaultFacts& facts) {
     WriteLine(facts.stackHigh ? " with stack\n" : " without stack\n");
 }
 
+// Sanitizer builds leave faults to the sanitizer: no death tests there.
+#ifndef TAMO_SANITIZED
 // An address the compiler cannot see through, so the write really happens.
 volatile uintptr_t gUnmappedAddress = 16;
 
@@ -216,7 +218,6 @@ void FaultOnAThread() {
     thread.Join();
 }
 
-#ifndef TAMO_SANITIZED
 TEST(FatalSignalsDeathTest, AFaultIsReportedAndEndsTheProcessByItsSignal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
