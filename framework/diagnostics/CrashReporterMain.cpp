@@ -99,9 +99,8 @@ int main(int argc, char** argv) {
     Tamo::BuildCrashReport(report, title, *facts, NameFrame, &symbols);
     std::string text(report.Text(), report.Size());
 
-    const std::string program = facts->programPath;
     Tamo::MapFile map;
-    if (map.LoadFromFolder(program.substr(0, program.rfind('/'))))
+    if (map.LoadForProgram(facts->programPath))
         Tamo::LookupMapFileSymbol(text, map);
     text += "\r\n";
     if (facts->crashPath[0])

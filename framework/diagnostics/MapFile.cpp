@@ -112,6 +112,16 @@ bool MapFile::LoadFromFolder(const std::string& folder) {
     return true;
 }
 
+bool MapFile::LoadForProgram(const std::string& programPath) {
+    std::ifstream own(programPath + ".map", std::ios::binary);
+    if (own) {
+        Parse(std::string((std::istreambuf_iterator<char>(own)), std::istreambuf_iterator<char>()));
+        return true;
+    }
+    const size_t slash = programPath.rfind('/');
+    return LoadFromFolder(slash == std::string::npos ? "." : programPath.substr(0, slash));
+}
+
 std::string MapFile::Describe(uint32_t section, uint32_t offset) const {
     const auto* symbol = Floor(symbols_, section, offset);
     if (!symbol)

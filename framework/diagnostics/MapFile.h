@@ -28,6 +28,8 @@ public:
     void Parse(const std::string& text);
     // The first "*.map" file of folder; false when there is none or it cannot be read.
     bool LoadFromFolder(const std::string& folder);
+    // "<program>.map" beside the program, else the first map of its folder.
+    bool LoadForProgram(const std::string& programPath);
 
     const std::map<Key, std::string>& Symbols() const { return symbols_; }
     const std::map<Key, LineRecord>& Lines() const { return lines_; }

@@ -152,9 +152,12 @@ public:
         std::string name;
     };
     const std::vector<Symbol>& Symbols() const { return symbols_; }
+    // The file's PT_LOAD segments in order, as the loader maps them.
+    const std::vector<Segment>& Segments() const { return segments_; }
 
 private:
     std::vector<Symbol> symbols_;  // by value
+    std::vector<Segment> segments_;
 };
 
 // A mangled C++ name in its source form; the name itself when it does not demangle.

@@ -48,6 +48,7 @@ void ReadTable(const std::string& bytes, const Elf64_Shdr& table, const Elf64_Sh
 
 bool SymbolFile::Load(const std::string& path) {
     symbols_.clear();
+    segments_.clear();
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;
@@ -57,6 +58,16 @@ bool SymbolFile::Load(const std::string& path) {
     if (!ReadAt(bytes, 0, &header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_shentsize != sizeof(Elf64_Shdr))
         return false;
+    segments_.clear();
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr program;
+        if (!ReadAt(bytes, header.e_phoff + i * sizeof(Elf64_Phdr), &program))
+            break;
+        if (program.p_type == PT_LOAD)
+            segments_.push_back({static_cast<uintptr_t>(program.p_vaddr),
+                                 static_cast<uintptr_t>(program.p_memsz),
+                                 static_cast<uintptr_t>(program.p_filesz)});
+    }
     std::vector<Elf64_Shdr> sections(header.e_shnum);
     for (size_t i = 0; i < sections.size(); ++i)
         if (!ReadAt(bytes, header.e_shoff + i * sizeof(Elf64_Shdr), &sections[i]))

@@ -29,7 +29,8 @@ expect() {
 }
 expect '^Exception: Access Violation \(code 0xc0000005\) at address [0-9A-F]{16} in thread [0-9A-F]+'$'\r''$'
 expect "^Module: $(basename "$program")"$'\r''$'
-expect '^Logical Address: [0-9A-F]{4}:[0-9A-F]{8}'$'\r''$'
+# The logical address, named through the map file beside the program.
+expect '^Logical Address: Tamo::CrashTestWrite\(\)\+0x[0-9A-F]+'$'\r''$'
 # The reporter named the walk's frames from the program's symbols.
 expect '^[0-9A-F]{16} [0-9A-F]{16} Tamo::CrashTestWrite\(\)\+[0-9A-F]+'$'\r''$'
 expect '^[0-9A-F]{16} [0-9A-F]{16} main\+[0-9A-F]+'
