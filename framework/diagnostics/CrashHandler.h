@@ -64,6 +64,20 @@ void PublishCrashReportFacts(const CrashReportFacts& facts);
 // $XDG_DATA_HOME (else ~/.local/share)/<program file name>/.
 std::string CrashReportFolder();
 
+// The process-wide texts of the report and its windows, in the order the program
+// globals build them: the report's title and text, the user's text and the file to
+// attach (kept for the upload, empty until a report is made), then the windows'
+// texts. The report server text stays empty: nothing assigns it, so the upload is
+// offered only through the ReportServerHost setting.
+extern std::string gCrashReportTitle;
+extern std::string gCrashReportText;
+extern std::string gCrashReportUserText;
+extern std::string gCrashReportAttachment;
+extern const std::wstring gCrashWindowHeading;
+extern std::string gReportServerText;
+extern const std::wstring gCrashWindowRequest;
+extern const std::wstring gUploadFailureText;
+
 // The handler's body, for tests that feed it facts of their own: builds the report
 // and writes crash.txt; returns the report text (static storage).
 const char* CrashExceptionFilter(const Platform::Crash::FaultFacts& facts);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "framework/diagnostics/CrashHandler.h"
 #include "framework/diagnostics/HttpDemoHost.h"
 #include "framework/diagnostics/HttpResponseParser.h"
 #include "platform/net/Socket.h"
@@ -287,6 +288,17 @@ void HTTPTransfer::UpdateStatus() {
     lastRecordedResult_ = result;
 }
 
+// Between the crash-report texts and the windows' texts, as the program globals
+// are built; all of them in this one file so that their order is the written one.
+std::string gCrashReportTitle;
+std::string gCrashReportText;
+std::string gCrashReportUserText;
+std::string gCrashReportAttachment;
 HTTPTransfer gHTTPTransfer;
+const std::wstring gCrashWindowHeading = L"An unexpected error has occured!";
+std::string gReportServerText;
+const std::wstring gCrashWindowRequest =
+    L"Please help out by providing as much information as you can about this crash.";
+const std::wstring gUploadFailureText = L"Failed to connect to server.";
 
 }  // namespace Tamo
