@@ -18,6 +18,15 @@
 
 namespace Tamo {
 
+namespace {
+// Read at run time, so the compiler keeps the write.
+volatile uintptr_t gCrashTestAddress = 16;
+}  // namespace
+
+__attribute__((noinline)) void CrashTestWrite() {
+    *reinterpret_cast<volatile int*>(gCrashTestAddress) = 1;
+}
+
 using namespace Platform::Window;
 
 namespace {
@@ -161,8 +170,9 @@ void TamoAppBase::HandleCommandLineOption(const std::string& name, const std::st
         return;
     }
     if (name == "-crash") {
-        // A real fault, so that the whole crash path runs as it would in the field.
-        std::raise(SIGSEGV);
+        // A real invalid write in a function of the program, so that the report
+        // names the program and this function, as a fault in the field would.
+        CrashTestWrite();
         return;
     }
     if (name == "-screensaver") {

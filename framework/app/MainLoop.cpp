@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "framework/app/TamoAppBase.h"
+
+#include "framework/app/CrashHosting.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -105,6 +107,8 @@ bool TamoAppBase::StepMainLoop(bool& updated) {
     } guard(nestingDepth);
 
     if (frameTiming.mainLoopState == MainLoopState::Messages) {
+        // A fault on another thread marked the crash state; hiding is ours.
+        FinishHidingForCrashIfDue(this);
         while (!shuttingDown && PumpMessage()) {
         }
         // The cursor thread draws onto the screen between frames; only this thread

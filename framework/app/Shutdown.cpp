@@ -4,9 +4,12 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "framework/app/CrashHosting.h"
+#include "framework/app/HttpDemoHosting.h"
 #include "framework/app/ResourceHosting.h"
 #include "framework/app/TamoAppBase.h"
 #include "framework/diagnostics/CrashHandler.h"
+#include "framework/diagnostics/CrashReport.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/resources/ImageLib.h"
@@ -207,6 +210,8 @@ TamoAppBase::~TamoAppBase() {
         SetCurrentWidgetHost(nullptr);
     if (GetCrashReportApplication() == this)
         SetCrashReportApplication(nullptr);
+    UnregisterHttpDemoHost(this);
+    UnregisterCrashReportHost(this);
 
     if (demoRecording)
         WriteDemoFile();
@@ -227,17 +232,20 @@ void TamoAppBase::HideForCrashReport() {
 }
 
 std::string TamoAppBase::GetCrashInfoText() {
-    uint32_t seconds = (Platform::Clock::TickCount() - loadTick) / 1000;
-    return "Product: " + productName + "\r\n" + "Version: " + productVersion + "\r\n" +
-           "Time Loaded: " +
-           FormatString("%02d:%02d:%02d", static_cast<int>(seconds / 3600),
-                        static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60)) +
-           "\r\nFullscreen: " + (windowed ? "No" : "Yes") +
-           "\r\nPrimary ThreadId: " + FormatString("%X", static_cast<unsigned>(mainThreadId)) +
-           "\r\n";
+    // The crash handler's own formatter, so the report and this text cannot differ.
+    CrashInfoFields fields;
+    fields.productName = productName.c_str();
+    fields.productVersion = productVersion.c_str();
+    fields.secondsLoaded = (Platform::Clock::TickCount() - loadTick) / 1000;
+    fields.windowed = windowed;
+    fields.mainThreadId = static_cast<uint32_t>(mainThreadId);
+    std::vector<char> buffer(productName.size() + productVersion.size() + 256);
+    ReportText text(buffer.data(), buffer.size());
+    AddCrashInfoText(text, fields);
+    return std::string(text.Text(), text.Size());
 }
 
-void TamoAppBase::AddCrashReportFields(void* /*fields*/) {}
+void TamoAppBase::AddCrashReportFields(std::map<std::string, std::string>& /*fields*/) {}
 
 std::string TamoAppBase::GetCrashReportExtraText() {
     return std::string();

@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "framework/app/CrashHosting.h"
+#include "framework/app/HttpDemoHosting.h"
 #include "framework/app/ResourceHosting.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/display/D3DTester.h"
@@ -192,6 +194,8 @@ TamoAppBase::TamoAppBase() {
     resourceManager = std::make_unique<ResourceManager>(resourceHost.get());
 
     SetCrashReportApplication(this);
+    RegisterHttpDemoHost(this);
+    RegisterCrashReportHost(this);
     // No tablet input is recognised, so page flipping stays allowed.
     tabletPC = false;
     pageFlippingAllowed = true;
@@ -390,6 +394,8 @@ void TamoAppBase::Initialize() {
 
     InitializeFinished();
     initialized = true;
+    // The report's own lines and the hooks' answers, ready before any fault.
+    PublishCrashFacts(this, true);
 }
 
 void TamoAppBase::NotifyOtherInstanceAndExit() {

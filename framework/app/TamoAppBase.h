@@ -180,7 +180,8 @@ public:
     virtual std::string QueryProductVersion(const std::string& path);
     virtual void HideForCrashReport();
     virtual std::string GetCrashInfoText();
-    virtual void AddCrashReportFields(void* fields);
+    // Extra fields of the crash report's upload, name to value; none here.
+    virtual void AddCrashReportFields(std::map<std::string, std::string>& fields);
     virtual void Shutdown();
     virtual void ReadCommandLine(const std::string& commandLine);
     virtual void SplitCommandLine(const std::string& commandLine);
@@ -336,8 +337,9 @@ public:
     bool screenSaverMode = false;
 
     // ==== Members: demo state. The update count is the program's clock ====
-    bool demoRecording = false;
-    bool demoPlaying = false;
+    // Atomic: the crash handler clears them from a signal handler.
+    std::atomic<bool> demoRecording{false};
+    std::atomic<bool> demoPlaying{false};
     Buffer demoStream;
     int updateCount = 0;
     std::vector<DemoMarker> demoMarkers;

@@ -7,6 +7,7 @@
 #include "framework/graphics/Image.h"
 #include "framework/graphics/fonts/Font.h"
 #include "framework/util/Globals.h"
+#include "framework/util/StringHelpers.h"
 
 namespace Tamo {
 
@@ -22,14 +23,10 @@ bool IsEmpty(const Rect& rect) {
     return rect.width <= 0 || rect.height <= 0;
 }
 
+// A character that is no digit counts as 0 in colour codes.
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    const int value = HexDigitValue(c);
+    return value < 0 ? 0 : value;
 }
 
 }  // namespace

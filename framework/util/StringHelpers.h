@@ -74,6 +74,9 @@ FormatTrace LastFormatTrace();
 // (also -x1f) and wraps like 32-bit arithmetic; ParseDouble takes digits with at most
 // one '.', no exponent. On failure the out value is 0.
 bool ParseInt(const std::string& text, int& value);
+// The value of one hexadecimal digit (0-9, A-F, a-f); -1 for any other character.
+// Signal-safe.
+int HexDigitValue(char c);
 bool ParseDouble(const std::string& text, double& value);
 
 // Makes path absolute against baseFolder, folding only the leading "." and ".."

@@ -169,6 +169,12 @@ Result DirectSoundCreate(const void* guid, SoundDevice** out, void* outer);
 uint32_t GetMixerVolume();
 void SetMixerVolume(uint32_t value);
 
+// While set (by the crash handler, from a signal handler: it is one atomic store)
+// every mix gives silence and no voice moves on, so nothing keeps playing under the
+// crash report.
+void SetCrashSilence(bool on);
+bool CrashSilence();
+
 // Users of the output besides devices (the music modules): the output opens with the
 // first user and closes with the last.
 void AcquireOutput();

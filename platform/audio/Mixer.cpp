@@ -323,7 +323,16 @@ void UpdateGains(Voice& voice) {
     voice.gainRight = g * (voice.pan < 0 ? gain(voice.pan) : 1.0f);
 }
 
+namespace {
+std::atomic<bool> gCrashSilence{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+}  // namespace
+
 void MixBlockLocked(int16_t* out, uint32_t frames) {
+    if (gCrashSilence.load(std::memory_order_relaxed)) {
+        std::fill(out, out + 2 * frames, int16_t{0});
+        return;
+    }
     float* acc = gAccumulator;
     std::fill(acc, acc + 2 * frames, 0.0f);
     for (Voice* voice : S().voices) {
@@ -420,6 +429,14 @@ void RecordPrimaryFormat(const WaveFormat& format) {
 }
 
 }  // namespace Internal
+
+void SetCrashSilence(bool on) {
+    Internal::gCrashSilence.store(on, std::memory_order_relaxed);
+}
+
+bool CrashSilence() {
+    return Internal::gCrashSilence.load(std::memory_order_relaxed);
+}
 
 using namespace Internal;
 

@@ -18,6 +18,12 @@ namespace Platform {
 namespace {
 
 std::atomic<int> freeCount{0};
+std::atomic<ModuleChangeHook> changeHook{nullptr};
+
+void ModulesChanged() {
+    if (ModuleChangeHook hook = changeHook.load())
+        hook();
+}
 
 std::mutex& FolderMutex() {
     static std::mutex m;
@@ -109,6 +115,10 @@ void RegisterBuiltInModule(const std::string& name, Module::BuiltInLookup lookup
         builtIns.lookups.erase(key);
 }
 
+void SetModuleChangeHook(ModuleChangeHook hook) {
+    changeHook.store(hook);
+}
+
 std::string UndecorateSymbol(const std::string& symbol) {
     // stdcall decoration: a leading underscore, the name, '@' and the argument bytes.
     if (symbol.size() < 4 || symbol[0] != '_')
@@ -176,14 +186,17 @@ std::unique_ptr<Module> Module::Load(const std::string& name) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return nullptr;
+    ModulesChanged();
     return std::unique_ptr<Module>(new Module(handle));
 }
 
 Module::Module(void* handle) : handle_(handle) {}
 
 Module::~Module() {
-    if (handle_)
+    if (handle_) {
         dlclose(handle_);
+        ModulesChanged();
+    }
     freeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 

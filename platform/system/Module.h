@@ -34,6 +34,11 @@ private:
 // without regard to case and to any folder). A null lookup removes the name.
 void RegisterBuiltInModule(const std::string& name, Module::BuiltInLookup lookup);
 
+// Run after a library was opened or closed (the crash layer refreshes its table of
+// loaded objects there). Null does nothing.
+using ModuleChangeHook = void (*)();
+void SetModuleChangeHook(ModuleChangeHook hook);
+
 // "_Name@12" -> "Name"; other names unchanged.
 std::string UndecorateSymbol(const std::string& symbol);
 

@@ -39,6 +39,16 @@ void SetCurrentThreadPriority(ThreadPriority priority) {
     ::setpriority(PRIO_PROCESS, self, nice);
 }
 
+namespace {
+std::atomic<ThreadHook> startedHook{nullptr};
+std::atomic<ThreadHook> endingHook{nullptr};
+}  // namespace
+
+void SetThreadHooks(ThreadHook started, ThreadHook ending) {
+    startedHook.store(started);
+    endingHook.store(ending);
+}
+
 struct Thread::Impl {
     std::thread thread;
     std::atomic<ThreadId> id{0};
@@ -63,9 +73,13 @@ bool Thread::Start(std::function<void()> body) {
     try {
         impl->thread =
             std::thread([impl, running = std::move(running), body = std::move(body)]() mutable {
+                if (ThreadHook hook = startedHook.load())
+                    hook();
                 impl->id.store(CurrentThreadId());
                 running.set_value();
                 body();
+                if (ThreadHook hook = endingHook.load())
+                    hook();
             });
     } catch (const std::system_error&) {
         return false;

@@ -17,6 +17,11 @@ enum class ThreadPriority { Idle, Lowest, BelowNormal, Normal, AboveNormal, High
 // calling thread only.
 void SetCurrentThreadPriority(ThreadPriority priority);
 
+// Run by every thread Start begins, first on the new thread and last before it ends
+// (the crash layer records the thread's stack there). Null hooks do nothing.
+using ThreadHook = void (*)();
+void SetThreadHooks(ThreadHook started, ThreadHook ending);
+
 class Thread {
 public:
     Thread();

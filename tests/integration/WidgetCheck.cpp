@@ -5,6 +5,8 @@
 // back; a third asks a question in a dialog that waits for its answer in nested
 // main-loop steps. A recorded run and its replay must log the same.
 //
+// WIDGET_CHECK_HTTP_GET makes it fetch an address once and log the result.
+//
 // Besides the normal run: "--store-get NAME" prints a value of the check's
 // settings store (or "<none>"), "--store-delete NAME" removes it.
 //
@@ -21,6 +23,7 @@
 
 #include "framework/app/ResourceHosting.h"
 #include "framework/app/TamoAppBase.h"
+#include "framework/diagnostics/HTTPTransfer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/ResourceManager.h"
 #include "framework/util/Color.h"
@@ -129,6 +132,7 @@ public:
 
     void InitializeFinished() override {
         TamoAppBase::InitializeFinished();
+        StartHttpGet();
         // Every control sits left of x 200, outside the dialog's rectangle, so a
         // press on one while the dialog is up tests the modal block, not hit order.
         button = new Tamo::ButtonWidget(kButtonId, this);
@@ -187,6 +191,33 @@ public:
         if (const char* ms = std::getenv("WIDGET_CHECK_LOADING_MS"))
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
     }
+    // WIDGET_CHECK_HTTP_GET=<host:port/path>: one GET through the process's HTTP
+    // client, started at start-up and polled every update until it ends; its result
+    // passes through the demo stream like every outside input.
+    void StartHttpGet() {
+        const char* url = std::getenv("WIDGET_CHECK_HTTP_GET");
+        if (url == nullptr || *url == '\0')
+            return;
+        std::string target = url;
+        const size_t slash = target.find('/');
+        const std::string host = target.substr(0, slash);
+        const std::string path = slash == std::string::npos ? "/" : target.substr(slash);
+        Tamo::gHTTPTransfer.SendRequestString(
+            target, "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+        httpRunning = true;
+        Log("HttpStarted " + std::to_string(Tamo::gHTTPTransfer.GetResultCode()));
+    }
+    void StepUpdate() override {
+        TamoAppBase::StepUpdate();
+        if (!httpRunning)
+            return;
+        const int result = Tamo::gHTTPTransfer.GetResultCode();
+        if (result == Tamo::HTTP_RESULT_NONE || result == Tamo::HTTP_RESULT_IN_PROGRESS)
+            return;
+        httpRunning = false;
+        Log("Http " + std::to_string(result) + " " + Tamo::gHTTPTransfer.GetContent());
+    }
+
     void ResourcesLoaded() override {
         TamoAppBase::ResourcesLoaded();
         Log("Loaded at " + std::to_string(updateCount));
@@ -244,6 +275,7 @@ public:
     }
 
 private:
+    bool httpRunning = false;
     std::string CheckFile() const { return Tamo::GetDataFolder() + "check.dat"; }
 
     // What the edit field holds goes to a file and to the registry.

@@ -13,8 +13,11 @@
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/display/D3DTester.h"
 #include "framework/graphics/display/DDInterface.h"
+#include "platform/audio/DirectSound.h"
+#include "platform/crash/Crash.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
+#include "platform/system/Thread.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 #include "tests/framework/app/FrameTimingSeam.h"
@@ -259,6 +262,35 @@ TEST_F(ShutdownTest, HidingForTheCrashReportSilencesAndHidesTheWindow) {
     EXPECT_EQ(a.GetMusicVolume(), 0.0);
     // The arrow is back whatever the cursor kind was.
     EXPECT_EQ(GetCurrentCursor(), LoadSystemCursor(IDC_ARROW));
+}
+
+TEST_F(ShutdownTest, AFaultOnAnotherThreadLeavesTheHidingToTheMainThread) {
+    EndApp& a = StartApp();
+    a.demoRecording = true;
+    // The handler's body as it runs on a faulting loading thread.
+    std::thread faulting([] {
+        Platform::Crash::FaultFacts facts;
+        facts.code = 0xC0000005u;
+        facts.thread = Platform::CurrentThreadId();
+        CrashExceptionFilter(facts);
+    });
+    faulting.join();
+    // Only atomic stores happened there: crash state, silence, demo flags.
+    EXPECT_TRUE(a.crashState);
+    EXPECT_TRUE(Platform::Audio::CrashSilence());
+    EXPECT_FALSE(a.demoRecording);
+    EXPECT_TRUE(IsVisible(a.mainWindow));
+
+    bool updated = false;
+    a.StepMainLoop(updated);
+    EXPECT_FALSE(IsVisible(a.mainWindow));
+    EXPECT_EQ(a.GetMusicVolume(), 0.0);
+    EXPECT_EQ(GetCurrentCursor(), LoadSystemCursor(IDC_ARROW));
+    // The report went to the per-user data folder, under the program's name.
+    EXPECT_NE(TamoTest::ReadWholeFile(CrashReportFolder() + "/crash.txt")
+                  .find("Product: ShutdownTest\r\n"),
+              std::string::npos);
+    Platform::Audio::SetCrashSilence(false);
 }
 
 TEST_F(ShutdownTest, TheRectangleStoreKeepsTheFirstRectangleAndMovesWindowsBack) {

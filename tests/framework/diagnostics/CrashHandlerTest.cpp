@@ -1,5 +1,7 @@
 #include "framework/diagnostics/CrashHandler.h"
 
+#include "framework/diagnostics/HTTPTransfer.h"
+
 #include <gtest/gtest.h>
 
 namespace Tamo {
@@ -29,6 +31,25 @@ TEST(CrashHandler, KeepsTheApplicationForReports) {
     EXPECT_EQ(GetCrashReportApplication(), app);
     SetCrashReportApplication(nullptr);
     EXPECT_EQ(GetCrashReportApplication(), nullptr);
+}
+
+}  // namespace
+}  // namespace Tamo
+
+namespace Tamo {
+namespace {
+
+TEST(CrashHandler, TheReportTextsStartEmptyAndTheWindowTextsAreSet) {
+    EXPECT_EQ(gCrashReportTitle, "");
+    EXPECT_EQ(gCrashReportText, "");
+    EXPECT_EQ(gCrashReportUserText, "");
+    EXPECT_EQ(gCrashReportAttachment, "");
+    EXPECT_EQ(gReportServerText, "");
+    EXPECT_EQ(gCrashWindowHeading, L"An unexpected error has occured!");
+    EXPECT_EQ(gCrashWindowRequest,
+              L"Please help out by providing as much information as you can about this crash.");
+    EXPECT_EQ(gUploadFailureText, L"Failed to connect to server.");
+    EXPECT_EQ(gHTTPTransfer.GetResultCode(), HTTP_RESULT_NONE);
 }
 
 }  // namespace

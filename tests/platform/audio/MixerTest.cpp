@@ -1,4 +1,6 @@
 // The mixer through the pull output: what a listener would hear from generated tones.
+#include <algorithm>
+
 #include "tests/platform/audio/AudioFixture.h"
 
 namespace Platform::Audio {
@@ -99,6 +101,21 @@ TEST_F(Mixer, VoicesSumWithSaturationAndTheMasterGainComesLast) {
     c->Stop();
     out = Testing::Pull(100);
     EXPECT_NEAR(out[0], 12000, 1);
+}
+
+TEST_F(Mixer, TheCrashSilenceStopsTheMixAndTheVoicesWhereTheyAre) {
+    std::vector<int16_t> ramp(4410);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<int16_t>(i);
+    SoundBuffer* voice = Voice(Mono16(ramp, 44100));
+    voice->Play(0, 0, 0);
+    EXPECT_EQ(Testing::Pull(10)[2 * 9], 9);
+    SetCrashSilence(true);
+    const std::vector<int16_t> silent = Testing::Pull(2000);
+    SetCrashSilence(false);
+    EXPECT_EQ(std::count(silent.begin(), silent.end(), 0), static_cast<long>(silent.size()));
+    // The voice went on from where the silence found it.
+    EXPECT_EQ(Testing::Pull(1)[0], 10);
 }
 
 TEST_F(Mixer, EightBitStereoIsUnsignedAndKeepsItsSides) {

@@ -1,0 +1,96 @@
+#include "framework/diagnostics/MapFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/support/TempHome.h"
+
+namespace Tamo {
+namespace {
+
+// " ssss:oooooooo", blanks up to position 20, the name at 21 and what follows it.
+std::string SymbolLine(uint32_t section, uint32_t offset, const std::string& name) {
+    char head[32];
+    std::snprintf(head, sizeof head, " %04X:%08X", section, offset);
+    return std::string(head) + std::string(7, ' ') + name + "       f   program.o";
+}
+
+std::string LineRecords(int a, uint32_t sa, uint32_t oa, int b, uint32_t sb, uint32_t ob, int c,
+                        uint32_t sc, uint32_t oc, int d, uint32_t sd, uint32_t od) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%6d %04X:%08X%6d %04X:%08X%6d %04X:%08X%6d %04X:%08X", a, sa,
+                  oa, b, sb, ob, c, sc, oc, d, sd, od);
+    return text;
+}
+
+class MapFileFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        const std::string text =
+            " Start         Length     Name                   Class\r\n" +
+            SymbolLine(1, 0x100, "_ZN4Tamo5FirstEv") + "\r\n" +
+            SymbolLine(1, 0x200, "_ZN4Tamo6SecondEi") + "\r\n" + SymbolLine(2, 0x10, "dataStart") +
+            "\r\n" + SymbolLine(1, 0x300, "replaced") + "\r\n" + SymbolLine(1, 0x300, "Third") +
+            "\r\n" +
+            // ':' at 5 but no hexadecimal section: not a symbol.
+            " 00G1:00000400       Bogus f x.o\r\n" +
+            // No blank at position 20, and no blank after the name: neither counts.
+            " 0001:00000500      XNoBlankBefore f x.o\r\n" +
+            " 0001:00000600       NoBlankAfter\r\n" +
+            "\r\nLine numbers for program.o(src/app/Main.cpp) segment .text\r\n\r\n" +
+            LineRecords(10, 1, 0x100, 11, 1, 0x108, 20, 1, 0x200, 21, 1, 0x220) + "\r\n";
+        map.Parse(text);
+    }
+    std::string Replaced(std::string report) {
+        LookupMapFileSymbol(report, map);
+        return report;
+    }
+    MapFile map;
+};
+
+TEST_F(MapFileFixture, ParsingKeepsTheValidLinesAndTheLastNameOfAKey) {
+    EXPECT_EQ(map.Symbols().size(), 4u);
+    EXPECT_EQ(map.Symbols().at({1, 0x300}), "Third");
+    EXPECT_EQ(map.Symbols().count({1, 0x400}), 0u);
+    EXPECT_EQ(map.Symbols().count({1, 0x500}), 0u);
+    EXPECT_EQ(map.Symbols().count({1, 0x600}), 0u);
+    ASSERT_EQ(map.Lines().size(), 4u);
+    EXPECT_EQ(map.Lines().at({1, 0x220}).file, "src/app/Main.cpp");
+    EXPECT_EQ(map.Lines().at({1, 0x220}).line, 21);
+}
+
+TEST_F(MapFileFixture, LogicalAddressesBecomeNamesAndLines) {
+    struct Case {
+        std::string report, expected;
+    };
+    const Case cases[] = {
+        // Exactly at a symbol: the bare name.
+        {"at 0001:00000100 x", "at Tamo::First()\r\n    src/app/Main.cpp line 10 +0x0 x"},
+        {"0001:0000010C", "Tamo::First()+0xC\r\n    src/app/Main.cpp line 11 +0x4"},
+        {"0001:00000230", "Tamo::Second(int)+0x30\r\n    src/app/Main.cpp line 21 +0x10"},
+        // Above the last symbol of its section: that one with its displacement.
+        {"0001:00009000", "Third+0x8D00\r\n    src/app/Main.cpp line 21 +0x8DE0"},
+        // Below every symbol of its section, and in a section without symbols.
+        {"0001:00000050 0003:00000100", "0001:00000050 0003:00000100"},
+        {"0002:00000010", "dataStart"},
+        // Not an address.
+        {"Time Loaded: 00:00:05", "Time Loaded: 00:00:05"},
+        {"0001:000001", "0001:000001"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Replaced(c.report), c.expected) << c.report;
+}
+
+TEST(MapFile, TheFirstMapFileOfTheFolderIsRead) {
+    TamoTest::TempHome home;
+    MapFile map;
+    EXPECT_FALSE(map.LoadFromFolder(home.Root()));
+    TamoTest::WriteWholeFile(home.Path("program.map"), SymbolLine(1, 0x10, "Entry") + "\n");
+    ASSERT_TRUE(map.LoadFromFolder(home.Root()));
+    EXPECT_EQ(map.Describe(1, 0x12), "Entry+0x2");
+}
+
+}  // namespace
+}  // namespace Tamo
