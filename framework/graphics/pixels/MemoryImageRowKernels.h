@@ -164,10 +164,17 @@ struct Kernels {
         }
         // Whole-group stores that straddle cache lines cost about twice as much, so
         // after one unaligned group the stores are aligned; the overlap writes the
-        // same word again.
+        // same word again. Four stores a step: with one, the loop's own count and
+        // branch hold the core to a store a cycle, below what it can retire.
         O::Store(d, v);
         int i =
             static_cast<int>(sizeof(V) - (reinterpret_cast<uintptr_t>(d) & (sizeof(V) - 1))) / 4;
+        for (; i + 4 * N <= n; i += 4 * N) {
+            O::StoreAligned(d + i, v);
+            O::StoreAligned(d + i + N, v);
+            O::StoreAligned(d + i + 2 * N, v);
+            O::StoreAligned(d + i + 3 * N, v);
+        }
         for (; i + N <= n; i += N)
             O::StoreAligned(d + i, v);
         O::Store(d + n - N, v);
