@@ -1,5 +1,7 @@
 #include "tools/assetgen/Sounds.h"
 
+#include "tools/assetgen/ModuleWriter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -278,21 +280,8 @@ std::vector<int16_t> ComposeOgg(uint32_t seed, int bars, double tempo) {
     return Normalised(both, -3.0);
 }
 
-// ---- The module writer: "Extended Module" version 1.04 ----
+// ---- The composed module ----
 namespace {
-
-void Put16(std::vector<uint8_t>& out, unsigned v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
-void PutText(std::vector<uint8_t>& out, const std::string& text, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i)
-        out.push_back(i < text.size() ? uint8_t(text[i]) : 0);
-}
 
 // A short looping sample of each voice: one cycle repeated, 8-bit delta encoded.
 std::vector<int8_t> VoiceSample(int voice, std::size_t& loopStart, std::size_t& loopLength) {
@@ -324,30 +313,19 @@ std::vector<int8_t> VoiceSample(int voice, std::size_t& loopStart, std::size_t& 
 std::vector<uint8_t> ComposeXm(uint32_t seed, int bars, double tempo, const std::string& title) {
     int key = 0;
     std::vector<Note> notes = Compose(seed, bars, key);
-    const int channels = 8, rowsPerBar = 16, barsPerPattern = 4;
+    const int rowsPerBar = 16, barsPerPattern = 4;
     int patterns = (bars + barsPerPattern - 1) / barsPerPattern;
-    std::vector<uint8_t> out;
-    PutText(out, "Extended Module: ", 17);
-    PutText(out, title, 20);
-    out.push_back(0x1A);
-    PutText(out, "assetgen", 20);
-    Put16(out, 0x0104);
-    Put32(out, 276);
-    Put16(out, unsigned(patterns));  // song length in orders
-    Put16(out, 0);                   // restart at order 0
-    Put16(out, channels);
-    Put16(out, unsigned(patterns));
-    Put16(out, 5);  // instruments
-    Put16(out, 1);  // linear frequency table
+    XmModule module;
+    module.title = title;
+    module.channels = 8;
     // Six ticks a row at the piece's tempo: four rows to a beat.
-    Put16(out, 6);
-    Put16(out, unsigned(std::lround(tempo)));
-    for (int i = 0; i < 256; ++i)
-        out.push_back(i < patterns ? uint8_t(i) : 0);
+    module.tempo = 6;
+    module.bpm = int(std::lround(tempo));
     // Patterns: 64 rows, one channel per voice part (melody, marimba, bass, 3 pad, perc).
     for (int p = 0; p < patterns; ++p) {
-        std::vector<std::vector<std::pair<int, int>>> cells(
-            rowsPerBar * barsPerPattern, std::vector<std::pair<int, int>>(channels, {0, 0}));
+        module.orders.push_back(p);
+        XmPattern pattern;
+        pattern.rows.assign(rowsPerBar * barsPerPattern, std::vector<XmCell>(module.channels));
         int padSlot[64] = {0};
         for (const Note& n : notes) {
             if (n.bar / barsPerPattern != p)
@@ -362,82 +340,31 @@ std::vector<uint8_t> ComposeXm(uint32_t seed, int bars, double tempo, const std:
             int note = std::clamp(n.pitch - 11, 1, 96);
             if (n.voice == 4)
                 channel = n.pitch == 36 ? 6 : 7;
-            cells[row][channel] = {note, n.voice + 1};
+            pattern.rows[row][channel] = {note, n.voice + 1};
         }
-        std::vector<uint8_t> data;
-        for (const auto& row : cells)
-            for (const auto& [note, instrument] : row) {
-                if (note == 0) {
-                    data.push_back(0x80);
-                    continue;
-                }
-                data.push_back(0x80 | 0x01 | 0x02);
-                data.push_back(uint8_t(note));
-                data.push_back(uint8_t(instrument));
-            }
-        Put32(out, 9);
-        out.push_back(0);
-        Put16(out, unsigned(cells.size()));
-        Put16(out, unsigned(data.size()));
-        out.insert(out.end(), data.begin(), data.end());
+        module.patterns.push_back(std::move(pattern));
     }
     const char* names[] = {"pluck", "marimba", "bass", "pad", "shaker"};
     for (int voice = 0; voice < 5; ++voice) {
+        XmInstrument instrument;
+        instrument.name = names[voice];
         std::size_t loopStart, loopLength;
-        std::vector<int8_t> sample = VoiceSample(voice, loopStart, loopLength);
-        Put32(out, 263);
-        PutText(out, names[voice], 22);
-        out.push_back(0);
-        Put16(out, 1);
-        Put32(out, 40);
-        for (int i = 0; i < 96; ++i)
-            out.push_back(0);
+        instrument.sample = VoiceSample(voice, loopStart, loopLength);
+        instrument.loopStart = uint32_t(loopStart);
+        instrument.loopLength = uint32_t(loopLength);
         // Volume envelope: a pluck decays, the pad holds.
-        const int points[][2] = {{0, 64},
-                                 {voice == 3 ? 64 : 8, voice == 3 ? 48 : 40},
-                                 {voice == 3 ? 128 : 40, voice == 3 ? 40 : 0}};
-        for (int i = 0; i < 12; ++i) {
-            Put16(out, i < 3 ? unsigned(points[i][0]) : 0);
-            Put16(out, i < 3 ? unsigned(points[i][1]) : 0);
-        }
-        for (int i = 0; i < 48; ++i)
-            out.push_back(0);  // no panning envelope
-        out.push_back(3);      // volume points
-        out.push_back(0);      // panning points
-        out.push_back(1);      // sustain point
-        out.push_back(0);
-        out.push_back(0);
-        out.push_back(0);
-        out.push_back(0);
-        out.push_back(0);
-        out.push_back(voice == 3 ? 3 : 1);  // envelope on (and sustain for the pad)
-        out.push_back(0);
-        out.push_back(0);
-        out.push_back(0);
-        out.push_back(0);
-        out.push_back(0);
-        Put16(out, 0x200);  // fade-out
-        for (int i = 0; i < 22; ++i)
-            out.push_back(0);  // reserved
-        // Sample header.
-        Put32(out, uint32_t(sample.size()));
-        Put32(out, uint32_t(loopStart));
-        Put32(out, uint32_t(loopLength));
-        out.push_back(voice == 4 ? 40 : 48);  // volume
-        out.push_back(0);                     // finetune
-        out.push_back(loopLength ? 1 : 0);    // forward loop, 8-bit
-        out.push_back(128);                   // panning
+        instrument.volumeEnvelope = {{0, 64},
+                                     {voice == 3 ? 64 : 8, voice == 3 ? 48 : 40},
+                                     {voice == 3 ? 128 : 40, voice == 3 ? 40 : 0}};
+        instrument.volumeSustain = 1;
+        instrument.volumeEnvelopeFlags = voice == 3 ? 3 : 1;  // on (and sustain for the pad)
+        instrument.fadeOut = 0x200;
+        instrument.volume = voice == 4 ? 40 : 48;
         // A 64-sample cycle at C-4's 8363 Hz sounds an octave low: one octave up.
-        out.push_back(uint8_t(int8_t(12)));
-        out.push_back(0);
-        PutText(out, names[voice], 22);
-        int8_t last = 0;
-        for (int8_t v : sample) {
-            out.push_back(uint8_t(int8_t(v - last)));
-            last = v;
-        }
+        instrument.relativeNote = 12;
+        module.instruments.push_back(std::move(instrument));
     }
-    return out;
+    return WriteXm(module);
 }
 
 }  // namespace AssetGen
