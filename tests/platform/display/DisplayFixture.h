@@ -65,17 +65,23 @@ protected:
         return window_;
     }
 
-    Surface* Offscreen(uint32_t width, uint32_t height, const PixelFormat* format = nullptr) {
+    // A plain off-screen surface with these caps beside DDSCAPS_OFFSCREENPLAIN.
+    Surface* PlainSurface(uint32_t width, uint32_t height, uint32_t caps,
+                          const PixelFormat* format = nullptr) {
         SurfaceDesc desc;
         desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | (format ? DDSD_PIXELFORMAT : 0);
         desc.width = width;
         desc.height = height;
-        desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+        desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | caps;
         if (format)
             desc.pixelFormat = *format;
         Surface* surface = nullptr;
         EXPECT_EQ(dd_->CreateSurface(desc, &surface, nullptr), DD_OK);
         return surface;
+    }
+
+    Surface* Offscreen(uint32_t width, uint32_t height, const PixelFormat* format = nullptr) {
+        return PlainSurface(width, height, DDSCAPS_SYSTEMMEMORY, format);
     }
 
     DirectDraw* dd_ = nullptr;

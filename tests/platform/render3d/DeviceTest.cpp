@@ -83,16 +83,7 @@ protected:
     }
 
     Surface* Target3D(uint32_t width, uint32_t height, const PixelFormat* format = nullptr) {
-        SurfaceDesc desc;
-        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | (format ? DDSD_PIXELFORMAT : 0);
-        desc.width = width;
-        desc.height = height;
-        desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-        if (format)
-            desc.pixelFormat = *format;
-        Surface* surface = nullptr;
-        EXPECT_EQ(dd_->CreateSurface(desc, &surface, nullptr), DD_OK);
-        return surface;
+        return PlainSurface(width, height, DDSCAPS_3DDEVICE, format);
     }
 
     // A device on a new target, in a scene, with the renderer's frame states.
