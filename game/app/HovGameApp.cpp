@@ -65,6 +65,8 @@ HovGameApp::HovGameApp() {
 
     loaders[HovLoader::Profiles].load = [this] { return LoadProfiles(*this); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
+    loaders[HovLoader::Tutorial].load = [this] { return HovTutorial::LoadResources(*this); };
+    loaders[HovLoader::Tutorial].free = [] { HovTutorial::FreeResources(); };
 }
 
 HovGameApp::~HovGameApp() {
@@ -142,6 +144,14 @@ Tamo::ImageFont* HovGameApp::GetFont(int textNumber) const {
     if (textNumber < HovTexts::kFirstFont || textNumber > HovTexts::kLastFont)
         return nullptr;
     return fonts[textNumber - HovTexts::kFirstFont].get();
+}
+
+Tamo::Font* HovGameApp::GetToolTipFont() const {
+    return defaultFont;
+}
+
+std::string HovGameApp::GetToolTipHeading(int number) const {
+    return GetString(HovTexts::kFirstToolTipHeading + number);
 }
 
 void HovGameApp::Fail(const std::string& message) {

@@ -87,6 +87,9 @@ public:
     bool IsAppActive() const override { return active; }
     void ShowTip(int trigger) override;
     void SetTipHighlight(const Tamo::Rect& rect, bool centred) override;
+    Tamo::Font* GetToolTipFont() const override;
+    std::string GetToolTipHeading(int number) const override;
+    Tamo::Point GetDrawingAreaSize() const override { return Tamo::Point(width, height); }
     bool LoadingHandedOver() const override { return loadingHandedOver; }
     HovTutorial* GetTipOverlay() const override { return tipOverlay; }
 

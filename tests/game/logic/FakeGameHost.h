@@ -79,6 +79,13 @@ public:
         highlights.push_back(rect);
         highlightCentred = centred;
     }
+    Tamo::Font* GetToolTipFont() const override { return toolTipFont; }
+    // The heading texts by number; a number not there is empty.
+    std::string GetToolTipHeading(int number) const override {
+        auto found = headings.find(number);
+        return found == headings.end() ? std::string() : found->second;
+    }
+    Tamo::Point GetDrawingAreaSize() const override { return drawingArea; }
 
     std::string folder;
     std::vector<std::string> boxes;
@@ -97,6 +104,9 @@ public:
     bool highlightCentred = false;
     int deletions = 0;
     int steps = 0;
+    Tamo::Font* toolTipFont = nullptr;
+    std::map<int, std::string> headings;
+    Tamo::Point drawingArea{800, 600};
 };
 
 }  // namespace TamoTest
