@@ -65,6 +65,14 @@ HovGameApp::HovGameApp() {
 
     loaders[HovLoader::Profiles].load = [this] { return LoadProfiles(*this); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
+    // The level files, then the tabs: a level that did not read leaves its tab unloaded.
+    loaders[HovLoader::Levels].load = [this] {
+        return HovLevel::LoadLevels(this) && HovLevel::LoadImages();
+    };
+    loaders[HovLoader::Levels].free = [] {
+        HovLevel::FreeImages();
+        HovLevel::FreeLevels();
+    };
 }
 
 HovGameApp::~HovGameApp() {
