@@ -38,6 +38,9 @@ public:
     void DrawRect(const Tamo::Rect& rect, const Tamo::Color& color, Tamo::DrawMode mode) override {
         Record({"DrawRect", rect, color, nullptr, "", rect.x, rect.y, mode, {}});
     }
+    void DimRect(const Tamo::Rect& rect) override {
+        Record({"DimRect", rect, {}, nullptr, "", rect.x, rect.y, Tamo::DRAWMODE_NORMAL, {}});
+    }
     void DrawLine(double x1, double y1, double x2, double y2, const Tamo::Color& color,
                   Tamo::DrawMode mode) override {
         Record({"DrawLine",
@@ -112,7 +115,8 @@ public:
     int CharWidth(char c) const override { return c == '\x7F' ? 0 : charWidth; }
     void DrawString(Tamo::Graphics&, int x, int y, const std::string& text,
                     const Tamo::Color& color, const Tamo::Rect& clip) override {
-        drawn->push_back({"DrawString", clip, color, nullptr, text, x, y});
+        drawn->push_back(
+            {"DrawString", clip, color, nullptr, text, x, y, Tamo::DRAWMODE_NORMAL, {}});
     }
     std::unique_ptr<Tamo::Font> Duplicate() const override {
         return std::make_unique<FixedFont>(*this);

@@ -1,6 +1,7 @@
 #pragma once
 // A game host for the logic tests: error boxes collected, files on the real disk of
-// the test's temporary home, deletions done at once.
+// the test's temporary home, deletions done at once. The screens' fake host builds
+// on the same members (BasicFakeGameHost<HovScreenHost>).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +19,10 @@
 
 namespace TamoTest {
 
-class FakeGameHost : public HovGameHost {
+template <class Host>
+class BasicFakeGameHost : public Host {
 public:
-    explicit FakeGameHost(std::string folder = "") : folder(std::move(folder)) {}
+    explicit BasicFakeGameHost(std::string folder = "") : folder(std::move(folder)) {}
 
     void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
     void DeleteLater(Tamo::DeletableObject* object) override {
@@ -108,5 +110,7 @@ public:
     std::map<int, std::string> headings;
     Tamo::Point drawingArea{800, 600};
 };
+
+using FakeGameHost = BasicFakeGameHost<HovGameHost>;
 
 }  // namespace TamoTest

@@ -1,0 +1,67 @@
+#include "game/screens/HovScreenParts.h"
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/fonts/ImageFont.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
+#include "game/screens/HovScreenHost.h"
+
+namespace HovScreenParts {
+
+std::string PicturePath(int folderText, int fileText) {
+    return FormatText(HovTexts::kPathFormat, GetString(folderText), GetString(fileText));
+}
+
+std::unique_ptr<Tamo::MemoryImage> LoadPicture(HovScreenHost& host, const std::string& path) {
+    std::unique_ptr<Tamo::MemoryImage> picture(host.LoadGameImage(path, true, true));
+    if (picture == nullptr)
+        host.ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, path));
+    return picture;
+}
+
+bool LoadPictureOnce(HovScreenHost& host, std::unique_ptr<Tamo::MemoryImage>& picture,
+                     const std::string& path) {
+    if (picture == nullptr)
+        picture = LoadPicture(host, path);
+    return picture != nullptr;
+}
+
+Tamo::ButtonWidget* MakeButton(HovScreenHost& host, int id, Tamo::ButtonListener* listener,
+                               int kind, const std::string& label, int x, int y) {
+    auto* button = new Tamo::ButtonWidget(id, listener);
+    button->normalImage = host.GetTablePicture(kind);
+    button->overImage = host.GetTablePicture(kind + 1);
+    button->downImage = host.GetTablePicture(kind + 2);
+    button->disabledImage = host.GetTablePicture(kind + 3);
+    button->label = label;
+    if (Tamo::ImageFont* font = host.GetButtonLabelFont())
+        button->SetFont(*font);
+    button->wantsHandCursor = true;
+    button->SetColorEntry(0, kLabelColor);
+    button->SetColorEntry(1, kLabelHoverColor);
+    Tamo::Image* normal = button->normalImage;
+    button->SetBounds(x, y, normal != nullptr ? normal->Width() : 0,
+                      normal != nullptr ? normal->Height() : 0);
+    return button;
+}
+
+int ButtonWidth(HovScreenHost& host, int kind) {
+    Tamo::Image* normal = host.GetTablePicture(kind);
+    return normal != nullptr ? normal->Width() : 0;
+}
+
+void SetButtonEnabled(Tamo::ButtonWidget* button, bool enabled) {
+    button->SetColorEntry(0, enabled ? kLabelColor : kGreyLabelColor);
+    button->SetDisabled(!enabled);
+}
+
+void Veil::Lay(Tamo::Graphics& g, HovScreenHost& host, bool behindWaits) {
+    if (laid)
+        return;
+    g.DimRect(0, 0, host.DrawingAreaWidth(), host.DrawingAreaHeight());
+    laid = !behindWaits;
+}
+
+}  // namespace HovScreenParts
