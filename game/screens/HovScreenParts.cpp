@@ -3,10 +3,13 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/fonts/ImageFont.h"
 #include "framework/widgets/ButtonWidget.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenHost.h"
+#include "game/screens/HovTutorial.h"
 
 namespace HovScreenParts {
 
@@ -60,8 +63,30 @@ void SetButtonEnabled(Tamo::ButtonWidget* button, bool enabled) {
 void Veil::Lay(Tamo::Graphics& g, HovScreenHost& host, bool behindWaits) {
     if (laid)
         return;
-    g.DimRect(0, 0, host.DrawingAreaWidth(), host.DrawingAreaHeight());
+    g.DimRect(0, 0, host.GetDrawingAreaSize().x, host.GetDrawingAreaSize().y);
     laid = !behindWaits;
+}
+
+}  // namespace HovScreenParts
+
+namespace HovScreenParts {
+
+std::string ProfileLine(const HovProfile& profile) {
+    return FormatText(HovTexts::kProfileLineFormat + profile.GetOpponentGroup(), profile.GetName());
+}
+
+bool ApplyProfile(HovScreenHost& host, const HovProfile& profile) {
+    SetGameSpeed(profile.GetSpeed());
+    host.ApplyMusicVolume(profile.GetMusicVolume());
+    host.ApplySfxVolume(profile.GetSoundVolume());
+    if (HovTutorial* overlay = host.GetTipOverlay()) {
+        overlay->LoadSeenTips(&profile);
+        HovTutorial::ResetTipShownFlags();
+    }
+    if (profile.IsWindowed() == host.IsWindowedMode())
+        return false;
+    host.ChangeScreenMode(profile.IsWindowed());
+    return true;
 }
 
 }  // namespace HovScreenParts

@@ -70,3 +70,16 @@ void InvalidateWith(Base& self, bool& invalidating, Others others) {
 }
 
 }  // namespace HovScreenParts
+
+class HovProfile;
+
+namespace HovScreenParts {
+
+// Text 304 + the opponent group with the name: the profile's line on the lists.
+std::string ProfileLine(const HovProfile& profile);
+// The profile's settings take effect: speed, volumes, its seen tips on the menus'
+// overlay (the shown-tip flags cleared) and its screen mode. True when the mode
+// changed.
+bool ApplyProfile(HovScreenHost& host, const HovProfile& profile);
+
+}  // namespace HovScreenParts

@@ -714,9 +714,10 @@ bool Buttons(Context& c) {
         int dir = i < 3 ? -1 : 1, state = i % 3;
         OutlinedCircle(a.cr, 16 + (state == 2), 16 + (state == 2), 14,
                        state == 1 ? Pal::Moss : Pal::Deep);
-        cairo_move_to(a.cr, 16 - 6 * dir, 16);
-        cairo_line_to(a.cr, 16 + 5 * dir, 9);
-        cairo_line_to(a.cr, 16 + 5 * dir, 23);
+        // The tip points the way the arrow steps: left for the left arrow.
+        cairo_move_to(a.cr, 16 + 6 * dir, 16);
+        cairo_line_to(a.cr, 16 - 5 * dir, 9);
+        cairo_line_to(a.cr, 16 - 5 * dir, 23);
         cairo_close_path(a.cr);
         Set(a.cr, Pal::Cream);
         cairo_fill(a.cr);
