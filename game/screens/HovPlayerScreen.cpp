@@ -119,15 +119,8 @@ bool HovPlayerScreen::Init() {
     leftArrow = arrow(2, 0, bx + 155, by + 290);
     rightArrow = arrow(3, 3, leftArrow->x + 116, leftArrow->y);
 
-    const int w = boxPicture->Width();
-    const int h = boxPicture->Height();
     auto box = [&](int id, bool checked, int x, int y) {
-        auto* made = new Tamo::Checkbox(boxPicture, boxPicture, id, this);
-        made->uncheckedRect = Tamo::Rect(0, 0, w / 2, h);
-        made->checkedRect = Tamo::Rect(w / 2, 0, w / 2, h);
-        made->SetChecked(checked, false);
-        made->SetBounds(x, y, w / 2, h);
-        return made;
+        return HovScreenParts::MakeCheckbox(boxPicture, id, this, checked, x, y);
     };
     boxes[0] = box(4, false, bx + 145, leftArrow->y - 66);
     boxes[1] = box(5, true, boxes[0]->x + 86, boxes[0]->y);
@@ -298,13 +291,7 @@ void HovPlayerScreen::ButtonClick(int id) {
 
 void HovPlayerScreen::CheckboxChanged(int id, bool checked) {
     host->PlayGameSound(2);
-    Tamo::Checkbox* box = GetBox(id);
-    if (!checked) {
-        // Each pair always has one box checked.
-        box->SetChecked(true, false);
-        return;
-    }
     const int partner = id % 2 == 0 ? id + 1 : id - 1;
-    GetBox(partner)->SetChecked(false, false);
-    Invalidate();
+    if (HovScreenParts::KeepOneOfPairChecked(GetBox(id), GetBox(partner), checked))
+        Invalidate();
 }

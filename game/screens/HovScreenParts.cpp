@@ -3,6 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/fonts/ImageFont.h"
 #include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/Checkbox.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
@@ -58,6 +59,27 @@ int ButtonWidth(HovScreenHost& host, int kind) {
 void SetButtonEnabled(Tamo::ButtonWidget* button, bool enabled) {
     button->SetColorEntry(0, enabled ? kLabelColor : kGreyLabelColor);
     button->SetDisabled(!enabled);
+}
+
+Tamo::Checkbox* MakeCheckbox(Tamo::Image* picture, int id, Tamo::CheckboxListener* listener,
+                             bool checked, int x, int y) {
+    const int w = picture->Width();
+    const int h = picture->Height();
+    auto* box = new Tamo::Checkbox(picture, picture, id, listener);
+    box->uncheckedRect = Tamo::Rect(0, 0, w / 2, h);
+    box->checkedRect = Tamo::Rect(w / 2, 0, w / 2, h);
+    box->SetChecked(checked, false);
+    box->SetBounds(x, y, w / 2, h);
+    return box;
+}
+
+bool KeepOneOfPairChecked(Tamo::Checkbox* box, Tamo::Checkbox* partner, bool checked) {
+    if (!checked) {
+        box->SetChecked(true, false);
+        return false;
+    }
+    partner->SetChecked(false, false);
+    return true;
 }
 
 void Veil::Lay(Tamo::Graphics& g, HovScreenHost& host, bool behindWaits) {

@@ -10,6 +10,9 @@
 namespace Tamo {
 class ButtonListener;
 class ButtonWidget;
+class Checkbox;
+class CheckboxListener;
+class Image;
 class Graphics;
 class Widget;
 }  // namespace Tamo
@@ -42,6 +45,16 @@ Tamo::ButtonWidget* MakeButton(HovScreenHost& host, int id, Tamo::ButtonListener
 int ButtonWidth(HovScreenHost& host, int kind);
 // Greys and disables the button, or gives it back its white label.
 void SetButtonEnabled(Tamo::ButtonWidget* button, bool enabled);
+
+// A check box drawn from the two halves of `picture` (left unchecked, right
+// checked), half its width, set to `checked` without telling the listener. The
+// caller owns it.
+Tamo::Checkbox* MakeCheckbox(Tamo::Image* picture, int id, Tamo::CheckboxListener* listener,
+                             bool checked, int x, int y);
+// One of a pair of boxes changed: it keeps the pair to exactly one checked box (a
+// box unchecked is checked again, a box checked unchecks its partner). True when
+// the partner changed.
+bool KeepOneOfPairChecked(Tamo::Checkbox* box, Tamo::Checkbox* partner, bool checked);
 
 // The veil of a pop-up: the whole drawing area darkened once. Draw lays it when it
 // is not laid yet; a repaint of what lies behind lifts it (Lift).

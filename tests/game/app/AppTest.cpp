@@ -196,7 +196,6 @@ TEST(ScreenProtocol, AFailedInitHidesTheScreenAgain) {
 
 class GameAppTest : public ::testing::Test {
 protected:
-    void TearDown() override { HovOptionsScreen::initSucceeds = true; }
     TamoTest::TempHome home;
     TestGameApp app;
 };
@@ -273,7 +272,8 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
     app.ShowMenuScreen(false);
     EXPECT_EQ(PauseCounter, 0);
 
-    HovOptionsScreen::initSucceeds = false;
+    // Options whose background is missing: shown and hidden again, the count as it was.
+    app.missing = {FormatText(109, GetString(110))};
     app.ShowOptionsScreen(true);
     EXPECT_EQ(app.GetOptionsScreen(), nullptr);
     EXPECT_EQ(PauseCounter, 0);
