@@ -859,7 +859,9 @@ bool Menus(Context& c) {
     Canvas title(800, 600);
     Garden(title.cr, 800, 600, 99u);
     Rgb outline = Pal::Hedge;
-    Words(title.cr, c.faces.serifBold, 120, T(c.in, 8), 400, 170, Pal::Cream, Align::Centre,
+    // The name stands right of the player's block (x 100..350, y 130..300) and clear
+    // of the version line at (616, 486).
+    Words(title.cr, c.faces.serifBold, 120, T(c.in, 8), 590, 200, Pal::Cream, Align::Centre,
           &outline);
     if (!c.Save(title, PathOf(c.in, 113, T(c.in, 114)), true))
         return false;
