@@ -1,0 +1,429 @@
+// The screen walk: the real game started as main starts it, on the headless window
+// layer, the virtual clock and null audio in a temporary home, driven one update at
+// a time through the menu screens as a player would click them. Every target is
+// mapped to client coordinates through the manager's mouse mapping and confirmed
+// with FindWidgetAt first; an error box fails the walk. A PNG of every screen goes to
+// the review folder (TAMO_REVIEW_DIR/walk).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/util/Buffer.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/Checkbox.h"
+#include "framework/widgets/EditWidget.h"
+#include "framework/widgets/Slider.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/HovGameApp.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovProfile.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
+#include "game/screens/HovCreditsScreen.h"
+#include "game/screens/HovDeleteScreen.h"
+#include "game/screens/HovOptionsScreen.h"
+#include "game/screens/HovPlayerScreen.h"
+#include "game/screens/HovProfilesScreen.h"
+#include "game/screens/HovTitleScreen.h"
+#include "platform/system/Clock.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/system/Module.h"
+#include "platform/window/Headless.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Window.h"
+#include "tests/game/app/RecordingMusic.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace Headless = Platform::Window::Headless;
+
+// One step of the walk: true when it is done and the next may start.
+using Step = std::function<bool()>;
+
+class WalkApp : public HovGameApp {
+public:
+    void ShowErrorBox(const std::string& text) override {
+        ADD_FAILURE() << "error box: " << text;
+        boxes.push_back(text);
+    }
+    bool ChangeToWorkingFolder(const std::string&) override { return chdir(TAMO_GAME_DIR) == 0; }
+    // Accepts every song and never ends a track: the playlist draws nothing mid-walk.
+    std::unique_ptr<Tamo::MusicInterface> CreateMusicInterface(
+        Platform::Window::WindowHandle) override {
+        return std::make_unique<TamoTest::RecordingMusic>();
+    }
+    bool UpdateIfReady() override {
+        const bool updated = HovGameApp::UpdateIfReady();
+        if (updated && !finished)
+            Walk();
+        return updated;
+    }
+
+    Tamo::WidgetManager* Manager() const { return widgetManager.get(); }
+    bool FullScreen() const { return Headless::GetWindowState(mainWindow).fullScreen; }
+
+    std::deque<Step> steps;
+    std::vector<std::string> boxes;
+    bool finished = false;
+    int stepUpdates = 0;
+
+private:
+    void Walk() {
+        if (steps.empty()) {
+            finished = true;
+            return;
+        }
+        // A step that waits for ever fails the walk rather than the clock.
+        if (++stepUpdates > 3000) {
+            ADD_FAILURE() << "a step did not finish; " << steps.size() << " left";
+            finished = true;
+            Shutdown();
+            return;
+        }
+        if (steps.front()()) {
+            steps.pop_front();
+            stepUpdates = 0;
+        }
+    }
+};
+
+class ScreenWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TAMO_AUDIO", "null", 1);
+        setenv("TAMO_WINDOW", "headless", 1);
+        setenv("TAMO_CLOCK", "virtual", 1);
+        Platform::Clock::SetVirtual(true);
+        Platform::Clock::SetMainThread();
+        Platform::SetDebugOutputSilenced(true);
+        Platform::SetProgramFolderForTesting(TAMO_GAME_DIR);
+        ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
+        review = std::string(TAMO_REVIEW_DIR) + "/walk";
+        fs::create_directories(review);
+        app = std::make_unique<WalkApp>();
+        // A run that last ended in a window: the walk starts windowed.
+        ASSERT_TRUE(app->WriteRegistryInt("ScreenMode", 0));
+    }
+    void TearDown() override {
+        app.reset();
+        Platform::Window::Shutdown();
+    }
+
+    // ---- Steps ----
+    void Then(Step step) { app->steps.push_back(std::move(step)); }
+    void Wait(int updates) {
+        auto left = std::make_shared<int>(updates);
+        Then([left] { return --*left <= 0; });
+    }
+    void Until(std::function<bool()> condition) { Then(std::move(condition)); }
+    void Check(std::function<void()> check) {
+        Then([check] {
+            check();
+            return true;
+        });
+    }
+    void Frame(const std::string& name) {
+        // Ten updates for the draws to catch up, then the frame.
+        Wait(12);
+        Then([this, name] {
+            EXPECT_TRUE(Headless::WriteLastFrame(review + "/" + name + ".png")) << name;
+            return true;
+        });
+    }
+    // Moves onto the widget's centre (or the point dx, dy inside it) and clicks.
+    // Without settle the walk ends with the release (a click that ends the program).
+    void Click(std::function<Tamo::Widget*()> target, int clicks = 1, int dx = -1, int dy = -1,
+               bool settle = true) {
+        Then([this, target, dx, dy] {
+            Tamo::Widget* widget = target();
+            if (widget == nullptr)
+                return false;
+            Tamo::Point at = widget->GetScreenPosition();
+            int x = at.x + (dx >= 0 ? dx : widget->width / 2);
+            int y = at.y + (dy >= 0 ? dy : widget->height / 2);
+            int cx = x, cy = y;
+            ToClient(cx, cy);
+            // The client point must come back to the widget.
+            int mx = cx, my = cy, lx = 0, ly = 0;
+            app->Manager()->MapMousePosition(mx, my);
+            Tamo::Widget* found = app->Manager()->FindWidgetAt(mx, my, lx, ly);
+            EXPECT_EQ(found, widget) << "no way to click the target at " << x << "," << y;
+            if (found != widget) {
+                app->finished = true;
+                app->Shutdown();
+                return true;
+            }
+            Headless::InjectMouseMove(cx, cy);
+            return true;
+        });
+        Wait(2);
+        Then([] {
+            Headless::InjectMouseButton(0, true, 1);
+            return true;
+        });
+        Wait(2);
+        Then([] {
+            Headless::InjectMouseButton(0, false, 1);
+            return true;
+        });
+        if (clicks == 2) {
+            Wait(2);
+            Then([] {
+                Headless::InjectMouseButton(0, true, 2);
+                return true;
+            });
+            Wait(2);
+            Then([] {
+                Headless::InjectMouseButton(0, false, 2);
+                return true;
+            });
+        }
+        if (settle)
+            Wait(3);
+    }
+    // Drawing-area point to client point: the inverse of the manager's mapping.
+    void ToClient(int& x, int& y) const {
+        const Tamo::WidgetManager* m = app->Manager();
+        if (m->destinationRect.width != 0 && m->sourceRect.width != 0)
+            x = m->destinationRect.x +
+                static_cast<int>(std::lround((x - m->sourceRect.x + 0.5) *
+                                                 m->destinationRect.width / m->sourceRect.width -
+                                             0.5));
+        if (m->destinationRect.height != 0 && m->sourceRect.height != 0)
+            y = m->destinationRect.y +
+                static_cast<int>(std::lround((y - m->sourceRect.y + 0.5) *
+                                                 m->destinationRect.height / m->sourceRect.height -
+                                             0.5));
+    }
+    void Type(const std::string& utf8) {
+        Then([utf8] {
+            Headless::InjectText(utf8);
+            return true;
+        });
+        Wait(3);
+    }
+    void Key(uint32_t key, bool alt) {
+        Then([key, alt] {
+            Headless::InjectKey(key, true, false, false, alt);
+            return true;
+        });
+        Wait(2);
+        Then([key, alt] {
+            Headless::InjectKey(key, false, false, false, alt);
+            return true;
+        });
+        Wait(5);
+    }
+    // A new player through the player screen, then back on the title.
+    void CreatePlayer(const std::string& utf8) {
+        Until([this] { return app->GetPlayerScreen() != nullptr; });
+        Frame("player-" + std::to_string(players));
+        Type(utf8);
+        Check([this] { EXPECT_FALSE(app->GetPlayerScreen()->GetOkButton()->disabled); });
+        Click([this]() -> Tamo::Widget* {
+            return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetOkButton() : nullptr;
+        });
+        Until([this] { return app->GetPlayerScreen() == nullptr; });
+        ++players;
+    }
+    Tamo::Widget* TitleButton(int id) {
+        return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(id) : nullptr;
+    }
+    int ProfileSlotOf(const std::string& name) {
+        for (int i = 0; i < kProfileSlotCount; ++i)
+            if (gProfileSlots[i] && gProfileSlots[i]->IsValid() &&
+                gProfileSlots[i]->GetName() == name)
+                return i;
+        return -1;
+    }
+    int RegistryProfile() {
+        int id = -2;
+        app->ReadRegistryInt(GetString(HovTexts::kProfileValueName), id);
+        return id;
+    }
+
+    TamoTest::TempHome home;
+    std::string review;
+    std::unique_ptr<WalkApp> app;
+    int players = 0;
+};
+
+TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
+    const std::string zoe = "Zo\xEB";  // what "Zoë" types: Windows-1252
+    // ---- After the splash, the player screen for slot 0 lies over the title ----
+    Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
+    Check([this] {
+        EXPECT_EQ(app->GetPlayerScreen()->GetSlot(), 0);
+        EXPECT_TRUE(app->GetPlayerScreen()->GetOkButton()->disabled);
+        EXPECT_FALSE(app->FullScreen());
+    });
+    CreatePlayer("Zoë");
+    Check([this, zoe] {
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_EQ(gCurrentProfile->GetName(), zoe);
+        EXPECT_EQ(gCurrentProfile->GetId(), 0);
+        HovProfile reloaded(app.get(), 0);
+        ASSERT_TRUE(app->LoadProfile(&reloaded));
+        EXPECT_EQ(EncodeProfile(reloaded), EncodeProfile(*gCurrentProfile));
+        EXPECT_EQ(RegistryProfile(), 0);
+        // A new profile is not windowed.
+        EXPECT_TRUE(app->FullScreen());
+    });
+    Frame("title");
+
+    // ---- Profiles: a second player from the new entry, selection, deletion ----
+    Click([this] { return TitleButton(0); });
+    Until([this] { return app->GetProfilesScreen() != nullptr; });
+    Frame("profiles");
+    Click([] { return GetProfileSlot(1); }, 2);
+    CreatePlayer("Ash");
+    Check([this] {
+        EXPECT_EQ(gCurrentProfile->GetName(), "Ash");
+        EXPECT_EQ(ProfileSlotOf("Ash"), 0);
+        EXPECT_EQ(RegistryProfile(), gCurrentProfile->GetId());
+    });
+    Click([this] { return TitleButton(0); });
+    Until([this] { return app->GetProfilesScreen() != nullptr; });
+    Click([this, zoe] { return GetProfileSlot(ProfileSlotOf(zoe)); });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetSelectButton() : nullptr;
+    });
+    Until([this] { return app->GetProfilesScreen() == nullptr; });
+    Check([this, zoe] {
+        EXPECT_EQ(gCurrentProfile->GetName(), zoe);
+        EXPECT_EQ(RegistryProfile(), 0);
+    });
+    Click([this] { return TitleButton(0); });
+    Until([this] { return app->GetProfilesScreen() != nullptr; });
+    Click([this, zoe] { return GetProfileSlot(ProfileSlotOf(zoe)); });
+    auto deleteButton = [this]() -> Tamo::Widget* {
+        return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetDeleteButton() : nullptr;
+    };
+    Click(deleteButton);
+    Until([this] { return app->GetDeleteScreen() != nullptr; });
+    Frame("delete");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetDeleteScreen() ? app->GetDeleteScreen()->GetButton(1) : nullptr;
+    });
+    Until([this] { return app->GetDeleteScreen() == nullptr; });
+    Check([this, zoe] { EXPECT_NE(ProfileSlotOf(zoe), -1); });
+    Click(deleteButton);
+    Until([this] { return app->GetDeleteScreen() != nullptr; });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetDeleteScreen() ? app->GetDeleteScreen()->GetButton(0) : nullptr;
+    });
+    Until([this] { return app->GetDeleteScreen() == nullptr; });
+    Check([this, zoe] {
+        EXPECT_EQ(ProfileSlotOf(zoe), -1);
+        EXPECT_FALSE(fs::exists(ProfileFileName(*app, 0)));
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_EQ(gCurrentProfile->GetName(), "Ash");
+        EXPECT_EQ(RegistryProfile(), gCurrentProfile->GetId());
+        // Ash plays full screen, as Zoë did: nothing to switch.
+        EXPECT_TRUE(app->FullScreen());
+    });
+    Click([] { return GetProfileSlot(1); });
+    Check([this] { EXPECT_TRUE(app->GetProfilesScreen()->GetDeleteButton()->disabled); });
+    Frame("profiles-after-delete");
+    Click([] { return GetProfileSlot(0); });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetSelectButton() : nullptr;
+    });
+    Until([this] { return app->GetProfilesScreen() == nullptr; });
+
+    // ---- Options: a live music change that Cancel takes back exactly ----
+    auto kept = std::make_shared<double>(0.0);
+    Click([this] { return TitleButton(3); });
+    Until([this] { return app->GetOptionsScreen() != nullptr; });
+    Check([this, kept] {
+        *kept = app->musicVolume;
+        EXPECT_EQ(PauseCounter, 1);
+    });
+    Frame("options");
+    auto options = [this] { return app->GetOptionsScreen(); };
+    Click(
+        [options]() -> Tamo::Widget* {
+            return options() ? options()->GetSlider(HovOptionsScreen::kMusicSlider) : nullptr;
+        },
+        1, 330, 5);
+    Check([this, kept] { EXPECT_NE(app->musicVolume, *kept); });
+    Click([options]() -> Tamo::Widget* { return options() ? options()->GetButton(1) : nullptr; });
+    Until([this] { return app->GetOptionsScreen() == nullptr; });
+    Check([this, kept] {
+        EXPECT_EQ(app->musicVolume, *kept);
+        EXPECT_EQ(PauseCounter, 0);
+    });
+
+    // ---- Options: Alt+Enter twice with both boxes following, then the window ----
+    Click([this] { return TitleButton(3); });
+    Until([this] { return app->GetOptionsScreen() != nullptr; });
+    Key(Platform::Window::VK_RETURN, true);
+    Check([this, options] {
+        EXPECT_FALSE(app->FullScreen());
+        EXPECT_TRUE(options()->GetBox(HovOptionsScreen::kWindowedBox)->checked);
+        EXPECT_FALSE(options()->GetBox(HovOptionsScreen::kFullScreenBox)->checked);
+    });
+    Key(Platform::Window::VK_RETURN, true);
+    Check([this, options] {
+        EXPECT_TRUE(app->FullScreen());
+        EXPECT_FALSE(options()->GetBox(HovOptionsScreen::kWindowedBox)->checked);
+    });
+    Click(
+        [options]() -> Tamo::Widget* {
+            return options() ? options()->GetSlider(HovOptionsScreen::kSpeedSlider) : nullptr;
+        },
+        1, 360, 5);
+    Click([options]() -> Tamo::Widget* {
+        return options() ? options()->GetBox(HovOptionsScreen::kWindowedBox) : nullptr;
+    });
+    Click([options]() -> Tamo::Widget* { return options() ? options()->GetButton(0) : nullptr; });
+    Until([this] { return app->GetOptionsScreen() == nullptr; });
+    Check([this] {
+        EXPECT_FALSE(app->FullScreen());
+        HovProfile reloaded(app.get(), gCurrentProfile->GetId());
+        ASSERT_TRUE(app->LoadProfile(&reloaded));
+        EXPECT_TRUE(reloaded.IsWindowed());
+        EXPECT_GT(reloaded.GetSpeed(), 0.9f);
+        EXPECT_TRUE(reloaded.IsTipSeen(4));
+    });
+
+    // ---- Credits, both pages ----
+    Click([this] { return TitleButton(4); });
+    Until([this] { return app->GetCreditsScreen() != nullptr; });
+    Frame("credits-1");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetCreditsScreen() ? app->GetCreditsScreen()->GetPageButton() : nullptr;
+    });
+    Frame("credits-2");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetCreditsScreen() ? app->GetCreditsScreen()->GetCloseButton() : nullptr;
+    });
+    Until([this] { return app->GetCreditsScreen() == nullptr; });
+    Check([] { EXPECT_EQ(PauseCounter, 0); });
+
+    // ---- The title's quit ends the program in order ----
+    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+    EXPECT_TRUE(app->boxes.empty());
+    EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode() <= 0, true);
+    // The settings were saved on the way out, with the current player.
+    int id = -2;
+    ASSERT_TRUE(app->ReadRegistryInt(GetString(HovTexts::kProfileValueName), id));
+    EXPECT_EQ(id, gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1);
+}
+
+}  // namespace
