@@ -24,11 +24,15 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
 #include "game/logic/HovGlobals.h"
+#include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovCreditsScreen.h"
 #include "game/screens/HovDeleteScreen.h"
+#include "game/screens/HovMenuScreen.h"
+#include "game/screens/HovQuitScreen.h"
+#include "game/screens/HovTutorial.h"
 #include "game/screens/HovOptionsScreen.h"
 #include "game/screens/HovPlayerScreen.h"
 #include "game/screens/HovProfilesScreen.h"
@@ -410,6 +414,93 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     });
     Until([this] { return app->GetCreditsScreen() == nullptr; });
     Check([] { EXPECT_EQ(PauseCounter, 0); });
+
+    // ---- A game: the in-game menu and the quit question over the card table ----
+    Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
+    Until([this] { return app->GetBoard() != nullptr; });
+    Check([this] {
+        EXPECT_EQ(app->GetTitleScreen(), nullptr);
+        EXPECT_EQ(PauseCounter, 0);
+    });
+    // The card table's menu button opens it (its issue builds the button).
+    auto openMenu = [this] {
+        Then([this] {
+            app->ShowMenuScreen(true);
+            return true;
+        });
+        Until([this] { return app->GetMenuScreen() != nullptr; });
+    };
+    auto menuButton = [this](int id) {
+        return [this, id]() -> Tamo::Widget* {
+            return app->GetMenuScreen() ? app->GetMenuScreen()->GetButton(id) : nullptr;
+        };
+    };
+    auto quitButton = [this](int id) {
+        return [this, id]() -> Tamo::Widget* {
+            return app->GetQuitScreen() ? app->GetQuitScreen()->GetButton(id) : nullptr;
+        };
+    };
+    openMenu();
+    Check([] { EXPECT_EQ(PauseCounter, 1); });
+    Frame("menu");
+    // Options from the menu: the pause never drops between the two.
+    Click(menuButton(2));
+    Until([this] { return app->GetOptionsScreen() != nullptr; });
+    Check([this] {
+        EXPECT_EQ(app->GetMenuScreen(), nullptr);
+        EXPECT_EQ(PauseCounter, 1);
+    });
+    Click([options]() -> Tamo::Widget* { return options() ? options()->GetButton(1) : nullptr; });
+    Until([this] { return app->GetOptionsScreen() == nullptr; });
+    Check([] { EXPECT_EQ(PauseCounter, 0); });
+    // Help twice: the tip each time, the profile saved only the first time.
+    auto saves = std::make_shared<fs::file_time_type>();
+    for (int time = 0; time < 2; ++time) {
+        openMenu();
+        Check([this, saves, time] {
+            if (time == 1)
+                *saves = fs::last_write_time(ProfileFileName(*app, gCurrentProfile->GetId()));
+        });
+        Click(menuButton(1));
+        Until([this] { return app->GetMenuScreen() == nullptr; });
+        Check([this, saves, time] {
+            EXPECT_EQ(app->GetGameTutorial()->lastTrigger, 50);
+            EXPECT_TRUE(gCurrentProfile->IsTipSeen(5));
+            if (time == 1) {
+                EXPECT_EQ(fs::last_write_time(ProfileFileName(*app, gCurrentProfile->GetId())),
+                          *saves);
+            }
+            EXPECT_EQ(PauseCounter, 0);
+        });
+    }
+    // Leave, then back to the game from the quit question.
+    openMenu();
+    Click(menuButton(3));
+    Until([this] { return app->GetQuitScreen() != nullptr; });
+    Check([this] {
+        EXPECT_EQ(app->GetMenuScreen(), nullptr);
+        EXPECT_EQ(PauseCounter, 1);
+    });
+    Frame("quit");
+    Click(quitButton(0));
+    Until([this] { return app->GetQuitScreen() == nullptr; });
+    Check([this] {
+        EXPECT_NE(app->GetBoard(), nullptr);
+        EXPECT_EQ(PauseCounter, 0);
+    });
+    // Leave and end the game: the title with the levels screen above it.
+    openMenu();
+    Click(menuButton(3));
+    Until([this] { return app->GetQuitScreen() != nullptr; });
+    Click(quitButton(1));
+    Until([this] { return app->GetQuitScreen() == nullptr; });
+    Check([this] {
+        EXPECT_EQ(app->GetBoard(), nullptr);
+        EXPECT_NE(app->GetTitleScreen(), nullptr);
+        EXPECT_NE(app->GetLevelsScreen(), nullptr);
+        EXPECT_EQ(PauseCounter, 0);
+        app->ShowLevelsScreen(false);
+    });
 
     // ---- The title's quit ends the program in order ----
     Click([this] { return TitleButton(5); }, 1, -1, -1, false);
