@@ -31,12 +31,12 @@
 #include "game/screens/HovCreditsScreen.h"
 #include "game/screens/HovDeleteScreen.h"
 #include "game/screens/HovMenuScreen.h"
-#include "game/screens/HovQuitScreen.h"
-#include "game/screens/HovTutorial.h"
 #include "game/screens/HovOptionsScreen.h"
 #include "game/screens/HovPlayerScreen.h"
 #include "game/screens/HovProfilesScreen.h"
+#include "game/screens/HovQuitScreen.h"
 #include "game/screens/HovTitleScreen.h"
+#include "game/screens/HovTutorial.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/system/Module.h"
@@ -240,6 +240,108 @@ protected:
         Until([this] { return app->GetPlayerScreen() == nullptr; });
         ++players;
     }
+    // The frame's rectangle of a drawing-area rectangle (the frame is the area scaled
+    // into its letterbox in full screen).
+    Tamo::Rect FrameRect(const Headless::Frame& frame, Tamo::Rect area) const {
+        const int w = app->width, h = app->height;
+        double scale =
+            std::min(static_cast<double>(frame.width) / w, static_cast<double>(frame.height) / h);
+        int left = static_cast<int>((frame.width - w * scale) / 2);
+        int top = static_cast<int>((frame.height - h * scale) / 2);
+        return Tamo::Rect(left + static_cast<int>(area.x * scale),
+                          top + static_cast<int>(area.y * scale),
+                          static_cast<int>(std::ceil(area.width * scale)),
+                          static_cast<int>(std::ceil(area.height * scale)));
+    }
+    // Pixels of `now` outside the pop-up's picture (and off the letterbox) that are
+    // not `beneath` at half brightness, give or take the scaling's rounding.
+    // The mouse cursor is drawn into the frames where the mouse was: its box is left
+    // out of both.
+    int VeilMisses(const Headless::Frame& beneath, const Headless::Frame& now, Tamo::Rect picture,
+                   std::vector<Tamo::Point> cursors) {
+        if (beneath.width != now.width || beneath.height != now.height || now.pixels.empty())
+            return -1;
+        Tamo::Rect inside = FrameRect(now, picture);
+        Tamo::Rect area = FrameRect(now, Tamo::Rect(0, 0, app->width, app->height));
+        std::vector<Tamo::Rect> cursorBoxes;
+        for (Tamo::Point at : cursors)
+            cursorBoxes.push_back(FrameRect(now, Tamo::Rect(at.x - 4, at.y - 4, 44, 44)));
+        auto underCursor = [&](int x, int y) {
+            for (const Tamo::Rect& r : cursorBoxes)
+                if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height)
+                    return true;
+            return false;
+        };
+        int misses = 0;
+        for (int y = area.y + 2; y < area.y + area.height - 2; ++y)
+            for (int x = area.x + 2; x < area.x + area.width - 2; ++x) {
+                if (x >= inside.x - 3 && x < inside.x + inside.width + 3 && y >= inside.y - 3 &&
+                    y < inside.y + inside.height + 3)
+                    continue;
+                if (underCursor(x, y))
+                    continue;
+                uint32_t b = beneath.pixels[static_cast<size_t>(y) * now.width + x];
+                uint32_t n = now.pixels[static_cast<size_t>(y) * now.width + x];
+                for (int shift : {0, 8, 16}) {
+                    int want = static_cast<int>((b >> shift) & 0xFF) / 2;
+                    int got = static_cast<int>((n >> shift) & 0xFF);
+                    if (std::abs(want - got) > 2) {
+                        ++misses;
+                        break;
+                    }
+                }
+            }
+        return misses;
+    }
+    // Checks the veil of the pop-up whose picture lies at `picture` against the frame
+    // kept in `beneath`.
+    struct Kept {
+        Headless::Frame frame;
+        Tamo::Point mouse;
+    };
+    Tamo::Point Mouse() const {
+        return Tamo::Point(app->Manager()->mouseX, app->Manager()->mouseY);
+    }
+    void VeilHolds(std::shared_ptr<Kept> beneath, std::function<Tamo::Rect()> picture,
+                   const std::string& when) {
+        Wait(12);
+        Check([this, beneath, picture, when] {
+            const int misses = VeilMisses(beneath->frame, Headless::LastFrame(), picture(),
+                                          {beneath->mouse, Mouse()});
+            EXPECT_EQ(misses, 0) << when;
+            if (misses != 0)
+                Headless::WriteLastFrame(review + "/veil-missed.png");
+        });
+    }
+    void Keep(std::shared_ptr<Kept> kept) {
+        Wait(12);
+        Check([this, kept] {
+            kept->frame = Headless::LastFrame();
+            kept->mouse = Mouse();
+        });
+    }
+    // No white pixel on a disabled button's label, some on an enabled one.
+    void LabelIsGrey(std::function<Tamo::Widget*()> button, bool grey) {
+        Wait(12);
+        Check([this, button, grey] {
+            Tamo::Widget* widget = button();
+            ASSERT_NE(widget, nullptr);
+            Headless::Frame frame = Headless::LastFrame();
+            Tamo::Point at = widget->GetScreenPosition();
+            Tamo::Rect r = FrameRect(frame, Tamo::Rect(at.x, at.y, widget->width, widget->height));
+            int white = 0;
+            for (int y = r.y; y < r.y + r.height; ++y)
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    uint32_t p = frame.pixels[static_cast<size_t>(y) * frame.width + x];
+                    white +=
+                        ((p >> 16) & 0xFF) >= 235 && ((p >> 8) & 0xFF) >= 235 && (p & 0xFF) >= 235;
+                }
+            if (grey)
+                EXPECT_EQ(white, 0);
+            else
+                EXPECT_GT(white, 10);
+        });
+    }
     Tamo::Widget* TitleButton(int id) {
         return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(id) : nullptr;
     }
@@ -271,6 +373,7 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         EXPECT_TRUE(app->GetPlayerScreen()->GetOkButton()->disabled);
         EXPECT_FALSE(app->FullScreen());
     });
+    LabelIsGrey([this]() -> Tamo::Widget* { return app->GetPlayerScreen()->GetOkButton(); }, true);
     CreatePlayer("Zoë");
     Check([this, zoe] {
         ASSERT_NE(gCurrentProfile, nullptr);
@@ -286,8 +389,17 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Frame("title");
 
     // ---- Profiles: a second player from the new entry, selection, deletion ----
+    auto title = std::make_shared<Kept>();
+    Keep(title);
+    auto profilesPicture = [this] {
+        HovProfilesScreen* screen = app->GetProfilesScreen();
+        return Tamo::Rect(screen->BackgroundLeft(), screen->BackgroundTop(), 500, 560);
+    };
     Click([this] { return TitleButton(0); });
     Until([this] { return app->GetProfilesScreen() != nullptr; });
+    VeilHolds(title, profilesPicture, "the profiles list opened");
+    Wait(100);
+    VeilHolds(title, profilesPicture, "ten repaints later");
     Frame("profiles");
     Click([] { return GetProfileSlot(1); }, 2);
     CreatePlayer("Ash");
@@ -313,8 +425,23 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     auto deleteButton = [this]() -> Tamo::Widget* {
         return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetDeleteButton() : nullptr;
     };
+    // What lies beneath the question: the list over the title.
+    auto list = std::make_shared<Kept>();
+    Keep(list);
+    auto questionPicture = [] { return Tamo::Rect((800 - 360) / 2, 75, 360, 230); };
     Click(deleteButton);
     Until([this] { return app->GetDeleteScreen() != nullptr; });
+    VeilHolds(list, questionPicture, "the delete question opened");
+    // A hover over the question's button repaints it; both veils stay.
+    Then([this] {
+        Tamo::Widget* keep = app->GetDeleteScreen()->GetButton(1);
+        Tamo::Point at = keep->GetScreenPosition();
+        int x = at.x + keep->width / 2, y = at.y + keep->height / 2;
+        ToClient(x, y);
+        Headless::InjectMouseMove(x, y);
+        return true;
+    });
+    VeilHolds(list, questionPicture, "a button of the question hovered");
     Frame("delete");
     Click([this]() -> Tamo::Widget* {
         return app->GetDeleteScreen() ? app->GetDeleteScreen()->GetButton(1) : nullptr;
@@ -336,8 +463,10 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         // Ash plays full screen, as Zoë did: nothing to switch.
         EXPECT_TRUE(app->FullScreen());
     });
+    VeilHolds(title, profilesPicture, "a profile deleted");
     Click([] { return GetProfileSlot(1); });
     Check([this] { EXPECT_TRUE(app->GetProfilesScreen()->GetDeleteButton()->disabled); });
+    LabelIsGrey(deleteButton, true);
     Frame("profiles-after-delete");
     Click([] { return GetProfileSlot(0); });
     Click([this]() -> Tamo::Widget* {
