@@ -26,6 +26,7 @@
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
+#include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovCreditsScreen.h"
@@ -500,6 +501,36 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     // ---- Options: Alt+Enter twice with both boxes following, then the window ----
     Click([this] { return TitleButton(3); });
     Until([this] { return app->GetOptionsScreen() != nullptr; });
+    // The speed row's tip: shown from the 21st update of rest for its 200 updates
+    // (two lines), then not again while the mouse rests.
+    Then([this] {
+        int x = 300, y = 190;
+        ToClient(x, y);
+        Headless::InjectMouseMove(x, y);
+        return true;
+    });
+    Wait(2);
+    {
+        auto moved = std::make_shared<int64_t>(0);
+        auto seen = std::make_shared<int>(0);
+        Then([this, moved] {
+            *moved = app->Manager()->lastMouseMoveStep;
+            return true;
+        });
+        Then([this, moved, seen, options] {
+            const int64_t rest = int64_t{app->Manager()->updateCount} - *moved;
+            HovOptionsScreen* screen = options();
+            const int64_t end = 21 + 200 + screen->GetExtraTime();
+            EXPECT_EQ(screen->HasToolTip(), rest > 20 && rest < end) << "after " << rest;
+            if (screen->HasToolTip() && ++*seen == 30)
+                Headless::WriteLastFrame(review + "/options-tip.png");
+            return rest > end + 100;
+        });
+        Check([this, seen] {
+            EXPECT_GE(*seen, 200);
+            EXPECT_EQ(app->GetOptionsScreen()->GetToolTipText(), FormatText(503));
+        });
+    }
     Key(Platform::Window::VK_RETURN, true);
     Check([this, options] {
         EXPECT_FALSE(app->FullScreen());
