@@ -16,6 +16,7 @@
 #include "game/logic/HovProfile.h"
 #include "game/screens/HovAwardsScreen.h"
 #include "game/widgets/HovAwardPictures.h"
+#include "tests/game/logic/RepositoryData.h"
 #include "tests/game/screens/FakeScreenHost.h"
 #include "tests/support/DrawingFakes.h"
 #include "tests/support/TempHome.h"
@@ -30,12 +31,8 @@ using TamoTest::RecordingImage;
 class AwardsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char* here = getcwd(nullptr, 0);
-        ASSERT_EQ(chdir((std::string(std::getenv("TAMO_SOURCE_DIR")) + "/data").c_str()), 0);
-        const bool read = HovLevel::LoadLevels(&host);
-        EXPECT_EQ(chdir(here), 0);
-        std::free(here);
-        ASSERT_TRUE(read) << (host.boxes.empty() ? "" : host.boxes.front());
+        ASSERT_TRUE(TamoTest::LoadRepositoryLevels(host))
+            << (host.boxes.empty() ? "" : host.boxes.front());
         profile.SetName("Zoe");
         profile.SetOpponentGroup(1);
         gCurrentProfile = &profile;
