@@ -12,6 +12,7 @@
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovClassPicture.h"
+#include "game/screens/HovLevelProgress.h"
 #include "game/screens/HovScreenParts.h"
 #include "game/widgets/HovAwardPictures.h"
 
@@ -43,13 +44,10 @@ constexpr int kBestScore = 287;
 constexpr int kWidestWin = 288;
 constexpr int kYou = 397;
 constexpr int kCountWords = 472;
-constexpr int kStarWords = 479;
-constexpr int kStarsToOpen = 487;      // 488 for more than one
-constexpr int kStarsToComplete = 489;  // 490 for more than one
-constexpr int kAllBedsAward = 491;     // 492 earned
-constexpr int kScoreAward = 493;       // 494 earned
-constexpr int kSetsAward = 495;        // 496 earned
-constexpr int kStreakAward = 497;      // 498, 499 with a streak of 1, 2
+constexpr int kAllBedsAward = 491;  // 492 earned
+constexpr int kScoreAward = 493;    // 494 earned
+constexpr int kSetsAward = 495;     // 496 earned
+constexpr int kStreakAward = 497;   // 498, 499 with a streak of 1, 2
 constexpr int kStreakAwardWon = 500;
 constexpr int kFirstTrophyTip = 557;
 constexpr int kHeading = 1;
@@ -134,19 +132,7 @@ void HovAwardsScreen::FreeClassResources() {
 }
 
 int HovAwardsScreen::SpreadProgress() {
-    int rest = gCurrentProfile != nullptr ? gCurrentProfile->GetProgress() : 0;
-    int reached = -1;
-    for (int i = 0; i < HovLevel::kLevelCount; ++i) {
-        HovLevel* level = HovLevel::GetLevel(i);
-        if (level == nullptr)
-            continue;
-        // Tested before the minimum: a level its predecessors exactly fill is open.
-        level->SetProgress(rest < 0 ? -1 : std::min(rest, level->GetCapacity()));
-        rest -= level->GetCapacity();
-        if (rest < 0 && reached == -1)
-            reached = i;
-    }
-    return reached == -1 ? HovLevel::kLevelCount - 1 : reached;
+    return SpreadLevelProgress();
 }
 
 // ---- Instance resources ----
@@ -309,15 +295,7 @@ void HovAwardsScreen::DrawRow(Tamo::Graphics& g, int row) const {
         }
     }
 
-    const int capacity = level->GetCapacity();
-    const int progress = level->GetProgress();
-    int x = 412 - 15 * capacity;
-    for (int i = 0; i < capacity; ++i, x += 30) {
-        if (i < progress)
-            DrawPicture(g, HovAwardPictures::EarnedPip, x, y + 6);
-        else
-            DrawPicture(g, HovAwardPictures::OpenPip, x - 2, y + 4);
-    }
+    DrawLevelPips(g, *level, 412, y + 6);
 
     for (int award = 0; award < HovAwardPictures::kAwardIconCount; ++award) {
         if ((flags & kAwardBits[award]) != 0) {
@@ -366,12 +344,7 @@ bool HovAwardsScreen::GetRowToolTip(int x, int y, std::string& text) const {
         const int flags = profile.GetLevelFlags(L);
         const int capacity = level->GetCapacity();
         if (x >= 408 - 15 * capacity && x <= 408 + 15 * capacity) {
-            const int r = level->GetProgress() > 0 ? capacity - level->GetProgress() : capacity;
-            const std::string stars = GetString(kStarWords + r);
-            if (L < HovLevel::kLevelCount - 1)
-                text = FormatText(kStarsToOpen + (r == 1 ? 0 : 1), L + 1, stars, L + 2);
-            else
-                text = FormatText(kStarsToComplete + (r == 1 ? 0 : 1), L + 1, stars);
+            text = LevelStarsTip(*level);
             return true;
         }
         auto earned = [flags](int award) { return (flags & kAwardBits[award]) != 0 ? 1 : 0; };

@@ -47,7 +47,7 @@ public:
     // What the pop-ups and paged screens need of loading: their text fonts and the
     // button pictures.
     void LoadPopupResources() {
-        for (int n : {HovTexts::kProfileListFont, 28, 30})
+        for (int n : {HovTexts::kProfileListFont, 27, 28, 30})
             fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
                 this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
                           GetString(n));
@@ -437,6 +437,7 @@ TEST_F(GameAppTest, ALevelWhosePicturesDoNotLoadLeavesNoLevelAndKeepsTheMenus) {
     bool laterLoaded = false;
     app.loaders[HovLoader::BonusLevel].load = [&] { return laterLoaded = true; };
     HovLevel one(0);
+    app.LoadPopupResources();
     app.ShowTitleScreen(true);
     app.ShowLevelsScreen(true);
     EXPECT_FALSE(app.StartGame(&one));
