@@ -18,22 +18,14 @@
 
 namespace {
 
-constexpr int kBackdropFormat = 109;
-constexpr int kMenusFolder = 110;
 constexpr int kAwardsFolder = 167;
-constexpr int kPageFormat = 168;
 constexpr int kEarnedPipFormat = 170;
 constexpr int kOpenPipFormat = 171;
 constexpr int kAwardIconFormat = 173;
 constexpr int kMissingIconFormat = 174;
 constexpr int kTrophyFormat = 177;
 constexpr int kSmallTrophyFormat = 178;
-constexpr int kRowFont = 28;
-constexpr int kTitleFont = 30;
 
-constexpr int kCloseLabel = 275;
-constexpr int kFirstPagesLabel = 276;
-constexpr int kLastPagesLabel = 277;
 constexpr int kFirstTrophyName = 278;
 constexpr int kProfileLine = 282;
 constexpr int kLevelLine = 283;
@@ -51,8 +43,6 @@ constexpr int kStreakAward = 497;   // 498, 499 with a streak of 1, 2
 constexpr int kStreakAwardWon = 500;
 constexpr int kFirstTrophyTip = 557;
 constexpr int kHeading = 1;
-
-constexpr int kButtonTop = 490;
 
 // LevelFlags bits.
 constexpr int kPlayed = 1;
@@ -83,9 +73,13 @@ void DrawTwice(Tamo::Graphics& g, const std::string& text, int x, int y) {
 
 }  // namespace
 
+// Page pictures "awards\page1" and 2; fonts 28 (rows) and 30 (titles); labels.
+constexpr HovPagedScreen::Texts kAwardsTexts{kAwardsFolder, 168, {28, 30}, 275, 276, 277};
+
 HovAwardsScreen::HovAwardsScreen(int startPage, HovScreenHost* screenHost)
-    : HovToolTipScreen(screenHost), host(screenHost), page(startPage) {
+    : HovPagedScreen(screenHost, kAwardsTexts) {
     depthOrder = 2;
+    page = startPage;
     if (page < 0)
         page = SpreadProgress() / kRowsPerPage;
     page = std::clamp(page, 0, kPageCount - 1);
@@ -135,67 +129,24 @@ int HovAwardsScreen::SpreadProgress() {
     return SpreadLevelProgress();
 }
 
-// ---- Instance resources ----
-
-bool HovAwardsScreen::LoadResources() {
-    rowFont = host->GetFont(kRowFont);
-    titleFont = host->GetFont(kTitleFont);
-    bool good = rowFont != nullptr && titleFont != nullptr;
-    const std::string folder = GetString(kAwardsFolder);
-    for (int i = 0; i < kPageCount; ++i)
-        good = HovScreenParts::LoadPictureOnce(*host, pagePictures[i],
-                                               FormatText(kPageFormat, folder, i + 1)) &&
-               good;
-    good = HovScreenParts::LoadPictureOnce(*host, background,
-                                           FormatText(kBackdropFormat, GetString(kMenusFolder))) &&
-           good;
-    return good;
-}
-
-void HovAwardsScreen::FreeResources() {
-    rowFont = titleFont = nullptr;
-    for (auto& picture : pagePictures)
-        picture.reset();
-    background.reset();
-}
-
 bool HovAwardsScreen::Init() {
     if (!LoadResources())
         return false;
-    CenterOnBackground(background.get());
-    SetToolTipBounds(width, 0);
-    HovScreenParts::MakePageButtons(*host, this, GetString(kCloseLabel), kButtonTop, closeButton,
-                                    pageButton);
-    AddChild(closeButton);
-    AddChild(pageButton);
+    SetUpPage();
     SetPageButtonLabel();
     RenderPageSnapshot();
     return true;
 }
 
 void HovAwardsScreen::Shutdown() {
-    RemoveAllChildren(false, false);
-    HovScreenParts::ReleaseButtons(host, {&closeButton, &pageButton});
-    snapshot.Free();
-    FreeResources();
-}
-
-void HovAwardsScreen::SetPageButtonLabel() {
-    if (pageButton == nullptr)
-        return;
-    pageButton->label = GetString(page == 0 ? kLastPagesLabel : kFirstPagesLabel);
-    pageButton->Invalidate();
-}
-
-void HovAwardsScreen::RenderPageSnapshot() {
-    snapshot.Render(*host, *this, background.get(), pagePictures[page].get());
+    ShutDownPage();
 }
 
 int HovAwardsScreen::MeasureProfileLine() const {
-    if (gCurrentProfile == nullptr || titleFont == nullptr)
+    if (gCurrentProfile == nullptr || TitleFont() == nullptr)
         return 0;
-    return titleFont->StringWidth(FormatText(kProfileLine, gCurrentProfile->GetName(),
-                                             gCurrentProfile->GetOpponentGroupText()));
+    return TitleFont()->StringWidth(FormatText(kProfileLine, gCurrentProfile->GetName(),
+                                               gCurrentProfile->GetOpponentGroupText()));
 }
 
 // ---- Events ----
@@ -221,16 +172,7 @@ void HovAwardsScreen::ButtonClick(int id) {
 // ---- Drawing ----
 
 void HovAwardsScreen::Draw(Tamo::Graphics& g) {
-    if (!snapshot.IsRendering()) {
-        QueueToolTip(kToolTipPriority);
-        if (snapshot.IsValid()) {
-            g.DrawImage(snapshot.GetPicture(), 0, 0);
-            return;
-        }
-        DrawPicture(g, background.get(), 0, 0);
-        DrawPicture(g, pagePictures[page].get(), 0, 0);
-    }
-    if (gCurrentProfile == nullptr)
+    if (DrawPageBackground(g) || gCurrentProfile == nullptr)
         return;
     g.SetColor(Tamo::Color(255, 255, 255));
     DrawProfileBlock(g);
@@ -256,10 +198,10 @@ void HovAwardsScreen::DrawProfileBlock(Tamo::Graphics& g) const {
         g.DrawImage(portrait, x, 116 - portrait->Height());
         x += portrait->Width() + 5;
     }
-    if (titleFont != nullptr) {
-        g.SetFont(titleFont);
+    if (TitleFont() != nullptr) {
+        g.SetFont(TitleFont());
         g.DrawString(FormatText(kProfileLine, profile.GetName(), profile.GetOpponentGroupText()), x,
-                     94 + titleFont->Ascent());
+                     94 + TitleFont()->Ascent());
     }
 }
 
@@ -272,17 +214,17 @@ void HovAwardsScreen::DrawRow(Tamo::Graphics& g, int row) const {
     const int y = kRowTop + kRowStep * row;
     g.DrawRect(102, y - 10, 592, 70);
 
-    if (titleFont != nullptr) {
-        g.SetFont(titleFont);
+    if (TitleFont() != nullptr) {
+        g.SetFont(TitleFont());
         const std::string title = level->IsLocked()
                                       ? FormatText(kLockedLevelLine, L + 1)
                                       : FormatText(kLevelLine, L + 1, level->GetName());
-        g.DrawString(title, 112, y - 7 + titleFont->Ascent());
+        g.DrawString(title, 112, y - 7 + TitleFont()->Ascent());
     }
     const int flags = profile.GetLevelFlags(L);
-    if (rowFont != nullptr) {
-        g.SetFont(rowFont);
-        const int a = rowFont->Ascent();
+    if (RowFont() != nullptr) {
+        g.SetFont(RowFont());
+        const int a = RowFont()->Ascent();
         if ((flags & kPlayed) == 0) {
             DrawTwice(g, GetString(kNotPlayed), 127, y + 16 + a);
         } else {

@@ -10,22 +10,11 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovLevelProgress.h"
-#include "game/screens/HovScreenParts.h"
 #include "game/screens/HovTutorial.h"
 #include "game/widgets/HovAwardPictures.h"
 
 namespace {
 
-constexpr int kBackdropFormat = 109;
-constexpr int kMenusFolder = 110;
-constexpr int kLevelsFolder = 116;
-constexpr int kPageFormat = 118;
-constexpr int kGroupFont = 27;
-constexpr int kLevelFont = 30;
-
-constexpr int kCloseLabel = 269;
-constexpr int kFirstPagesLabel = 270;
-constexpr int kLastPagesLabel = 271;
 constexpr int kGroupLine = 272;
 constexpr int kTabLine = 273;
 constexpr int kLockedTabLine = 274;
@@ -37,7 +26,6 @@ constexpr int kLockedTabTip = 502;
 constexpr int kFirstTrophyTip = 557;
 constexpr int kSecondTrophyTip = 558;
 
-constexpr int kButtonTop = 490;
 constexpr int kPageTip = 10;
 constexpr int kSeenLevelsTip = 1;
 // The tab places by level index mod 5.
@@ -63,8 +51,12 @@ int HeightOf(const Tamo::Image* picture) {
 
 }  // namespace
 
+// Page pictures "levels\page1" and 2; fonts 27 (the group line) and 30 (the tab
+// lines); labels.
+constexpr HovPagedScreen::Texts kLevelsTexts{116, 118, {27, 30}, 269, 270, 271};
+
 HovLevelsScreen::HovLevelsScreen(HovScreenHost* screenHost)
-    : HovToolTipScreen(screenHost), host(screenHost) {
+    : HovPagedScreen(screenHost, kLevelsTexts) {
     depthOrder = 1;
 }
 
@@ -73,36 +65,10 @@ HovLevelsScreen::~HovLevelsScreen() {
     host = nullptr;
 }
 
-bool HovLevelsScreen::LoadResources() {
-    groupFont = host->GetFont(kGroupFont);
-    levelFont = host->GetFont(kLevelFont);
-    bool good = groupFont != nullptr && levelFont != nullptr;
-    const std::string folder = GetString(kLevelsFolder);
-    for (int i = 0; i < kPageCount; ++i)
-        good = HovScreenParts::LoadPictureOnce(*host, pagePictures[i],
-                                               FormatText(kPageFormat, folder, i + 1)) &&
-               good;
-    return HovScreenParts::LoadPictureOnce(*host, background,
-                                           FormatText(kBackdropFormat, GetString(kMenusFolder))) &&
-           good;
-}
-
-void HovLevelsScreen::FreeResources() {
-    groupFont = levelFont = nullptr;
-    for (auto& picture : pagePictures)
-        picture.reset();
-    background.reset();
-}
-
 bool HovLevelsScreen::Init() {
     if (!LoadResources())
         return false;
-    CenterOnBackground(background.get());
-    SetToolTipBounds(width, 0);
-    HovScreenParts::MakePageButtons(*host, this, GetString(kCloseLabel), kButtonTop, closeButton,
-                                    pageButton);
-    AddChild(closeButton);
-    AddChild(pageButton);
+    SetUpPage();
     for (int i = 0; i < HovLevel::kLevelCount; ++i) {
         HovLevel* level = HovLevel::GetLevel(i);
         if (level == nullptr)
@@ -128,10 +94,7 @@ void HovLevelsScreen::Shutdown() {
         level->SetVisible(false);
         level->SetTabIndex(-1);
     }
-    RemoveAllChildren(false, false);
-    HovScreenParts::ReleaseButtons(host, {&closeButton, &pageButton});
-    snapshot.Free();
-    FreeResources();
+    ShutDownPage();
 }
 
 // ---- Pages and tabs ----
@@ -148,13 +111,6 @@ void HovLevelsScreen::SetStartPage() {
         page = i / kTabsPerPage;
         rest -= level->GetCapacity();
     }
-}
-
-void HovLevelsScreen::UpdatePageButton() {
-    if (pageButton == nullptr)
-        return;
-    pageButton->label = GetString(page == 0 ? kLastPagesLabel : kFirstPagesLabel);
-    pageButton->Invalidate();
 }
 
 void HovLevelsScreen::LayoutTabs() {
@@ -201,10 +157,6 @@ void HovLevelsScreen::StepLevelTabPulse() {
     }
 }
 
-void HovLevelsScreen::RenderPageSnapshot() {
-    snapshot.Render(*host, *this, background.get(), pagePictures[page].get());
-}
-
 // ---- Events ----
 
 void HovLevelsScreen::Update() {
@@ -234,17 +186,8 @@ void HovLevelsScreen::ButtonClick(int id) {
 // ---- Drawing ----
 
 void HovLevelsScreen::Draw(Tamo::Graphics& g) {
-    if (!snapshot.IsRendering()) {
-        QueueToolTip(kToolTipPriority);
-        if (snapshot.IsValid()) {
-            g.DrawImage(snapshot.GetPicture(), 0, 0);
-            return;
-        }
-        if (background != nullptr)
-            g.DrawImage(background.get(), 0, 0);
-        if (pagePictures[page] != nullptr)
-            g.DrawImage(pagePictures[page].get(), 0, 0);
-    }
+    if (DrawPageBackground(g))
+        return;
     if (gCurrentProfile != nullptr)
         DrawProfileBlock(g);
     DrawTabTexts(g);
@@ -281,11 +224,11 @@ void HovLevelsScreen::DrawProfileBlock(Tamo::Graphics& g) const {
         if (Tamo::Image* second = trophy(2 + group))
             g.DrawImage(second, WidthOf(portrait) + 155, 128);
     }
-    if (groupFont != nullptr) {
+    if (GroupFont() != nullptr) {
         const std::string line = FormatText(kGroupLine, profile.GetOpponentGroupText());
-        g.SetFont(groupFont);
+        g.SetFont(GroupFont());
         g.SetColor(kWhite);
-        g.DrawString(line, 147 + (WidthOf(portrait) - groupFont->StringWidth(line)) / 2,
+        g.DrawString(line, 147 + (WidthOf(portrait) - GroupFont()->StringWidth(line)) / 2,
                      HeightOf(portrait) + 150);
     }
 }
@@ -296,13 +239,13 @@ void HovLevelsScreen::DrawTabTexts(Tamo::Graphics& g) const {
         if (level == nullptr)
             continue;
         const int n = level->GetIndex() + 1;
-        if (levelFont != nullptr) {
+        if (LevelFont() != nullptr) {
             const std::string line = level->IsLocked() ? FormatText(kLockedTabLine, n)
                                                        : FormatText(kTabLine, n, level->GetName());
-            g.SetFont(levelFont);
+            g.SetFont(LevelFont());
             g.SetColor(kWhite);
-            g.DrawString(line, level->x + 83 - levelFont->StringWidth(line) / 2,
-                         levelFont->Ascent() + level->y + 123);
+            g.DrawString(line, level->x + 83 - LevelFont()->StringWidth(line) / 2,
+                         LevelFont()->Ascent() + level->y + 123);
         }
         DrawLevelPips(g, *level, level->x + 87, level->y + 146);
     }
