@@ -4,6 +4,7 @@ namespace HovLookups {
 
 Tamo::Image* portraits[kPortraitCount] = {};
 Tamo::Image* trophies[kTrophyCount] = {};
+Tamo::Image* namePlate = nullptr;
 Tamo::ImageFont* seatNameFont = nullptr;
 Tamo::Image* smallPortraits[kPortraitCount] = {};
 Tamo::Image* smallTrophies[kTrophyCount] = {};

@@ -313,6 +313,7 @@ TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
 }
 
 TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
+    app.LoadScreenResources();
     app.ResourcesLoadedEarly();
     HovTutorial* overlay = app.GetTipOverlay();
     ASSERT_NE(overlay, nullptr);
