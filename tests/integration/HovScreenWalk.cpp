@@ -29,10 +29,13 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/screens/HovAwardsScreen.h"
 #include "game/screens/HovCreditsScreen.h"
 #include "game/screens/HovDeleteScreen.h"
+#include "game/screens/HovLevelsScreen.h"
 #include "game/screens/HovMenuScreen.h"
 #include "game/screens/HovOptionsScreen.h"
+#include "game/screens/HovPagedScreen.h"
 #include "game/screens/HovPlayerScreen.h"
 #include "game/screens/HovProfilesScreen.h"
 #include "game/screens/HovQuitScreen.h"
@@ -542,11 +545,40 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         EXPECT_TRUE(app->FullScreen());
         EXPECT_FALSE(options()->GetBox(HovOptionsScreen::kWindowedBox)->checked);
     });
-    Click(
-        [options]() -> Tamo::Widget* {
-            return options() ? options()->GetSlider(HovOptionsScreen::kSpeedSlider) : nullptr;
-        },
-        1, 360, 5);
+    // The speed thumb dragged past the right end and released there.
+    Then([this, options] {
+        Tamo::Slider* slider = options()->GetSlider(HovOptionsScreen::kSpeedSlider);
+        const int thumb = slider->thumbImage->Width();
+        Tamo::Point at = slider->GetScreenPosition();
+        int x = at.x + static_cast<int>(slider->value * (slider->width - thumb)) + thumb / 2;
+        int y = at.y + slider->height / 2;
+        ToClient(x, y);
+        Headless::InjectMouseMove(x, y);
+        return true;
+    });
+    Wait(2);
+    Then([] {
+        Headless::InjectMouseButton(0, true, 1);
+        return true;
+    });
+    Wait(2);
+    Then([this, options] {
+        Tamo::Slider* slider = options()->GetSlider(HovOptionsScreen::kSpeedSlider);
+        Tamo::Point at = slider->GetScreenPosition();
+        int x = at.x + slider->width + 60, y = at.y + slider->height / 2;
+        ToClient(x, y);
+        Headless::InjectMouseMove(x, y);
+        return true;
+    });
+    Wait(2);
+    Then([] {
+        Headless::InjectMouseButton(0, false, 1);
+        return true;
+    });
+    Wait(3);
+    // Released at the right end: the fastest speed (its sample is shifted +5).
+    Check(
+        [options] { EXPECT_EQ(options()->GetSlider(HovOptionsScreen::kSpeedSlider)->value, 1.0); });
     Click([options]() -> Tamo::Widget* {
         return options() ? options()->GetBox(HovOptionsScreen::kWindowedBox) : nullptr;
     });
@@ -557,7 +589,7 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         HovProfile reloaded(app.get(), gCurrentProfile->GetId());
         ASSERT_TRUE(app->LoadProfile(&reloaded));
         EXPECT_TRUE(reloaded.IsWindowed());
-        EXPECT_GT(reloaded.GetSpeed(), 0.9f);
+        EXPECT_EQ(reloaded.GetSpeed(), 1.0f);
         EXPECT_TRUE(reloaded.IsTipSeen(4));
     });
 
@@ -575,9 +607,33 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Until([this] { return app->GetCreditsScreen() == nullptr; });
     Check([] { EXPECT_EQ(PauseCounter, 0); });
 
+    // ---- Awards and levels, both pages each; an open tab starts level 1 ----
+    auto paged = [this](const std::string& name, int titleButton,
+                        std::function<HovPagedScreen*()> screen) {
+        Click([this, titleButton] { return TitleButton(titleButton); });
+        Until([screen] { return screen() != nullptr; });
+        Frame(name + "-1");
+        Click(
+            [screen]() -> Tamo::Widget* { return screen() ? screen()->GetPageButton() : nullptr; });
+        Check([screen] { EXPECT_EQ(screen()->GetPage(), 1); });
+        Frame(name + "-2");
+        Click(
+            [screen]() -> Tamo::Widget* { return screen() ? screen()->GetPageButton() : nullptr; });
+        Check([screen] { EXPECT_EQ(screen()->GetPage(), 0); });
+    };
+    paged("awards", 2, [this]() -> HovPagedScreen* { return app->GetAwardsScreen(); });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetAwardsScreen() ? app->GetAwardsScreen()->GetCloseButton() : nullptr;
+    });
+    Until([this] { return app->GetAwardsScreen() == nullptr; });
+    paged("levels", 1, [this]() -> HovPagedScreen* { return app->GetLevelsScreen(); });
+
     // ---- A game: the in-game menu and the quit question over the card table ----
-    Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetLevelsScreen() ? HovLevel::GetLevel(0) : nullptr;
+    });
     Until([this] { return app->GetBoard() != nullptr; });
+    Check([] { EXPECT_EQ(gActiveLevel, HovLevel::GetLevel(0)); });
     Check([this] {
         EXPECT_EQ(app->GetTitleScreen(), nullptr);
         EXPECT_EQ(PauseCounter, 0);
