@@ -734,3 +734,102 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
+    // A player of the game's own making: the fair complete with every award against
+    // the keen exhibitors, records on levels 1-6, streaks 0-2, tip 1 seen.
+    ASSERT_TRUE(app->SetUpDataFolder());
+    {
+        HovProfile fern(app.get(), 3);
+        fern.SetName("Fern");
+        fern.SetPortrait(4);
+        fern.SetOpponentGroup(1);
+        fern.SetCompletion(2);
+        fern.SetWindowed(true);
+        // Levels 1-5 hold 13 units: level 6 is open with one, 7-10 locked.
+        fern.SetProgress(14);
+        for (int level = 0; level < 6; ++level) {
+            fern.SetBestScore(level, 100 + 40 * level);
+            fern.SetBestMargin(level, 10 + level);
+            fern.SetLevelFlags(level, 1 | 2 | (level % 2 == 0 ? 8 | 16 | 32 : 8));
+            fern.SetWinStreak(level, level % 3);
+            fern.SetGamesPlayed(level, 3 + level);
+        }
+        fern.SetTipSeen(1, true);
+        ASSERT_TRUE(app->SaveProfile(&fern));
+    }
+    ASSERT_TRUE(app->WriteRegistryInt(GetString(HovTexts::kProfileValueName), 3));
+
+    Until([this] { return app->GetTitleScreen() != nullptr; });
+    Check([this] {
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_EQ(gCurrentProfile->GetName(), "Fern");
+        EXPECT_EQ(app->GetPlayerScreen(), nullptr);
+        EXPECT_EQ(app->GetProfilesScreen(), nullptr);
+    });
+    // Both trophy tips of the title, each after a rest over its trophy.
+    const int kTips[][3] = {{150, 557, 278 + 1}, {300, 558, 280 + 1}};
+    for (const auto& tip : kTips) {
+        Then([this, tip] {
+            int x = tip[0], y = 220;
+            ToClient(x, y);
+            Headless::InjectMouseMove(x, y);
+            return true;
+        });
+        Wait(30);
+        Check([this, tip] {
+            HovTitleScreen* title = app->GetTitleScreen();
+            EXPECT_TRUE(title->HasToolTip()) << tip[1];
+            EXPECT_EQ(title->GetToolTipText(),
+                      FormatText(tip[1], GetString(tip[2]), GetString(397), GetString(303)));
+        });
+        Frame("fixture-title-tip-" + std::to_string(tip[1]));
+    }
+    // The levels open on the page of the last open level, its later tabs locked.
+    Click([this] { return TitleButton(1); });
+    Until([this] { return app->GetLevelsScreen() != nullptr; });
+    Check([this] {
+        EXPECT_EQ(app->GetLevelsScreen()->GetPage(), 1);
+        EXPECT_FALSE(HovLevel::GetLevel(5)->IsLocked());
+        for (int level = 6; level < HovLevel::kLevelCount; ++level)
+            EXPECT_TRUE(HovLevel::GetLevel(level)->IsLocked()) << level;
+    });
+    Frame("fixture-levels");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetLevelsScreen() ? app->GetLevelsScreen()->GetCloseButton() : nullptr;
+    });
+    Until([this] { return app->GetLevelsScreen() == nullptr; });
+    // The awards' icons and the trophies of the options and the profile list.
+    Click([this] { return TitleButton(2); });
+    Until([this] { return app->GetAwardsScreen() != nullptr; });
+    Frame("fixture-awards");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetAwardsScreen() ? app->GetAwardsScreen()->GetCloseButton() : nullptr;
+    });
+    Until([this] { return app->GetAwardsScreen() == nullptr; });
+    Click([this] { return TitleButton(3); });
+    Until([this] { return app->GetOptionsScreen() != nullptr; });
+    Frame("fixture-options");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetOptionsScreen() ? app->GetOptionsScreen()->GetButton(1) : nullptr;
+    });
+    Until([this] { return app->GetOptionsScreen() == nullptr; });
+    Click([this] { return TitleButton(0); });
+    Until([this] { return app->GetProfilesScreen() != nullptr; });
+    Frame("fixture-profiles");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetSelectButton() : nullptr;
+    });
+    Until([this] { return app->GetProfilesScreen() == nullptr; });
+    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+    EXPECT_TRUE(app->boxes.empty());
+}
+
+}  // namespace
