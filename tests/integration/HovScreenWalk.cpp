@@ -3,7 +3,7 @@
 // a time through the menu screens as a player would click them. Every target is
 // mapped to client coordinates through the manager's mouse mapping and confirmed
 // with FindWidgetAt first; an error box fails the walk. A PNG of every screen goes to
-// the review folder (TAMO_REVIEW_DIR/walk).
+// the review folder (TAMO_REVIEW_DIR/walk). Each walk runs in a process of its own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -61,7 +61,8 @@ using Step = std::function<bool()>;
 class WalkApp : public HovGameApp {
 public:
     void ShowErrorBox(const std::string& text) override {
-        ADD_FAILURE() << "error box: " << text;
+        if (!expectBoxes)
+            ADD_FAILURE() << "error box: " << text;
         boxes.push_back(text);
     }
     bool ChangeToWorkingFolder(const std::string&) override { return chdir(TAMO_GAME_DIR) == 0; }
@@ -82,6 +83,8 @@ public:
 
     std::deque<Step> steps;
     std::vector<std::string> boxes;
+    // A walk that expects error boxes checks them itself.
+    bool expectBoxes = false;
     bool finished = false;
     int stepUpdates = 0;
 
@@ -830,6 +833,64 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
     app->Run();
     EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
     EXPECT_TRUE(app->boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenWalk, NoFreeProfileIdRefusesTheNewPlayerAndWritesNothing) {
+    // Nine players, and where the tenth one's file would go a folder that no one
+    // can read as a profile: every id has a file or a player.
+    ASSERT_TRUE(app->SetUpDataFolder());
+    for (int id = 0; id < kProfileSlotCount; ++id) {
+        if (id == 3)
+            continue;
+        HovProfile player(app.get(), id);
+        player.SetName(std::string(1, static_cast<char>('a' + id)));
+        player.SetWindowed(true);
+        ASSERT_TRUE(app->SaveProfile(&player));
+    }
+    const std::string blocked = ProfileFileName(*app, 3);
+    fs::create_directories(blocked);
+    app->expectBoxes = true;
+
+    // No current player: the title opens the list, whose last entry is the new one.
+    Until([this] { return app->GetProfilesScreen() != nullptr; });
+    Check([] {
+        EXPECT_TRUE(GetProfileSlot(9)->IsNewEntry());
+        EXPECT_EQ(gCurrentProfile, nullptr);
+    });
+    Click([] { return GetProfileSlot(9); }, 2);
+    Until([this] { return app->GetPlayerScreen() != nullptr; });
+    Type("Zed");
+    auto files = std::make_shared<std::vector<fs::path>>();
+    Check([this, files, blocked] {
+        for (const auto& entry : fs::directory_iterator(fs::path(blocked).parent_path()))
+            files->push_back(entry.path());
+    });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetOkButton() : nullptr;
+    });
+    Check([this, files, blocked] {
+        EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(4, blocked)});
+        // The screen stays, nothing is written, no one is current.
+        EXPECT_NE(app->GetPlayerScreen(), nullptr);
+        EXPECT_EQ(gCurrentProfile, nullptr);
+        EXPECT_FALSE(GetProfileSlot(9)->IsValid());
+        std::vector<fs::path> now;
+        for (const auto& entry : fs::directory_iterator(fs::path(blocked).parent_path()))
+            now.push_back(entry.path());
+        EXPECT_EQ(now.size(), files->size());
+        EXPECT_TRUE(fs::is_directory(blocked));
+        app->ShowPlayerScreen(false, 0, false);
+        app->Shutdown();
+    });
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
 }
 
 }  // namespace
