@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -65,7 +66,9 @@ public:
             ADD_FAILURE() << "error box: " << text;
         boxes.push_back(text);
     }
-    bool ChangeToWorkingFolder(const std::string&) override { return chdir(TAMO_GAME_DIR) == 0; }
+    bool ChangeToWorkingFolder(const std::string&) override {
+        return chdir(programFolder.c_str()) == 0;
+    }
     // Accepts every song and never ends a track: the playlist draws nothing mid-walk.
     std::unique_ptr<Tamo::MusicInterface> CreateMusicInterface(
         Platform::Window::WindowHandle) override {
@@ -83,6 +86,8 @@ public:
 
     std::deque<Step> steps;
     std::vector<std::string> boxes;
+    // The build's, or a copy of it with a repacked data archive.
+    std::string programFolder = TAMO_GAME_DIR;
     // A walk that expects error boxes checks them itself.
     bool expectBoxes = false;
     bool finished = false;
@@ -348,6 +353,30 @@ protected:
             else
                 EXPECT_GT(white, 10);
         });
+    }
+    // A program folder like the build's whose data archive lacks the entries named
+    // (as the archive names them, "menus\\quit.png"); the walk then runs from it.
+    void UseProgramFolderWithout(const std::vector<std::string>& entries) {
+        const fs::path folder = home.Path("program");
+        const fs::path files = home.Path("data-files");
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(TAMO_GAME_DIR))
+            if (entry.path().filename() != "data.wad")
+                fs::create_symlink(entry.path(), folder / entry.path().filename());
+        const std::string wadpack = TAMO_WADPACK;
+        ASSERT_EQ(std::system((wadpack + " extract '" TAMO_GAME_DIR "/data.wad' '" +
+                               files.string() + "' >/dev/null")
+                                  .c_str()),
+                  0);
+        for (std::string name : entries) {
+            std::replace(name.begin(), name.end(), '\\', '/');
+            ASSERT_TRUE(fs::remove(files / name)) << name;
+        }
+        ASSERT_EQ(std::system((wadpack + " pack '" + (folder / "data.wad").string() + "' --root '" +
+                               files.string() + "' '" + files.string() + "' >/dev/null")
+                                  .c_str()),
+                  0);
+        app->programFolder = folder.string();
     }
     Tamo::Widget* TitleButton(int id) {
         return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(id) : nullptr;
@@ -891,6 +920,70 @@ TEST_F(ScreenWalk, NoFreeProfileIdRefusesTheNewPlayerAndWritesNothing) {
     ASSERT_FALSE(app->shutdownRequested);
     app->Run();
     EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenWalk, APausingScreenWhosePictureIsMissingShowsTheBoxAndLeavesThePause) {
+    UseProgramFolderWithout(
+        {"menus\\backdrop.png", "credits\\credits1.png", "menus\\menu.png", "menus\\quit.png"});
+    app->expectBoxes = true;
+    ASSERT_TRUE(app->SetUpDataFolder());
+    {
+        HovProfile player(app.get(), 0);
+        player.SetName("Fern");
+        player.SetWindowed(true);
+        ASSERT_TRUE(app->SaveProfile(&player));
+    }
+    ASSERT_TRUE(app->WriteRegistryInt(GetString(HovTexts::kProfileValueName), 0));
+    Until([this] { return app->GetTitleScreen() != nullptr; });
+    // Each opening shows text 4 with the missing picture, and leaves no screen and
+    // the pause count as it was.
+    struct Case {
+        std::string picture;
+        std::function<void()> open;
+        std::function<bool()> shown;
+    };
+    auto cases = std::make_shared<std::vector<Case>>(std::vector<Case>{
+        {FormatText(109, GetString(110)), [this] { app->ShowOptionsScreen(true); },
+         [this] { return app->GetOptionsScreen() != nullptr; }},
+        {FormatText(182, GetString(181), 1), [this] { app->ShowCreditsScreen(true); },
+         [this] { return app->GetCreditsScreen() != nullptr; }},
+        {FormatText(3, GetString(235), GetString(236)), [this] { app->ShowMenuScreen(true); },
+         [this] { return app->GetMenuScreen() != nullptr; }},
+        {FormatText(3, GetString(237), GetString(238)), [this] { app->ShowQuitScreen(true); },
+         [this] { return app->GetQuitScreen() != nullptr; }},
+    });
+    Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
+    for (size_t i = 0; i < cases->size(); ++i)
+        Check([this, cases, i] {
+            const Case& c = (*cases)[i];
+            app->boxes.clear();
+            c.open();
+            EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(4, c.picture)});
+            EXPECT_FALSE(c.shown());
+            EXPECT_EQ(PauseCounter, 0) << c.picture;
+        });
+    Check([this] { app->Shutdown(); });
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+}
+
+TEST_F(ScreenWalk, WithoutTheTitleBackgroundTheProgramShutsDownInOrder) {
+    UseProgramFolderWithout({"menus\\title.png"});
+    app->expectBoxes = true;
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_EQ(app->boxes, std::vector<std::string>{
+                              FormatText(4, FormatText(3, GetString(113), GetString(114)))});
+    EXPECT_EQ(app->GetTitleScreen(), nullptr);
+    EXPECT_TRUE(app->shuttingDown);
 }
 
 }  // namespace
