@@ -99,8 +99,9 @@ private:
             finished = true;
             return;
         }
-        // A step that waits for ever fails the walk rather than the clock.
-        if (++stepUpdates > 3000) {
+        // A step that waits for ever fails the walk rather than the clock. Generous: the
+        // loading thread runs in real time while the virtual clock races.
+        if (++stepUpdates > 30000) {
             ADD_FAILURE() << "a step did not finish; " << steps.size() << " left";
             finished = true;
             Shutdown();
