@@ -157,6 +157,26 @@ protected:
             return true;
         });
     }
+    // The mouse onto a drawing-area point, through the manager's mapping.
+    void MoveTo(std::function<Tamo::Point()> point) {
+        Then([this, point] {
+            Tamo::Point at = point();
+            ToClient(at.x, at.y);
+            Headless::InjectMouseMove(at.x, at.y);
+            return true;
+        });
+        Wait(2);
+    }
+    // The left button down or up, with its click count; then two updates unless the
+    // press ends the program.
+    void Button(bool down, int clicks = 1, bool settle = true) {
+        Then([down, clicks] {
+            Headless::InjectMouseButton(0, down, clicks);
+            return true;
+        });
+        if (settle)
+            Wait(2);
+    }
     // Moves onto the widget's centre (or the point dx, dy inside it) and clicks.
     // Without settle the walk ends with the release (a click that ends the program).
     void Click(std::function<Tamo::Widget*()> target, int clicks = 1, int dx = -1, int dy = -1,
@@ -184,26 +204,9 @@ protected:
             return true;
         });
         Wait(2);
-        Then([] {
-            Headless::InjectMouseButton(0, true, 1);
-            return true;
-        });
-        Wait(2);
-        Then([] {
-            Headless::InjectMouseButton(0, false, 1);
-            return true;
-        });
-        if (clicks == 2) {
-            Wait(2);
-            Then([] {
-                Headless::InjectMouseButton(0, true, 2);
-                return true;
-            });
-            Wait(2);
-            Then([] {
-                Headless::InjectMouseButton(0, false, 2);
-                return true;
-            });
+        for (int click = 1; click <= clicks; ++click) {
+            Button(true, click);
+            Button(false, click, settle || click < clicks);
         }
         if (settle)
             Wait(3);
@@ -470,13 +473,10 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Until([this] { return app->GetDeleteScreen() != nullptr; });
     VeilHolds(list, questionPicture, "the delete question opened");
     // A hover over the question's button repaints it; both veils stay.
-    Then([this] {
+    MoveTo([this] {
         Tamo::Widget* keep = app->GetDeleteScreen()->GetButton(1);
         Tamo::Point at = keep->GetScreenPosition();
-        int x = at.x + keep->width / 2, y = at.y + keep->height / 2;
-        ToClient(x, y);
-        Headless::InjectMouseMove(x, y);
-        return true;
+        return Tamo::Point(at.x + keep->width / 2, at.y + keep->height / 2);
     });
     VeilHolds(list, questionPicture, "a button of the question hovered");
     Frame("delete");
@@ -539,13 +539,7 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Until([this] { return app->GetOptionsScreen() != nullptr; });
     // The speed row's tip: shown from the 21st update of rest for its 200 updates
     // (two lines), then not again while the mouse rests.
-    Then([this] {
-        int x = 300, y = 190;
-        ToClient(x, y);
-        Headless::InjectMouseMove(x, y);
-        return true;
-    });
-    Wait(2);
+    MoveTo([] { return Tamo::Point(300, 190); });
     {
         auto moved = std::make_shared<int64_t>(0);
         auto seen = std::make_shared<int>(0);
@@ -579,36 +573,21 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         EXPECT_FALSE(options()->GetBox(HovOptionsScreen::kWindowedBox)->checked);
     });
     // The speed thumb dragged past the right end and released there.
-    Then([this, options] {
-        Tamo::Slider* slider = options()->GetSlider(HovOptionsScreen::kSpeedSlider);
+    auto speed = [options] { return options()->GetSlider(HovOptionsScreen::kSpeedSlider); };
+    MoveTo([speed] {
+        Tamo::Slider* slider = speed();
         const int thumb = slider->thumbImage->Width();
         Tamo::Point at = slider->GetScreenPosition();
-        int x = at.x + static_cast<int>(slider->value * (slider->width - thumb)) + thumb / 2;
-        int y = at.y + slider->height / 2;
-        ToClient(x, y);
-        Headless::InjectMouseMove(x, y);
-        return true;
+        return Tamo::Point(
+            at.x + static_cast<int>(slider->value * (slider->width - thumb)) + thumb / 2,
+            at.y + slider->height / 2);
     });
-    Wait(2);
-    Then([] {
-        Headless::InjectMouseButton(0, true, 1);
-        return true;
+    Button(true);
+    MoveTo([speed] {
+        Tamo::Point at = speed()->GetScreenPosition();
+        return Tamo::Point(at.x + speed()->width + 60, at.y + speed()->height / 2);
     });
-    Wait(2);
-    Then([this, options] {
-        Tamo::Slider* slider = options()->GetSlider(HovOptionsScreen::kSpeedSlider);
-        Tamo::Point at = slider->GetScreenPosition();
-        int x = at.x + slider->width + 60, y = at.y + slider->height / 2;
-        ToClient(x, y);
-        Headless::InjectMouseMove(x, y);
-        return true;
-    });
-    Wait(2);
-    Then([] {
-        Headless::InjectMouseButton(0, false, 1);
-        return true;
-    });
-    Wait(3);
+    Button(false);
     // Released at the right end: the fastest speed (its sample is shifted +5).
     Check(
         [options] { EXPECT_EQ(options()->GetSlider(HovOptionsScreen::kSpeedSlider)->value, 1.0); });
@@ -805,12 +784,7 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
     // Both trophy tips of the title, each after a rest over its trophy.
     const int kTips[][3] = {{150, 557, 278 + 1}, {300, 558, 280 + 1}};
     for (const auto& tip : kTips) {
-        Then([this, tip] {
-            int x = tip[0], y = 220;
-            ToClient(x, y);
-            Headless::InjectMouseMove(x, y);
-            return true;
-        });
+        MoveTo([tip] { return Tamo::Point(tip[0], 220); });
         Wait(30);
         Check([this, tip] {
             HovTitleScreen* title = app->GetTitleScreen();
