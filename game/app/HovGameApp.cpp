@@ -91,6 +91,15 @@ HovGameApp::HovGameApp() {
         return HovBonusCard::LoadResources(this, false, true);
     };
     loaders[HovLoader::BonusLevel].free = [] { HovBonusCard::FreeResources(true, false); };
+
+    // The level files, then the tabs: a level that did not read leaves its tab unloaded.
+    loaders[HovLoader::Levels].load = [this] {
+        return HovLevel::LoadLevels(this) && HovLevel::LoadImages();
+    };
+    loaders[HovLoader::Levels].free = [] {
+        HovLevel::FreeImages();
+        HovLevel::FreeLevels();
+    };
 }
 
 HovGameApp::~HovGameApp() {
