@@ -19,6 +19,7 @@
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
+#include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
@@ -91,6 +92,17 @@ HovGameApp::HovGameApp() {
         return HovBonusCard::LoadResources(this, false, true);
     };
     loaders[HovLoader::BonusLevel].free = [] { HovBonusCard::FreeResources(true, false); };
+    // The score card counts in font 24, the piles' count font; its pictures are the
+    // level's.
+    loaders[HovLoader::ScoreCardFont].load = [this] {
+        return HovScoreCard::LoadResources(this, true, false);
+    };
+    loaders[HovLoader::ScoreCardFont].free = [] { HovScoreCard::FreeResources(true, false); };
+    loaders[HovLoader::ScoreCardPictures].steps = HovScoreCard::CountResources(false, true);
+    loaders[HovLoader::ScoreCardPictures].load = [this] {
+        return HovScoreCard::LoadResources(this, false, true);
+    };
+    loaders[HovLoader::ScoreCardPictures].free = [] { HovScoreCard::FreeResources(false, true); };
 
     // The level files, then the tabs: a level that did not read leaves its tab unloaded.
     loaders[HovLoader::Levels].load = [this] {

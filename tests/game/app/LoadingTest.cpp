@@ -18,6 +18,7 @@
 #include "game/logic/HovCardList.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
+#include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
@@ -181,7 +182,10 @@ TEST_F(LoadingTest, AGameStartLoadsEveryLevelsFacesFromTheArchives) {
         EXPECT_TRUE(a.boxes.empty()) << a.boxes.front();
         const int categories = level->GetCategoryCount();
         const int bonusFaces = level->GetBonusCardsPerCategory() != 0 ? categories : 0;
-        EXPECT_EQ(a.loadingStepsDone, 1 + 2 * level->GetDeckSize() + bonusFaces);
+        // The tutorial's step, the faces of both decks, one per category bonus face
+        // (the bonus level part counts six), and the score-card pictures.
+        EXPECT_EQ(a.loadingStepsDone, 1 + 2 * level->GetDeckSize() + bonusFaces +
+                                          HovScoreCard::CountResources(false, true));
         for (int id = 0; id < 2 * level->GetDeckSize(); ++id) {
             int c = 0;
             int k = 0;

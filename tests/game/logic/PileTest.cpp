@@ -364,7 +364,7 @@ protected:
         const int first = hand.FindSet(&scoreCard, count);
         return {first, count};
     }
-    HovScoreCard scoreCard;
+    HovScoreCard scoreCard{nullptr, false};
 };
 
 TEST_F(FindSetTest, ACollectionNeedsOneCardOfEveryIndex) {
