@@ -363,4 +363,16 @@ TEST_F(StackLabelTest, AnActionStackShowsItsCountUnlessItsFollowerHoldsCards) {
     EXPECT_TRUE(font.drawn->empty());
 }
 
+#if !defined(NDEBUG) || defined(TAMO_SANITIZED)
+TEST_F(CardTest, BonusPositionsAndFacesOutOfRangeStopDebugBuilds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HovBonusCardList stack(false, false, false, false);
+    EXPECT_DEATH(stack.GetCard(0), "a stack position out of range");
+    EXPECT_DEATH(stack.TakeCard(0), "a stack position out of range");
+    EXPECT_DEATH(stack.SetValue(2, 1, false), "a worth position out of range");
+    EXPECT_DEATH(HovBonusCard(15, 1), "a bonus card whose kind and value name no face");
+    EXPECT_DEATH(HovCard(30), "a card id outside both decks");
+}
+#endif
+
 }  // namespace
