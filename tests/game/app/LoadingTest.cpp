@@ -186,6 +186,11 @@ TEST_F(LoadingTest, AGameStartLoadsEveryLevelsFacesFromTheArchives) {
         // (the bonus level part counts six), and the score-card pictures.
         EXPECT_EQ(a.loadingStepsDone, 1 + 2 * level->GetDeckSize() + bonusFaces +
                                           HovScoreCard::CountResources(false, true));
+        // The total counts the faces of this level: its slot counts them when asked.
+        EXPECT_EQ(a.loadingStepsTotal, 1 + HovCard::CountResources(false, true) +
+                                           HovBonusCard::CountResources(false, true) +
+                                           HovScoreCard::CountResources(false, true));
+        EXPECT_EQ(HovCard::CountResources(false, true), 2 * level->GetDeckSize());
         for (int id = 0; id < 2 * level->GetDeckSize(); ++id) {
             int c = 0;
             int k = 0;
