@@ -237,16 +237,17 @@ TEST_F(ScoreCardTest, TheThreatRatingDividesForPendingCardsAndNeverByAZeroTarget
     pile.AddCard(new HovBonusCard(6, 0), false);
     pile.AddCard(new HovBonusCard(6, 0), false);
     HovScoreCard card(&seat, false);
+    seat.ScoreCard = &card;
     // s = 7 + one filled category x 2 = 9: 5 x 9 + 3 + 2 bonus cards = 50.
     Set(card, 2, 7, 0);
     int percentage = -1;
-    EXPECT_EQ(card.ThreatRating(percentage), 50);
+    EXPECT_EQ(HovScoreCard::ThreatRating(&seat, percentage), 50);
     EXPECT_EQ(percentage, 100 - 9 * 200 / 40);
     pending.AddCard(new HovBonusCard(9, 0), false);
-    EXPECT_EQ(card.ThreatRating(percentage), 16);
+    EXPECT_EQ(HovScoreCard::ThreatRating(&seat, percentage), 16);
     EXPECT_EQ(percentage, 100);
     pending.AddCard(new HovBonusCard(9, 0), false);
-    EXPECT_EQ(card.ThreatRating(percentage), 5);
+    EXPECT_EQ(HovScoreCard::ThreatRating(&seat, percentage), 5);
     EXPECT_EQ(percentage, 100);
 
     // No score target: as far ahead as a seat can be, and no division.
@@ -259,7 +260,7 @@ TEST_F(ScoreCardTest, TheThreatRatingDividesForPendingCardsAndNeverByAZeroTarget
     ASSERT_EQ(untargeted.GetScoreTarget(), 0);
     delete pending.TakeCard(0);
     delete pending.TakeCard(0);
-    EXPECT_EQ(card.ThreatRating(percentage), 50);
+    EXPECT_EQ(HovScoreCard::ThreatRating(&seat, percentage), 50);
     EXPECT_EQ(percentage, 0);
 }
 
