@@ -582,6 +582,8 @@ void SetFaults(const Faults& faults) {
     std::lock_guard<std::mutex> lock(S().faultLock);
     S().faults = faults;
     S().createBufferCalls = 0;
+    S().cooperativeLevel = 0;
+    S().primaryFormat = WaveFormat{};
 }
 
 Faults GetFaults() {
