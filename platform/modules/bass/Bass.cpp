@@ -87,6 +87,38 @@ Channel* Find(BASS_DWORD handle) {
     return it == L().channels.end() ? nullptr : it->second.get();
 }
 
+// The channels an entry point takes: the module calls refuse streams and the
+// stream calls modules.
+enum class Takes { AnyChannel, Modules, Streams };
+
+// A call on one channel as the log shows it. The queries polled every update are
+// not logged, so that their lines do not bury the rest.
+struct ChannelCall {
+    BASS_DWORD handle;
+    std::string line;  // empty: not logged
+};
+template <typename... T>
+ChannelCall Logged(const char* name, BASS_DWORD handle, T... args) {
+    return ChannelCall{handle, Platform::Music::CallLine(name, handle, args...)};
+}
+ChannelCall Unlogged(BASS_DWORD handle) {
+    return ChannelCall{handle, {}};
+}
+
+// What every entry point on one channel does first: the call logged, the library's
+// lock held for the rest of the call and the channel found. A handle that names no
+// channel the entry point takes fails with BASS_ERROR_HANDLE and its failure value.
+template <typename T, typename Body>
+T OnChannel(const ChannelCall& call, Takes takes, T failure, Body&& body) {
+    if (!call.line.empty())
+        Platform::Music::LogCall(call.line);
+    std::lock_guard<std::mutex> guard(L().lock);
+    Channel* c = Find(call.handle);
+    if (!c || (takes == Takes::Modules && !c->isModule) || (takes == Takes::Streams && c->isModule))
+        return Fail(BASS_ERROR_HANDLE, failure);
+    return body(*c);
+}
+
 // Takes the end of a stream into account: a channel whose voice stopped by itself
 // while playing has ended. The caller holds both locks.
 void NoteEndLocked(Channel& c) {
@@ -371,175 +403,144 @@ BASS_EXPORT int BASS_ErrorGetCode(void) {
 // ---- channels ----
 
 BASS_EXPORT float BASS_ChannelBytes2Seconds(BASS_DWORD handle, BASS_QWORD position) {
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, -1.0f);
-    double bytesPerSecond = c->decoder->Rate() * c->decoder->Channels() * 2.0;
-    return Ok(static_cast<float>(static_cast<double>(position) / bytesPerSecond));
+    return OnChannel(Unlogged(handle), Takes::AnyChannel, -1.0f, [&](Channel& c) {
+        double bytesPerSecond = c.decoder->Rate() * c.decoder->Channels() * 2.0;
+        return Ok(static_cast<float>(static_cast<double>(position) / bytesPerSecond));
+    });
 }
 
 BASS_EXPORT BASS_BOOL BASS_ChannelStop(BASS_DWORD handle) {
-    Note("BASS_ChannelStop", handle);
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, 0);
-    // The position stays: a later play without restart goes on from it.
-    c->state = Channel::State::Stopped;
-    ApplyRunning(*c);
-    return Ok(1);
+    return OnChannel(Logged("BASS_ChannelStop", handle), Takes::AnyChannel, 0, [](Channel& c) {
+        // The position stays: a later play without restart goes on from it.
+        c.state = Channel::State::Stopped;
+        ApplyRunning(c);
+        return Ok(1);
+    });
 }
 
 #ifndef TAMO_BASS_NO_CHANNEL_PLAY
 BASS_EXPORT BASS_BOOL BASS_ChannelPlay(BASS_DWORD handle, BASS_BOOL restart) {
-    Note("BASS_ChannelPlay", handle, restart);
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, 0);
-    {
-        auto mixer = MixerLock();
-        NoteEndLocked(*c);
-        // A stream that ran to its end starts again from 0.
-        bool ended = c->state == Channel::State::Stopped && !c->isModule &&
-                     c->decoder->Length() >= 0 &&
-                     c->source->Position() >= static_cast<uint64_t>(c->decoder->Length());
-        if (restart || ended)
-            c->source->SeekTo(0);
-    }
-    c->state = Channel::State::Playing;
-    ApplyRunning(*c);
-    return Ok(1);
+    return OnChannel(
+        Logged("BASS_ChannelPlay", handle, restart), Takes::AnyChannel, 0, [&](Channel& c) {
+            {
+                auto mixer = MixerLock();
+                NoteEndLocked(c);
+                // A stream that ran to its end starts again from 0.
+                bool ended = c.state == Channel::State::Stopped && !c.isModule &&
+                             c.decoder->Length() >= 0 &&
+                             c.source->Position() >= static_cast<uint64_t>(c.decoder->Length());
+                if (restart || ended)
+                    c.source->SeekTo(0);
+            }
+            c.state = Channel::State::Playing;
+            ApplyRunning(c);
+            return Ok(1);
+        });
 }
 #endif
 
 BASS_EXPORT BASS_BOOL BASS_ChannelPause(BASS_DWORD handle) {
-    Note("BASS_ChannelPause", handle);
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, 0);
-    {
-        auto mixer = MixerLock();
-        NoteEndLocked(*c);
-    }
-    if (c->state != Channel::State::Playing)
-        return Fail(BASS_ERROR_ALREADY, 0);
-    c->state = Channel::State::Paused;
-    ApplyRunning(*c);
-    return Ok(1);
+    return OnChannel(Logged("BASS_ChannelPause", handle), Takes::AnyChannel, 0, [](Channel& c) {
+        {
+            auto mixer = MixerLock();
+            NoteEndLocked(c);
+        }
+        if (c.state != Channel::State::Playing)
+            return Fail(BASS_ERROR_ALREADY, 0);
+        c.state = Channel::State::Paused;
+        ApplyRunning(c);
+        return Ok(1);
+    });
 }
 
 BASS_EXPORT BASS_BOOL BASS_ChannelSetAttributes(BASS_DWORD handle, int freq, int volume, int pan) {
-    Note("BASS_ChannelSetAttributes", handle, freq, volume, pan);
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, 0);
-    if (volume > 100 || pan > 100 || (pan < -100 && pan != -101))
-        return Fail(BASS_ERROR_ILLPARAM, 0);
-    if (volume >= 0)
-        c->volume = volume;
-    if (pan != -101)
-        c->pan = pan;
-    // The frequency is recorded; streams play at their own rate.
-    if (freq > 0)
-        c->frequency = freq;
-    ApplyGains(*c);
-    return Ok(1);
+    return OnChannel(Logged("BASS_ChannelSetAttributes", handle, freq, volume, pan),
+                     Takes::AnyChannel, 0, [&](Channel& c) {
+                         if (volume > 100 || pan > 100 || (pan < -100 && pan != -101))
+                             return Fail(BASS_ERROR_ILLPARAM, 0);
+                         if (volume >= 0)
+                             c.volume = volume;
+                         if (pan != -101)
+                             c.pan = pan;
+                         // The frequency is recorded; streams play at their own rate.
+                         if (freq > 0)
+                             c.frequency = freq;
+                         ApplyGains(c);
+                         return Ok(1);
+                     });
 }
 
 BASS_EXPORT BASS_BOOL BASS_ChannelGetAttributes(BASS_DWORD handle, BASS_DWORD* freq,
                                                 BASS_DWORD* volume, int* pan) {
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, 0);
-    if (freq)
-        *freq = static_cast<BASS_DWORD>(c->frequency);
-    if (volume)
-        *volume = static_cast<BASS_DWORD>(c->volume);
-    if (pan)
-        *pan = c->pan;
-    return Ok(1);
+    return OnChannel(Unlogged(handle), Takes::AnyChannel, 0, [&](Channel& c) {
+        if (freq)
+            *freq = static_cast<BASS_DWORD>(c.frequency);
+        if (volume)
+            *volume = static_cast<BASS_DWORD>(c.volume);
+        if (pan)
+            *pan = c.pan;
+        return Ok(1);
+    });
 }
 
 BASS_EXPORT BASS_BOOL BASS_ChannelSetPosition(BASS_DWORD handle, BASS_QWORD position) {
-    Note("BASS_ChannelSetPosition", handle, position);
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, 0);
-    auto mixer = MixerLock();
-    const uint32_t low = static_cast<uint32_t>(position);
-    if (c->isModule) {
-        if ((position >> 32) == 0xFFFFFFFFu && (low & BASS_MUSIC_ORDER_FLAG) != 0) {
-            if (!c->module->SetOrder(static_cast<int>(low & 0xFFFF)))
+    return OnChannel(
+        Logged("BASS_ChannelSetPosition", handle, position), Takes::AnyChannel, 0, [&](Channel& c) {
+            auto mixer = MixerLock();
+            const uint32_t low = static_cast<uint32_t>(position);
+            if (c.isModule) {
+                if ((position >> 32) == 0xFFFFFFFFu && (low & BASS_MUSIC_ORDER_FLAG) != 0) {
+                    if (!c.module->SetOrder(static_cast<int>(low & 0xFFFF)))
+                        return Fail(BASS_ERROR_POSITION, 0);
+                    c.source->Restart(0);
+                    return Ok(1);
+                }
+                if (position == 0)
+                    return c.source->SeekTo(0) ? Ok(1) : Fail(BASS_ERROR_POSITION, 0);
                 return Fail(BASS_ERROR_POSITION, 0);
-            c->source->Restart(0);
-            return Ok(1);
-        }
-        if (position == 0)
-            return c->source->SeekTo(0) ? Ok(1) : Fail(BASS_ERROR_POSITION, 0);
-        return Fail(BASS_ERROR_POSITION, 0);
-    }
-    const uint64_t frameBytes = c->decoder->Channels() * 2u;
-    int64_t length = c->decoder->Length();
-    uint64_t frame = position / frameBytes;
-    if (length >= 0 && frame > static_cast<uint64_t>(length))
-        return Fail(BASS_ERROR_POSITION, 0);
-    return c->source->SeekTo(frame) ? Ok(1) : Fail(BASS_ERROR_POSITION, 0);
+            }
+            const uint64_t frameBytes = c.decoder->Channels() * 2u;
+            int64_t length = c.decoder->Length();
+            uint64_t frame = position / frameBytes;
+            if (length >= 0 && frame > static_cast<uint64_t>(length))
+                return Fail(BASS_ERROR_POSITION, 0);
+            return c.source->SeekTo(frame) ? Ok(1) : Fail(BASS_ERROR_POSITION, 0);
+        });
 }
 
 BASS_EXPORT BASS_QWORD BASS_ChannelGetPosition(BASS_DWORD handle) {
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, static_cast<BASS_QWORD>(-1));
-    auto mixer = MixerLock();
-    return Ok(c->source->Position() * c->decoder->Channels() * 2u);
+    return OnChannel(Unlogged(handle), Takes::AnyChannel, static_cast<BASS_QWORD>(-1),
+                     [](Channel& c) {
+                         auto mixer = MixerLock();
+                         return Ok(c.source->Position() * c.decoder->Channels() * 2u);
+                     });
 }
 
 BASS_EXPORT BASS_DWORD BASS_ChannelIsActive(BASS_DWORD handle) {
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, 0u);
-    auto mixer = MixerLock();
-    NoteEndLocked(*c);
-    switch (c->state) {
-        case Channel::State::Playing:
-            return Ok(static_cast<BASS_DWORD>(BASS_ACTIVE_PLAYING));
-        case Channel::State::Paused:
-            return Ok(static_cast<BASS_DWORD>(BASS_ACTIVE_PAUSED));
-        default:
-            return Ok(static_cast<BASS_DWORD>(BASS_ACTIVE_STOPPED));
-    }
+    return OnChannel(Unlogged(handle), Takes::AnyChannel, 0u, [](Channel& c) {
+        auto mixer = MixerLock();
+        NoteEndLocked(c);
+        switch (c.state) {
+            case Channel::State::Playing:
+                return Ok(static_cast<BASS_DWORD>(BASS_ACTIVE_PLAYING));
+            case Channel::State::Paused:
+                return Ok(static_cast<BASS_DWORD>(BASS_ACTIVE_PAUSED));
+            default:
+                return Ok(static_cast<BASS_DWORD>(BASS_ACTIVE_STOPPED));
+        }
+    });
 }
 
 BASS_EXPORT BASS_BOOL BASS_ChannelSetFlags(BASS_DWORD handle, BASS_DWORD flags) {
-    Note("BASS_ChannelSetFlags", handle, flags);
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, 0);
-    BASS_DWORD allowed = BASS_SAMPLE_LOOP | (c->isModule ? 0xFF00u : 0u);
-    if ((flags & ~allowed) != 0)
-        return Fail(BASS_ERROR_ILLPARAM, 0);
-    c->flags = flags;
-    ApplyLooping(*c);
-    return Ok(1);
+    return OnChannel(Logged("BASS_ChannelSetFlags", handle, flags), Takes::AnyChannel, 0,
+                     [&](Channel& c) {
+                         BASS_DWORD allowed = BASS_SAMPLE_LOOP | (c.isModule ? 0xFF00u : 0u);
+                         if ((flags & ~allowed) != 0)
+                             return Fail(BASS_ERROR_ILLPARAM, 0);
+                         c.flags = flags;
+                         ApplyLooping(c);
+                         return Ok(1);
+                     });
 }
 
 BASS_EXPORT BASS_BOOL BASS_ChannelSlideAttributes(BASS_DWORD handle, int freq, int volume, int pan,
@@ -549,27 +550,25 @@ BASS_EXPORT BASS_BOOL BASS_ChannelSlideAttributes(BASS_DWORD handle, int freq, i
 }
 
 BASS_EXPORT BASS_DWORD BASS_ChannelIsSliding(BASS_DWORD handle) {
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    return Find(handle) ? Ok(0u) : Fail(BASS_ERROR_HANDLE, 0u);
+    return OnChannel(Unlogged(handle), Takes::AnyChannel, 0u, [](Channel&) { return Ok(0u); });
 }
 
 BASS_EXPORT BASS_DWORD BASS_ChannelGetLevel(BASS_DWORD handle) {
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, static_cast<BASS_DWORD>(-1));
-    // The peaks of the last block the mixer took, at the channel's gain.
-    auto mixer = MixerLock();
-    NoteEndLocked(*c);
-    if (c->state != Channel::State::Playing)
-        return Ok(0u);
-    const Library& lib = L();
-    float global = (c->isModule ? lib.musicVolume : lib.streamVolume) / 100.0f;
-    float g = std::clamp(c->volume, 0, 100) / 100.0f * global;
-    auto level = [g](int peak) { return static_cast<BASS_DWORD>(std::min(32768.0f, peak * g)); };
-    return Ok(level(c->source->PeakLeft()) | (level(c->source->PeakRight()) << 16));
+    return OnChannel(
+        Unlogged(handle), Takes::AnyChannel, static_cast<BASS_DWORD>(-1), [](Channel& c) {
+            // The peaks of the last block the mixer took, at the channel's gain.
+            auto mixer = MixerLock();
+            NoteEndLocked(c);
+            if (c.state != Channel::State::Playing)
+                return Ok(0u);
+            const Library& lib = L();
+            float global = (c.isModule ? lib.musicVolume : lib.streamVolume) / 100.0f;
+            float g = std::clamp(c.volume, 0, 100) / 100.0f * global;
+            auto level = [g](int peak) {
+                return static_cast<BASS_DWORD>(std::min(32768.0f, peak * g));
+            };
+            return Ok(level(c.source->PeakLeft()) | (level(c.source->PeakRight()) << 16));
+        });
 }
 
 BASS_EXPORT BASS_DWORD BASS_ChannelSetSync(BASS_DWORD, BASS_DWORD, BASS_QWORD, BASS_SYNCPROC,
@@ -618,61 +617,45 @@ BASS_EXPORT BASS_DWORD BASS_MusicLoad(BASS_BOOL memory, const void* file, BASS_D
 #endif
 
 BASS_EXPORT BASS_BOOL BASS_MusicFree(BASS_DWORD handle) {
-    Note("BASS_MusicFree", handle);
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c || !c->isModule)
-        return Fail(BASS_ERROR_HANDLE, 0);
-    FreeChannel(handle);
-    return Ok(1);
+    return OnChannel(Logged("BASS_MusicFree", handle), Takes::Modules, 0, [&](Channel&) {
+        FreeChannel(handle);
+        return Ok(1);
+    });
 }
 
 BASS_EXPORT BASS_DWORD BASS_MusicGetAttribute(BASS_DWORD handle, BASS_DWORD attribute) {
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c || !c->isModule)
-        return Fail(BASS_ERROR_HANDLE, static_cast<BASS_DWORD>(-1));
-    if (attribute != BASS_MUSIC_ATTRIB_AMPLIFY)
-        return Fail(BASS_ERROR_ILLPARAM, static_cast<BASS_DWORD>(-1));
-    return Ok(c->amplify);
+    return OnChannel(Unlogged(handle), Takes::Modules, static_cast<BASS_DWORD>(-1),
+                     [&](Channel& c) {
+                         if (attribute != BASS_MUSIC_ATTRIB_AMPLIFY)
+                             return Fail(BASS_ERROR_ILLPARAM, static_cast<BASS_DWORD>(-1));
+                         return Ok(c.amplify);
+                     });
 }
 
 BASS_EXPORT BASS_BOOL BASS_MusicSetAttribute(BASS_DWORD handle, BASS_DWORD attribute,
                                              BASS_DWORD value) {
-    Note("BASS_MusicSetAttribute", handle, attribute, value);
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c || !c->isModule)
-        return Fail(BASS_ERROR_HANDLE, 0);
-    if (attribute != BASS_MUSIC_ATTRIB_AMPLIFY || value > 100)
-        return Fail(BASS_ERROR_ILLPARAM, 0);
-    c->amplify = value;
-    auto mixer = MixerLock();
-    // 0..100 onto the player's four steps, 50 its default of 1.
-    c->module->SetAmplify(static_cast<int>(value * 3 / 100));
-    return Ok(1);
+    return OnChannel(Logged("BASS_MusicSetAttribute", handle, attribute, value), Takes::Modules, 0,
+                     [&](Channel& c) {
+                         if (attribute != BASS_MUSIC_ATTRIB_AMPLIFY || value > 100)
+                             return Fail(BASS_ERROR_ILLPARAM, 0);
+                         c.amplify = value;
+                         auto mixer = MixerLock();
+                         // 0..100 onto the player's four steps, 50 its default of 1.
+                         c.module->SetAmplify(static_cast<int>(value * 3 / 100));
+                         return Ok(1);
+                     });
 }
 
 BASS_EXPORT BASS_DWORD BASS_MusicGetOrders(BASS_DWORD handle) {
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c || !c->isModule)
-        return Fail(BASS_ERROR_HANDLE, static_cast<BASS_DWORD>(-1));
-    return Ok(static_cast<BASS_DWORD>(c->module->Orders()));
+    return OnChannel(Unlogged(handle), Takes::Modules, static_cast<BASS_DWORD>(-1),
+                     [](Channel& c) { return Ok(static_cast<BASS_DWORD>(c.module->Orders())); });
 }
 
 BASS_EXPORT BASS_DWORD BASS_MusicGetOrderPosition(BASS_DWORD handle) {
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c || !c->isModule)
-        return Fail(BASS_ERROR_HANDLE, static_cast<BASS_DWORD>(-1));
-    auto mixer = MixerLock();
-    return Ok(static_cast<BASS_DWORD>(c->module->Order()));
+    return OnChannel(Unlogged(handle), Takes::Modules, static_cast<BASS_DWORD>(-1), [](Channel& c) {
+        auto mixer = MixerLock();
+        return Ok(static_cast<BASS_DWORD>(c.module->Order()));
+    });
 }
 
 // ---- streams ----
@@ -706,39 +689,31 @@ BASS_EXPORT BASS_DWORD BASS_StreamCreateFile(BASS_BOOL memory, const void* file,
 }
 
 BASS_EXPORT BASS_BOOL BASS_StreamFree(BASS_DWORD handle) {
-    Note("BASS_StreamFree", handle);
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c || c->isModule)
-        return Fail(BASS_ERROR_HANDLE, 0);
-    FreeChannel(handle);
-    return Ok(1);
+    return OnChannel(Logged("BASS_StreamFree", handle), Takes::Streams, 0, [&](Channel&) {
+        FreeChannel(handle);
+        return Ok(1);
+    });
 }
 
 #ifndef TAMO_BASS_OLDER
 BASS_EXPORT BASS_QWORD BASS_ChannelGetLength(BASS_DWORD handle) {
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    Channel* c = Find(handle);
-    if (!c)
-        return Fail(BASS_ERROR_HANDLE, static_cast<BASS_QWORD>(-1));
-    // The decoder is the mixer's while the channel plays.
-    int64_t frames;
-    {
-        auto mixer = MixerLock();
-        frames = c->decoder->Length();
-    }
-    if (frames < 0)
-        return Fail(BASS_ERROR_NOTAVAIL, static_cast<BASS_QWORD>(-1));
-    return Ok(static_cast<BASS_QWORD>(frames) * c->decoder->Channels() * 2u);
+    return OnChannel(Unlogged(handle), Takes::AnyChannel, static_cast<BASS_QWORD>(-1),
+                     [](Channel& c) {
+                         // The decoder is the mixer's while the channel plays.
+                         int64_t frames;
+                         {
+                             auto mixer = MixerLock();
+                             frames = c.decoder->Length();
+                         }
+                         if (frames < 0)
+                             return Fail(BASS_ERROR_NOTAVAIL, static_cast<BASS_QWORD>(-1));
+                         return Ok(static_cast<BASS_QWORD>(frames) * c.decoder->Channels() * 2u);
+                     });
 }
 
 BASS_EXPORT BASS_BOOL BASS_ChannelPreBuf(BASS_DWORD handle, BASS_DWORD /*length*/) {
     // Decoding happens as the mixer pulls, in blocks; nothing is buffered ahead.
-    Library& l = L();
-    std::lock_guard<std::mutex> guard(l.lock);
-    return Find(handle) ? Ok(1) : Fail(BASS_ERROR_HANDLE, 0);
+    return OnChannel(Unlogged(handle), Takes::AnyChannel, 0, [](Channel&) { return Ok(1); });
 }
 
 BASS_EXPORT BASS_DWORD BASS_PluginLoad(const char*, BASS_DWORD) {
