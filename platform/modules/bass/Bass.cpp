@@ -139,9 +139,9 @@ struct EffectSlot {
 // BASS_ChannelGetData. Everything runs under the mixer's lock.
 class ChannelOutput : public StreamSource {
 public:
-    ChannelOutput(BASS_DWORD handle, DecoderSource* source, ModulePlayer* module,
+    ChannelOutput(BASS_DWORD handle, DecoderSource* source, ModulePlayer* module, PcmDecoder* pcm,
                   uint32_t frameBytes)
-        : handle_(handle), source_(source), module_(module), frameBytes_(frameBytes) {}
+        : handle_(handle), source_(source), module_(module), pcm_(pcm), frameBytes_(frameBytes) {}
 
     uint32_t Render(int16_t* out, uint32_t frames) override {
         const uint64_t before = source_->Position();
@@ -152,6 +152,8 @@ public:
         last_.assign(out, out + 2 * made);
         if (!syncs_.empty())
             NoteSyncs(before, Loops() != loops, made < frames);
+        if (Sliding() != 0)
+            Slide(frames);
         return made;
     }
 
@@ -163,7 +165,89 @@ public:
     // After a seek the last block is no longer what the channel plays.
     void Forget() { last_.clear(); }
 
+    // ---- volume (0..100), pan (-100..100) and frequency, and their slides ----
+
+    // An attribute's value, on its way from one value to another while it slides.
+    struct Attribute {
+        float value = 0;
+        float from = 0, to = 0;
+        uint64_t frames = 0, done = 0;
+        bool sliding = false;
+        void Set(float v) {
+            value = v;
+            sliding = false;
+        }
+        void SlideTo(float target, uint64_t over) {
+            if (over == 0)
+                return Set(target);
+            from = value;
+            to = target;
+            frames = over;
+            done = 0;
+            sliding = true;
+        }
+        // True when the slide ends here.
+        bool Advance(uint64_t passed) {
+            if (!sliding)
+                return false;
+            done = std::min(done + passed, frames);
+            value = from + (to - from) * static_cast<float>(done) / static_cast<float>(frames);
+            sliding = done < frames;
+            return !sliding;
+        }
+    };
+    Attribute volume_{100}, pan_{0}, frequency_{44100};
+
+    void SetVoice(StreamVoice* voice) {
+        voice_ = voice;
+        ApplyLevels();
+    }
+    // The global volume of the channel's kind, 0..1.
+    void SetGlobal(float global) {
+        global_ = global;
+        ApplyLevels();
+    }
+    // The channel's volume within its global volume, 0..1.
+    float Gain() const { return std::clamp(volume_.value, 0.0f, 100.0f) / 100.0f * global_; }
+    // The voice's gains and, for a sample channel, its rate, as the attributes are now.
+    void ApplyLevels() {
+        if (pcm_)
+            pcm_->SetRate(static_cast<uint32_t>(std::lround(frequency_.value)));
+        if (!voice_)
+            return;
+        const float g = Gain(), pan = pan_.value;
+        voice_->SetGainsLocked(pan > 0 ? g * (100 - pan) / 100.0f : g,
+                               pan < 0 ? g * (100 + pan) / 100.0f : g);
+    }
+    BASS_DWORD Sliding() const {
+        return (frequency_.sliding ? BASS_SLIDE_FREQ : 0u) |
+               (volume_.sliding ? BASS_SLIDE_VOL : 0u) | (pan_.sliding ? BASS_SLIDE_PAN : 0u);
+    }
+
 private:
+    void Slide(uint32_t frames) {
+        bool ended = frequency_.Advance(frames);
+        ended = volume_.Advance(frames) || ended;
+        ended = pan_.Advance(frames) || ended;
+        ApplyLevels();
+        if (ended && Sliding() == 0) {
+            std::vector<Sync> passed;
+            for (const Sync& s : syncs_) {
+                if (s.type == BASS_SYNC_SLIDE)
+                    passed.push_back(s);
+            }
+            PostAll(passed, 0);
+        }
+    }
+
+    void PostAll(const std::vector<Sync>& passed, BASS_DWORD data) {
+        for (const Sync& s : passed) {
+            delivery_->Post(SyncEvent{s.handle, handle_, data, s.onetime, s.proc, s.user});
+            if (s.onetime)
+                std::erase_if(syncs_, [&](const Sync& t) { return t.handle == s.handle; });
+        }
+    }
+
     uint64_t Loops() const {
         return module_ ? static_cast<uint64_t>(module_->LoopCount()) : source_->Loops();
     }
@@ -182,7 +266,7 @@ private:
         const uint64_t after = source_->Position();
         // Each sync whose moment the block passed; a copy, since a fired one-time
         // sync leaves the list.
-        std::vector<Sync> passed;
+        std::vector<Sync> passed, musicPositions;
         int order = -1, row = -1;
         if (module_) {
             order = module_->Order();
@@ -208,27 +292,25 @@ private:
                     const uint32_t wantOrder = s.param & 0xFFFF, wantRow = (s.param >> 16) & 0xFFFF;
                     if (module_ && moved && (wantOrder == 0xFFFF || wantOrder == uint32_t(order)) &&
                         (wantRow == 0xFFFF || wantRow == uint32_t(row)))
-                        passed.push_back(s);
+                        musicPositions.push_back(s);
                     break;
                 }
                 default:
                     break;
             }
         }
-        const BASS_DWORD position = static_cast<BASS_DWORD>((order & 0xFFFF) | (row << 16));
-        for (const Sync& s : passed) {
-            delivery_->Post(SyncEvent{s.handle, handle_,
-                                      s.type == BASS_SYNC_MUSICPOS ? position : 0, s.onetime,
-                                      s.proc, s.user});
-            if (s.onetime)
-                std::erase_if(syncs_, [&](const Sync& t) { return t.handle == s.handle; });
-        }
+        PostAll(passed, 0);
+        // The module syncs carry where the module is.
+        PostAll(musicPositions, static_cast<BASS_DWORD>((order & 0xFFFF) | (row << 16)));
     }
 
     BASS_DWORD handle_;
     DecoderSource* source_;
     ModulePlayer* module_;
+    PcmDecoder* pcm_;
     uint32_t frameBytes_;
+    StreamVoice* voice_ = nullptr;
+    float global_ = 1.0f;
     std::vector<int16_t> last_;
     std::vector<float> work_;
     int lastOrder_ = -1, lastRow_ = -1;
@@ -252,9 +334,6 @@ struct Channel {
     std::unique_ptr<ChannelOutput> output;
     std::unique_ptr<StreamVoice> voice;
     enum class State { Stopped, Playing, Paused } state = State::Stopped;
-    int volume = 100;
-    int pan = 0;
-    int frequency = 0;
     BASS_DWORD flags = 0;
     BASS_DWORD amplify = 50;
 };
@@ -362,20 +441,14 @@ void NoteEndLocked(Channel& c) {
         c.state = Channel::State::Stopped;
 }
 
-// The channel's volume within its kind's global volume, 0..1.
-float ChannelGain(const Channel& c) {
+// The channel's voice at its kind's global volume, and its attributes as they are.
+void ApplyGains(Channel& c) {
     const Library& l = L();
     int global = c.kind == Channel::Kind::Module          ? l.musicVolume
                  : c.kind == Channel::Kind::SampleChannel ? l.sampleVolume
                                                           : l.streamVolume;
-    return std::clamp(c.volume, 0, 100) / 100.0f * (global / 100.0f);
-}
-
-void ApplyGains(Channel& c) {
-    float g = ChannelGain(c);
-    float left = c.pan > 0 ? g * (100 - c.pan) / 100.0f : g;
-    float right = c.pan < 0 ? g * (100 + c.pan) / 100.0f : g;
-    c.voice->SetGains(left, right);
+    auto mixer = MixerLock();
+    c.output->SetGlobal(global / 100.0f);
 }
 
 // The voice runs while the channel plays and the output is started.
@@ -393,15 +466,22 @@ void ApplyLooping(Channel& c) {
         c.source->SetLooping(loop);
 }
 
-BASS_DWORD AddChannel(std::unique_ptr<Channel> c) {
+// A new channel, stopped, at volume 0..100 and pan -100..100.
+BASS_DWORD AddChannel(std::unique_ptr<Channel> c, int volume = 100, int pan = 0) {
     Library& l = L();
     c->handle = NewHandle();
     c->serial = l.nextSerial++;
     c->source = std::make_unique<DecoderSource>(c->decoder.get());
-    c->output = std::make_unique<ChannelOutput>(c->handle, c->source.get(), c->module,
+    c->output = std::make_unique<ChannelOutput>(c->handle, c->source.get(), c->module, c->pcm,
                                                 c->decoder->Channels() * 2u);
+    c->output->volume_.Set(static_cast<float>(volume));
+    c->output->pan_.Set(static_cast<float>(pan));
+    c->output->frequency_.Set(static_cast<float>(c->decoder->Rate()));
     c->voice = std::make_unique<StreamVoice>(c->output.get());
-    c->frequency = static_cast<int>(c->decoder->Rate());
+    {
+        auto mixer = MixerLock();
+        c->output->SetVoice(c->voice.get());
+    }
     ApplyGains(*c);
     ApplyLooping(*c);
     if (c->kind == Channel::Kind::Stream)
@@ -743,38 +823,45 @@ BASS_EXPORT BASS_BOOL BASS_ChannelPause(BASS_DWORD handle) {
     });
 }
 
+namespace {
+// The attributes given (freq -1 or 0, volume -1 and pan -101 leave theirs) set at
+// once (over 0 frames) or slid to. Streams and modules play at their own rate and
+// only record a frequency; a sample channel plays at it.
+BASS_BOOL MoveAttributes(Channel& c, int freq, int volume, int pan, uint64_t over) {
+    if (volume > 100 || pan > 100 || (pan < -100 && pan != -101))
+        return Fail(BASS_ERROR_ILLPARAM, 0);
+    auto mixer = MixerLock();
+    ChannelOutput& out = *c.output;
+    if (volume >= 0)
+        out.volume_.SlideTo(static_cast<float>(volume), over);
+    if (pan != -101)
+        out.pan_.SlideTo(static_cast<float>(pan), over);
+    if (freq > 0)
+        out.frequency_.SlideTo(
+            c.pcm ? static_cast<float>(std::clamp(freq, 100, 100000)) : static_cast<float>(freq),
+            over);
+    out.ApplyLevels();
+    return Ok(1);
+}
+}  // namespace
+
 BASS_EXPORT BASS_BOOL BASS_ChannelSetAttributes(BASS_DWORD handle, int freq, int volume, int pan) {
     return OnChannel(Logged("BASS_ChannelSetAttributes", handle, freq, volume, pan),
-                     Takes::AnyChannel, 0, [&](Channel& c) {
-                         if (volume > 100 || pan > 100 || (pan < -100 && pan != -101))
-                             return Fail(BASS_ERROR_ILLPARAM, 0);
-                         if (volume >= 0)
-                             c.volume = volume;
-                         if (pan != -101)
-                             c.pan = pan;
-                         // Streams and modules play at their own rate and only record it; a
-                         // sample channel plays at it.
-                         if (freq > 0 && c.pcm) {
-                             auto mixer = MixerLock();
-                             c.pcm->SetRate(static_cast<uint32_t>(freq));
-                             c.frequency = static_cast<int>(c.pcm->Rate());
-                         } else if (freq > 0) {
-                             c.frequency = freq;
-                         }
-                         ApplyGains(c);
-                         return Ok(1);
-                     });
+                     Takes::AnyChannel, 0,
+                     [&](Channel& c) { return MoveAttributes(c, freq, volume, pan, 0); });
 }
 
 BASS_EXPORT BASS_BOOL BASS_ChannelGetAttributes(BASS_DWORD handle, BASS_DWORD* freq,
                                                 BASS_DWORD* volume, int* pan) {
     return OnChannel(Unlogged(handle), Takes::AnyChannel, 0, [&](Channel& c) {
+        auto mixer = MixerLock();
+        const ChannelOutput& out = *c.output;
         if (freq)
-            *freq = static_cast<BASS_DWORD>(c.frequency);
+            *freq = static_cast<BASS_DWORD>(std::lround(out.frequency_.value));
         if (volume)
-            *volume = static_cast<BASS_DWORD>(c.volume);
+            *volume = static_cast<BASS_DWORD>(std::lround(out.volume_.value));
         if (pan)
-            *pan = c.pan;
+            *pan = static_cast<int>(std::lround(out.pan_.value));
         return Ok(1);
     });
 }
@@ -841,13 +928,20 @@ BASS_EXPORT BASS_BOOL BASS_ChannelSetFlags(BASS_DWORD handle, BASS_DWORD flags) 
 }
 
 BASS_EXPORT BASS_BOOL BASS_ChannelSlideAttributes(BASS_DWORD handle, int freq, int volume, int pan,
-                                                  BASS_DWORD /*milliseconds*/) {
-    // No slide runs over time here: the attributes are reached at once.
-    return BASS_ChannelSetAttributes(handle, freq, volume, pan);
+                                                  BASS_DWORD milliseconds) {
+    return OnChannel(Logged("BASS_ChannelSlideAttributes", handle, freq, volume, pan, milliseconds),
+                     Takes::AnyChannel, 0, [&](Channel& c) {
+                         const uint64_t frames = static_cast<uint64_t>(milliseconds) *
+                                                 Platform::Audio::kOutputRate / 1000u;
+                         return MoveAttributes(c, freq, volume, pan, frames);
+                     });
 }
 
 BASS_EXPORT BASS_DWORD BASS_ChannelIsSliding(BASS_DWORD handle) {
-    return OnChannel(Unlogged(handle), Takes::AnyChannel, 0u, [](Channel&) { return Ok(0u); });
+    return OnChannel(Unlogged(handle), Takes::AnyChannel, 0u, [](Channel& c) {
+        auto mixer = MixerLock();
+        return Ok(c.output->Sliding());
+    });
 }
 
 BASS_EXPORT BASS_DWORD BASS_ChannelGetLevel(BASS_DWORD handle) {
@@ -862,7 +956,7 @@ BASS_EXPORT BASS_DWORD BASS_ChannelGetLevel(BASS_DWORD handle) {
             const std::vector<int16_t>& block = c.output->LastBlock();
             for (size_t i = 0; i < block.size(); ++i)
                 peak[i % 2] = std::max(peak[i % 2], std::abs(static_cast<int>(block[i])));
-            const float g = ChannelGain(c);
+            const float g = c.output->Gain();
             auto level = [g](int p) { return static_cast<BASS_DWORD>(std::min(32768.0f, p * g)); };
             return Ok(level(peak[0]) | (level(peak[1]) << 16));
         });
@@ -886,7 +980,8 @@ BASS_EXPORT BASS_DWORD BASS_ChannelSetSync(BASS_DWORD handle, BASS_DWORD type, B
                      0u, [&](Channel& c) {
                          const BASS_DWORD kind = type & ~BASS_SYNC_ONETIME;
                          if (kind != BASS_SYNC_POS && kind != BASS_SYNC_END &&
-                             kind != BASS_SYNC_FREE && kind != BASS_SYNC_MUSICPOS)
+                             kind != BASS_SYNC_SLIDE && kind != BASS_SYNC_FREE &&
+                             kind != BASS_SYNC_MUSICPOS)
                              return Fail(BASS_ERROR_ILLTYPE, 0u);
                          if (kind == BASS_SYNC_MUSICPOS && !c.IsModule())
                              return Fail(BASS_ERROR_ILLTYPE, 0u);
@@ -1259,10 +1354,8 @@ BASS_EXPORT BASS_DWORD BASS_SampleGetChannel(BASS_DWORD handle, BASS_BOOL onlyNe
     auto decoder = std::make_unique<PcmDecoder>(pcm);
     c->pcm = decoder.get();
     c->decoder = std::move(decoder);
-    c->volume = static_cast<int>(s->info.volume);
-    c->pan = s->info.pan;
     c->flags = s->info.flags;
-    return Ok(AddChannel(std::move(c)));
+    return Ok(AddChannel(std::move(c), static_cast<int>(s->info.volume), s->info.pan));
 }
 
 BASS_EXPORT BASS_BOOL BASS_SampleStop(BASS_DWORD handle) {

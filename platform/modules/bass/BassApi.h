@@ -46,6 +46,11 @@ enum {
 #define BASS_MUSIC_POSRESET 0x8000
 #define BASS_MUSIC_RAMP 0x200
 
+// BASS_ChannelIsSliding.
+#define BASS_SLIDE_FREQ 1
+#define BASS_SLIDE_VOL 2
+#define BASS_SLIDE_PAN 4
+
 // BASS_ChannelIsActive.
 #define BASS_ACTIVE_STOPPED 0
 #define BASS_ACTIVE_PLAYING 1
@@ -63,13 +68,17 @@ enum {
 // call the library (all but BASS_Free, which fails there). The mixer notices
 // positions a block at a time, so a proc runs within a block (about 23 ms of
 // output) of its moment.
-#define BASS_SYNC_POS 0   // param: a byte position of the decoded stream
-#define BASS_SYNC_END 2   // the end, and each time a looping channel goes round
-#define BASS_SYNC_FREE 8  // the channel is freed
-#define BASS_SYNC_MUSICPOS \
-    10                                 // param and data: order in the low word, row in the high
-                                       // word; 0xFFFF in either (param) takes every one
-#define BASS_SYNC_ONETIME 0x80000000u  // OR'ed with a type: removed once it fired
+// POS: param a byte position of the decoded stream. END: the end, and each time a
+// looping channel goes round. SLIDE: a slide of the channel's attributes ended.
+// FREE: the channel is freed. MUSICPOS: param and data the order in the low word
+// and the row in the high word; 0xFFFF in either word of param takes every one.
+// ONETIME, OR'ed with a type: the sync is removed once it fired.
+#define BASS_SYNC_POS 0
+#define BASS_SYNC_END 2
+#define BASS_SYNC_SLIDE 5
+#define BASS_SYNC_FREE 8
+#define BASS_SYNC_MUSICPOS 10
+#define BASS_SYNC_ONETIME 0x80000000u
 
 // BASS_ChannelSetFX types and their parameters (BASS_FXSetParameters and
 // BASS_FXGetParameters). A channel's effects run on its decoded sound, before its
@@ -145,8 +154,12 @@ typedef BASS_BOOL (*BASS_ChannelSetPosition_t)(BASS_DWORD handle, BASS_QWORD pos
 typedef BASS_QWORD (*BASS_ChannelGetPosition_t)(BASS_DWORD handle);
 typedef BASS_DWORD (*BASS_ChannelIsActive_t)(BASS_DWORD handle);
 typedef BASS_BOOL (*BASS_ChannelSetFlags_t)(BASS_DWORD handle, BASS_DWORD flags);
+// Each attribute given (as for BASS_ChannelSetAttributes) moves from its value now
+// to the one given over the time, as the channel plays: a stopped or paused
+// channel's slides wait. Setting an attribute ends its slide.
 typedef BASS_BOOL (*BASS_ChannelSlideAttributes_t)(BASS_DWORD handle, int freq, int volume, int pan,
                                                    BASS_DWORD milliseconds);
+// The attributes sliding now: BASS_SLIDE_FREQ | BASS_SLIDE_VOL | BASS_SLIDE_PAN.
 typedef BASS_DWORD (*BASS_ChannelIsSliding_t)(BASS_DWORD handle);
 // Peak levels (0..32768, at the channel's volume) of the last block mixed: left in
 // the low word, right in the high word.

@@ -201,6 +201,47 @@ TEST_F(BassLibrary, AModuleSyncFiresAtItsOrderAndItsProcMayCallTheLibrary) {
     EXPECT_EQ(freeError, BASS_ERROR_NOTAVAIL);
 }
 
+TEST_F(BassLibrary, ASlideMovesAttributesAsTheChannelPlaysAndEndsWithItsSync) {
+    BASS_DWORD stream = Stream("music440.wav", BASS_SAMPLE_LOOP);
+    SyncRecorder recorder;
+    BASS_DWORD slid =
+        bass->BASS_ChannelSetSync(stream, BASS_SYNC_SLIDE, 0, &SyncRecorder::Proc, &recorder);
+    ASSERT_NE(slid, 0u);
+    bass->BASS_ChannelPlay(stream, false);
+    auto volume = [&] {
+        BASS_DWORD v = 999;
+        bass->BASS_ChannelGetAttributes(stream, nullptr, &v, nullptr);
+        return v;
+    };
+    // To silence over 100 ms: halfway after 50 ms of output, silent after 100 ms.
+    ASSERT_TRUE(bass->BASS_ChannelSlideAttributes(stream, -1, 0, -101, 100));
+    EXPECT_EQ(bass->BASS_ChannelIsSliding(stream), static_cast<BASS_DWORD>(BASS_SLIDE_VOL));
+    EXPECT_EQ(volume(), 100u);
+    std::vector<int16_t> first = Pull(2205);
+    EXPECT_EQ(volume(), 50u);
+    Pull(2205);
+    EXPECT_EQ(volume(), 0u);
+    EXPECT_EQ(bass->BASS_ChannelIsSliding(stream), 0u);
+    EXPECT_EQ(MeasureLeft(Pull(1024)).amplitude, 0.0);
+    EXPECT_GT(MeasureLeft(std::vector<int16_t>(first.begin(), first.begin() + 2048)).amplitude,
+              MeasureLeft(std::vector<int16_t>(first.end() - 2048, first.end())).amplitude);
+    ASSERT_TRUE(recorder.WaitFor(1));
+
+    // A paused channel's slide waits; setting the attribute ends it.
+    ASSERT_TRUE(bass->BASS_ChannelSlideAttributes(stream, -1, -1, -100, 100));
+    bass->BASS_ChannelPause(stream);
+    Pull(8820);
+    EXPECT_EQ(bass->BASS_ChannelIsSliding(stream), static_cast<BASS_DWORD>(BASS_SLIDE_PAN));
+    ASSERT_TRUE(bass->BASS_ChannelSetAttributes(stream, -1, -1, 50));
+    EXPECT_EQ(bass->BASS_ChannelIsSliding(stream), 0u);
+    int pan = 0;
+    bass->BASS_ChannelGetAttributes(stream, nullptr, nullptr, &pan);
+    EXPECT_EQ(pan, 50);
+    EXPECT_FALSE(bass->BASS_ChannelSlideAttributes(stream, -1, 101, -101, 100));
+    FreeLibrary();
+    EXPECT_EQ(recorder.Calls().size(), 1u);
+}
+
 // Mean magnitude of the left side of pulled frames [from, to).
 double LeftLevel(const std::vector<int16_t>& stereo, size_t from, size_t to) {
     double sum = 0;
