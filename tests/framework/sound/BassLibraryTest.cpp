@@ -355,6 +355,53 @@ TEST_F(BassLibrary, ChannelDataIsTheLastBlockMixedBeforeTheVolume) {
     EXPECT_EQ(bass->BASS_ChannelGetData(stream, data, sizeof data), static_cast<BASS_DWORD>(-1));
 }
 
+TEST_F(BassLibrary, QueriesAnswerFromThePlayersState) {
+    EXPECT_EQ(bass->BASS_GetVersion(), BASS_VERSION_NUMBER);
+    EXPECT_EQ(bass->BASS_SetConfig(BASS_CONFIG_BUFFER, 300), 300u);
+    EXPECT_EQ(bass->BASS_GetConfig(BASS_CONFIG_BUFFER), 300u);
+    BASS_INFO info{};
+    ASSERT_TRUE(bass->BASS_GetInfo(&info));
+    EXPECT_EQ(info.freq, 44100u);
+    EXPECT_EQ(info.latency, 300u);
+    EXPECT_EQ(info.speakers, 2u);
+    bass->BASS_SetConfig(BASS_CONFIG_GVOL_MUSIC, 40);
+    EXPECT_EQ(bass->BASS_GetConfig(BASS_CONFIG_GVOL_MUSIC), 40u);
+    bass->BASS_SetConfig(BASS_CONFIG_GVOL_MUSIC, 100);
+    EXPECT_EQ(bass->BASS_GetConfig(99), static_cast<BASS_DWORD>(-1));
+    EXPECT_EQ(Error(), BASS_ERROR_ILLPARAM);
+    // The master gain of the one output.
+    ASSERT_TRUE(bass->BASS_SetVolume(40));
+    EXPECT_EQ(bass->BASS_GetVolume(), 40);
+    bass->BASS_SetVolume(100);
+
+    // Lengths and seconds of the decoded 16-bit stereo stream; a module has no length.
+    BASS_DWORD stream = Stream("music440.wav", 0);
+    EXPECT_EQ(bass->BASS_ChannelGetLength(stream), 44100u * 4);
+    EXPECT_FLOAT_EQ(bass->BASS_ChannelBytes2Seconds(stream, 44100 * 2), 0.5f);
+    std::vector<uint8_t> tune = Bytes("tune.xm");
+    BASS_DWORD module =
+        bass->BASS_MusicLoad(true, tune.data(), 0, static_cast<BASS_DWORD>(tune.size()), 0, 44100);
+    EXPECT_EQ(bass->BASS_ChannelGetLength(module), static_cast<BASS_QWORD>(-1));
+    EXPECT_EQ(Error(), BASS_ERROR_NOTAVAIL);
+    EXPECT_EQ(bass->BASS_MusicGetOrders(module), 4u);
+    EXPECT_EQ(bass->BASS_MusicGetAttribute(module, BASS_MUSIC_ATTRIB_AMPLIFY), 50u);
+    ASSERT_TRUE(bass->BASS_MusicSetAttribute(module, BASS_MUSIC_ATTRIB_AMPLIFY, 100));
+    EXPECT_EQ(bass->BASS_MusicGetAttribute(module, BASS_MUSIC_ATTRIB_AMPLIFY), 100u);
+    // The module calls take modules only.
+    EXPECT_EQ(bass->BASS_MusicGetOrders(stream), static_cast<BASS_DWORD>(-1));
+    EXPECT_EQ(Error(), BASS_ERROR_HANDLE);
+    EXPECT_FALSE(bass->BASS_MusicFree(stream));
+
+    // Stop pauses the library's whole output, Start goes on where it was.
+    bass->BASS_ChannelPlay(stream, false);
+    Pull(4410);
+    ASSERT_TRUE(bass->BASS_Stop());
+    EXPECT_EQ(MeasureLeft(Pull(4410)).amplitude, 0.0);
+    ASSERT_TRUE(bass->BASS_Start());
+    EXPECT_GT(MeasureLeft(Pull(4410)).amplitude, 10000.0);
+    EXPECT_NEAR(static_cast<double>(bass->BASS_ChannelGetPosition(stream)), 8820.0 * 4, 4096.0);
+}
+
 // A ramp of 1000 frames, mono 16-bit at 44100 Hz, as a WAV file in memory.
 std::vector<int16_t> Ramp() {
     std::vector<int16_t> ramp(1000);
