@@ -55,6 +55,9 @@ protected:
         MusicTest::SetUp();
         bass = AcquireBassInstance();
         ASSERT_TRUE(bass->BASS_Init(1, 44100, 0, 5, nullptr));
+        // The library keeps its global volumes from one use to the next (and the
+        // music interface's tests leave theirs): full, for the levels measured here.
+        ASSERT_TRUE(bass->BASS_SetGlobalVolumes(100, 100, 100));
     }
     void TearDown() override {
         bass->BASS_Free();
