@@ -245,6 +245,25 @@ TEST_F(BassLibrary, ASlideMovesAttributesAsTheChannelPlaysAndEndsWithItsSync) {
     EXPECT_EQ(recorder.Calls().size(), 1u);
 }
 
+TEST_F(BassLibrary, AnEndSyncFiresEachTimeALoopingModuleGoesRound) {
+    std::vector<uint8_t> tune = Bytes("tune.xm");
+    BASS_DWORD module = bass->BASS_MusicLoad(
+        true, tune.data(), 0, static_cast<BASS_DWORD>(tune.size()), BASS_SAMPLE_LOOP, 44100);
+    SyncRecorder recorder;
+    BASS_DWORD end =
+        bass->BASS_ChannelSetSync(module, BASS_SYNC_END, 0, &SyncRecorder::Proc, &recorder);
+    bass->BASS_ChannelPlay(module, false);
+    // Four patterns of 1.92 s: once round in 7.68 s, and it plays on.
+    Pull(44100 * 7);
+    Pull(44100 * 2);
+    ASSERT_TRUE(recorder.WaitFor(1));
+    EXPECT_EQ(bass->BASS_ChannelIsActive(module), static_cast<BASS_DWORD>(BASS_ACTIVE_PLAYING));
+    FreeLibrary();
+    std::vector<SyncRecord> calls = recorder.Calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].sync, end);
+}
+
 // Mean magnitude of the left side of pulled frames [from, to).
 double LeftLevel(const std::vector<int16_t>& stereo, size_t from, size_t to) {
     double sum = 0;
