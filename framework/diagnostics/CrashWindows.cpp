@@ -88,9 +88,12 @@ public:
     }
 
     void OnCommand(DialogOperations&, int id, int) override {
-        // The window stays until the transfer has ended.
-        if (id == kCrashAbortId || id == IDCANCEL)
+        // The window stays until the transfer has ended. The upload thread only
+        // starts the transfer: once it is back, the abort reaches what it started.
+        if (id == kCrashAbortId || id == IDCANCEL) {
+            JoinUpload();
             transfer_.Abort();
+        }
     }
 
     void OnTimer(DialogOperations& dialog, int id) override {
