@@ -38,6 +38,8 @@ expect '^Exception: Access Violation \(code 0xc0000005\) at address [0-9A-F]{16}
 expect "^Module: $(basename "$program")"$'\r''$'
 # The logical address, named through the map file beside the program.
 expect '^Logical Address: Tamo::CrashTestWrite\(\)\+0x[0-9A-F]+'$'\r''$'
+# and its source line, from the map's line records (the program's DWARF line table).
+expect '^    .*/framework/app/CommandLine\.cpp line [0-9]+ \+0x[0-9A-F]+'$'\r''$'
 # The reporter named the walk's frames from the program's symbols.
 expect '^[0-9A-F]{16} [0-9A-F]{16} Tamo::CrashTestWrite\(\)\+[0-9A-F]+'$'\r''$'
 expect '^[0-9A-F]{16} [0-9A-F]{16} main\+[0-9A-F]+'
