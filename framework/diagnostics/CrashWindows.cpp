@@ -35,17 +35,8 @@ constexpr Font kReportFont{"Courier New", 8, false};
 
 void AddItem(DialogTemplateWriter& writer, DialogItemKind kind, int id, uint32_t style,
              DialogUnitsRect rect, const std::string& text, const Font& font) {
-    DialogItemTemplate item;
-    item.kind = kind;
-    item.id = id;
-    item.style = style;
-    item.rect = rect;
-    item.text = text;
-    item.fontName = font.face;
-    item.pointSize = font.points;
-    item.bold = font.bold;
     writer.AlignItem();
-    writer.AddItem(item);
+    writer.AddItem(kind, id, style, rect, text, font.face, font.points, font.bold);
 }
 
 // One window at a time: its handler ends it with what comes next.

@@ -165,14 +165,9 @@ void DialogTemplateWriter::AddItem(const DialogItemTemplate& item) {
 }
 
 void DialogTemplateWriter::AddItem(DialogItemKind kind, int id, uint32_t style,
-                                   DialogUnitsRect rect, const std::string& text) {
-    DialogItemTemplate item;
-    item.kind = kind;
-    item.id = id;
-    item.style = style;
-    item.rect = rect;
-    item.text = text;
-    AddItem(item);
+                                   DialogUnitsRect rect, const std::string& text,
+                                   const std::string& fontName, int pointSize, bool bold) {
+    AddItem(DialogItemTemplate{kind, id, style, rect, text, fontName, pointSize, bold});
 }
 
 std::optional<DialogTemplate> ReadDialogTemplate(const uint8_t* data, size_t size) {

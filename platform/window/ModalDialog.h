@@ -118,8 +118,10 @@ public:
     // Appends an item and counts it in the header. Texts longer than 65535 bytes
     // are cut.
     void AddItem(const DialogItemTemplate& item);
+    // The font goes into an extended template only (empty and 0: the dialog's).
     void AddItem(DialogItemKind kind, int id, uint32_t style, DialogUnitsRect rect,
-                 const std::string& text);
+                 const std::string& text, const std::string& fontName = {}, int pointSize = 0,
+                 bool bold = false);
 
     std::vector<uint8_t>& Bytes() { return bytes_; }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }

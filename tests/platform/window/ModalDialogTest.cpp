@@ -571,17 +571,8 @@ std::vector<uint8_t> PixelTemplate(uint32_t fieldStyle, const std::string& capti
                            kDialogFlagPixels | kDialogFlagTopMost);
     auto add = [&](DialogItemKind kind, int id, uint32_t style, DialogUnitsRect rect,
                    const std::string& text, const std::string& face, int points, bool bold) {
-        DialogItemTemplate item;
-        item.kind = kind;
-        item.id = id;
-        item.style = style;
-        item.rect = rect;
-        item.text = text;
-        item.fontName = face;
-        item.pointSize = points;
-        item.bold = bold;
         w.AlignItem();
-        w.AddItem(item);
+        w.AddItem(kind, id, style, rect, text, face, points, bold);
     };
     add(DialogItemKind::Edit, 10, kDialogStyleMultiLine | kDialogStyleReadOnly, {8, 8, 384, 84},
         "Heading", "Arial", 9, true);
