@@ -533,7 +533,7 @@ void HovGameApp::ShowPlayerScreen(bool show, int slot, bool raiseTip) {
                                   [this, slot] { return new HovPlayerScreen(this, slot); }) &&
         raiseTip) {
         RaiseOverlay(widgetManager.get(), tipOverlay);
-        ShowTip(0, tipOverlay);
+        ::ShowTip(0, tipOverlay);
     }
 }
 
@@ -546,7 +546,7 @@ void HovGameApp::ShowLevelsScreen(bool show) {
         tipOverlay->LoadSeenTips(gCurrentProfile);
         HovTutorial::ResetTipShownFlags();
     }
-    ShowTip(1, tipOverlay);
+    ::ShowTip(1, tipOverlay);
     levelsScreen->RaisePageTip(tipOverlay);
 }
 
@@ -555,7 +555,7 @@ void HovGameApp::ShowAwardsScreen(bool show, int page) {
                                    [this, page] { return new HovAwardsScreen(page, this); }))
         return;
     RaiseOverlay(widgetManager.get(), tipOverlay);
-    ShowTip(2, tipOverlay);
+    ::ShowTip(2, tipOverlay);
     if (tipOverlay != nullptr)
         tipOverlay->SetHighlightRect(
             102, 86, ProfileHighlightWidth(awardsScreen->MeasureProfileLine(), 35), 28, false);
@@ -569,7 +569,7 @@ void HovGameApp::ShowOptionsScreen(bool show) {
         wasShown)
         return;
     RaiseOverlay(widgetManager.get(), tipOverlay);
-    ShowTip(3, tipOverlay);
+    ::ShowTip(3, tipOverlay);
     if (tipOverlay != nullptr)
         tipOverlay->SetHighlightRect(
             102, 97, ProfileHighlightWidth(optionsScreen->MeasureProfileLine(), 34), 28, false);
@@ -645,6 +645,18 @@ void HovGameApp::ShowDeleteScreen(bool show, const std::string& text) {
     Show(
         deleteScreen, *widgetManager, *this, [this] { return new HovDeleteScreen(this); },
         [text](HovDeleteScreen* screen) { return screen->Init(text); });
+}
+
+// ---- Tips ----
+
+void HovGameApp::ShowTip(int trigger) {
+    ::ShowTip(trigger, gameTutorial != nullptr ? gameTutorial : tipOverlay);
+}
+
+void HovGameApp::SetTipHighlight(const Tamo::Rect& rect, bool centred) {
+    HovTutorial* tutorial = gameTutorial != nullptr ? gameTutorial : tipOverlay;
+    if (tutorial != nullptr)
+        tutorial->SetHighlightRect(rect.x, rect.y, rect.width, rect.height, centred);
 }
 
 // ---- Game start and end ----

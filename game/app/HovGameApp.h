@@ -77,6 +77,16 @@ public:
     Tamo::ImageFont* GetFont(int textNumber) const override;
     void PlayGameSound(int id) override { PlaySoundById(id); }
     void PlayNextMusic(int index) override;
+    Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool scanAlpha,
+                                     bool lookForAlpha) override {
+        return LoadImage(fileName, scanAlpha, lookForAlpha, "");
+    }
+    Tamo::MemoryImage* DuplicateGameImage(Tamo::Image* source) override {
+        return DuplicateImage(source);
+    }
+    bool IsAppActive() const override { return active; }
+    void ShowTip(int trigger) override;
+    void SetTipHighlight(const Tamo::Rect& rect, bool centred) override;
     bool LoadingHandedOver() const override { return loadingHandedOver; }
     HovTutorial* GetTipOverlay() const override { return tipOverlay; }
 
@@ -102,7 +112,7 @@ public:
                                  int32_t stamp);
 
     // ---- Screens ----
-    HovBoard* GetBoard() const { return board; }
+    HovBoard* GetBoard() const override { return board; }
     HovSplashScreen* GetSplashScreen() const { return splashScreen; }
     HovTitleScreen* GetTitleScreen() const { return titleScreen; }
     HovProfilesScreen* GetProfilesScreen() const { return profilesScreen; }
@@ -135,7 +145,7 @@ public:
     void ShowQuitScreen(bool show);
 
     // ---- Game ----
-    bool StartGame(HovLevel* level);
+    bool StartGame(HovLevel* level) override;
     void EndGame();
     void ReleaseGameResources();
 

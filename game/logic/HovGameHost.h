@@ -6,8 +6,14 @@
 namespace Tamo {
 class Buffer;
 class DeletableObject;
+class Image;
 class ImageFont;
+class MemoryImage;
+class Rect;
 }  // namespace Tamo
+
+class HovBoard;
+class HovLevel;
 
 class HovGameHost {
 public:
@@ -30,6 +36,23 @@ public:
     virtual void PlayGameSound(int id) = 0;
     // Index 0 or 1 a fixed track, -1 the next listed one.
     virtual void PlayNextMusic(int index) = 0;
+    // A picture through the application's image loader (the caller owns it); null
+    // when it does not load. Works on the loading thread.
+    virtual Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool scanAlpha,
+                                             bool lookForAlpha) = 0;
+    // A new picture the caller owns with the pixels of source.
+    virtual Tamo::MemoryImage* DuplicateGameImage(Tamo::Image* source) = 0;
+    // Starts a game on the level (its pictures load first); false when they did not.
+    virtual bool StartGame(HovLevel* level) = 0;
+    // The running game's table; null between games.
+    virtual HovBoard* GetBoard() const = 0;
+    // The window has the focus and is not minimised.
+    virtual bool IsAppActive() const = 0;
+    // Fires a tip trigger on the running game's tips (the menus' outside a game).
+    virtual void ShowTip(int trigger) = 0;
+    // Points the shown tip at a rectangle of the drawing area; centred: the pointer
+    // aims at its middle.
+    virtual void SetTipHighlight(const Tamo::Rect& rect, bool centred) = 0;
 
 protected:
     ~HovGameHost() = default;
