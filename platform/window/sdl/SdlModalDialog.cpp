@@ -614,8 +614,8 @@ private:
         const int selStart = item.SelectionStart(), selEnd = item.SelectionEnd();
         for (int n = item.topLine; n < static_cast<int>(lines.size()); ++n) {
             const int y = inner.top + (n - item.topLine) * height;
-            if (y >= inner.bottom)
-                break;
+            if (y + height > inner.bottom)
+                break;  // whole lines only, as the scroll bar counts them
             const Internal::TextLine& line = lines[static_cast<size_t>(n)];
             int x = inner.left + 1;
             for (int at = line.start; at < line.end; ++at) {
