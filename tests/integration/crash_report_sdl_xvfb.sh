@@ -20,16 +20,7 @@ cd "$root/work" || exit 1
 printf '500 close\n' >"$root/script"
 TAMO_HEADLESS_SCRIPT="$root/script" "$check" -crash 2>"$log" &
 program=$!
-window=""
-for _ in $(seq 1 200); do
-    kill -0 "$program" 2>/dev/null || break
-    for candidate in $(xdotool search --class '' 2>/dev/null); do
-        [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = "Fatal Error!" ] &&
-            window="$candidate"
-    done
-    [ -n "$window" ] && break
-    sleep 0.05
-done
+xvfb_wait_for_window "Fatal Error!"
 [ -n "$window" ] || fail "no Fatal Error! window appeared"
 sleep 0.5
 # Without a window manager the window stands where it asked to: client 400 x 300
