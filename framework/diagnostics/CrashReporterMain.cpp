@@ -79,6 +79,14 @@ bool ReadFacts(int fd, CrashFactsForReporter* facts) {
     return facts->magic == CrashFactsForReporter::kMagic && facts->size == sizeof *facts;
 }
 
+// The report goes to the clipboard when an application existed; the copy lasts
+// while this process runs (an X11 clipboard belongs to its owner).
+void CopyToClipboard(const std::string& report) {
+    if ((Platform::Window::IsInitialized() || Platform::Window::Initialize()) &&
+        Platform::Window::SetClipboardText(report))
+        std::fprintf(stderr, "Crash report copied to the clipboard\n");
+}
+
 std::string ReadWhole(const std::string& path) {
     std::string text;
     if (std::FILE* file = Platform::Files::Open(path, "rb")) {
@@ -136,8 +144,8 @@ int main(int argc, char** argv) {
         Tamo::BuildCrashReport(report, title, *facts, NameFrame, &symbols);
         text.assign(report.Text(), report.Size());
         // The clipboard gets the report before the map names its addresses.
-        if (facts->applicationExists && Platform::Window::Initialize())
-            Platform::Window::SetClipboardText(text);
+        if (facts->applicationExists)
+            CopyToClipboard(text);
         Tamo::MapFile map;
         if (map.LoadForProgram(facts->programPath))
             Tamo::LookupMapFileSymbol(text, map);
@@ -151,8 +159,8 @@ int main(int argc, char** argv) {
         text = ReadWhole(facts->crashPath);
         if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
             text.resize(text.size() - 2);
-        if (facts->applicationExists && Platform::Window::Initialize())
-            Platform::Window::SetClipboardText(text);
+        if (facts->applicationExists)
+            CopyToClipboard(text);
     }
     std::fprintf(stderr, "Crash report written to %s\n", facts->crashPath);
 

@@ -62,6 +62,8 @@ grep -qE '^  button [0-9]+ at 8, 268 size 384 x 24, Arial 9 bold, enabled: \[Clo
     fail "Close Now is not the one 384-wide button"
 grep -q 'Send Report' "$log" && fail "an upload was offered with no report server"
 grep -q '^Dialog \[Fatal Error!\] answered' "$log" || fail "the window was not answered"
+# The application existed, so the report went to the clipboard too.
+grep -q '^Crash report copied to the clipboard$' "$log" || fail "the report was not copied"
 
 # A setting that is no plain host offers no upload either.
 "$settings" "$key" set-string ReportServerHost 'http://h' || fail "cannot set the server"
