@@ -247,6 +247,8 @@ void HovOptionsScreen::CheckboxChanged(int id, bool checked) {
 }
 
 void HovOptionsScreen::SliderChanged(int id, double value) {
+    if (id < kSpeedSlider || id > kSoundSlider)
+        return;
     const bool released = !GetSlider(id)->IsDragging();
     switch (id) {
         case kMusicSlider:

@@ -290,6 +290,8 @@ void HovPlayerScreen::ButtonClick(int id) {
 }
 
 void HovPlayerScreen::CheckboxChanged(int id, bool checked) {
+    if (id < 4 || id > 7)
+        return;
     host->PlayGameSound(2);
     const int partner = id % 2 == 0 ? id + 1 : id - 1;
     if (HovScreenParts::KeepOneOfPairChecked(GetBox(id), GetBox(partner), checked))
