@@ -245,11 +245,28 @@ protected:
         Wait(5);
     }
     // A new player through the player screen, then back on the title.
-    void CreatePlayer(const std::string& utf8) {
+    // With `choose`, the other series and group first and two steps of the arrows.
+    void CreatePlayer(const std::string& utf8, bool choose = false) {
         Until([this] { return app->GetPlayerScreen() != nullptr; });
         Frame("player-" + std::to_string(players));
         Type(utf8);
         Check([this] { EXPECT_FALSE(app->GetPlayerScreen()->GetOkButton()->disabled); });
+        auto player = [this] { return app->GetPlayerScreen(); };
+        if (choose) {
+            for (int id : {4, 7})
+                Click([player, id]() -> Tamo::Widget* { return player()->GetBox(id); });
+            for (int id : {3, 3, 2})
+                Click([player, id]() -> Tamo::Widget* { return player()->GetArrow(id); });
+            Check([player] {
+                // Series A from portrait 1: 3, 5, back to 3; opponent group 0.
+                EXPECT_EQ(player()->GetPortrait(), 3);
+                EXPECT_TRUE(player()->GetBox(4)->checked);
+                EXPECT_FALSE(player()->GetBox(5)->checked);
+                EXPECT_TRUE(player()->GetBox(7)->checked);
+                EXPECT_FALSE(player()->GetBox(6)->checked);
+            });
+            Frame("player-chosen");
+        }
         Click([this]() -> Tamo::Widget* {
             return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetOkButton() : nullptr;
         });
@@ -274,14 +291,17 @@ protected:
     // The mouse cursor is drawn into the frames where the mouse was: its box is left
     // out of both.
     int VeilMisses(const Headless::Frame& beneath, const Headless::Frame& now, Tamo::Rect picture,
-                   std::vector<Tamo::Point> cursors) {
+                   std::vector<Tamo::Point> cursors, Tamo::Rect changed) {
         if (beneath.width != now.width || beneath.height != now.height || now.pixels.empty())
             return -1;
         Tamo::Rect inside = FrameRect(now, picture);
         Tamo::Rect area = FrameRect(now, Tamo::Rect(0, 0, app->width, app->height));
+        // Left out: the cursors and what changed beneath.
         std::vector<Tamo::Rect> cursorBoxes;
         for (Tamo::Point at : cursors)
             cursorBoxes.push_back(FrameRect(now, Tamo::Rect(at.x - 4, at.y - 4, 44, 44)));
+        if (changed.width > 0)
+            cursorBoxes.push_back(FrameRect(now, changed));
         auto underCursor = [&](int x, int y) {
             for (const Tamo::Rect& r : cursorBoxes)
                 if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height)
@@ -318,12 +338,13 @@ protected:
     Tamo::Point Mouse() const {
         return Tamo::Point(app->Manager()->mouseX, app->Manager()->mouseY);
     }
+    // `changed`: a part of what lies beneath that has changed since it was kept.
     void VeilHolds(std::shared_ptr<Kept> beneath, std::function<Tamo::Rect()> picture,
-                   const std::string& when) {
+                   const std::string& when, Tamo::Rect changed = Tamo::Rect()) {
         Wait(12);
-        Check([this, beneath, picture, when] {
+        Check([this, beneath, picture, when, changed] {
             const int misses = VeilMisses(beneath->frame, Headless::LastFrame(), picture(),
-                                          {beneath->mouse, Mouse()});
+                                          {beneath->mouse, Mouse()}, changed);
             EXPECT_EQ(misses, 0) << when;
             if (misses != 0)
                 Headless::WriteLastFrame(review + "/veil-missed.png");
@@ -414,10 +435,12 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         EXPECT_FALSE(app->FullScreen());
     });
     LabelIsGrey([this]() -> Tamo::Widget* { return app->GetPlayerScreen()->GetOkButton(); }, true);
-    CreatePlayer("Zoë");
+    CreatePlayer("Zoë", true);
     Check([this, zoe] {
         ASSERT_NE(gCurrentProfile, nullptr);
         EXPECT_EQ(gCurrentProfile->GetName(), zoe);
+        EXPECT_EQ(gCurrentProfile->GetPortrait(), 3);
+        EXPECT_EQ(gCurrentProfile->GetOpponentGroup(), 0);
         EXPECT_EQ(gCurrentProfile->GetId(), 0);
         HovProfile reloaded(app.get(), 0);
         ASSERT_TRUE(app->LoadProfile(&reloaded));
@@ -500,7 +523,8 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         // Ash plays full screen, as Zoë did: nothing to switch.
         EXPECT_TRUE(app->FullScreen());
     });
-    VeilHolds(title, profilesPicture, "a profile deleted");
+    // The title beneath greets the player now current: its block changed.
+    VeilHolds(title, profilesPicture, "a profile deleted", Tamo::Rect(90, 130, 280, 140));
     Click([] { return GetProfileSlot(1); });
     Check([this] { EXPECT_TRUE(app->GetProfilesScreen()->GetDeleteButton()->disabled); });
     LabelIsGrey(deleteButton, true);
