@@ -334,7 +334,6 @@ TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
     HovTutorial* overlay = app.GetTipOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(app.IsAnyScreenOpen());
-    app.LoadScreenResources();
     app.ShowTitleScreen(true);
     ASSERT_NE(app.GetTitleScreen(), nullptr);
     // Without a current profile, and without an empty slot for a new one, the title
