@@ -40,16 +40,22 @@ inline bool LoadRepositoryTexts(HovGameHost& host) {
            startup;
 }
 
-// The level table from data/levels, read as the game reads it (relative to the data
-// folder, which becomes the working folder meanwhile).
-inline bool LoadRepositoryLevels(HovGameHost& host) {
+// The level table from folder/levels, read as the game reads it (relative to the
+// folder, which becomes the working folder meanwhile). False when a file is missing
+// or breaks a rule; the levels are made all the same.
+inline bool LoadLevelFiles(HovGameHost& host, const std::string& folder) {
     char* here = getcwd(nullptr, 0);
-    bool read = chdir(RepositoryDataFolder().c_str()) == 0 && HovLevel::LoadLevels(&host);
+    bool read = chdir(folder.c_str()) == 0 && HovLevel::LoadLevels(&host);
     if (here != nullptr) {
         read = chdir(here) == 0 && read;
         std::free(here);
     }
     return read;
+}
+
+// The game's own ten level files (data/levels).
+inline bool LoadRepositoryLevels(HovGameHost& host) {
+    return LoadLevelFiles(host, RepositoryDataFolder());
 }
 
 }  // namespace TamoTest
