@@ -6,6 +6,8 @@ Tamo::Image* portraits[kPortraitCount] = {};
 Tamo::Image* trophies[kTrophyCount] = {};
 Tamo::Image* namePlate = nullptr;
 Tamo::ImageFont* seatNameFont = nullptr;
+Tamo::Image* smallPortraits[kPortraitCount] = {};
+Tamo::Image* smallTrophies[kTrophyCount] = {};
 
 Tamo::Image* Portrait(int index) {
     return index >= 0 && index < kPortraitCount ? portraits[index] : nullptr;
@@ -13,6 +15,14 @@ Tamo::Image* Portrait(int index) {
 
 Tamo::Image* Trophy(int index) {
     return index >= 0 && index < kTrophyCount ? trophies[index] : nullptr;
+}
+
+Tamo::Image* SmallPortrait(int index) {
+    return index >= 0 && index < kPortraitCount ? smallPortraits[index] : nullptr;
+}
+
+Tamo::Image* SmallTrophy(int index) {
+    return index >= 0 && index < kTrophyCount ? smallTrophies[index] : nullptr;
 }
 
 }  // namespace HovLookups

@@ -44,13 +44,16 @@ public:
         return HovGameApp::LoadGameImage(std::string(TAMO_ASSET_DIR) + "/" + fileName, scanAlpha,
                                          lookForAlpha);
     }
-    // What the pop-ups and paged screens need of loading: their text fonts and the
-    // button pictures.
-    void LoadPopupResources() {
-        for (int n : {HovTexts::kProfileListFont, 27, 28, 30})
+    // What the screens need of loading: the generated fonts and the button pictures.
+    void LoadScreenResources() {
+        for (int n = HovTexts::kFirstFont; n <= HovTexts::kLastFont; ++n)
             fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
                 this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
                           GetString(n));
+        palettePicture =
+            LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
+                                     GetString(HovTexts::kPalettePicture)),
+                          true, true);
         for (int i = 0; i < 8; ++i)
             tablePictures[i] =
                 LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
@@ -209,10 +212,6 @@ TEST(ScreenProtocol, AFailedInitHidesTheScreenAgain) {
 
 class GameAppTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        HovTitleScreen::initSucceeds = true;
-        HovOptionsScreen::initSucceeds = true;
-    }
     TamoTest::TempHome home;
     TestGameApp app;
 };
@@ -276,7 +275,7 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
         app.AppActivated();
     EXPECT_EQ(PauseCounter, 0);
 
-    app.LoadPopupResources();
+    app.LoadScreenResources();
     app.ShowMenuScreen(true);
     ASSERT_NE(app.GetMenuScreen(), nullptr);
     ASSERT_TRUE(app.boxes.empty()) << app.boxes.front();
@@ -289,7 +288,8 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
     app.ShowMenuScreen(false);
     EXPECT_EQ(PauseCounter, 0);
 
-    HovOptionsScreen::initSucceeds = false;
+    // Options whose background is missing: shown and hidden again, the count as it was.
+    app.missing = {FormatText(109, GetString(110))};
     app.ShowOptionsScreen(true);
     EXPECT_EQ(app.GetOptionsScreen(), nullptr);
     EXPECT_EQ(PauseCounter, 0);
@@ -298,7 +298,7 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
 }
 
 TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
-    app.LoadPopupResources();
+    app.LoadScreenResources();
     const std::string menu = HovScreenParts::PicturePath(235, 236);
     const std::string quit = HovScreenParts::PicturePath(237, 238);
     const std::string credits = FormatText(182, GetString(181), 2);
@@ -329,12 +329,17 @@ TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
 }
 
 TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
-    app.LoadPopupResources();
     app.ResourcesLoadedEarly();
     HovTutorial* overlay = app.GetTipOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(app.IsAnyScreenOpen());
+    app.LoadScreenResources();
     app.ShowTitleScreen(true);
+    ASSERT_NE(app.GetTitleScreen(), nullptr);
+    // Without a current profile, and without an empty slot for a new one, the title
+    // opens the profiles list.
+    EXPECT_NE(app.GetProfilesScreen(), nullptr);
+    app.ShowProfilesScreen(false);
     EXPECT_FALSE(app.IsAnyScreenOpen());
 
     // Without a current profile the highlight is 30 wide.
@@ -364,9 +369,12 @@ TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
 }
 
 TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {
-    HovTitleScreen::initSucceeds = false;
+    app.LoadScreenResources();
+    const std::string background = HovScreenParts::PicturePath(113, 114);
+    app.missing = {background};
     app.ShowTitleScreen(true);
     EXPECT_EQ(app.GetTitleScreen(), nullptr);
+    EXPECT_EQ(app.boxes, std::vector<std::string>{FormatText(4, background)});
     EXPECT_TRUE(app.shuttingDown);
 }
 
@@ -415,6 +423,7 @@ TEST_F(GameAppTest, AGameOnTheSameLevelLoadsNothingAndAnotherLevelReloads) {
     }
     HovLevel one(0);
     HovLevel two(1);
+    app.LoadScreenResources();
     app.ShowTitleScreen(true);
     app.ShowLevelsScreen(true);
     ASSERT_TRUE(app.StartGame(&one));
@@ -454,7 +463,7 @@ TEST_F(GameAppTest, ALevelWhosePicturesDoNotLoadLeavesNoLevelAndKeepsTheMenus) {
     bool laterLoaded = false;
     app.loaders[HovLoader::BonusLevel].load = [&] { return laterLoaded = true; };
     HovLevel one(0);
-    app.LoadPopupResources();
+    app.LoadScreenResources();
     app.ShowTitleScreen(true);
     app.ShowLevelsScreen(true);
     EXPECT_FALSE(app.StartGame(&one));
