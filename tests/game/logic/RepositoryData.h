@@ -1,7 +1,8 @@
 #pragma once
 // The repository's own game data for tests that want the real thing: the text files
 // as the archives carry them, and the ten level files. Found through
-// TAMO_SOURCE_DIR, which CTest sets for every unit test.
+// TAMO_SOURCE_DIR, which CTest sets for every unit test (else TAMO_REPOSITORY_DIR,
+// where a program defines it).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +18,11 @@ namespace TamoTest {
 
 inline std::string RepositoryDataFolder() {
     const char* source = std::getenv("TAMO_SOURCE_DIR");
+#ifdef TAMO_REPOSITORY_DIR
+    // Programs that CTest does not start (the benchmarks) name it when they are built.
+    if (source == nullptr)
+        source = TAMO_REPOSITORY_DIR;
+#endif
     return std::string(source != nullptr ? source : ".") + "/data";
 }
 

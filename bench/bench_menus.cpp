@@ -5,7 +5,6 @@
 // Pairs "<Name>/ours" and "<Name>/reference" for scripts/bench-ratio.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "bench/BenchCheck.h"
@@ -27,7 +26,6 @@ namespace {
 // with the first four levels played.
 struct Menus {
     Menus() {
-        setenv("TAMO_SOURCE_DIR", TAMO_BENCH_SOURCE_DIR, 0);
         ready = TamoBench::UseScratchHome();
         app = std::make_unique<TamoTest::AssetGameApp>(TAMO_ASSET_DIR);
         ready = ready && app->boxes.empty() && TamoTest::LoadRepositoryLevels(*app) &&
