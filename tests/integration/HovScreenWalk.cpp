@@ -29,8 +29,10 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/screens/HovAwardsScreen.h"
 #include "game/screens/HovCreditsScreen.h"
 #include "game/screens/HovDeleteScreen.h"
+#include "game/screens/HovLevelsScreen.h"
 #include "game/screens/HovMenuScreen.h"
 #include "game/screens/HovOptionsScreen.h"
 #include "game/screens/HovPlayerScreen.h"
@@ -575,9 +577,40 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Until([this] { return app->GetCreditsScreen() == nullptr; });
     Check([] { EXPECT_EQ(PauseCounter, 0); });
 
-    // ---- A game: the in-game menu and the quit question over the card table ----
-    Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
+    // ---- Awards and levels, both pages each ----
+    auto awards = [this] { return app->GetAwardsScreen(); };
+    Click([this] { return TitleButton(2); });
+    Until([awards] { return awards() != nullptr; });
+    Check([awards] { EXPECT_EQ(awards()->GetPage(), 0); });
+    Frame("awards-1");
+    Click([awards]() -> Tamo::Widget* { return awards() ? awards()->GetPageButton() : nullptr; });
+    Check([awards] { EXPECT_EQ(awards()->GetPage(), 1); });
+    Frame("awards-2");
+    Click([awards]() -> Tamo::Widget* { return awards() ? awards()->GetCloseButton() : nullptr; });
+    Until([awards] { return awards() == nullptr; });
+    auto levels = [this] { return app->GetLevelsScreen(); };
+    Click([this] { return TitleButton(1); });
+    Until([levels] { return levels() != nullptr; });
+    Check([levels] {
+        EXPECT_EQ(levels()->GetPage(), 0);
+        // A new player: level 1 open, level 2 locked.
+        EXPECT_EQ(HovLevel::GetLevel(0)->GetTabIndex(), 0);
+        EXPECT_EQ(HovLevel::GetLevel(1)->GetTabIndex(), -1);
+    });
+    Frame("levels-1");
+    Click([levels]() -> Tamo::Widget* { return levels() ? levels()->GetPageButton() : nullptr; });
+    Check([levels] { EXPECT_EQ(levels()->GetPage(), 1); });
+    Frame("levels-2");
+    Click([levels]() -> Tamo::Widget* { return levels() ? levels()->GetPageButton() : nullptr; });
+    Check([levels] { EXPECT_EQ(levels()->GetPage(), 0); });
+
+    // ---- A game: level 1's open tab starts it; the in-game menu and the quit
+    // question over the card table ----
+    Click([levels]() -> Tamo::Widget* {
+        return levels() != nullptr ? HovLevel::GetLevel(0) : nullptr;
+    });
     Until([this] { return app->GetBoard() != nullptr; });
+    Check([this] { EXPECT_EQ(gActiveLevel, HovLevel::GetLevel(0)); });
     Check([this] {
         EXPECT_EQ(app->GetTitleScreen(), nullptr);
         EXPECT_EQ(PauseCounter, 0);
