@@ -117,6 +117,8 @@ protected:
         ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
         review = std::string(TAMO_REVIEW_DIR) + "/walk";
         fs::create_directories(review);
+        // Each walk starts from an empty text table, as the program does.
+        HovText::ClearTexts();
         app = std::make_unique<WalkApp>();
         // A run that last ended in a window: the walk starts windowed.
         ASSERT_TRUE(app->WriteRegistryInt("ScreenMode", 0));
@@ -708,6 +710,84 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     int id = -2;
     ASSERT_TRUE(app->ReadRegistryInt(GetString(HovTexts::kProfileValueName), id));
     EXPECT_EQ(id, gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1);
+}
+
+// A player the game saved itself: two trophies, records on levels 1-6 with win
+// streaks of 0, 1 and 2, the levels tip seen. The levels open on the second page
+// with its last three tabs locked, the awards show the missing three-wins icons by
+// streak.
+TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
+    {
+        HovProfile fern(app.get(), 0);
+        fern.SetName("Fern");
+        fern.SetOpponentGroup(1);
+        fern.SetCompletion(2);
+        // Levels 1-6 full (16 stars), one on level 7.
+        fern.SetProgress(17);
+        fern.SetTipSeen(1, true);
+        for (int level = 0; level < 6; ++level) {
+            fern.SetLevelFlags(level, 1 | 2 | 4 | 8 | (level == 0 ? 0x40 : 0));
+            fern.SetBestScore(level, 30 + level);
+            fern.SetBestMargin(level, 5 + level);
+            fern.SetWinStreak(level, level % 3);
+        }
+        // Where the start-up will look for it.
+        ASSERT_TRUE(app->SetUpDataFolder());
+        fs::create_directories(app->DataFolder());
+        ASSERT_TRUE(SaveProfile(fern, *app));
+        ASSERT_TRUE(app->WriteRegistryInt(GetString(HovTexts::kProfileValueName), 0));
+    }
+    Until([this] { return app->GetTitleScreen() != nullptr; });
+    Check([this] {
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_EQ(gCurrentProfile->GetName(), "Fern");
+        EXPECT_EQ(app->GetPlayerScreen(), nullptr);
+    });
+
+    auto levels = [this] { return app->GetLevelsScreen(); };
+    Click([this] { return TitleButton(1); });
+    Until([levels] { return levels() != nullptr; });
+    Check([levels] {
+        EXPECT_EQ(levels()->GetPage(), 1);
+        std::vector<int> tabs;
+        for (int i = 0; i < HovLevel::kLevelCount; ++i)
+            tabs.push_back(HovLevel::GetLevel(i)->GetTabIndex());
+        EXPECT_EQ(tabs, (std::vector<int>{-1, -1, -1, -1, -1, 5, 6, -1, -1, -1}));
+        EXPECT_EQ(HovLevel::GetLevel(6)->GetProgress(), 1);
+        EXPECT_TRUE(HovLevel::GetLevel(7)->IsLocked());
+    });
+    Frame("fixture-levels");
+    Click([levels]() -> Tamo::Widget* { return levels() ? levels()->GetCloseButton() : nullptr; });
+    Until([levels] { return levels() == nullptr; });
+
+    auto awards = [this] { return app->GetAwardsScreen(); };
+    Click([this] { return TitleButton(2); });
+    Until([awards] { return awards() != nullptr; });
+    // The page of level 7, where the progress stands.
+    Check([awards] { EXPECT_EQ(awards()->GetPage(), 1); });
+    Click([awards]() -> Tamo::Widget* { return awards() ? awards()->GetPageButton() : nullptr; });
+    Check([awards] {
+        ASSERT_EQ(awards()->GetPage(), 0);
+        // Level 3's three-wins award, two wins into the streak; level 1's is won.
+        std::string text;
+        int heading = -1;
+        bool below = true;
+        ASSERT_TRUE(awards()->GetToolTip(660, 300, text, heading, below));
+        EXPECT_EQ(text, "Level 3 award: two wins in a row so far, one more to go.");
+        ASSERT_TRUE(awards()->GetToolTip(660, 160, text, heading, below));
+        EXPECT_EQ(text, "Level 1 award won: three wins in a row.");
+    });
+    Frame("fixture-awards");
+    Click([awards]() -> Tamo::Widget* { return awards() ? awards()->GetCloseButton() : nullptr; });
+    Until([awards] { return awards() == nullptr; });
+
+    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+    EXPECT_TRUE(app->boxes.empty());
 }
 
 }  // namespace
