@@ -347,6 +347,23 @@ protected:
                 EXPECT_GT(white, 10);
         });
     }
+    // The levels or awards screen, opened by its title button; its page button and
+    // its close button.
+    using PagedScreen = std::function<HovPagedScreen*()>;
+    void OpenPaged(int titleButton, PagedScreen screen) {
+        Click([this, titleButton] { return TitleButton(titleButton); });
+        Until([screen] { return screen() != nullptr; });
+    }
+    void TurnPage(PagedScreen screen) {
+        Click(
+            [screen]() -> Tamo::Widget* { return screen() ? screen()->GetPageButton() : nullptr; });
+    }
+    void ClosePaged(PagedScreen screen) {
+        Click([screen]() -> Tamo::Widget* {
+            return screen() ? screen()->GetCloseButton() : nullptr;
+        });
+        Until([screen] { return screen() == nullptr; });
+    }
     Tamo::Widget* TitleButton(int id) {
         return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(id) : nullptr;
     }
@@ -581,18 +598,15 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
 
     // ---- Awards and levels, both pages each ----
     auto awards = [this] { return app->GetAwardsScreen(); };
-    Click([this] { return TitleButton(2); });
-    Until([awards] { return awards() != nullptr; });
+    OpenPaged(2, awards);
     Check([awards] { EXPECT_EQ(awards()->GetPage(), 0); });
     Frame("awards-1");
-    Click([awards]() -> Tamo::Widget* { return awards() ? awards()->GetPageButton() : nullptr; });
+    TurnPage(awards);
     Check([awards] { EXPECT_EQ(awards()->GetPage(), 1); });
     Frame("awards-2");
-    Click([awards]() -> Tamo::Widget* { return awards() ? awards()->GetCloseButton() : nullptr; });
-    Until([awards] { return awards() == nullptr; });
+    ClosePaged(awards);
     auto levels = [this] { return app->GetLevelsScreen(); };
-    Click([this] { return TitleButton(1); });
-    Until([levels] { return levels() != nullptr; });
+    OpenPaged(1, levels);
     Check([levels] {
         EXPECT_EQ(levels()->GetPage(), 0);
         // A new player: level 1 open, level 2 locked.
@@ -600,10 +614,10 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         EXPECT_EQ(HovLevel::GetLevel(1)->GetTabIndex(), -1);
     });
     Frame("levels-1");
-    Click([levels]() -> Tamo::Widget* { return levels() ? levels()->GetPageButton() : nullptr; });
+    TurnPage(levels);
     Check([levels] { EXPECT_EQ(levels()->GetPage(), 1); });
     Frame("levels-2");
-    Click([levels]() -> Tamo::Widget* { return levels() ? levels()->GetPageButton() : nullptr; });
+    TurnPage(levels);
     Check([levels] { EXPECT_EQ(levels()->GetPage(), 0); });
 
     // ---- A game: level 1's open tab starts it; the in-game menu and the quit
@@ -745,8 +759,7 @@ TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
     });
 
     auto levels = [this] { return app->GetLevelsScreen(); };
-    Click([this] { return TitleButton(1); });
-    Until([levels] { return levels() != nullptr; });
+    OpenPaged(1, levels);
     Check([levels] {
         EXPECT_EQ(levels()->GetPage(), 1);
         std::vector<int> tabs;
@@ -757,15 +770,13 @@ TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
         EXPECT_TRUE(HovLevel::GetLevel(7)->IsLocked());
     });
     Frame("fixture-levels");
-    Click([levels]() -> Tamo::Widget* { return levels() ? levels()->GetCloseButton() : nullptr; });
-    Until([levels] { return levels() == nullptr; });
+    ClosePaged(levels);
 
     auto awards = [this] { return app->GetAwardsScreen(); };
-    Click([this] { return TitleButton(2); });
-    Until([awards] { return awards() != nullptr; });
+    OpenPaged(2, awards);
     // The page of level 7, where the progress stands.
     Check([awards] { EXPECT_EQ(awards()->GetPage(), 1); });
-    Click([awards]() -> Tamo::Widget* { return awards() ? awards()->GetPageButton() : nullptr; });
+    TurnPage(awards);
     Check([awards] {
         ASSERT_EQ(awards()->GetPage(), 0);
         // Level 3's three-wins award, two wins into the streak; level 1's is won.
@@ -778,8 +789,7 @@ TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
         EXPECT_EQ(text, "Level 1 award won: three wins in a row.");
     });
     Frame("fixture-awards");
-    Click([awards]() -> Tamo::Widget* { return awards() ? awards()->GetCloseButton() : nullptr; });
-    Until([awards] { return awards() == nullptr; });
+    ClosePaged(awards);
 
     Click([this] { return TitleButton(5); }, 1, -1, -1, false);
 
