@@ -7,17 +7,19 @@
 
 #include "framework/widgets/Widget.h"
 #include "game/logic/HovGameHost.h"
+#include "game/widgets/HovToolTipScreen.h"
 
 class HovBonusCard;
 class HovBonusCardList;
 class HovCardList;
 class HovPlayer;
 
-class HovBoard : public Tamo::Widget {
+// The table explains what lies under the mouse with the screens' tool tips.
+class HovBoard : public HovToolTipScreen {
 public:
     static constexpr int kSeatCount = 4;
 
-    explicit HovBoard(HovGameHost* host) : host(host) {}
+    explicit HovBoard(HovGameHost* host) : HovToolTipScreen(host), host(host) {}
 
     void SetupBoard() {
         SetBounds(0, 0, 800, 600);
