@@ -64,6 +64,14 @@ HovGameApp::HovGameApp() {
     SetSfxVolume(1.0);
 
     loaders[HovLoader::Profiles].load = [this] { return LoadProfiles(*this); };
+    loaders[HovLoader::SplashEarly].load = [this] {
+        return HovSplashScreen::LoadResources(this, true);
+    };
+    loaders[HovLoader::SplashLate].steps = HovSplashScreen::CountResources();
+    loaders[HovLoader::SplashLate].load = [this] {
+        return HovSplashScreen::LoadResources(this, false);
+    };
+    loaders[HovLoader::SplashLate].free = [] { HovSplashScreen::FreeResources(); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
 }
 

@@ -89,6 +89,12 @@ public:
     void SetTipHighlight(const Tamo::Rect& rect, bool centred) override;
     bool LoadingHandedOver() const override { return loadingHandedOver; }
     HovTutorial* GetTipOverlay() const override { return tipOverlay; }
+    double LoadingProgress() override { return GetLoadingProgress(); }
+    bool IsWindowedMode() const override { return windowed; }
+    bool IsShutdownRequested() const override { return shutdownRequested; }
+    bool TitleScreenShown() const override { return titleScreen != nullptr; }
+    int DrawingAreaWidth() const override { return width; }
+    int DrawingAreaHeight() const override { return height; }
 
     // ---- Fonts and pictures ----
     // The file of font N: the path format with the font folder and text N.

@@ -13,6 +13,15 @@ public:
     virtual bool LoadingHandedOver() const = 0;
     // The menus' tip overlay; null before loading has finished.
     virtual HovTutorial* GetTipOverlay() const = 0;
+    // The loading's share done: 0 before it started, 1 once it has finished.
+    virtual double LoadingProgress() = 0;
+    virtual bool IsWindowedMode() const = 0;
+    // The shut-down request, which a failed load raises too.
+    virtual bool IsShutdownRequested() const = 0;
+    virtual bool TitleScreenShown() const = 0;
+    // The drawing area's size.
+    virtual int DrawingAreaWidth() const = 0;
+    virtual int DrawingAreaHeight() const = 0;
 
 protected:
     ~HovScreenHost() = default;

@@ -112,7 +112,8 @@ public:
     int CharWidth(char c) const override { return c == '\x7F' ? 0 : charWidth; }
     void DrawString(Tamo::Graphics&, int x, int y, const std::string& text,
                     const Tamo::Color& color, const Tamo::Rect& clip) override {
-        drawn->push_back({"DrawString", clip, color, nullptr, text, x, y});
+        drawn->push_back(
+            {"DrawString", clip, color, nullptr, text, x, y, Tamo::DRAWMODE_NORMAL, {}});
     }
     std::unique_ptr<Tamo::Font> Duplicate() const override {
         return std::make_unique<FixedFont>(*this);

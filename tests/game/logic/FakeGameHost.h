@@ -1,6 +1,7 @@
 #pragma once
 // A game host for the logic tests: error boxes collected, files on the real disk of
-// the test's temporary home, deletions done at once.
+// the test's temporary home, deletions done at once. The screens' fake host builds
+// on the same operations (FakeHostOf<HovScreenHost>).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +19,10 @@
 
 namespace TamoTest {
 
-class FakeGameHost : public HovGameHost {
+template <class Host>
+class FakeHostOf : public Host {
 public:
-    explicit FakeGameHost(std::string folder = "") : folder(std::move(folder)) {}
+    explicit FakeHostOf(std::string folder = "") : folder(std::move(folder)) {}
 
     void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
     void DeleteLater(Tamo::DeletableObject* object) override {
@@ -98,5 +100,7 @@ public:
     int deletions = 0;
     int steps = 0;
 };
+
+using FakeGameHost = FakeHostOf<HovGameHost>;
 
 }  // namespace TamoTest
