@@ -601,16 +601,26 @@ void HovGameApp::ShowQuitScreen(bool show) {
         PauseCounter);
 }
 
-void HovGameApp::ShowResultsScreen(bool show) {
-    HovScreenProtocol::Toggle(resultsScreen, show, *widgetManager, *this,
-                              [this] { return new HovResultsScreen(this, board); });
+bool HovGameApp::ShowResultsScreen(bool show) {
+    return HovScreenProtocol::Toggle(resultsScreen, show, *widgetManager, *this,
+                                     [this] { return new HovResultsScreen(this, board); });
 }
 
-void HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
+void HovGameApp::LeaveResults() {
+    if (board != nullptr && board->GetPendingAwardCount() > 0 && ShowNewAwardScreen(true, 0))
+        return;
+    // No announcement, or one that could not come up: the records are saved already.
+    EndGame();
+    ShowTitleScreen(true);
+    ShowLevelsScreen(true);
+    ShowResultsScreen(false);
+}
+
+bool HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
     using namespace HovScreenProtocol;
     if (!show) {
         Hide(newAwardScreen, *widgetManager, *this);
-        return;
+        return false;
     }
     if (newAwardScreen != nullptr) {
         // The next announcement replaces the last one, which has nothing to shut down.
@@ -618,10 +628,18 @@ void HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
         ScheduleDeletion(newAwardScreen);
         newAwardScreen = nullptr;
     }
-    Show(
+    return Show(
         newAwardScreen, *widgetManager, *this,
         [this, checkBits] { return new HovNewAwardScreen(this, board, checkBits); },
         [](HovNewAwardScreen* screen) { return screen->Init(); });
+}
+
+Tamo::Image* HovGameApp::GetButtonPicture(int state) const {
+    return state >= 0 && state < 4 ? tablePictures[state] : nullptr;
+}
+
+Tamo::Font* HovGameApp::GetButtonLabelFont() const {
+    return buttonLabelFont;
 }
 
 bool HovGameApp::ShowGameTutorial(bool show) {

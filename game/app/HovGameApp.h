@@ -95,6 +95,9 @@ public:
     bool TitleScreenShown() const override { return titleScreen != nullptr; }
     int DrawingAreaWidth() const override { return width; }
     int DrawingAreaHeight() const override { return height; }
+    Tamo::Image* GetButtonPicture(int state) const override;
+    Tamo::Font* GetButtonLabelFont() const override;
+    void LeaveResults() override;
 
     // ---- Fonts and pictures ----
     // The file of font N: the path format with the font folder and text N.
@@ -139,12 +142,12 @@ public:
     void ShowTitleScreen(bool show) override;
     bool ShowProfilesScreen(bool show);
     void ShowPlayerScreen(bool show, int slot, bool raiseTip);
-    void ShowLevelsScreen(bool show);
+    void ShowLevelsScreen(bool show) override;
     void ShowAwardsScreen(bool show, int page);
     void ShowOptionsScreen(bool show);
     void ShowCreditsScreen(bool show);
-    void ShowResultsScreen(bool show);
-    void ShowNewAwardScreen(bool show, int checkBits);
+    bool ShowResultsScreen(bool show) override;
+    bool ShowNewAwardScreen(bool show, int checkBits) override;
     bool ShowGameTutorial(bool show);
     void ShowDeleteScreen(bool show, const std::string& text);
     void ShowMenuScreen(bool show);
@@ -152,7 +155,7 @@ public:
 
     // ---- Game ----
     bool StartGame(HovLevel* level) override;
-    void EndGame();
+    void EndGame() override;
     void ReleaseGameResources();
 
     // ---- Music ----

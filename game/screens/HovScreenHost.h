@@ -5,6 +5,11 @@
 
 class HovTutorial;
 
+namespace Tamo {
+class Font;
+class Image;
+}  // namespace Tamo
+
 class HovScreenHost : public HovGameHost {
 public:
     virtual void ShowSplashScreen(bool show) = 0;
@@ -22,6 +27,13 @@ public:
     // The drawing area's size.
     virtual int DrawingAreaWidth() const = 0;
     virtual int DrawingAreaHeight() const = 0;
+    // Announcement `checkBits` carries the checks already made; true when it came up.
+    virtual bool ShowNewAwardScreen(bool show, int checkBits) = 0;
+    virtual void ShowLevelsScreen(bool show) = 0;
+    virtual void EndGame() = 0;
+    // The shared button pictures: state 0 normal, 1 over, 2 down, 3 disabled.
+    virtual Tamo::Image* GetButtonPicture(int state) const = 0;
+    virtual Tamo::Font* GetButtonLabelFont() const = 0;
 
 protected:
     ~HovScreenHost() = default;

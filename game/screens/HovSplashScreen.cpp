@@ -8,6 +8,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/screens/HovScreenParts.h"
 
 namespace {
 
@@ -40,12 +41,9 @@ std::string PicturePath(int folder, int file) {
 
 Tamo::MemoryImage* LoadPicture(HovGameHost* host, int folder, int file, bool required, bool& good) {
     std::string path = PicturePath(folder, file);
-    Tamo::MemoryImage* picture = host->LoadGameImage(path, true, true);
-    if (picture == nullptr && required) {
-        host->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, path));
-        good = false;
-    }
-    return picture;
+    if (required)
+        return HovScreenParts::LoadPicture(host, path, good);
+    return host->LoadGameImage(path, true, true);
 }
 
 void DeletePicture(Tamo::MemoryImage*& slot) {

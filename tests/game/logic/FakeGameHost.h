@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/DeletableObject.h"
 #include "framework/util/Rect.h"
@@ -51,7 +52,10 @@ public:
     bool DeleteGameFile(const std::string& path) override { return std::filesystem::remove(path); }
     bool FileExists(const std::string& path) override { return std::filesystem::exists(path); }
     void AdvanceLoadProgress() override { ++steps; }
-    Tamo::ImageFont* GetFont(int) const override { return nullptr; }
+    Tamo::ImageFont* GetFont(int textNumber) const override {
+        auto found = fonts.find(textNumber);
+        return found == fonts.end() ? nullptr : found->second;
+    }
     void PlayGameSound(int id) override { sounds.push_back(id); }
     void PlayNextMusic(int index) override { music.push_back(index); }
     // Pictures of the sizes in `images` by file name; a name not there fails.
@@ -81,8 +85,15 @@ public:
         highlights.push_back(rect);
         highlightCentred = centred;
     }
+    bool ShowResultsScreen(bool show) override {
+        screenCalls.push_back(std::string("results ") + (show ? "on" : "off"));
+        return show && resultsComesUp;
+    }
+    void LeaveResults() override { screenCalls.push_back("leave results"); }
 
     std::string folder;
+    // Fonts by text number, owned by the test; none by default.
+    std::map<int, Tamo::ImageFont*> fonts;
     std::vector<std::string> boxes;
     std::vector<std::string> writes;
     std::vector<int> sounds;
@@ -99,6 +110,9 @@ public:
     bool highlightCentred = false;
     int deletions = 0;
     int steps = 0;
+    // The screen operations in call order.
+    std::vector<std::string> screenCalls;
+    bool resultsComesUp = true;
 };
 
 using FakeGameHost = FakeHostOf<HovGameHost>;

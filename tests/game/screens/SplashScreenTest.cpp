@@ -83,7 +83,9 @@ protected:
         }
         return runs;
     }
-    bool ended() const { return !host.calls.empty() && host.calls.back() == "splash off"; }
+    bool ended() const {
+        return !host.screenCalls.empty() && host.screenCalls.back() == "splash off";
+    }
 
     FakeScreenHost host;
     std::unique_ptr<HovSplashScreen> splash;
@@ -140,7 +142,7 @@ TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
         host.windowed = c.windowed;
         ASSERT_TRUE(LoadBoth());
         EXPECT_EQ(Run(c.completeAt), c.expected);
-        EXPECT_EQ(host.calls, (std::vector<std::string>{"title on", "splash off"}));
+        EXPECT_EQ(host.screenCalls, (std::vector<std::string>{"title on", "splash off"}));
         EXPECT_TRUE(host.boxes.empty());
         // Every picture went as soon as it had been shown.
         EXPECT_EQ(HovSplashScreen::SplashLoadingPicture, nullptr);
@@ -154,7 +156,7 @@ TEST_F(SplashTest, AnOpenTitleScreenIsLeftAloneAndOnlyTheSplashCloses) {
     ASSERT_TRUE(LoadBoth());
     host.titleShown = true;
     Run(1);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"splash off"}));
+    EXPECT_EQ(host.screenCalls, (std::vector<std::string>{"splash off"}));
 }
 
 TEST_F(SplashTest, ProgressRedrawsOnlyWhenItChanges) {
