@@ -73,6 +73,16 @@ HovGameApp::HovGameApp() {
     };
     loaders[HovLoader::SplashLate].free = [] { HovSplashScreen::FreeResources(); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
+    // The level files, then the tabs: a level that did not read leaves its tab unloaded.
+    loaders[HovLoader::Levels].load = [this] {
+        return HovLevel::LoadLevels(this) && HovLevel::LoadImages();
+    };
+    loaders[HovLoader::Levels].free = [] {
+        HovLevel::FreeImages();
+        HovLevel::FreeLevels();
+    };
+    loaders[HovLoader::Tutorial].load = [this] { return HovTutorial::LoadResources(*this); };
+    loaders[HovLoader::Tutorial].free = [] { HovTutorial::FreeResources(); };
 }
 
 HovGameApp::~HovGameApp() {
@@ -141,6 +151,18 @@ bool HovGameApp::LoadProfile(HovProfile* profile) {
 
 // ---- Fonts, pictures, stamps ----
 
+Tamo::Image* HovGameApp::GetTablePicture(int textNumber) const {
+    if (textNumber == HovTexts::kPalettePicture)
+        return palettePicture;
+    int i = textNumber - HovTexts::kFirstTablePicture;
+    return i >= 0 && i < 8 ? tablePictures[i] : nullptr;
+}
+
+Tamo::SoundInstance* HovGameApp::CreateSoundInstance(int id) {
+    return soundManager != nullptr ? soundManager->CreateInstance(static_cast<uint32_t>(id))
+                                   : nullptr;
+}
+
 std::string HovGameApp::FontFileName(int textNumber) {
     return FormatText(HovTexts::kPathFormat, GetString(HovTexts::kFontFolder),
                       GetString(textNumber));
@@ -150,6 +172,14 @@ Tamo::ImageFont* HovGameApp::GetFont(int textNumber) const {
     if (textNumber < HovTexts::kFirstFont || textNumber > HovTexts::kLastFont)
         return nullptr;
     return fonts[textNumber - HovTexts::kFirstFont].get();
+}
+
+Tamo::Font* HovGameApp::GetToolTipFont() const {
+    return defaultFont;
+}
+
+std::string HovGameApp::GetToolTipHeading(int number) const {
+    return GetString(HovTexts::kFirstToolTipHeading + number);
 }
 
 void HovGameApp::Fail(const std::string& message) {
@@ -632,14 +662,6 @@ bool HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
         newAwardScreen, *widgetManager, *this,
         [this, checkBits] { return new HovNewAwardScreen(this, board, checkBits); },
         [](HovNewAwardScreen* screen) { return screen->Init(); });
-}
-
-Tamo::Image* HovGameApp::GetButtonPicture(int state) const {
-    return state >= 0 && state < 4 ? tablePictures[state] : nullptr;
-}
-
-Tamo::Font* HovGameApp::GetButtonLabelFont() const {
-    return buttonLabelFont;
 }
 
 bool HovGameApp::ShowGameTutorial(bool show) {

@@ -47,11 +47,6 @@ int Ascent(Tamo::Font* font) {
     return font != nullptr ? font->Ascent() : 0;
 }
 
-void DeletePicture(Tamo::MemoryImage*& picture) {
-    delete picture;
-    picture = nullptr;
-}
-
 // (RandomBelow(301) - 150) / 1000: a small random share of a speed.
 float Jitter() {
     return static_cast<float>(Tamo::RandomBelow(301) - 150) / 1000.0f;
@@ -81,27 +76,23 @@ bool HovResultsScreen::LoadResources() {
     labelFont = host->GetFont(kLabelFont);
     if (headlineFont == nullptr || labelFont == nullptr)
         return false;
-    bool good = true;
-    auto load = [&](Tamo::MemoryImage*& picture, const std::string& path) {
-        if (picture == nullptr)
-            picture = HovScreenParts::LoadPicture(host, path, good);
-    };
-    auto inFolder = [](int file) {
-        return FormatText(HovTexts::kPathFormat, GetString(kFolder), GetString(file));
-    };
-    load(overlayPicture, inFolder(kOverlayFile));
-    load(backgroundPicture, FormatText(kBackgroundFormat, GetString(kBackgroundFolder)));
-    load(winnerFramePicture, inFolder(kWinnerFrameFile));
-    load(placeFramePicture, inFolder(kPlaceFrameFile));
+    using HovScreenParts::LoadPictureOnce;
+    using HovScreenParts::PicturePath;
+    // Each picture is tried, whatever became of the one before.
+    bool good = LoadPictureOnce(*host, overlayPicture, PicturePath(kFolder, kOverlayFile));
+    good &= LoadPictureOnce(*host, backgroundPicture,
+                            FormatText(kBackgroundFormat, GetString(kBackgroundFolder)));
+    good &= LoadPictureOnce(*host, winnerFramePicture, PicturePath(kFolder, kWinnerFrameFile));
+    good &= LoadPictureOnce(*host, placeFramePicture, PicturePath(kFolder, kPlaceFrameFile));
     return good;
 }
 
 void HovResultsScreen::FreeResources() {
     headlineFont = labelFont = nullptr;
-    DeletePicture(overlayPicture);
-    DeletePicture(backgroundPicture);
-    DeletePicture(winnerFramePicture);
-    DeletePicture(placeFramePicture);
+    overlayPicture.reset();
+    backgroundPicture.reset();
+    winnerFramePicture.reset();
+    placeFramePicture.reset();
 }
 
 void HovResultsScreen::Layout() {
@@ -114,10 +105,11 @@ bool HovResultsScreen::Init() {
     if (!LoadResources())
         return false;
     Layout();
-    button = HovScreenParts::MakeOkButton(host, this, kButtonLabel);
+    button = HovScreenParts::MakeButton(*host, 1, this, HovScreenParts::kSmallButton,
+                                        GetString(kButtonLabel), 0, 0);
     AddChild(button);
     button->MoveTo(400 - button->width / 2, 492);
-    button->SetDisabled(true);
+    HovScreenParts::SetButtonEnabled(button, false);
     return true;
 }
 
@@ -239,16 +231,16 @@ void HovResultsScreen::Update() {
     }
 
     if (button != nullptr && button->disabled && winner != nullptr && Effects.empty())
-        HovScreenParts::EnableOkButton(button);
+        HovScreenParts::SetButtonEnabled(button, true);
 }
 
 void HovResultsScreen::Draw(Tamo::Graphics& g) {
     if (!Effects.empty())
         QueueOverlay(4);
     if (backgroundPicture != nullptr)
-        g.DrawImage(backgroundPicture, 0, 0);
+        g.DrawImage(backgroundPicture.get(), 0, 0);
     if (overlayPicture != nullptr)
-        g.DrawImage(overlayPicture, 0, 0);
+        g.DrawImage(overlayPicture.get(), 0, 0);
     g.SetFont(headlineFont);
     const int a = Ascent(headlineFont);
 
@@ -279,8 +271,8 @@ void HovResultsScreen::Draw(Tamo::Graphics& g) {
         const int x = 83 + kPlaceStep * i;
         const int s = seat->GetScore();
         Tamo::MemoryImage* frame = board->GetScoreAtPlace(i) == board->GetScoreAtPlace(0)
-                                       ? winnerFramePicture
-                                       : placeFramePicture;
+                                       ? winnerFramePicture.get()
+                                       : placeFramePicture.get();
         if (frame != nullptr)
             g.DrawImage(frame, x - 7, 104);
 

@@ -3,9 +3,11 @@
 // score card, frame, label, portrait, name and score, a headline saying who won, and
 // a burst of sparkles from the winning places. Its button leads on once the winner
 // is known and the sparkles have died out.
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/Widget.h"
 #include "game/logic/HovParticle.h"
@@ -50,10 +52,10 @@ public:
     Tamo::ButtonWidget* button = nullptr;
     Tamo::Font* headlineFont = nullptr;
     Tamo::Font* labelFont = nullptr;
-    Tamo::MemoryImage* overlayPicture = nullptr;
-    Tamo::MemoryImage* backgroundPicture = nullptr;
-    Tamo::MemoryImage* winnerFramePicture = nullptr;
-    Tamo::MemoryImage* placeFramePicture = nullptr;
+    std::unique_ptr<Tamo::MemoryImage> overlayPicture;
+    std::unique_ptr<Tamo::MemoryImage> backgroundPicture;
+    std::unique_ptr<Tamo::MemoryImage> winnerFramePicture;
+    std::unique_ptr<Tamo::MemoryImage> placeFramePicture;
     std::vector<Particle> Effects;
     bool EffectStarted = false;
 };

@@ -1,8 +1,7 @@
 #include "game/screens/HovScreenParts.h"
 
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/Image.h"
-#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/TextFormat.h"
@@ -12,28 +11,51 @@
 
 namespace HovScreenParts {
 
-Tamo::ButtonWidget* MakeOkButton(HovScreenHost* host, Tamo::ButtonListener* listener,
-                                 int labelText) {
-    auto* button = new Tamo::ButtonWidget(1, listener);
-    button->wantsHandCursor = true;
-    button->normalImage = host->GetButtonPicture(0);
-    button->overImage = host->GetButtonPicture(1);
-    button->downImage = host->GetButtonPicture(2);
-    button->disabledImage = host->GetButtonPicture(3);
-    int w = button->normalImage != nullptr ? button->normalImage->Width() : 0;
-    int h = button->normalImage != nullptr ? button->normalImage->Height() : 0;
-    button->SetBounds(0, 0, w, h);
-    if (Tamo::Font* font = host->GetButtonLabelFont())
+std::string PicturePath(int folderText, int fileText) {
+    return FormatText(HovTexts::kPathFormat, GetString(folderText), GetString(fileText));
+}
+
+std::unique_ptr<Tamo::MemoryImage> LoadPicture(HovScreenHost& host, const std::string& path) {
+    std::unique_ptr<Tamo::MemoryImage> picture(host.LoadGameImage(path, true, true));
+    if (picture == nullptr)
+        host.ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, path));
+    return picture;
+}
+
+bool LoadPictureOnce(HovScreenHost& host, std::unique_ptr<Tamo::MemoryImage>& picture,
+                     const std::string& path) {
+    if (picture == nullptr)
+        picture = LoadPicture(host, path);
+    return picture != nullptr;
+}
+
+Tamo::ButtonWidget* MakeButton(HovScreenHost& host, int id, Tamo::ButtonListener* listener,
+                               int kind, const std::string& label, int x, int y) {
+    auto* button = new Tamo::ButtonWidget(id, listener);
+    button->normalImage = host.GetTablePicture(kind);
+    button->overImage = host.GetTablePicture(kind + 1);
+    button->downImage = host.GetTablePicture(kind + 2);
+    button->disabledImage = host.GetTablePicture(kind + 3);
+    button->label = label;
+    if (Tamo::ImageFont* font = host.GetButtonLabelFont())
         button->SetFont(*font);
-    button->label = GetString(labelText);
-    button->SetColorEntry(0, Tamo::Color(160, 160, 160));
-    button->SetColorEntry(1, Tamo::Color(235, 240, 31));
+    button->wantsHandCursor = true;
+    button->SetColorEntry(0, kLabelColor);
+    button->SetColorEntry(1, kLabelHoverColor);
+    Tamo::Image* normal = button->normalImage;
+    button->SetBounds(x, y, normal != nullptr ? normal->Width() : 0,
+                      normal != nullptr ? normal->Height() : 0);
     return button;
 }
 
-void EnableOkButton(Tamo::ButtonWidget* button) {
-    button->SetColorEntry(0, Tamo::Color(255, 255, 255));
-    button->SetDisabled(false);
+int ButtonWidth(HovScreenHost& host, int kind) {
+    Tamo::Image* normal = host.GetTablePicture(kind);
+    return normal != nullptr ? normal->Width() : 0;
+}
+
+void SetButtonEnabled(Tamo::ButtonWidget* button, bool enabled) {
+    button->SetColorEntry(0, enabled ? kLabelColor : kGreyLabelColor);
+    button->SetDisabled(!enabled);
 }
 
 void DrawSparkles(Tamo::Graphics& g, const std::vector<Particle>& particles) {
@@ -49,21 +71,21 @@ void DrawSparkles(Tamo::Graphics& g, const std::vector<Particle>& particles) {
     if (added != nullptr) {
         g.SetDrawMode(1);
         for (const Particle& p : particles) {
-            g.DrawCel(added, static_cast<int>(p.x), static_cast<int>(p.y), p.frame, p.row);
+            const int x = static_cast<int>(p.x);
+            const int y = static_cast<int>(p.y);
+            g.DrawCel(added, x, y, p.frame, p.row);
             if (p.row == 5)
-                g.DrawCel(added, static_cast<int>(p.x), static_cast<int>(p.y), p.frame, p.row);
+                g.DrawCel(added, x, y, p.frame, p.row);
         }
         g.SetDrawMode(0);
     }
 }
 
-Tamo::MemoryImage* LoadPicture(HovGameHost* host, const std::string& path, bool& good) {
-    Tamo::MemoryImage* picture = host->LoadGameImage(path, true, true);
-    if (picture == nullptr) {
-        host->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, path));
-        good = false;
-    }
-    return picture;
+void Veil::Lay(Tamo::Graphics& g, HovScreenHost& host, bool behindWaits) {
+    if (laid)
+        return;
+    g.DimRect(0, 0, host.DrawingAreaWidth(), host.DrawingAreaHeight());
+    laid = !behindWaits;
 }
 
 }  // namespace HovScreenParts

@@ -35,15 +35,14 @@ constexpr int kBarHeight = 20;
 constexpr int kFillWidth = 497;
 constexpr int kStatusBaseline = 462;
 
-std::string PicturePath(int folder, int file) {
-    return FormatText(HovTexts::kPathFormat, GetString(folder), GetString(file));
-}
-
-Tamo::MemoryImage* LoadPicture(HovGameHost* host, int folder, int file, bool required, bool& good) {
-    std::string path = PicturePath(folder, file);
-    if (required)
-        return HovScreenParts::LoadPicture(host, path, good);
-    return host->LoadGameImage(path, true, true);
+Tamo::MemoryImage* LoadPicture(HovScreenHost* host, int folder, int file, bool required,
+                               bool& good) {
+    std::string path = HovScreenParts::PicturePath(folder, file);
+    if (!required)
+        return host->LoadGameImage(path, true, true);
+    Tamo::MemoryImage* picture = HovScreenParts::LoadPicture(*host, path).release();
+    good = good && picture != nullptr;
+    return picture;
 }
 
 void DeletePicture(Tamo::MemoryImage*& slot) {
@@ -59,7 +58,7 @@ std::string TextOr(int number, int fallback) {
 
 }  // namespace
 
-bool HovSplashScreen::LoadResources(HovGameHost* host, bool early) {
+bool HovSplashScreen::LoadResources(HovScreenHost* host, bool early) {
     bool good = true;
     if (!early) {
         SplashClosingPicture.store(LoadPicture(host, kLoadingFolder, kClosingFile, true, good),
@@ -150,7 +149,7 @@ void HovSplashScreen::Update() {
         Invalidate();
         return;
     }
-    if (!host->TitleScreenShown())
+    if (host->GetTitleScreen() == nullptr)
         host->ShowTitleScreen(true);
     // Deletes this screen later and whatever splash pictures remain now.
     host->ShowSplashScreen(false);

@@ -28,7 +28,7 @@ public:
     // Early (start-up): the loading picture, its bar, the two optional pictures.
     // Late (loading thread): the closing picture and its step. False when a
     // required picture did not load (after the error box).
-    static bool LoadResources(HovGameHost* host, bool early);
+    static bool LoadResources(HovScreenHost* host, bool early);
     static void FreeResources();
 
     explicit HovSplashScreen(HovScreenHost* host);

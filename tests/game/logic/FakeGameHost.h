@@ -1,7 +1,7 @@
 #pragma once
 // A game host for the logic tests: error boxes collected, files on the real disk of
 // the test's temporary home, deletions done at once. The screens' fake host builds
-// on the same operations (FakeHostOf<HovScreenHost>).
+// on the same members (BasicFakeGameHost<HovScreenHost>).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/DeletableObject.h"
 #include "framework/util/Rect.h"
@@ -21,9 +20,9 @@
 namespace TamoTest {
 
 template <class Host>
-class FakeHostOf : public Host {
+class BasicFakeGameHost : public Host {
 public:
-    explicit FakeHostOf(std::string folder = "") : folder(std::move(folder)) {}
+    explicit BasicFakeGameHost(std::string folder = "") : folder(std::move(folder)) {}
 
     void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
     void DeleteLater(Tamo::DeletableObject* object) override {
@@ -52,10 +51,7 @@ public:
     bool DeleteGameFile(const std::string& path) override { return std::filesystem::remove(path); }
     bool FileExists(const std::string& path) override { return std::filesystem::exists(path); }
     void AdvanceLoadProgress() override { ++steps; }
-    Tamo::ImageFont* GetFont(int textNumber) const override {
-        auto found = fonts.find(textNumber);
-        return found == fonts.end() ? nullptr : found->second;
-    }
+    Tamo::ImageFont* GetFont(int) const override { return nullptr; }
     void PlayGameSound(int id) override { sounds.push_back(id); }
     void PlayNextMusic(int index) override { music.push_back(index); }
     // Pictures of the sizes in `images` by file name; a name not there fails.
@@ -85,15 +81,20 @@ public:
         highlights.push_back(rect);
         highlightCentred = centred;
     }
+    Tamo::Font* GetToolTipFont() const override { return toolTipFont; }
+    // The heading texts by number; a number not there is empty.
+    std::string GetToolTipHeading(int number) const override {
+        auto found = headings.find(number);
+        return found == headings.end() ? std::string() : found->second;
+    }
+    Tamo::Point GetDrawingAreaSize() const override { return drawingArea; }
     bool ShowResultsScreen(bool show) override {
-        screenCalls.push_back(std::string("results ") + (show ? "on" : "off"));
+        resultsLog.push_back(std::string("results ") + (show ? "on" : "off"));
         return show && resultsComesUp;
     }
-    void LeaveResults() override { screenCalls.push_back("leave results"); }
+    void LeaveResults() override { resultsLog.push_back("leave results"); }
 
     std::string folder;
-    // Fonts by text number, owned by the test; none by default.
-    std::map<int, Tamo::ImageFont*> fonts;
     std::vector<std::string> boxes;
     std::vector<std::string> writes;
     std::vector<int> sounds;
@@ -110,11 +111,13 @@ public:
     bool highlightCentred = false;
     int deletions = 0;
     int steps = 0;
-    // The screen operations in call order.
-    std::vector<std::string> screenCalls;
+    Tamo::Font* toolTipFont = nullptr;
+    std::map<int, std::string> headings;
+    Tamo::Point drawingArea{800, 600};
+    std::vector<std::string> resultsLog;
     bool resultsComesUp = true;
 };
 
-using FakeGameHost = FakeHostOf<HovGameHost>;
+using FakeGameHost = BasicFakeGameHost<HovGameHost>;
 
 }  // namespace TamoTest

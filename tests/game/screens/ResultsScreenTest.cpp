@@ -28,7 +28,6 @@ using TamoTest::FakeScreenHost;
 class ResultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(TamoTest::LoadGameTexts());
         const char* names[] = {"You", "Ana", "Bo", "Cy"};
         for (int i = 0; i < 4; ++i) {
             seats[i].name = names[i];
@@ -42,8 +41,6 @@ protected:
         for (const char* file :
              {"results\\overlay", "menus\\backdrop", "results\\winner", "results\\place"})
             host.images[file] = {800, 600};
-        host.fonts[26] = &font;
-        host.fonts[32] = &font;
     }
     // Reveals place `place` as seat `seat` with `score`.
     void Reveal(int place, int seat, int score) {
@@ -58,7 +55,6 @@ protected:
     }
 
     FakeScreenHost host;
-    Tamo::ImageFont font{static_cast<Tamo::Image*>(nullptr), "/nonexistent/font.txt"};
     HovBoard board{&host};
     HovPlayer seats[4];
     HovScoreCard cards[4];
@@ -191,7 +187,8 @@ TEST_F(ResultsTest, TheButtonWaitsForTheWinnerAndTheBurstToEnd) {
     auto screen = Open();
     ASSERT_NE(screen->button, nullptr);
     EXPECT_TRUE(screen->button->disabled);
-    EXPECT_EQ(screen->button->GetBounds(), Tamo::Rect(340, 492, 120, 40));
+    EXPECT_EQ(screen->button->GetBounds(), Tamo::Rect(350, 492, 100, 40));
+    EXPECT_EQ(screen->button->GetColorEntry(0), Tamo::Color(160, 160, 160));
     // No particles, but the winner is not known yet.
     for (int i = 0; i < 10; ++i)
         screen->Update();
@@ -243,10 +240,10 @@ TEST_F(ResultsTest, RevealedScoreCardsLineUpAndGoBackOnShutdown) {
 TEST_F(ResultsTest, TheButtonPlaysItsSoundAndLeavesThroughTheHost) {
     auto screen = Open();
     screen->ButtonClick(2);
-    EXPECT_TRUE(host.screenCalls.empty());
+    EXPECT_TRUE(host.log.empty());
     screen->ButtonClick(1);
     EXPECT_EQ(host.sounds, (std::vector<int>{1}));
-    EXPECT_EQ(host.screenCalls, (std::vector<std::string>{"leave results"}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"leave results"}));
 }
 
 TEST_F(ResultsTest, AMissingPictureOrFontFailsInit) {
@@ -255,7 +252,7 @@ TEST_F(ResultsTest, AMissingPictureOrFontFailsInit) {
     EXPECT_FALSE(screen.Init());
     EXPECT_EQ(host.boxes, (std::vector<std::string>{FormatText(4, "results\\winner")}));
 
-    host.fonts.erase(32);
+    host.missingFonts.insert(32);
     host.boxes.clear();
     HovResultsScreen fontless(&host, &board);
     EXPECT_FALSE(fontless.Init());
@@ -273,11 +270,11 @@ TEST_F(ResultsTest, DrawShowsEachRevealedPlaceAndTheSparklesOverlay) {
     auto images = frame.Named("DrawImage");
     // Background, overlay, then a frame per revealed place: the winner's for place 0.
     ASSERT_GE(images.size(), 4u);
-    EXPECT_EQ(images[0].image, screen->backgroundPicture);
-    EXPECT_EQ(images[1].image, screen->overlayPicture);
-    EXPECT_EQ(images[2].image, screen->winnerFramePicture);
+    EXPECT_EQ(images[0].image, screen->backgroundPicture.get());
+    EXPECT_EQ(images[1].image, screen->overlayPicture.get());
+    EXPECT_EQ(images[2].image, screen->winnerFramePicture.get());
     EXPECT_EQ(images[2].x, 76);
-    EXPECT_EQ(images[3].image, screen->placeFramePicture);
+    EXPECT_EQ(images[3].image, screen->placeFramePicture.get());
     EXPECT_EQ(images[3].x, 76 + 166);
 
     TamoTest::Picture sparkles(19 * 8, 10 * 8);

@@ -13,6 +13,7 @@
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovSplashScreen.h"
+#include "game/screens/HovTitleScreen.h"
 #include "tests/game/screens/FakeScreenHost.h"
 #include "tests/support/DrawingFakes.h"
 
@@ -29,16 +30,19 @@ const char* const kClosing = "splash\\closing";
 
 class SplashTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        HovText::ClearTexts();
-        HovText::BuildBuiltInTexts();
-        host.onSplashHidden = [] { HovSplashScreen::FreeResources(); };
+    void SetUp() override { Reset(); }
+    // A fresh host; the splash hidden frees its pictures as the application does.
+    void Reset() {
+        owned = std::make_unique<FakeScreenHost>();
+        host = owned.get();
+        host->windowed = true;
+        host->onSplashHidden = [] { HovSplashScreen::FreeResources(); };
     }
     void TearDown() override {
         splash.reset();
         HovSplashScreen::FreeResources();
     }
-    void Offer(const char* name, int w = 800, int h = 600) { host.images[name] = {w, h}; }
+    void Offer(const char* name, int w = 800, int h = 600) { host->images[name] = {w, h}; }
     void OfferAll() {
         Offer(kFirst);
         Offer(kSecond);
@@ -47,8 +51,8 @@ protected:
         Offer(kClosing);
     }
     bool LoadBoth() {
-        bool early = HovSplashScreen::LoadResources(&host, true);
-        bool late = HovSplashScreen::LoadResources(&host, false);
+        bool early = HovSplashScreen::LoadResources(host, true);
+        bool late = HovSplashScreen::LoadResources(host, false);
         return early && late;
     }
     // The loaded pictures by name, taken before the splash deletes them.
@@ -67,11 +71,11 @@ protected:
     // progress reaching 1 at update `completeAt`; returns the runs of pictures.
     std::vector<std::pair<std::string, int>> Run(int completeAt, int limit = 5000) {
         Remember();
-        splash = std::make_unique<HovSplashScreen>(&host);
+        splash = std::make_unique<HovSplashScreen>(host);
         splash->Layout();
         std::vector<std::pair<std::string, int>> runs;
         for (int i = 0; i < limit && !ended(); ++i) {
-            host.progress = i + 1 >= completeAt ? 1.0 : 0.5 * (i + 1) / completeAt;
+            host->progress = i + 1 >= completeAt ? 1.0 : 0.5 * (i + 1) / completeAt;
             std::string shown = NameOf(splash->CurrentPicture);
             if (runs.empty() || runs.back().first != shown)
                 runs.emplace_back(shown, 0);
@@ -83,11 +87,10 @@ protected:
         }
         return runs;
     }
-    bool ended() const {
-        return !host.screenCalls.empty() && host.screenCalls.back() == "splash off";
-    }
+    bool ended() const { return !host->log.empty() && host->log.back() == "splash off"; }
 
-    FakeScreenHost host;
+    std::unique_ptr<FakeScreenHost> owned;
+    FakeScreenHost* host = nullptr;
     std::unique_ptr<HovSplashScreen> splash;
     std::map<const Tamo::Image*, std::string> names;
 };
@@ -130,8 +133,7 @@ TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        host = FakeScreenHost();
-        host.onSplashHidden = [] { HovSplashScreen::FreeResources(); };
+        Reset();
         Offer(kLoading);
         Offer(kBar, 20, 18);
         Offer(kClosing);
@@ -139,11 +141,11 @@ TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
             Offer(kFirst);
             Offer(kSecond);
         }
-        host.windowed = c.windowed;
+        host->windowed = c.windowed;
         ASSERT_TRUE(LoadBoth());
         EXPECT_EQ(Run(c.completeAt), c.expected);
-        EXPECT_EQ(host.screenCalls, (std::vector<std::string>{"title on", "splash off"}));
-        EXPECT_TRUE(host.boxes.empty());
+        EXPECT_EQ(host->log, (std::vector<std::string>{"title on", "splash off"}));
+        EXPECT_TRUE(host->boxes.empty());
         // Every picture went as soon as it had been shown.
         EXPECT_EQ(HovSplashScreen::SplashLoadingPicture, nullptr);
         EXPECT_EQ(HovSplashScreen::SplashClosingPicture.load(), nullptr);
@@ -154,18 +156,19 @@ TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
 TEST_F(SplashTest, AnOpenTitleScreenIsLeftAloneAndOnlyTheSplashCloses) {
     OfferAll();
     ASSERT_TRUE(LoadBoth());
-    host.titleShown = true;
+    HovTitleScreen title(host);
+    host->titleScreen = &title;
     Run(1);
-    EXPECT_EQ(host.screenCalls, (std::vector<std::string>{"splash off"}));
+    EXPECT_EQ(host->log, (std::vector<std::string>{"splash off"}));
 }
 
 TEST_F(SplashTest, ProgressRedrawsOnlyWhenItChanges) {
     OfferAll();
     ASSERT_TRUE(LoadBoth());
-    splash = std::make_unique<HovSplashScreen>(&host);
+    splash = std::make_unique<HovSplashScreen>(host);
     splash->Update();
     EXPECT_FLOAT_EQ(splash->LastProgress, 0.0f);
-    host.progress = 0.25;
+    host->progress = 0.25;
     splash->Update();
     EXPECT_FLOAT_EQ(splash->LastProgress, 0.25f);
     EXPECT_EQ(splash->UpdateCount, 2u);
@@ -192,13 +195,13 @@ TEST_F(SplashTest, TheBarGrowsWithTheProgressInBothForms) {
     for (const BarCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.progress << (c.picture ? " picture" : " fill"));
         HovSplashScreen::FreeResources();
-        host = FakeScreenHost();
+        Reset();
         Offer(kLoading);
         if (c.picture)
             Offer(kBar, 20, 18);
-        ASSERT_TRUE(HovSplashScreen::LoadResources(&host, true) || !c.picture);
-        splash = std::make_unique<HovSplashScreen>(&host);
-        host.progress = c.progress;
+        ASSERT_TRUE(HovSplashScreen::LoadResources(host, true) || !c.picture);
+        splash = std::make_unique<HovSplashScreen>(host);
+        host->progress = c.progress;
         splash->Update();
         RecordingImage frame(800, 600);
         Tamo::Graphics g(&frame);
@@ -230,15 +233,15 @@ TEST_F(SplashTest, TheBarGrowsWithTheProgressInBothForms) {
 
 TEST_F(SplashTest, AFailedLoadKeepsTheLoadingStatusUnderAFullBar) {
     OfferAll();
-    ASSERT_TRUE(HovSplashScreen::LoadResources(&host, true));
+    ASSERT_TRUE(HovSplashScreen::LoadResources(host, true));
     // Only the loading picture, so the status line is drawn at once.
     HovSplashScreen::FreeResources();
-    host.images.erase(kFirst);
-    host.images.erase(kSecond);
-    ASSERT_TRUE(HovSplashScreen::LoadResources(&host, true));
-    host.progress = 1.0;
-    host.shutdownRequested = true;
-    splash = std::make_unique<HovSplashScreen>(&host);
+    host->images.erase(kFirst);
+    host->images.erase(kSecond);
+    ASSERT_TRUE(HovSplashScreen::LoadResources(host, true));
+    host->progress = 1.0;
+    host->shutdownRequested = true;
+    splash = std::make_unique<HovSplashScreen>(host);
     splash->Update();
     RecordingImage frame(800, 600);
     Tamo::Graphics g(&frame);
@@ -253,30 +256,30 @@ TEST_F(SplashTest, EarlyLoadingTriesTheBarOnlyAfterTheLoadingPicture) {
     // No loading picture: its error box, no bar tried, the optional pictures still
     // asked for and silent when missing.
     Offer(kBar, 20, 18);
-    EXPECT_FALSE(HovSplashScreen::LoadResources(&host, true));
-    EXPECT_EQ(host.loadedImages, (std::vector<std::string>{kLoading, kFirst, kSecond}));
-    ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0], FormatText(HovTexts::kFileLoadFailed, kLoading));
+    EXPECT_FALSE(HovSplashScreen::LoadResources(host, true));
+    EXPECT_EQ(host->loadedImages, (std::vector<std::string>{kLoading, kFirst, kSecond}));
+    ASSERT_EQ(host->boxes.size(), 1u);
+    EXPECT_EQ(host->boxes[0], FormatText(HovTexts::kFileLoadFailed, kLoading));
     EXPECT_EQ(HovSplashScreen::SplashBarPicture, nullptr);
-    EXPECT_EQ(host.steps, 0);
+    EXPECT_EQ(host->steps, 0);
 
     // A missing bar is required too.
-    host = FakeScreenHost();
+    Reset();
     Offer(kLoading);
-    EXPECT_FALSE(HovSplashScreen::LoadResources(&host, true));
-    EXPECT_EQ(host.boxes, (std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, kBar)}));
+    EXPECT_FALSE(HovSplashScreen::LoadResources(host, true));
+    EXPECT_EQ(host->boxes, (std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, kBar)}));
     EXPECT_NE(HovSplashScreen::SplashLoadingPicture, nullptr);
 }
 
 TEST_F(SplashTest, TheClosingPictureCountsItsStepEvenWhenItFails) {
     EXPECT_EQ(HovSplashScreen::CountResources(), 1);
-    EXPECT_FALSE(HovSplashScreen::LoadResources(&host, false));
-    EXPECT_EQ(host.steps, 1);
-    EXPECT_EQ(host.boxes,
+    EXPECT_FALSE(HovSplashScreen::LoadResources(host, false));
+    EXPECT_EQ(host->steps, 1);
+    EXPECT_EQ(host->boxes,
               (std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, kClosing)}));
     Offer(kClosing);
-    EXPECT_TRUE(HovSplashScreen::LoadResources(&host, false));
-    EXPECT_EQ(host.steps, 2);
+    EXPECT_TRUE(HovSplashScreen::LoadResources(host, false));
+    EXPECT_EQ(host->steps, 2);
     EXPECT_NE(HovSplashScreen::SplashClosingPicture.load(), nullptr);
     HovSplashScreen::FreeResources();
     EXPECT_EQ(HovSplashScreen::SplashClosingPicture.load(), nullptr);
@@ -285,8 +288,8 @@ TEST_F(SplashTest, TheClosingPictureCountsItsStepEvenWhenItFails) {
 TEST_F(SplashTest, LayoutCentresTheFirstPicture) {
     Offer(kLoading, 640, 480);
     Offer(kBar, 20, 18);
-    ASSERT_TRUE(HovSplashScreen::LoadResources(&host, true));
-    splash = std::make_unique<HovSplashScreen>(&host);
+    ASSERT_TRUE(HovSplashScreen::LoadResources(host, true));
+    splash = std::make_unique<HovSplashScreen>(host);
     splash->Layout();
     EXPECT_EQ(splash->GetBounds(), Tamo::Rect(80, 0, 640, 480));
     EXPECT_EQ(splash->depthOrder, 1);
