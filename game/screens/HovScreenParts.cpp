@@ -81,6 +81,17 @@ void DrawSparkles(Tamo::Graphics& g, const std::vector<Particle>& particles) {
     }
 }
 
+void DrawGlowingText(Tamo::Graphics& g, const std::string& text, int x, int y, int spread) {
+    const int d = spread;
+    const int around[8][2] = {{d, d}, {-d, d}, {d, -d}, {-d, -d}, {d, 0}, {-d, 0}, {0, d}, {0, -d}};
+    g.SetColor(Tamo::Color(189, 153, 27, 144));
+    for (const auto& offset : around)
+        g.DrawString(text, x + offset[0], y + offset[1]);
+    g.SetColor(Tamo::Color(235, 240, 31));
+    g.DrawString(text, x, y);
+    g.DrawString(text, x, y);
+}
+
 void Veil::Lay(Tamo::Graphics& g, HovScreenHost& host, bool behindWaits) {
     if (laid)
         return;

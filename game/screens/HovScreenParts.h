@@ -51,6 +51,11 @@ void SetButtonEnabled(Tamo::ButtonWidget* button, bool enabled);
 // its corner at its position truncated.
 void DrawSparkles(Tamo::Graphics& g, const std::vector<Particle>& particles);
 
+// Yellow text in a soft gold glow: the text at the eight neighbours `spread` pixels
+// away (corners first, then the sides), then twice in place. The font is the
+// Graphics' own.
+void DrawGlowingText(Tamo::Graphics& g, const std::string& text, int x, int y, int spread);
+
 // The veil of a pop-up: the whole drawing area darkened once. Draw lays it when it
 // is not laid yet; a repaint of what lies behind lifts it (Lift).
 class Veil {

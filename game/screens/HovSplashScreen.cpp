@@ -195,12 +195,5 @@ void HovSplashScreen::Draw(Tamo::Graphics& g) {
     g.SetFont(font);
     const int x = (w - (font != nullptr ? font->StringWidth(status) : 0)) / 2;
     const int y = kStatusBaseline;
-    g.SetColor(Tamo::Color(189, 153, 27, 144));
-    const int outline[8][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1},
-                               {1, 0}, {-1, 0}, {0, 1},  {0, -1}};
-    for (const auto& d : outline)
-        g.DrawString(status, x + d[0], y + d[1]);
-    g.SetColor(Tamo::Color(235, 240, 31));
-    g.DrawString(status, x, y);
-    g.DrawString(status, x, y);
+    HovScreenParts::DrawGlowingText(g, status, x, y, 1);
 }

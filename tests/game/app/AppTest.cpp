@@ -352,19 +352,26 @@ TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {
     EXPECT_TRUE(app.shuttingDown);
 }
 
-TEST_F(GameAppTest, ANewAwardScreenIsReplacedWithoutItsShutdown) {
-    app.ShowNewAwardScreen(true, 8);
-    HovNewAwardScreen* first = app.GetNewAwardScreen();
-    ASSERT_NE(first, nullptr);
-    app.ShowNewAwardScreen(true, 16);
-    HovNewAwardScreen* second = app.GetNewAwardScreen();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(second->GetCheckBits(), 16);
-    // Still pending deletion, not yet deleted.
-    EXPECT_EQ(first->shutdowns, 0);
-    app.ShowNewAwardScreen(false, 0);
+TEST_F(GameAppTest, ResultsAndAnnouncementsThatCannotComeUpLeadToTheTitleAndLevels) {
+    // Without the fonts neither screen can open: each says so, and none stays.
+    HovLevel one(0);
+    ASSERT_TRUE(app.StartGame(&one));
+    EXPECT_FALSE(app.ShowResultsScreen(true));
+    EXPECT_EQ(app.GetResultsScreen(), nullptr);
+    EXPECT_FALSE(app.ShowNewAwardScreen(true, 0));
     EXPECT_EQ(app.GetNewAwardScreen(), nullptr);
+
+    // The results' way on with awards pending: the announcement fails, so the game
+    // ends and the menus come back instead of a screen that never opens.
+    app.GetBoard()->PendingAwards = 2;
+    app.LeaveResults();
+    EXPECT_EQ(app.GetBoard(), nullptr);
+    EXPECT_EQ(app.GetNewAwardScreen(), nullptr);
+    EXPECT_NE(app.GetTitleScreen(), nullptr);
+    EXPECT_NE(app.GetLevelsScreen(), nullptr);
+    app.ShowLevelsScreen(false);
+    app.ShowTitleScreen(false);
+    gActiveLevel = nullptr;
 }
 
 TEST_F(GameAppTest, TheSplashPicturesAreFreedWhetherTheSplashWasShownOrNot) {
