@@ -13,9 +13,13 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovScreenProtocol.h"
 #include "game/logic/HovBoard.h"
+#include "game/logic/HovBonusCard.h"
+#include "game/logic/HovCard.h"
+#include "game/logic/HovCardList.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
+#include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
@@ -73,6 +77,41 @@ HovGameApp::HovGameApp() {
     };
     loaders[HovLoader::SplashLate].free = [] { HovSplashScreen::FreeResources(); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
+
+    // The cards, piles and bonus cards: their fixed pictures and the pile font on the
+    // loading thread, a level's faces when a game starts on it.
+    loaders[HovLoader::CardList].load = [this] { return HovCardList::LoadResources(this); };
+    loaders[HovLoader::CardList].free = [] { HovCardList::FreeResources(); };
+    loaders[HovLoader::CardBack].load = [this] {
+        return HovCard::LoadResources(this, true, false);
+    };
+    loaders[HovLoader::CardBack].free = [] { HovCard::FreeResources(true, false); };
+    loaders[HovLoader::BonusFixed].load = [this] {
+        return HovBonusCard::LoadResources(this, true, false);
+    };
+    loaders[HovLoader::BonusFixed].free = [] { HovBonusCard::FreeResources(false, true); };
+    loaders[HovLoader::CardFaces].count = [] { return HovCard::CountResources(false, true); };
+    loaders[HovLoader::CardFaces].load = [this] {
+        return HovCard::LoadResources(this, false, true);
+    };
+    loaders[HovLoader::CardFaces].free = [] { HovCard::FreeResources(false, true); };
+    loaders[HovLoader::BonusLevel].steps = HovBonusCard::CountResources(false, true);
+    loaders[HovLoader::BonusLevel].load = [this] {
+        return HovBonusCard::LoadResources(this, false, true);
+    };
+    loaders[HovLoader::BonusLevel].free = [] { HovBonusCard::FreeResources(true, false); };
+    // The score card counts in font 24, the piles' count font; its pictures are the
+    // level's.
+    loaders[HovLoader::ScoreCardFont].load = [this] {
+        return HovScoreCard::LoadResources(this, true, false);
+    };
+    loaders[HovLoader::ScoreCardFont].free = [] { HovScoreCard::FreeResources(true, false); };
+    loaders[HovLoader::ScoreCardPictures].steps = HovScoreCard::CountResources(false, true);
+    loaders[HovLoader::ScoreCardPictures].load = [this] {
+        return HovScoreCard::LoadResources(this, false, true);
+    };
+    loaders[HovLoader::ScoreCardPictures].free = [] { HovScoreCard::FreeResources(false, true); };
+
     // The level files, then the tabs: a level that did not read leaves its tab unloaded.
     loaders[HovLoader::Levels].load = [this] {
         return HovLevel::LoadLevels(this) && HovLevel::LoadImages();

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cctype>
 #include <climits>
+#include <initializer_list>
 #include <memory>
 
 #include "framework/graphics/Graphics.h"
@@ -86,6 +87,9 @@ struct HovLevelReader {
     // The last line that set each key; 0: none did.
     int keyLine[HovLevel::kKeyCount] = {};
     bool listSeen = false;
+    // Keys with a line refused for its value: the limits over several keys that read
+    // them are not asked again, so one fault gives one message.
+    bool refused[HovLevel::kKeyCount] = {};
 
     int& LineOf(int key) { return keyLine[key - HovLevel::kFirstKey]; }
 
@@ -417,20 +421,37 @@ struct HovLevelReader {
                 continue;
             }
             LineOf(key) = lineNumber;
-            if (!ApplyLine(key, value))
+            if (!ApplyLine(key, value)) {
+                refused[key - HovLevel::kFirstKey] = true;
                 Error(lineNumber);
+            }
         }
     }
 
     // The limits over several keys, and the single-value limits whose key no line set.
+    // A level without categories is never dealt (its tab shows open and does not
+    // react), so none of the game's limits applies to it.
+    bool Clean(std::initializer_list<int> keys) const {
+        for (int key : keys) {
+            if (refused[key - HovLevel::kFirstKey])
+                return false;
+        }
+        return true;
+    }
+
     void CheckLevel() {
+        const int n = level.CategoryCount;
+        if (n == 0)
+            return;
         for (int key = 123; key <= 153; ++key) {
             int* field = IntField(key);
             if (field != nullptr && LineOf(key) == 0 && !IntAllowed(key, *field))
                 Error(0);
         }
-        const int n = level.CategoryCount;
-        if (n > 0) {
+        // The picture names are formatted into paths: a level without them has no faces.
+        if (LineOf(154) == 0)
+            Error(0);
+        {
             // Rows and the payout hold 4 cards, the search assumes 2; a set of 1 makes a
             // project that is never complete. Sets are of one card: the search counts
             // equal indexes.
@@ -446,13 +467,14 @@ struct HovLevelReader {
                 cards += static_cast<long long>(level.CopiesPerDeck[c]) * k +
                          static_cast<long long>(level.CopiesPerDeck[n + c]) * k;
             }
-            if (!needs)
+            const bool setsClean = Clean({160, 161});
+            if (!needs && setsClean)
                 Error(LineOf(161));
-            if (!oneCardSets)
+            if (!oneCardSets && setsClean)
                 Error(LineOf(161));
             // The deal takes four hands and the first refill four cards; the search's
             // multiset holds 459 = a hand and two more.
-            if (cards < 4LL * level.HandSize + 4 || cards > 457)
+            if ((cards < 4LL * level.HandSize + 4 || cards > 457) && Clean({137, 160, 163}))
                 Error(LineOf(163));
         }
         // The bonus deal, when bonus cards come into play at some progress.
@@ -462,7 +484,8 @@ struct HovLevelReader {
                               level.Kind9BonusCount + level.Kind10BonusCount +
                               level.Kind11BonusCount + level.Kind12BonusCount +
                               level.Kind13BonusCount + level.Kind14BonusCount;
-            if (stack < 4LL * level.BonusCardsPerPlayer)
+            if (stack < 4LL * level.BonusCardsPerPlayer &&
+                Clean({123, 126, 127, 128, 130, 131, 132, 133, 134, 135, 136, 147}))
                 Error(LineOf(126));
         }
         // Kinds that the mode never resolves would stick on the event stack.
@@ -476,7 +499,7 @@ struct HovLevelReader {
             if (counts[i] != 0 && !KindInMode(kinds[i], level.GameMode))
                 kindsFit = false;
         }
-        if (!kindsFit)
+        if (!kindsFit && Clean({127, 128, 130, 131, 132, 133, 134, 135, 143}))
             Error(LineOf(143));
     }
 

@@ -393,6 +393,7 @@ TEST_F(GameAppTest, AGameOnTheSameLevelLoadsNothingAndAnotherLevelReloads) {
     for (HovLoader which : HovLoaders::kLevelOrder) {
         std::string name = std::to_string(static_cast<int>(which));
         app.loaders[which].steps = 2;
+        app.loaders[which].count = nullptr;
         app.loaders[which].load = [&log, name, &app = app] {
             log.push_back("load " + name);
             app.AdvanceLoadProgress();

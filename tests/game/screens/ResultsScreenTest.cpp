@@ -30,13 +30,11 @@ protected:
     void SetUp() override {
         const char* names[] = {"You", "Ana", "Bo", "Cy"};
         for (int i = 0; i < 4; ++i) {
-            seats[i].name = names[i];
-            seats[i].human = i == 0;
-            seats[i].scoreCard = &cards[i];
-            board.Players.push_back(&seats[i]);
+            seats[i] = std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0, names[i]);
+            cards[i] = std::make_unique<HovScoreCard>(seats[i].get(), false);
+            seats[i]->ScoreCard = cards[i].get();
+            board.players[i] = seats[i].get();
         }
-        board.PlaceSeats.assign(4, -1);
-        board.PlaceScores.assign(4, 0);
         board.EndTimer = 780;
         for (const char* file :
              {"results\\overlay", "menus\\backdrop", "results\\winner", "results\\place"})
@@ -46,7 +44,7 @@ protected:
     void Reveal(int place, int seat, int score) {
         board.PlaceSeats[place] = seat;
         board.PlaceScores[place] = score;
-        seats[seat].score = score;
+        seats[seat]->Score = score;
     }
     std::unique_ptr<HovResultsScreen> Open() {
         auto screen = std::make_unique<HovResultsScreen>(&host, &board);
@@ -56,8 +54,8 @@ protected:
 
     FakeScreenHost host;
     HovBoard board{&host};
-    HovPlayer seats[4];
-    HovScoreCard cards[4];
+    std::unique_ptr<HovPlayer> seats[4];
+    std::unique_ptr<HovScoreCard> cards[4];
 };
 
 TEST_F(ResultsTest, TheHeadlineCountsThenNamesTheWinners) {
@@ -223,16 +221,16 @@ TEST_F(ResultsTest, RevealedScoreCardsLineUpAndGoBackOnShutdown) {
     auto screen = Open();
     Reveal(3, 2, 10);
     screen->Update();
-    EXPECT_EQ(cards[2].Parent(), screen.get());
-    EXPECT_EQ(cards[2].x, 102 + 166 * 3);
-    EXPECT_EQ(cards[2].y, 220);
-    EXPECT_EQ(cards[1].Parent(), nullptr);
+    EXPECT_EQ(cards[2]->Parent(), screen.get());
+    EXPECT_EQ(cards[2]->x, 102 + 166 * 3);
+    EXPECT_EQ(cards[2]->y, 220);
+    EXPECT_EQ(cards[1]->Parent(), nullptr);
     // Taken once: a card moved later stays where it was put.
-    cards[2].MoveTo(5, 5);
+    cards[2]->MoveTo(5, 5);
     screen->Update();
-    EXPECT_EQ(cards[2].x, 5);
+    EXPECT_EQ(cards[2]->x, 5);
     screen->Shutdown();
-    EXPECT_EQ(cards[2].Parent(), nullptr);
+    EXPECT_EQ(cards[2]->Parent(), nullptr);
     EXPECT_EQ(screen->button, nullptr);
     EXPECT_EQ(host.deletions, 1);
 }
