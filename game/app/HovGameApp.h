@@ -98,8 +98,7 @@ public:
     void ShutDownApplication() override { Shutdown(); }
     Tamo::Image* GetTablePicture(int textNumber) const override;
     Tamo::ImageFont* GetButtonLabelFont() const override { return buttonLabelFont; }
-    int DrawingAreaWidth() const override { return width; }
-    int DrawingAreaHeight() const override { return height; }
+    std::string GetVersionText() const override { return productVersion; }
     void WriteSettings() override { SaveSettings(); }
     double GetMusicVolumeSetting() const override { return musicVolume; }
     double GetSfxVolumeSetting() const override { return sfxVolume; }

@@ -5,6 +5,8 @@ namespace HovLookups {
 Tamo::Image* portraits[kPortraitCount] = {};
 Tamo::Image* trophies[kTrophyCount] = {};
 Tamo::ImageFont* seatNameFont = nullptr;
+Tamo::Image* smallPortraits[kPortraitCount] = {};
+Tamo::Image* smallTrophies[kTrophyCount] = {};
 
 Tamo::Image* Portrait(int index) {
     return index >= 0 && index < kPortraitCount ? portraits[index] : nullptr;
@@ -12,6 +14,14 @@ Tamo::Image* Portrait(int index) {
 
 Tamo::Image* Trophy(int index) {
     return index >= 0 && index < kTrophyCount ? trophies[index] : nullptr;
+}
+
+Tamo::Image* SmallPortrait(int index) {
+    return index >= 0 && index < kPortraitCount ? smallPortraits[index] : nullptr;
+}
+
+Tamo::Image* SmallTrophy(int index) {
+    return index >= 0 && index < kTrophyCount ? smallTrophies[index] : nullptr;
 }
 
 }  // namespace HovLookups

@@ -45,7 +45,7 @@ bool HovCreditsScreen::Init() {
     if (!LoadResources())
         return false;
     const int w = pictures[0]->Width();
-    SetBounds((host->DrawingAreaWidth() - w) / 2, 0, w, pictures[0]->Height());
+    SetBounds((host->GetDrawingAreaSize().x - w) / 2, 0, w, pictures[0]->Height());
     using HovScreenParts::kBigButton;
     closeButton = HovScreenParts::MakeButton(*host, 0, this, kBigButton, GetString(kCloseLabel),
                                              kCloseButtonLeft, kButtonTop);

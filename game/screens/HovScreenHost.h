@@ -50,13 +50,13 @@ public:
     // The application's Shutdown: everything closes in order and the program ends.
     virtual void ShutDownApplication() = 0;
 
-    // ---- Pictures, fonts and the drawing area ----
+    // ---- Pictures and fonts ----
     // The picture of text n (42 the check box, 43-46 the small buttons, 47-50 the
     // big ones); null while not loaded.
     virtual Tamo::Image* GetTablePicture(int textNumber) const = 0;
     virtual Tamo::ImageFont* GetButtonLabelFont() const = 0;
-    virtual int DrawingAreaWidth() const = 0;
-    virtual int DrawingAreaHeight() const = 0;
+    // The application's version text.
+    virtual std::string GetVersionText() const = 0;
 
     // ---- Settings the menus change ----
     // The registry settings, with the current profile's id.

@@ -714,9 +714,10 @@ bool Buttons(Context& c) {
         int dir = i < 3 ? -1 : 1, state = i % 3;
         OutlinedCircle(a.cr, 16 + (state == 2), 16 + (state == 2), 14,
                        state == 1 ? Pal::Moss : Pal::Deep);
-        cairo_move_to(a.cr, 16 - 6 * dir, 16);
-        cairo_line_to(a.cr, 16 + 5 * dir, 9);
-        cairo_line_to(a.cr, 16 + 5 * dir, 23);
+        // The tip points the way the arrow steps: left for the left arrow.
+        cairo_move_to(a.cr, 16 + 6 * dir, 16);
+        cairo_line_to(a.cr, 16 - 5 * dir, 9);
+        cairo_line_to(a.cr, 16 - 5 * dir, 23);
         cairo_close_path(a.cr);
         Set(a.cr, Pal::Cream);
         cairo_fill(a.cr);
@@ -858,7 +859,9 @@ bool Menus(Context& c) {
     Canvas title(800, 600);
     Garden(title.cr, 800, 600, 99u);
     Rgb outline = Pal::Hedge;
-    Words(title.cr, c.faces.serifBold, 120, T(c.in, 8), 400, 170, Pal::Cream, Align::Centre,
+    // The name stands right of the player's block (x 100..350, y 130..300) and clear
+    // of the version line at (616, 486).
+    Words(title.cr, c.faces.serifBold, 120, T(c.in, 8), 590, 200, Pal::Cream, Align::Centre,
           &outline);
     if (!c.Save(title, PathOf(c.in, 113, T(c.in, 114)), true))
         return false;

@@ -44,12 +44,16 @@ public:
         return HovGameApp::LoadGameImage(std::string(TAMO_ASSET_DIR) + "/" + fileName, scanAlpha,
                                          lookForAlpha);
     }
-    // What the pop-ups need of loading: the text font and the button pictures.
-    void LoadPopupResources() {
-        const int n = HovTexts::kProfileListFont;
-        fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
-            this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
-                      GetString(n));
+    // What the screens need of loading: the generated fonts and the button pictures.
+    void LoadScreenResources() {
+        for (int n = HovTexts::kFirstFont; n <= HovTexts::kLastFont; ++n)
+            fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
+                this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
+                          GetString(n));
+        palettePicture =
+            LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
+                                     GetString(HovTexts::kPalettePicture)),
+                          true, true);
         for (int i = 0; i < 8; ++i)
             tablePictures[i] =
                 LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
@@ -192,10 +196,6 @@ TEST(ScreenProtocol, AFailedInitHidesTheScreenAgain) {
 
 class GameAppTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        HovTitleScreen::initSucceeds = true;
-        HovOptionsScreen::initSucceeds = true;
-    }
     TamoTest::TempHome home;
     TestGameApp app;
 };
@@ -259,7 +259,7 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
         app.AppActivated();
     EXPECT_EQ(PauseCounter, 0);
 
-    app.LoadPopupResources();
+    app.LoadScreenResources();
     app.ShowMenuScreen(true);
     ASSERT_NE(app.GetMenuScreen(), nullptr);
     ASSERT_TRUE(app.boxes.empty()) << app.boxes.front();
@@ -272,7 +272,8 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
     app.ShowMenuScreen(false);
     EXPECT_EQ(PauseCounter, 0);
 
-    HovOptionsScreen::initSucceeds = false;
+    // Options whose background is missing: shown and hidden again, the count as it was.
+    app.missing = {FormatText(109, GetString(110))};
     app.ShowOptionsScreen(true);
     EXPECT_EQ(app.GetOptionsScreen(), nullptr);
     EXPECT_EQ(PauseCounter, 0);
@@ -281,7 +282,7 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
 }
 
 TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
-    app.LoadPopupResources();
+    app.LoadScreenResources();
     const std::string menu = HovScreenParts::PicturePath(235, 236);
     const std::string quit = HovScreenParts::PicturePath(237, 238);
     const std::string credits = FormatText(182, GetString(181), 2);
@@ -316,7 +317,13 @@ TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
     HovTutorial* overlay = app.GetTipOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(app.IsAnyScreenOpen());
+    app.LoadScreenResources();
     app.ShowTitleScreen(true);
+    ASSERT_NE(app.GetTitleScreen(), nullptr);
+    // Without a current profile, and without an empty slot for a new one, the title
+    // opens the profiles list.
+    EXPECT_NE(app.GetProfilesScreen(), nullptr);
+    app.ShowProfilesScreen(false);
     EXPECT_FALSE(app.IsAnyScreenOpen());
 
     // Without a current profile the highlight is 30 wide.
@@ -346,29 +353,38 @@ TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
 }
 
 TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {
-    HovTitleScreen::initSucceeds = false;
+    app.LoadScreenResources();
+    const std::string background = HovScreenParts::PicturePath(113, 114);
+    app.missing = {background};
     app.ShowTitleScreen(true);
     EXPECT_EQ(app.GetTitleScreen(), nullptr);
+    EXPECT_EQ(app.boxes, std::vector<std::string>{FormatText(4, background)});
     EXPECT_TRUE(app.shuttingDown);
 }
 
 TEST_F(GameAppTest, ResultsAndAnnouncementsThatCannotComeUpLeadToTheTitleAndLevels) {
-    // Without the fonts neither screen can open: each says so, and none stays.
+    app.LoadScreenResources();
+    const std::string winnerFrame = HovScreenParts::PicturePath(187, 189);
+    const std::string popup = HovScreenParts::PicturePath(191, 192);
+    app.missing = {winnerFrame, popup};
     HovLevel one(0);
     ASSERT_TRUE(app.StartGame(&one));
+    // Each says so, and none stays.
     EXPECT_FALSE(app.ShowResultsScreen(true));
     EXPECT_EQ(app.GetResultsScreen(), nullptr);
     EXPECT_FALSE(app.ShowNewAwardScreen(true, 0));
     EXPECT_EQ(app.GetNewAwardScreen(), nullptr);
+    EXPECT_EQ(app.boxes,
+              (std::vector<std::string>{FormatText(4, winnerFrame), FormatText(4, popup)}));
 
     // The results' way on with awards pending: the announcement fails, so the game
-    // ends and the menus come back instead of a screen that never opens.
+    // ends and the title comes back instead of a screen that never opens.
     app.GetBoard()->PendingAwards = 2;
     app.LeaveResults();
     EXPECT_EQ(app.GetBoard(), nullptr);
     EXPECT_EQ(app.GetNewAwardScreen(), nullptr);
     EXPECT_NE(app.GetTitleScreen(), nullptr);
-    EXPECT_NE(app.GetLevelsScreen(), nullptr);
+    EXPECT_FALSE(app.shuttingDown);
     app.ShowLevelsScreen(false);
     app.ShowTitleScreen(false);
     gActiveLevel = nullptr;
@@ -404,6 +420,7 @@ TEST_F(GameAppTest, AGameOnTheSameLevelLoadsNothingAndAnotherLevelReloads) {
     }
     HovLevel one(0);
     HovLevel two(1);
+    app.LoadScreenResources();
     app.ShowTitleScreen(true);
     app.ShowLevelsScreen(true);
     ASSERT_TRUE(app.StartGame(&one));
@@ -443,6 +460,7 @@ TEST_F(GameAppTest, ALevelWhosePicturesDoNotLoadLeavesNoLevelAndKeepsTheMenus) {
     bool laterLoaded = false;
     app.loaders[HovLoader::BonusLevel].load = [&] { return laterLoaded = true; };
     HovLevel one(0);
+    app.LoadScreenResources();
     app.ShowTitleScreen(true);
     app.ShowLevelsScreen(true);
     EXPECT_FALSE(app.StartGame(&one));

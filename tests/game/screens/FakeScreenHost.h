@@ -140,8 +140,7 @@ public:
         return found != tablePictures.end() ? found->second.get() : nullptr;
     }
     Tamo::ImageFont* GetButtonLabelFont() const override { return GetFont(HovTexts::kButtonFont); }
-    int DrawingAreaWidth() const override { return areaWidth; }
-    int DrawingAreaHeight() const override { return 600; }
+    std::string GetVersionText() const override { return "1.0.0"; }
 
     void WriteSettings() override {
         settingsWritten.push_back(gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1);
@@ -170,7 +169,6 @@ public:
     HovProfilesScreen* profilesScreen = nullptr;
     HovDeleteScreen* deleteScreen = nullptr;
     bool anyScreenOpen = false;
-    int areaWidth = 800;
     std::vector<int> settingsWritten;
     double musicVolume = 0.3;
     double sfxVolume = 1.0;

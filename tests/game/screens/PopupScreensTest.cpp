@@ -74,7 +74,7 @@ TEST_F(PopupTest, MenuAndQuitCentreTheirPictureAndStackTheirButtons) {
         else
             popup = std::make_unique<HovQuitScreen>(&host);
         // A wide drawing area: the picture and its buttons follow its centre.
-        host.areaWidth = 960;
+        host.drawingArea = Tamo::Point(960, 600);
         ASSERT_TRUE(popup->Init());
         EXPECT_EQ(popup->depthOrder, 4);
         EXPECT_EQ(popup->GetBounds(), Tamo::Rect(0, 0, 960, 600));
