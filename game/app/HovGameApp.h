@@ -95,6 +95,8 @@ public:
     double LoadingProgress() override { return GetLoadingProgress(); }
     bool IsShutdownRequested() const override { return shutdownRequested; }
     void LeaveResults() override;
+    Tamo::Widget* ScreenBeneathTips(bool inGame, bool& clearsDim) const override;
+    Tamo::Widget* ToolTipScreenBeneathTips() const override;
     void ShutDownApplication() override { Shutdown(); }
     Tamo::Image* GetTablePicture(int textNumber) const override;
     Tamo::ImageFont* GetButtonLabelFont() const override { return buttonLabelFont; }

@@ -72,6 +72,24 @@ bool ReadDataLine(Tamo::ArchiveFileHandle* file, int& lineNumber, std::string& l
     return true;
 }
 
+int ReadDataEntries(Tamo::ArchiveFileHandle* file,
+                    const std::function<void(int, const std::string&, const std::string&)>& entry,
+                    const std::function<void(int)>& bad) {
+    int lineNumber = 0;
+    std::string line;
+    while (ReadDataLine(file, lineNumber, line)) {
+        if (line.empty())
+            continue;
+        std::string key;
+        std::string value;
+        if (SplitDataLine(line, key, value))
+            entry(lineNumber, key, value);
+        else
+            bad(lineNumber);
+    }
+    return lineNumber;
+}
+
 bool SplitDataLine(const std::string& line, std::string& key, std::string& value) {
     const std::string separator = GetString(HovTexts::kSeparator);
     std::size_t at = separator.empty() ? std::string::npos : line.find(separator);

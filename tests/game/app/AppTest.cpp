@@ -1,8 +1,10 @@
 // The game application's tables and main-thread steps: stamps, loader slots, the
 // screen protocol, the pause count and the game start.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -59,6 +61,14 @@ public:
                 LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
                                          GetString(HovTexts::kFirstTablePicture + i)),
                               true, true);
+    }
+    // A game's tutorial reads its level's tip file: the repository's, through the
+    // file layer (the test's folder becomes the data folder).
+    void UseRepositoryTips() {
+        const char* source = std::getenv("TAMO_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(chdir((std::string(source) + "/data").c_str()), 0);
+        LoadScreenResources();
     }
     std::vector<std::string> boxes;
     std::set<std::string> missing;
@@ -313,11 +323,17 @@ TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
 }
 
 TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
+    app.LoadScreenResources();
     app.ResourcesLoadedEarly();
     HovTutorial* overlay = app.GetTipOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(app.IsAnyScreenOpen());
-    app.LoadScreenResources();
+    // Which triggers fired: each screen fires its own.
+    auto fired = [](int trigger) {
+        bool was = TipShownFlags[trigger] != 0;
+        HovTutorial::ResetTipShownFlags();
+        return was;
+    };
     app.ShowTitleScreen(true);
     ASSERT_NE(app.GetTitleScreen(), nullptr);
     // Without a current profile, and without an empty slot for a new one, the title
@@ -328,11 +344,9 @@ TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
 
     // Without a current profile the highlight is 30 wide.
     app.ShowAwardsScreen(true, -1);
-    EXPECT_EQ(overlay->lastTrigger, 2);
-    EXPECT_EQ(overlay->highlight[0], 102);
-    EXPECT_EQ(overlay->highlight[1], 86);
-    EXPECT_EQ(overlay->highlight[2], 30);
-    EXPECT_EQ(overlay->highlight[3], 28);
+    EXPECT_TRUE(fired(2));
+    // The highlight lies 6 pixels around the area.
+    EXPECT_EQ(overlay->HighlightArea, Tamo::Rect(102 - 6, 86 - 6, 30 + 12, 28 + 12));
     app.ShowAwardsScreen(false, 0);
 
     HovProfile profile(&app, 1);
@@ -340,15 +354,16 @@ TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
     gCurrentProfile = &profile;
     app.ShowOptionsScreen(true);
     EXPECT_TRUE(app.IsAnyScreenOpen());
-    EXPECT_EQ(overlay->lastTrigger, 3);
-    EXPECT_EQ(overlay->highlight[1], 97);
-    EXPECT_EQ(overlay->highlight[2], app.GetOptionsScreen()->MeasureProfileLine() + 56 + 34);
+    EXPECT_TRUE(fired(3));
+    EXPECT_EQ(overlay->HighlightArea.y, 97 - 6);
+    EXPECT_EQ(overlay->HighlightArea.width,
+              app.GetOptionsScreen()->MeasureProfileLine() + 56 + 34 + 12);
     app.ShowOptionsScreen(false);
     app.ShowLevelsScreen(true);
-    EXPECT_EQ(overlay->lastTrigger, 1);
+    EXPECT_TRUE(fired(1));
     app.ShowLevelsScreen(false);
     app.ShowPlayerScreen(true, 4, true);
-    EXPECT_EQ(overlay->lastTrigger, 0);
+    EXPECT_TRUE(fired(0));
     gCurrentProfile = nullptr;
 }
 
@@ -363,7 +378,7 @@ TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {
 }
 
 TEST_F(GameAppTest, ResultsAndAnnouncementsThatCannotComeUpLeadToTheTitleAndLevels) {
-    app.LoadScreenResources();
+    app.UseRepositoryTips();
     const std::string winnerFrame = HovScreenParts::PicturePath(187, 189);
     const std::string popup = HovScreenParts::PicturePath(191, 192);
     app.missing = {winnerFrame, popup};
@@ -405,6 +420,7 @@ TEST_F(GameAppTest, TheSplashPicturesAreFreedWhetherTheSplashWasShownOrNot) {
 }
 
 TEST_F(GameAppTest, AGameOnTheSameLevelLoadsNothingAndAnotherLevelReloads) {
+    app.UseRepositoryTips();
     std::vector<std::string> log;
     for (HovLoader which : HovLoaders::kLevelOrder) {
         std::string name = std::to_string(static_cast<int>(which));

@@ -124,6 +124,11 @@ public:
         return show && resultsComesUp;
     }
     void LeaveResults() override { log.push_back("leave results"); }
+    Tamo::Widget* ScreenBeneathTips(bool inGame, bool& clearsDim) const override {
+        clearsDim = beneathClearsDim;
+        return inGame == beneathInGame ? beneath : nullptr;
+    }
+    Tamo::Widget* ToolTipScreenBeneathTips() const override { return toolTipBeneath; }
     bool ShowNewAwardScreen(bool show, int checkBits) override {
         Log("award", show, show ? " " + std::to_string(checkBits) : "");
         return show && awardComesUp;
@@ -179,6 +184,10 @@ public:
     double progress = 0.0;
     bool shutdownRequested = false;
     bool awardComesUp = true;
+    Tamo::Widget* beneath = nullptr;
+    bool beneathInGame = false;
+    bool beneathClearsDim = true;
+    Tamo::Widget* toolTipBeneath = nullptr;
 
 private:
     // The repository's text files, as the archives carry them.
