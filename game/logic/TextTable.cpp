@@ -76,8 +76,13 @@ int ReadDataEntries(Tamo::ArchiveFileHandle* file,
                     const std::function<void(int, const std::string&, const std::string&)>& entry,
                     const std::function<void(int)>& bad) {
     int lineNumber = 0;
+    int last = 0;
     std::string line;
     while (ReadDataLine(file, lineNumber, line)) {
+        // The read that finds the end after a last line feed is no line.
+        if (line.empty() && Tamo::gPakInterface->AtEnd(file))
+            break;
+        last = lineNumber;
         if (line.empty())
             continue;
         std::string key;
@@ -87,7 +92,7 @@ int ReadDataEntries(Tamo::ArchiveFileHandle* file,
         else
             bad(lineNumber);
     }
-    return lineNumber;
+    return last;
 }
 
 bool SplitDataLine(const std::string& line, std::string& key, std::string& value) {
