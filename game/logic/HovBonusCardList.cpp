@@ -163,11 +163,15 @@ void HovBonusCardList::Layout() {
     SetBounds(x, y, GetWidth(), GetHeight());
 }
 
-void HovBonusCardList::Draw(Tamo::Graphics&) {
+bool HovBonusCardList::WantsOverlay() const {
     const auto* followerStack = dynamic_cast<const HovBonusCardList*>(Follower);
     const bool followerEmpty =
         Follower == nullptr || (followerStack != nullptr && followerStack->GetCount() == 0);
-    if (Kind < kCategoryKinds || (!Cards.empty() && ShowCount && followerEmpty))
+    return Kind < kCategoryKinds || (!Cards.empty() && ShowCount && followerEmpty);
+}
+
+void HovBonusCardList::Draw(Tamo::Graphics&) {
+    if (WantsOverlay())
         QueueOverlay(0);
 }
 
@@ -202,7 +206,7 @@ void HovBonusCardList::DrawWorthLabel(Tamo::Graphics& g, int right, int baseline
 
 void HovBonusCardList::PaintOverlay(Tamo::Graphics& g) {
     Tamo::Font* font = HovCardList::PileCountFont;
-    if (font == nullptr)
+    if (font == nullptr || !WantsOverlay())
         return;
     const int count = GetCount();
     const int more = count > 1 ? 4 : 0;

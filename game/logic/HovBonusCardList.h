@@ -52,6 +52,9 @@ public:
     void Layout();
 
 private:
+    // The count shows unless a follower with cards covers it; a category pile shows
+    // its worth labels.
+    bool WantsOverlay() const;
     // The follower lies on the top card's place.
     void PlaceFollower();
     void DrawWorthLabel(Tamo::Graphics& g, int right, int baseline, int position);

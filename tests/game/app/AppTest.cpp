@@ -153,6 +153,22 @@ TEST(Loaders, TheLoadOrderAndTheStepTotalComeFromTheSlots) {
     EXPECT_TRUE(aborted);
 }
 
+TEST(Loaders, ASlotThatCountsItsStepsIsAskedEachTime) {
+    HovLoaders loaders;
+    int deckSize = 5;
+    loaders[HovLoader::CardFaces].steps = 99;
+    loaders[HovLoader::CardFaces].count = [&] { return 2 * deckSize; };
+    EXPECT_EQ(
+        loaders.CountSteps(std::begin(HovLoaders::kLevelOrder), std::end(HovLoaders::kLevelOrder)),
+        10);
+    deckSize = 7;
+    EXPECT_EQ(loaders.StepsOf(HovLoader::CardFaces), 14);
+    // An empty load advances the counted steps.
+    int advanced = 0;
+    EXPECT_TRUE(loaders.Run(HovLoader::CardFaces, [&] { ++advanced; }));
+    EXPECT_EQ(advanced, 14);
+}
+
 // A screen for the protocol: its Init answers as told, its Shutdown is counted.
 struct ProtocolScreen : Tamo::Widget {
     explicit ProtocolScreen(bool good, std::vector<std::string>& log) : good(good), log(log) {}
