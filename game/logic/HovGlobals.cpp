@@ -32,3 +32,4 @@ void ShowTip(int trigger, Tamo::Widget* tutorial) {
 }
 
 int LevelTabPulse = 0;
+int LevelTabPulseStep = -1;

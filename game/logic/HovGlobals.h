@@ -37,5 +37,7 @@ inline bool IsTipNumber(int n) {
     return n >= 0 && n < kTipTriggerCount;
 }
 
-// The levels screen's pulse (0..255) that the level tabs read.
+// The levels screen's pulse (0..255) that the level tabs read, and its direction
+// (+1 or -1).
 extern int LevelTabPulse;
+extern int LevelTabPulseStep;

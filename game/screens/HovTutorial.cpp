@@ -17,6 +17,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/screens/HovClassPicture.h"
 #include "game/screens/HovScreenParts.h"
 
 namespace {
@@ -58,21 +59,6 @@ const Tamo::Color kHighlightBlue(10, 184, 255);
 const Tamo::Color kWhite(255, 255, 255);
 const Tamo::Color kGrey(160, 160, 160);
 
-// One class picture: loaded with alpha, kept in palette form.
-bool LoadTipPicture(HovGameHost& host, int fileText, Tamo::MemoryImage*& picture) {
-    const std::string path =
-        FormatText(HovTexts::kPathFormat, GetString(HovTexts::kTipFolder), GetString(fileText));
-    delete picture;
-    picture = host.LoadGameImage(path, true, true);
-    host.AdvanceLoadProgress();
-    if (picture == nullptr) {
-        host.ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, path));
-        return false;
-    }
-    picture->ConvertToPalette();
-    return true;
-}
-
 // x, y, width and height separated by the list separator, each set as it is read;
 // false when a separator is missing after one of the first three.
 bool ReadRect(const std::string& value, Tamo::Rect& rect) {
@@ -104,10 +90,16 @@ bool IsEighths(int c) {
 
 // ---- Class resources ----
 
-bool HovTutorial::LoadResources(HovGameHost& gameHost) {
-    bool good = LoadTipPicture(gameHost, HovTexts::kTipFramePicture, TipFrameImage);
+bool HovTutorial::LoadResources(HovScreenHost& screenHost) {
+    using HovScreenParts::PicturePath;
+    bool good =
+        LoadClassPicture(screenHost, PicturePath(HovTexts::kTipFolder, HovTexts::kTipFramePicture),
+                         true, TipFrameImage);
     // The second is tried even when the first is missing.
-    good = LoadTipPicture(gameHost, HovTexts::kTipFillPicture, TipFillImage) && good;
+    good =
+        LoadClassPicture(screenHost, PicturePath(HovTexts::kTipFolder, HovTexts::kTipFillPicture),
+                         true, TipFillImage) &&
+        good;
     ResetTipShownFlags();
     return good;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/util/StringHelpers.h"
 #include "game/app/HovGameApp.h"
 #include "game/logic/HovBonusCard.h"

@@ -134,9 +134,29 @@ TEST_F(TipsTest, ANumberOutsideTheFlagsIsRefusedAndARectangleKeepsWhatItRead) {
     EXPECT_EQ(records[0]->BoxRect, Tamo::Rect(10, 20, 30, 0));
 }
 
-TEST_F(TipsTest, TheShippedTipFilesReadCleanly) {
+// The words of a text without its markup.
+std::vector<std::string> Words(std::string text) {
+    for (const char* mark : {"\\h", "\\*", "\\i", "\\I", "\\n", "\\N"})
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, 2, " ");
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+TEST_F(TipsTest, TheShippedTipFilesReadCleanlyAndLoseNoWordInTheirLayout) {
     const char* source = std::getenv("TAMO_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
+    Tamo::Font* font = host.GetFont(28);
+    ASSERT_NE(font, nullptr);
     for (int n = 0; n <= 10; ++n) {
         SCOPED_TRACE(n);
         const std::string path =
@@ -147,6 +167,22 @@ TEST_F(TipsTest, TheShippedTipFilesReadCleanly) {
         EXPECT_TRUE(HovTutorial::ReadTips(file, path, host, records));
         Tamo::gPakInterface->Close(file);
         EXPECT_FALSE(records.empty());
+        // A kind mark in the middle of a line drops the text before it: every word
+        // must reach a line, within the box's width.
+        for (const auto& record : records) {
+            std::string texts[16];
+            int kinds[16];
+            int widths[16];
+            const int maxWidth = record->BoxRect.width - 50;
+            const int last =
+                HovTutorial::LayOutLines(*font, record->Text, maxWidth, texts, kinds, widths);
+            std::string laidOut;
+            for (int k = 0; k <= last; ++k) {
+                laidOut += texts[k] + " ";
+                EXPECT_LE(widths[k], maxWidth) << texts[k];
+            }
+            EXPECT_EQ(Words(laidOut), Words(record->Text)) << record->Text;
+        }
     }
     EXPECT_TRUE(host.boxes.empty()) << host.boxes.front();
 }
