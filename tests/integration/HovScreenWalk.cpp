@@ -36,6 +36,7 @@
 #include "game/screens/HovPlayerScreen.h"
 #include "game/screens/HovProfilesScreen.h"
 #include "game/screens/HovQuitScreen.h"
+#include "game/screens/HovSplashScreen.h"
 #include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
 #include "platform/system/Clock.h"
@@ -406,6 +407,48 @@ protected:
 
 TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     const std::string zoe = "Zo\xEB";  // what "Zoë" types: Windows-1252
+    // ---- The splash: its four pictures for their update counts, then the title ----
+    struct SplashRun {
+        std::string picture;
+        int updates = 0;
+    };
+    auto runs = std::make_shared<std::vector<SplashRun>>();
+    auto bar = std::make_shared<int>(-1);
+    Until([this, runs, bar] {
+        HovSplashScreen* splash = app->GetSplashScreen();
+        if (splash == nullptr)
+            return !runs->empty();
+        const Tamo::Image* current = splash->CurrentPicture;
+        std::string name = current == HovSplashScreen::SplashFirstPicture     ? "first"
+                           : current == HovSplashScreen::SplashSecondPicture  ? "second"
+                           : current == HovSplashScreen::SplashLoadingPicture ? "loading"
+                                                                              : "closing";
+        if (runs->empty() || runs->back().picture != name)
+            runs->push_back({name, 0});
+        // Each picture's frame once it has been up a while.
+        if (++runs->back().updates == 100) {
+            EXPECT_TRUE(Headless::WriteLastFrame(review + "/splash-" + name + ".png")) << name;
+        }
+        if (name == "loading")
+            *bar = static_cast<int>(497 * splash->LastProgress);
+        return false;
+    });
+    Check([this, runs, bar] {
+        ASSERT_EQ(runs->size(), 4u);
+        EXPECT_EQ((*runs)[0].picture, "first");
+        // A windowed start; the walk looks after each update, so the first picture's
+        // first update is not seen.
+        EXPECT_EQ((*runs)[0].updates, 150 - 1);
+        EXPECT_EQ((*runs)[1].picture, "second");
+        EXPECT_EQ((*runs)[1].updates, 150);
+        EXPECT_EQ((*runs)[2].picture, "loading");
+        EXPECT_GE((*runs)[2].updates, 150);
+        EXPECT_EQ((*runs)[3].picture, "closing");
+        EXPECT_EQ((*runs)[3].updates, 150);
+        // The bar was full when the loading picture went.
+        EXPECT_EQ(*bar, 497);
+        EXPECT_NE(app->GetTitleScreen(), nullptr);
+    });
     // ---- After the splash, the player screen for slot 0 lies over the title ----
     Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
     Check([this] {

@@ -68,7 +68,6 @@ public:
         const char* source = std::getenv("TAMO_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
         ASSERT_EQ(chdir((std::string(source) + "/data").c_str()), 0);
-        LoadScreenResources();
     }
     std::vector<std::string> boxes;
     std::set<std::string> missing;
@@ -395,6 +394,7 @@ TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {
 
 TEST_F(GameAppTest, ResultsAndAnnouncementsThatCannotComeUpLeadToTheTitleAndLevels) {
     app.UseRepositoryTips();
+    app.LoadScreenResources();
     const std::string winnerFrame = HovScreenParts::PicturePath(187, 189);
     const std::string popup = HovScreenParts::PicturePath(191, 192);
     app.missing = {winnerFrame, popup};
