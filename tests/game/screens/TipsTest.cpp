@@ -429,3 +429,79 @@ TEST_F(TipsTest, AnAutomaticPointerRunsBetweenTheFacingSides) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen beneath the tips that counts its repaints and answers one tool tip.
+class Beneath : public HovToolTipScreen {
+public:
+    explicit Beneath(HovToolTipHost* host) : HovToolTipScreen(host) {}
+    void Invalidate() override {
+        ++invalidations;
+        HovToolTipScreen::Invalidate();
+    }
+    bool GetToolTip(int x, int y, std::string& text, int& heading, bool&) override {
+        asked.push_back(Tamo::Point(x, y));
+        text = "beneath";
+        heading = 3;
+        return true;
+    }
+    int invalidations = 0;
+    std::vector<Tamo::Point> asked;
+};
+
+TEST_F(TipsTest, AnOverlayRepaintsOnlyItsOwnScreensBeneathAndLiftsTheDarkening) {
+    Beneath screen(&host);
+    host.beneath = &screen;
+    host.beneathInGame = false;
+    HovTutorial& menus = Open("Tip=\nTrigger=1\nText=a\nBox=0,0,300,0\nEnd=\n");
+    int before = screen.invalidations;
+    menus.DimApplied = true;
+    menus.Invalidate();
+    EXPECT_EQ(screen.invalidations, before + 1);
+    EXPECT_FALSE(menus.DimApplied);
+    // The game's overlay leaves the menus' screens alone.
+    auto game = std::make_unique<HovTutorial>(&host, 0);
+    before = screen.invalidations;
+    game->DimApplied = true;
+    game->Invalidate();
+    EXPECT_EQ(screen.invalidations, before);
+    EXPECT_TRUE(game->DimApplied);
+    // A screen whose repaint does not lift it.
+    host.beneathClearsDim = false;
+    menus.DimApplied = true;
+    menus.Invalidate();
+    EXPECT_EQ(screen.invalidations, before + 1);
+    EXPECT_TRUE(menus.DimApplied);
+}
+
+TEST_F(TipsTest, InsideTheHighlightTheScreenBeneathAnswersToolTips) {
+    Beneath screen(&host);
+    host.toolTipBeneath = &screen;
+    HovTutorial& tips =
+        Open("Tip=\nTrigger=1\nHighlight=100,100,50,40\nText=a\nBox=0,0,300,0\nEnd=\n");
+    std::string text;
+    int heading = 0;
+    bool below = true;
+    // No tip: nothing beneath is asked, and nothing shows through.
+    EXPECT_TRUE(tips.GetToolTip(120, 120, text, heading, below));
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(heading, -1);
+    ShowTip(1, &tips);
+    ASSERT_NE(tips.CurrentTip, nullptr);
+    EXPECT_TRUE(tips.GetToolTip(120, 120, text, heading, below));
+    EXPECT_EQ(text, "beneath");
+    EXPECT_EQ(heading, 3);
+    // Right and bottom edges lie outside.
+    for (const Tamo::Point& p :
+         {Tamo::Point(150, 120), Tamo::Point(120, 140), Tamo::Point(99, 120)}) {
+        EXPECT_TRUE(tips.GetToolTip(p.x, p.y, text, heading, below));
+        EXPECT_TRUE(text.empty()) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(screen.asked.size(), 1u);
+    // Suspended: no answer at all.
+    tips.SetSuspended(true);
+    EXPECT_FALSE(tips.GetToolTip(120, 120, text, heading, below));
+}
+
+}  // namespace
