@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -390,6 +391,28 @@ TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {
     EXPECT_EQ(app.GetTitleScreen(), nullptr);
     EXPECT_EQ(app.boxes, std::vector<std::string>{FormatText(4, background)});
     EXPECT_TRUE(app.shuttingDown);
+}
+
+TEST_F(GameAppTest, ALevelWhoseTipFileHasBadLinesIsRefusedAndTheMenusStay) {
+    ASSERT_EQ(chdir(home.Root().c_str()), 0);
+    std::filesystem::create_directories(home.Path("tips"));
+    TamoTest::WriteWholeFile(home.Path("tips/tips1.txt"),
+                             "Tip=\nTrigger=19\nColour=red\nText=a\nBox=0,0,300,0\nEnd=\n"
+                             "Tip=\nTrigger=20\nText=b\nBox=0,0,300,0\n");
+    app.LoadScreenResources();
+    app.ShowTitleScreen(true);
+    app.ShowLevelsScreen(true);
+    HovLevel one(0);
+    EXPECT_FALSE(app.StartGame(&one));
+    EXPECT_EQ(app.boxes, (std::vector<std::string>{FormatText(6, 3, "tips\\tips1.txt"),
+                                                   FormatText(196, 10, "tips\\tips1.txt")}));
+    EXPECT_EQ(app.GetBoard(), nullptr);
+    EXPECT_EQ(app.GetGameTutorial(), nullptr);
+    EXPECT_EQ(gActiveLevel, nullptr);
+    EXPECT_NE(app.GetTitleScreen(), nullptr);
+    EXPECT_NE(app.GetLevelsScreen(), nullptr);
+    app.ShowLevelsScreen(false);
+    app.ShowTitleScreen(false);
 }
 
 TEST_F(GameAppTest, ResultsAndAnnouncementsThatCannotComeUpLeadToTheTitleAndLevels) {
