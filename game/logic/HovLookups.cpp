@@ -7,7 +7,6 @@ Tamo::Image* trophies[kTrophyCount] = {};
 Tamo::Image* namePlate = nullptr;
 Tamo::ImageFont* seatNameFont = nullptr;
 Tamo::Image* smallPortraits[kPortraitCount] = {};
-Tamo::Image* smallTrophies[kTrophyCount] = {};
 
 Tamo::Image* Portrait(int index) {
     return index >= 0 && index < kPortraitCount ? portraits[index] : nullptr;
@@ -19,10 +18,6 @@ Tamo::Image* Trophy(int index) {
 
 Tamo::Image* SmallPortrait(int index) {
     return index >= 0 && index < kPortraitCount ? smallPortraits[index] : nullptr;
-}
-
-Tamo::Image* SmallTrophy(int index) {
-    return index >= 0 && index < kTrophyCount ? smallTrophies[index] : nullptr;
 }
 
 }  // namespace HovLookups

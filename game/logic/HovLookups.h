@@ -21,13 +21,11 @@ extern Tamo::Image* namePlate;
 // The seats' name font: profile names are trimmed to 62 pixels in it once it exists.
 extern Tamo::ImageFont* seatNameFont;
 
-// The same in the small size the options screen's profile line shows.
+// The portraits in the small size the options screen's profile line shows.
 extern Tamo::Image* smallPortraits[kPortraitCount];
-extern Tamo::Image* smallTrophies[kTrophyCount];
 
 Tamo::Image* Portrait(int index);
 Tamo::Image* Trophy(int index);
 Tamo::Image* SmallPortrait(int index);
-Tamo::Image* SmallTrophy(int index);
 
 }  // namespace HovLookups

@@ -826,10 +826,17 @@ std::string HovScoreCard::CategoryToolTip(int c) const {
 }
 
 bool HovScoreCard::BuildToolTip(int px, int py, std::string& text, bool& below) const {
-    if (px < x || py < y || px >= x + width || py >= y + height || gActiveLevel == nullptr)
+    // The card lies on its seat, the seat on the table: its place on the table.
+    Tamo::Point at = GetScreenPosition();
+    if (HovBoard* board = Host != nullptr ? Host->GetBoard() : nullptr) {
+        const Tamo::Point table = board->GetScreenPosition();
+        at.x -= table.x;
+        at.y -= table.y;
+    }
+    px -= at.x;
+    py -= at.y;
+    if (px < 0 || py < 0 || px >= width || py >= height || gActiveLevel == nullptr)
         return false;
-    px -= x;
-    py -= y;
     const std::string name = Owner != nullptr ? Owner->GetName() : "";
     const bool human = Owner != nullptr && Owner->IsHuman();
     for (int c = 0; c < CategoryCount(); ++c) {

@@ -11,6 +11,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenParts.h"
+#include "game/widgets/HovAwardPictures.h"
 
 namespace {
 constexpr int kCheckboxPicture = 42;
@@ -161,8 +162,9 @@ void HovOptionsScreen::Draw(Tamo::Graphics& g) {
     if (const HovProfile* p = gCurrentProfile) {
         int x = 102;
         const int group = p->GetOpponentGroup();
-        for (int i = 0; i < p->GetCompletion(); ++i)
-            if (Tamo::Image* trophy = HovLookups::SmallTrophy(group + 2 * i)) {
+        for (int i = 0; i < p->GetCompletion() && group + 2 * i < HovAwardPictures::kTrophyCount;
+             ++i)
+            if (Tamo::Image* trophy = HovAwardPictures::SmallTrophies[group + 2 * i]) {
                 g.DrawImage(trophy, x, 124 - trophy->Height());
                 x += trophy->Width() + 4;
             }

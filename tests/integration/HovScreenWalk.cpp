@@ -38,6 +38,7 @@
 #include "game/screens/HovPlayerScreen.h"
 #include "game/screens/HovProfilesScreen.h"
 #include "game/screens/HovQuitScreen.h"
+#include "game/screens/HovSplashScreen.h"
 #include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
 #include "platform/system/Clock.h"
@@ -233,9 +234,48 @@ protected:
         });
         Wait(5);
     }
-    // A new player through the player screen, then back on the title.
+    // The shown tip's button, when a tip is up (on either overlay): the tip goes and
+    // takes its pause with it. Nothing when no tip shows.
+    void DismissTip() {
+        auto button = std::make_shared<Tamo::Widget*>(nullptr);
+        Wait(3);
+        Then([this, button] {
+            *button = nullptr;
+            for (HovTutorial* tips : {app->GetGameTutorial(), app->GetTipOverlay()})
+                if (tips != nullptr && tips->CurrentTip != nullptr)
+                    *button = tips->buttons[0];
+            if (*button == nullptr)
+                return true;
+            Tamo::Point at = (*button)->GetScreenPosition();
+            int x = at.x + (*button)->width / 2, y = at.y + (*button)->height / 2;
+            ToClient(x, y);
+            int mx = x, my = y, lx = 0, ly = 0;
+            app->Manager()->MapMousePosition(mx, my);
+            EXPECT_EQ(app->Manager()->FindWidgetAt(mx, my, lx, ly), *button);
+            Headless::InjectMouseMove(x, y);
+            return true;
+        });
+        for (bool down : {true, false}) {
+            Wait(2);
+            Then([button, down] {
+                if (*button != nullptr)
+                    Headless::InjectMouseButton(0, down, 1);
+                return true;
+            });
+        }
+        Wait(3);
+    }
+    // A new player through the player screen, then back on the title. Tip 0 lies over
+    // the screen first and holds the pause until its button; the name field then
+    // takes the keyboard back with a click.
     void CreatePlayer(const std::string& utf8) {
         Until([this] { return app->GetPlayerScreen() != nullptr; });
+        Frame("player-" + std::to_string(players) + "-tip");
+        DismissTip();
+        Check([] { EXPECT_EQ(PauseCounter, 0); });
+        Click([this]() -> Tamo::Widget* {
+            return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetNameField() : nullptr;
+        });
         Frame("player-" + std::to_string(players));
         Type(utf8);
         Check([this] { EXPECT_FALSE(app->GetPlayerScreen()->GetOkButton()->disabled); });
@@ -350,13 +390,16 @@ protected:
     // The levels or awards screen, opened by its title button; its page button and
     // its close button.
     using PagedScreen = std::function<HovPagedScreen*()>;
+    // Each takes down the tip it raises (the screen's own, the second page's).
     void OpenPaged(int titleButton, PagedScreen screen) {
         Click([this, titleButton] { return TitleButton(titleButton); });
         Until([screen] { return screen() != nullptr; });
+        DismissTip();
     }
     void TurnPage(PagedScreen screen) {
         Click(
             [screen]() -> Tamo::Widget* { return screen() ? screen()->GetPageButton() : nullptr; });
+        DismissTip();
     }
     void ClosePaged(PagedScreen screen) {
         Click([screen]() -> Tamo::Widget* {
@@ -388,6 +431,48 @@ protected:
 
 TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     const std::string zoe = "Zo\xEB";  // what "Zoë" types: Windows-1252
+    // ---- The splash: its four pictures for their update counts, then the title ----
+    struct SplashRun {
+        std::string picture;
+        int updates = 0;
+    };
+    auto runs = std::make_shared<std::vector<SplashRun>>();
+    auto bar = std::make_shared<int>(-1);
+    Until([this, runs, bar] {
+        HovSplashScreen* splash = app->GetSplashScreen();
+        if (splash == nullptr)
+            return !runs->empty();
+        const Tamo::Image* current = splash->CurrentPicture;
+        std::string name = current == HovSplashScreen::SplashFirstPicture     ? "first"
+                           : current == HovSplashScreen::SplashSecondPicture  ? "second"
+                           : current == HovSplashScreen::SplashLoadingPicture ? "loading"
+                                                                              : "closing";
+        if (runs->empty() || runs->back().picture != name)
+            runs->push_back({name, 0});
+        // Each picture's frame once it has been up a while.
+        if (++runs->back().updates == 100) {
+            EXPECT_TRUE(Headless::WriteLastFrame(review + "/splash-" + name + ".png")) << name;
+        }
+        if (name == "loading")
+            *bar = static_cast<int>(497 * splash->LastProgress);
+        return false;
+    });
+    Check([this, runs, bar] {
+        ASSERT_EQ(runs->size(), 4u);
+        EXPECT_EQ((*runs)[0].picture, "first");
+        // A windowed start; the walk looks after each update, so the first picture's
+        // first update is not seen.
+        EXPECT_EQ((*runs)[0].updates, 150 - 1);
+        EXPECT_EQ((*runs)[1].picture, "second");
+        EXPECT_EQ((*runs)[1].updates, 150);
+        EXPECT_EQ((*runs)[2].picture, "loading");
+        EXPECT_GE((*runs)[2].updates, 150);
+        EXPECT_EQ((*runs)[3].picture, "closing");
+        EXPECT_EQ((*runs)[3].updates, 150);
+        // The bar was full when the loading picture went.
+        EXPECT_EQ(*bar, 497);
+        EXPECT_NE(app->GetTitleScreen(), nullptr);
+    });
     // ---- After the splash, the player screen for slot 0 lies over the title ----
     Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
     Check([this] {
@@ -500,6 +585,9 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     auto kept = std::make_shared<double>(0.0);
     Click([this] { return TitleButton(3); });
     Until([this] { return app->GetOptionsScreen() != nullptr; });
+    // The options' tip first, its pause on top of the screen's.
+    Check([] { EXPECT_EQ(PauseCounter, 2); });
+    DismissTip();
     Check([this, kept] {
         *kept = app->musicVolume;
         EXPECT_EQ(PauseCounter, 1);
@@ -672,8 +760,18 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         });
         Click(menuButton(1));
         Until([this] { return app->GetMenuScreen() == nullptr; });
+        // The help tip each time: it is always shown, its button re-arms its trigger.
+        Wait(3);
+        Check([this] {
+            ASSERT_NE(app->GetGameTutorial()->CurrentTip, nullptr);
+            EXPECT_EQ(app->GetGameTutorial()->CurrentTip->Trigger, 50);
+            EXPECT_EQ(PauseCounter, 1);
+        });
+        if (time == 0)
+            Frame("help-tip");
+        DismissTip();
         Check([this, saves, time] {
-            EXPECT_EQ(app->GetGameTutorial()->lastTrigger, 50);
+            EXPECT_EQ(TipShownFlags[50], 0);
             EXPECT_TRUE(gCurrentProfile->IsTipSeen(5));
             if (time == 1) {
                 EXPECT_EQ(fs::last_write_time(ProfileFileName(*app, gCurrentProfile->GetId())),
@@ -703,6 +801,9 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Until([this] { return app->GetQuitScreen() != nullptr; });
     Click(quitButton(1));
     Until([this] { return app->GetQuitScreen() == nullptr; });
+    // The levels screen's tip over it.
+    Frame("levels-tip");
+    DismissTip();
     Check([this] {
         EXPECT_EQ(app->GetBoard(), nullptr);
         EXPECT_NE(app->GetTitleScreen(), nullptr);

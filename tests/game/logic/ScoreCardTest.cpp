@@ -409,6 +409,23 @@ TEST_F(ScoreCardTest, ToolTipsNameTheCategoryTheScoreOrTheCard) {
     std::string text;
     bool below = false;
     EXPECT_FALSE(mine.BuildToolTip(-1, 10, text, below));
+
+    // The point is the table's: the card lies on a seat that lies on the table.
+    HovBoard board(&host);
+    host.board = &board;
+    board.MoveTo(0, 0);
+    HovPlayer seat(2, 0, "Bob");
+    board.AddChild(&seat);
+    seat.MoveTo(496, 205);
+    HovScoreCard onSeat(&seat, false);
+    seat.AddChild(&onSeat);
+    onSeat.MoveTo(10, 20);
+    ASSERT_TRUE(onSeat.BuildToolTip(496 + 10 + 10, 205 + 20 + 10, text, below));
+    EXPECT_EQ(text, FormatText(541, "Apples"));
+    EXPECT_FALSE(onSeat.BuildToolTip(10, 10, text, below));
+    seat.RemoveChild(&onSeat);
+    board.RemoveChild(&seat);
+    host.board = nullptr;
 }
 
 TEST_F(ScoreCardTest, ACachedCardThatIsNotEnabledDrawsOneImage) {

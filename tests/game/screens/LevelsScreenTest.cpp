@@ -170,8 +170,9 @@ TEST_F(LevelsTest, TipsOfTabsPipsAndTrophies) {
         const bool found = screen.GetToolTip(c.x, c.y, text, heading, below);
         const bool expectFound = c.text != nullptr || (c.x == 476 && c.y == 216);
         EXPECT_EQ(found, expectFound);
-        if (c.text != nullptr)
+        if (c.text != nullptr) {
             EXPECT_EQ(text, c.text);
+        }
         if (found) {
             EXPECT_EQ(heading, c.heading);
             EXPECT_TRUE(below);
@@ -243,14 +244,14 @@ TEST_F(LevelsTest, ThePageTurnRaisesTipTenAndRepaintsFromTheSnapshot) {
     LevelTabPulse = 10;
     screen.ButtonClick(1);
     EXPECT_EQ(screen.GetPage(), 1);
-    EXPECT_EQ(overlay.lastTrigger, 10);
+    EXPECT_EQ(TipShownFlags[10], 1);
     EXPECT_EQ(LevelTabPulse, 255);
     EXPECT_EQ(screen.GetPageButton()->label, "Levels 1-5");
     EXPECT_EQ(host.duplicates, 1);
-    overlay.lastTrigger = -1;
+    HovTutorial::ResetTipShownFlags();
     screen.ButtonClick(1);
     EXPECT_EQ(screen.GetPage(), 0);
-    EXPECT_EQ(overlay.lastTrigger, -1);
+    EXPECT_EQ(TipShownFlags[10], 0);
     screen.ButtonClick(0);
     EXPECT_EQ(host.sounds, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(host.log, (std::vector<std::string>{"levels off"}));
