@@ -68,6 +68,14 @@ HovGameApp::HovGameApp() {
     SetSfxVolume(1.0);
 
     loaders[HovLoader::Profiles].load = [this] { return LoadProfiles(*this); };
+    loaders[HovLoader::SplashEarly].load = [this] {
+        return HovSplashScreen::LoadResources(this, true);
+    };
+    loaders[HovLoader::SplashLate].steps = HovSplashScreen::CountResources();
+    loaders[HovLoader::SplashLate].load = [this] {
+        return HovSplashScreen::LoadResources(this, false);
+    };
+    loaders[HovLoader::SplashLate].free = [] { HovSplashScreen::FreeResources(); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
 
     // The cards, piles and bonus cards: their fixed pictures and the pile font on the
@@ -664,16 +672,57 @@ void HovGameApp::ShowQuitScreen(bool show) {
         PauseCounter);
 }
 
-void HovGameApp::ShowResultsScreen(bool show) {
-    HovScreenProtocol::Toggle(resultsScreen, show, *widgetManager, *this,
-                              [this] { return new HovResultsScreen(this, board); });
+bool HovGameApp::ShowResultsScreen(bool show) {
+    return HovScreenProtocol::Toggle(resultsScreen, show, *widgetManager, *this,
+                                     [this] { return new HovResultsScreen(this, board); });
 }
 
-void HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
+Tamo::Widget* HovGameApp::ScreenBeneathTips(bool inGame, bool& clearsDim) const {
+    struct Beneath {
+        Tamo::Widget* screen;
+        bool game;
+        bool clears;
+    };
+    const Beneath order[] = {
+        {optionsScreen, false, true}, {deleteScreen, false, false}, {menuScreen, true, false},
+        {quitScreen, true, false},    {board, true, true},          {playerScreen, false, true},
+        {levelsScreen, false, true},  {awardsScreen, false, true},
+    };
+    for (const Beneath& each : order) {
+        if (each.screen == nullptr)
+            continue;
+        if (each.game != inGame)
+            return nullptr;
+        clearsDim = each.clears;
+        return each.screen;
+    }
+    return nullptr;
+}
+
+Tamo::Widget* HovGameApp::ToolTipScreenBeneathTips() const {
+    for (Tamo::Widget* screen :
+         {static_cast<Tamo::Widget*>(optionsScreen), static_cast<Tamo::Widget*>(board),
+          static_cast<Tamo::Widget*>(levelsScreen), static_cast<Tamo::Widget*>(awardsScreen)})
+        if (screen != nullptr)
+            return screen;
+    return nullptr;
+}
+
+void HovGameApp::LeaveResults() {
+    if (board != nullptr && board->GetPendingAwardCount() > 0 && ShowNewAwardScreen(true, 0))
+        return;
+    // No announcement, or one that could not come up: the records are saved already.
+    EndGame();
+    ShowTitleScreen(true);
+    ShowLevelsScreen(true);
+    ShowResultsScreen(false);
+}
+
+bool HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
     using namespace HovScreenProtocol;
     if (!show) {
         Hide(newAwardScreen, *widgetManager, *this);
-        return;
+        return false;
     }
     if (newAwardScreen != nullptr) {
         // The next announcement replaces the last one, which has nothing to shut down.
@@ -681,7 +730,7 @@ void HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
         ScheduleDeletion(newAwardScreen);
         newAwardScreen = nullptr;
     }
-    Show(
+    return Show(
         newAwardScreen, *widgetManager, *this,
         [this, checkBits] { return new HovNewAwardScreen(this, board, checkBits); },
         [](HovNewAwardScreen* screen) { return screen->Init(); });

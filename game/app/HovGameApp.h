@@ -92,6 +92,11 @@ public:
     Tamo::Point GetDrawingAreaSize() const override { return Tamo::Point(width, height); }
     bool LoadingHandedOver() const override { return loadingHandedOver; }
     HovTutorial* GetTipOverlay() const override { return tipOverlay; }
+    double LoadingProgress() override { return GetLoadingProgress(); }
+    bool IsShutdownRequested() const override { return shutdownRequested; }
+    void LeaveResults() override;
+    Tamo::Widget* ScreenBeneathTips(bool inGame, bool& clearsDim) const override;
+    Tamo::Widget* ToolTipScreenBeneathTips() const override;
     void ShutDownApplication() override { Shutdown(); }
     Tamo::Image* GetTablePicture(int textNumber) const override;
     Tamo::ImageFont* GetButtonLabelFont() const override { return buttonLabelFont; }
@@ -152,8 +157,8 @@ public:
     void ShowAwardsScreen(bool show, int page) override;
     void ShowOptionsScreen(bool show) override;
     void ShowCreditsScreen(bool show) override;
-    void ShowResultsScreen(bool show);
-    void ShowNewAwardScreen(bool show, int checkBits);
+    bool ShowResultsScreen(bool show) override;
+    bool ShowNewAwardScreen(bool show, int checkBits) override;
     bool ShowGameTutorial(bool show);
     void ShowDeleteScreen(bool show, const std::string& text) override;
     void ShowMenuScreen(bool show) override;

@@ -57,6 +57,11 @@ public:
     // Points the shown tip at a rectangle of the drawing area; centred: the pointer
     // aims at its middle.
     virtual void SetTipHighlight(const Tamo::Rect& rect, bool centred) = 0;
+    // Shows (or closes) the results over the ended game; true when it came up.
+    virtual bool ShowResultsScreen(bool show) = 0;
+    // The way on from the results: the first announcement when awards are pending
+    // and it opens, else the game ends and the title and levels screens come up.
+    virtual void LeaveResults() = 0;
 
 protected:
     ~HovGameHost() = default;

@@ -7,6 +7,7 @@
 
 namespace Tamo {
 class SoundInstance;
+class Widget;
 }  // namespace Tamo
 
 class HovDeleteScreen;
@@ -22,6 +23,19 @@ public:
     virtual bool LoadingHandedOver() const = 0;
     // The menus' tip overlay; null before loading has finished.
     virtual HovTutorial* GetTipOverlay() const = 0;
+    // The loading's share done: 0 before it started, 1 once it has finished.
+    virtual double LoadingProgress() = 0;
+    // The shut-down request, which a failed load raises too.
+    virtual bool IsShutdownRequested() const = 0;
+    // The first open screen a tip overlay darkens over (options, delete, menu, quit,
+    // card table, player, levels, awards), when it belongs to the overlay of the
+    // game (inGame) or of the menus; clearsDim: its repaint lifts the darkening.
+    virtual Tamo::Widget* ScreenBeneathTips(bool inGame, bool& clearsDim) const = 0;
+    // The first open one of the options screen, card table, levels and awards
+    // screens: it answers tool tips inside a tip's highlight.
+    virtual Tamo::Widget* ToolTipScreenBeneathTips() const = 0;
+    // Announcement `checkBits` carries the checks already made; true when it came up.
+    virtual bool ShowNewAwardScreen(bool show, int checkBits) = 0;
 
     // ---- The menus' screen switching ----
     virtual bool ShowProfilesScreen(bool show) = 0;

@@ -3,6 +3,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/fonts/ImageFont.h"
 #include "framework/widgets/ButtonWidget.h"
+#include "game/logic/HovBoard.h"
+
 #include "framework/widgets/Checkbox.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovProfile.h"
@@ -77,6 +79,40 @@ int ButtonWidth(HovScreenHost& host, int kind) {
 void SetButtonEnabled(Tamo::ButtonWidget* button, bool enabled) {
     button->SetColorEntry(0, enabled ? kLabelColor : kGreyLabelColor);
     button->SetDisabled(!enabled);
+}
+
+void DrawSparkles(Tamo::Graphics& g, const std::vector<Particle>& particles) {
+    Tamo::Image* tinted = HovBoard::SparklePictures[0];
+    Tamo::Image* added = HovBoard::SparklePictures[1];
+    if (tinted != nullptr) {
+        g.SetTintImages(true);
+        g.SetColor(Tamo::Color(255, 255, 255, 112));
+        for (const Particle& p : particles)
+            g.DrawCel(tinted, static_cast<int>(p.x), static_cast<int>(p.y), p.frame, p.row);
+        g.SetTintImages(false);
+    }
+    if (added != nullptr) {
+        g.SetDrawMode(1);
+        for (const Particle& p : particles) {
+            const int x = static_cast<int>(p.x);
+            const int y = static_cast<int>(p.y);
+            g.DrawCel(added, x, y, p.frame, p.row);
+            if (p.row == 5)
+                g.DrawCel(added, x, y, p.frame, p.row);
+        }
+        g.SetDrawMode(0);
+    }
+}
+
+void DrawGlowingText(Tamo::Graphics& g, const std::string& text, int x, int y, int spread) {
+    const int d = spread;
+    const int around[8][2] = {{d, d}, {-d, d}, {d, -d}, {-d, -d}, {d, 0}, {-d, 0}, {0, d}, {0, -d}};
+    g.SetColor(Tamo::Color(189, 153, 27, 144));
+    for (const auto& offset : around)
+        g.DrawString(text, x + offset[0], y + offset[1]);
+    g.SetColor(Tamo::Color(235, 240, 31));
+    g.DrawString(text, x, y);
+    g.DrawString(text, x, y);
 }
 
 Tamo::Checkbox* MakeCheckbox(Tamo::Image* picture, int id, Tamo::CheckboxListener* listener,

@@ -4,9 +4,11 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/Color.h"
+#include "game/logic/HovParticle.h"
 
 namespace Tamo {
 class ButtonListener;
@@ -53,6 +55,17 @@ void ReleaseButtons(HovScreenHost* host, std::initializer_list<Tamo::ButtonWidge
 int ButtonWidth(HovScreenHost& host, int kind);
 // Greys and disables the button, or gives it back its white label.
 void SetButtonEnabled(Tamo::ButtonWidget* button, bool enabled);
+
+// The sparkles of the results and announcement screens: tinted (255, 255, 255, 112)
+// over the board's first sparkle picture, then additive over the second with colour
+// row 5 twice. Each particle is the cel at row = its colour row, column = its frame,
+// its corner at its position truncated.
+void DrawSparkles(Tamo::Graphics& g, const std::vector<Particle>& particles);
+
+// Yellow text in a soft gold glow: the text at the eight neighbours `spread` pixels
+// away (corners first, then the sides), then twice in place. The font is the
+// Graphics' own.
+void DrawGlowingText(Tamo::Graphics& g, const std::string& text, int x, int y, int spread);
 
 // A check box drawn from the two halves of `picture` (left unchecked, right
 // checked), half its width, set to `checked` without telling the listener. The

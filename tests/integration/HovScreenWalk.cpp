@@ -40,6 +40,7 @@
 #include "game/screens/HovPlayerScreen.h"
 #include "game/screens/HovProfilesScreen.h"
 #include "game/screens/HovQuitScreen.h"
+#include "game/screens/HovSplashScreen.h"
 #include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
 #include "platform/system/Clock.h"
@@ -127,6 +128,8 @@ protected:
         ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
         review = std::string(TAMO_REVIEW_DIR) + "/walk";
         fs::create_directories(review);
+        // Each walk starts from an empty text table, as the program does.
+        HovText::ClearTexts();
         app = std::make_unique<WalkApp>();
         // A run that last ended in a window: the walk starts windowed.
         ASSERT_TRUE(app->WriteRegistryInt("ScreenMode", 0));
@@ -244,10 +247,49 @@ protected:
         });
         Wait(5);
     }
-    // A new player through the player screen, then back on the title.
-    // With `choose`, the other series and group first and two steps of the arrows.
+    // The shown tip's button, when a tip is up (on either overlay): the tip goes and
+    // takes its pause with it. Nothing when no tip shows.
+    void DismissTip() {
+        auto button = std::make_shared<Tamo::Widget*>(nullptr);
+        Wait(3);
+        Then([this, button] {
+            *button = nullptr;
+            for (HovTutorial* tips : {app->GetGameTutorial(), app->GetTipOverlay()})
+                if (tips != nullptr && tips->CurrentTip != nullptr)
+                    *button = tips->buttons[0];
+            if (*button == nullptr)
+                return true;
+            Tamo::Point at = (*button)->GetScreenPosition();
+            int x = at.x + (*button)->width / 2, y = at.y + (*button)->height / 2;
+            ToClient(x, y);
+            int mx = x, my = y, lx = 0, ly = 0;
+            app->Manager()->MapMousePosition(mx, my);
+            EXPECT_EQ(app->Manager()->FindWidgetAt(mx, my, lx, ly), *button);
+            Headless::InjectMouseMove(x, y);
+            return true;
+        });
+        for (bool down : {true, false}) {
+            Wait(2);
+            Then([button, down] {
+                if (*button != nullptr)
+                    Headless::InjectMouseButton(0, down, 1);
+                return true;
+            });
+        }
+        Wait(3);
+    }
+    // A new player through the player screen, then back on the title. Tip 0 lies over
+    // the screen first and holds the pause until its button; the name field then
+    // takes the keyboard back with a click. With `choose`, the other series and group
+    // first and two steps of the arrows.
     void CreatePlayer(const std::string& utf8, bool choose = false) {
         Until([this] { return app->GetPlayerScreen() != nullptr; });
+        Frame("player-" + std::to_string(players) + "-tip");
+        DismissTip();
+        Check([] { EXPECT_EQ(PauseCounter, 0); });
+        Click([this]() -> Tamo::Widget* {
+            return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetNameField() : nullptr;
+        });
         Frame("player-" + std::to_string(players));
         Type(utf8);
         Check([this] { EXPECT_FALSE(app->GetPlayerScreen()->GetOkButton()->disabled); });
@@ -403,6 +445,26 @@ protected:
                   0);
         app->programFolder = folder.string();
     }
+    // The levels or awards screen, opened by its title button; its page button and
+    // its close button.
+    using PagedScreen = std::function<HovPagedScreen*()>;
+    // Each takes down the tip it raises (the screen's own, the second page's).
+    void OpenPaged(int titleButton, PagedScreen screen) {
+        Click([this, titleButton] { return TitleButton(titleButton); });
+        Until([screen] { return screen() != nullptr; });
+        DismissTip();
+    }
+    void TurnPage(PagedScreen screen) {
+        Click(
+            [screen]() -> Tamo::Widget* { return screen() ? screen()->GetPageButton() : nullptr; });
+        DismissTip();
+    }
+    void ClosePaged(PagedScreen screen) {
+        Click([screen]() -> Tamo::Widget* {
+            return screen() ? screen()->GetCloseButton() : nullptr;
+        });
+        Until([screen] { return screen() == nullptr; });
+    }
     Tamo::Widget* TitleButton(int id) {
         return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(id) : nullptr;
     }
@@ -427,6 +489,48 @@ protected:
 
 TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     const std::string zoe = "Zo\xEB";  // what "Zoë" types: Windows-1252
+    // ---- The splash: its four pictures for their update counts, then the title ----
+    struct SplashRun {
+        std::string picture;
+        int updates = 0;
+    };
+    auto runs = std::make_shared<std::vector<SplashRun>>();
+    auto bar = std::make_shared<int>(-1);
+    Until([this, runs, bar] {
+        HovSplashScreen* splash = app->GetSplashScreen();
+        if (splash == nullptr)
+            return !runs->empty();
+        const Tamo::Image* current = splash->CurrentPicture;
+        std::string name = current == HovSplashScreen::SplashFirstPicture     ? "first"
+                           : current == HovSplashScreen::SplashSecondPicture  ? "second"
+                           : current == HovSplashScreen::SplashLoadingPicture ? "loading"
+                                                                              : "closing";
+        if (runs->empty() || runs->back().picture != name)
+            runs->push_back({name, 0});
+        // Each picture's frame once it has been up a while.
+        if (++runs->back().updates == 100) {
+            EXPECT_TRUE(Headless::WriteLastFrame(review + "/splash-" + name + ".png")) << name;
+        }
+        if (name == "loading")
+            *bar = static_cast<int>(497 * splash->LastProgress);
+        return false;
+    });
+    Check([this, runs, bar] {
+        ASSERT_EQ(runs->size(), 4u);
+        EXPECT_EQ((*runs)[0].picture, "first");
+        // A windowed start; the walk looks after each update, so the first picture's
+        // first update is not seen.
+        EXPECT_EQ((*runs)[0].updates, 150 - 1);
+        EXPECT_EQ((*runs)[1].picture, "second");
+        EXPECT_EQ((*runs)[1].updates, 150);
+        EXPECT_EQ((*runs)[2].picture, "loading");
+        EXPECT_GE((*runs)[2].updates, 150);
+        EXPECT_EQ((*runs)[3].picture, "closing");
+        EXPECT_EQ((*runs)[3].updates, 150);
+        // The bar was full when the loading picture went.
+        EXPECT_EQ(*bar, 497);
+        EXPECT_NE(app->GetTitleScreen(), nullptr);
+    });
     // ---- After the splash, the player screen for slot 0 lies over the title ----
     Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
     Check([this] {
@@ -539,6 +643,9 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     auto kept = std::make_shared<double>(0.0);
     Click([this] { return TitleButton(3); });
     Until([this] { return app->GetOptionsScreen() != nullptr; });
+    // The options' tip first, its pause on top of the screen's.
+    Check([] { EXPECT_EQ(PauseCounter, 2); });
+    DismissTip();
     Check([this, kept] {
         *kept = app->musicVolume;
         EXPECT_EQ(PauseCounter, 1);
@@ -643,33 +750,37 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Until([this] { return app->GetCreditsScreen() == nullptr; });
     Check([] { EXPECT_EQ(PauseCounter, 0); });
 
-    // ---- Awards and levels, both pages each; an open tab starts level 1 ----
-    auto paged = [this](const std::string& name, int titleButton,
-                        std::function<HovPagedScreen*()> screen) {
-        Click([this, titleButton] { return TitleButton(titleButton); });
-        Until([screen] { return screen() != nullptr; });
-        Frame(name + "-1");
-        Click(
-            [screen]() -> Tamo::Widget* { return screen() ? screen()->GetPageButton() : nullptr; });
-        Check([screen] { EXPECT_EQ(screen()->GetPage(), 1); });
-        Frame(name + "-2");
-        Click(
-            [screen]() -> Tamo::Widget* { return screen() ? screen()->GetPageButton() : nullptr; });
-        Check([screen] { EXPECT_EQ(screen()->GetPage(), 0); });
-    };
-    paged("awards", 2, [this]() -> HovPagedScreen* { return app->GetAwardsScreen(); });
-    Click([this]() -> Tamo::Widget* {
-        return app->GetAwardsScreen() ? app->GetAwardsScreen()->GetCloseButton() : nullptr;
+    // ---- Awards and levels, both pages each ----
+    auto awards = [this] { return app->GetAwardsScreen(); };
+    OpenPaged(2, awards);
+    Check([awards] { EXPECT_EQ(awards()->GetPage(), 0); });
+    Frame("awards-1");
+    TurnPage(awards);
+    Check([awards] { EXPECT_EQ(awards()->GetPage(), 1); });
+    Frame("awards-2");
+    ClosePaged(awards);
+    auto levels = [this] { return app->GetLevelsScreen(); };
+    OpenPaged(1, levels);
+    Check([levels] {
+        EXPECT_EQ(levels()->GetPage(), 0);
+        // A new player: level 1 open, level 2 locked.
+        EXPECT_EQ(HovLevel::GetLevel(0)->GetTabIndex(), 0);
+        EXPECT_EQ(HovLevel::GetLevel(1)->GetTabIndex(), -1);
     });
-    Until([this] { return app->GetAwardsScreen() == nullptr; });
-    paged("levels", 1, [this]() -> HovPagedScreen* { return app->GetLevelsScreen(); });
+    Frame("levels-1");
+    TurnPage(levels);
+    Check([levels] { EXPECT_EQ(levels()->GetPage(), 1); });
+    Frame("levels-2");
+    TurnPage(levels);
+    Check([levels] { EXPECT_EQ(levels()->GetPage(), 0); });
 
-    // ---- A game: the in-game menu and the quit question over the card table ----
-    Click([this]() -> Tamo::Widget* {
-        return app->GetLevelsScreen() ? HovLevel::GetLevel(0) : nullptr;
+    // ---- A game: level 1's open tab starts it; the in-game menu and the quit
+    // question over the card table ----
+    Click([levels]() -> Tamo::Widget* {
+        return levels() != nullptr ? HovLevel::GetLevel(0) : nullptr;
     });
     Until([this] { return app->GetBoard() != nullptr; });
-    Check([] { EXPECT_EQ(gActiveLevel, HovLevel::GetLevel(0)); });
+    Check([this] { EXPECT_EQ(gActiveLevel, HovLevel::GetLevel(0)); });
     Check([this] {
         EXPECT_EQ(app->GetTitleScreen(), nullptr);
         EXPECT_EQ(PauseCounter, 0);
@@ -715,8 +826,18 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         });
         Click(menuButton(1));
         Until([this] { return app->GetMenuScreen() == nullptr; });
+        // The help tip each time: it is always shown, its button re-arms its trigger.
+        Wait(3);
+        Check([this] {
+            ASSERT_NE(app->GetGameTutorial()->CurrentTip, nullptr);
+            EXPECT_EQ(app->GetGameTutorial()->CurrentTip->Trigger, 50);
+            EXPECT_EQ(PauseCounter, 1);
+        });
+        if (time == 0)
+            Frame("help-tip");
+        DismissTip();
         Check([this, saves, time] {
-            EXPECT_EQ(app->GetGameTutorial()->lastTrigger, 50);
+            EXPECT_EQ(TipShownFlags[50], 0);
             EXPECT_TRUE(gCurrentProfile->IsTipSeen(5));
             if (time == 1) {
                 EXPECT_EQ(fs::last_write_time(ProfileFileName(*app, gCurrentProfile->GetId())),
@@ -746,6 +867,9 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Until([this] { return app->GetQuitScreen() != nullptr; });
     Click(quitButton(1));
     Until([this] { return app->GetQuitScreen() == nullptr; });
+    // The levels screen's tip over it.
+    Frame("levels-tip");
+    DismissTip();
     Check([this] {
         EXPECT_EQ(app->GetBoard(), nullptr);
         EXPECT_NE(app->GetTitleScreen(), nullptr);
@@ -769,10 +893,83 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     EXPECT_EQ(id, gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1);
 }
 
+// A player the game saved itself: two trophies, records on levels 1-6 with win
+// streaks of 0, 1 and 2, the levels tip seen. The levels open on the second page
+// with its last three tabs locked, the awards show the missing three-wins icons by
+// streak.
+TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
+    {
+        HovProfile fern(app.get(), 0);
+        fern.SetName("Fern");
+        fern.SetOpponentGroup(1);
+        fern.SetCompletion(2);
+        // Levels 1-6 full (16 stars), one on level 7.
+        fern.SetProgress(17);
+        fern.SetTipSeen(1, true);
+        for (int level = 0; level < 6; ++level) {
+            fern.SetLevelFlags(level, 1 | 2 | 4 | 8 | (level == 0 ? 0x40 : 0));
+            fern.SetBestScore(level, 30 + level);
+            fern.SetBestMargin(level, 5 + level);
+            fern.SetWinStreak(level, level % 3);
+        }
+        // Where the start-up will look for it.
+        ASSERT_TRUE(app->SetUpDataFolder());
+        fs::create_directories(app->DataFolder());
+        ASSERT_TRUE(SaveProfile(fern, *app));
+        ASSERT_TRUE(app->WriteRegistryInt(GetString(HovTexts::kProfileValueName), 0));
+    }
+    Until([this] { return app->GetTitleScreen() != nullptr; });
+    Check([this] {
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_EQ(gCurrentProfile->GetName(), "Fern");
+        EXPECT_EQ(app->GetPlayerScreen(), nullptr);
+    });
+
+    auto levels = [this] { return app->GetLevelsScreen(); };
+    OpenPaged(1, levels);
+    Check([levels] {
+        EXPECT_EQ(levels()->GetPage(), 1);
+        std::vector<int> tabs;
+        for (int i = 0; i < HovLevel::kLevelCount; ++i)
+            tabs.push_back(HovLevel::GetLevel(i)->GetTabIndex());
+        EXPECT_EQ(tabs, (std::vector<int>{-1, -1, -1, -1, -1, 5, 6, -1, -1, -1}));
+        EXPECT_EQ(HovLevel::GetLevel(6)->GetProgress(), 1);
+        EXPECT_TRUE(HovLevel::GetLevel(7)->IsLocked());
+    });
+    Frame("fixture-levels");
+    ClosePaged(levels);
+
+    auto awards = [this] { return app->GetAwardsScreen(); };
+    OpenPaged(2, awards);
+    // The page of level 7, where the progress stands.
+    Check([awards] { EXPECT_EQ(awards()->GetPage(), 1); });
+    TurnPage(awards);
+    Check([awards] {
+        ASSERT_EQ(awards()->GetPage(), 0);
+        // Level 3's three-wins award, two wins into the streak; level 1's is won.
+        std::string text;
+        int heading = -1;
+        bool below = true;
+        ASSERT_TRUE(awards()->GetToolTip(660, 300, text, heading, below));
+        EXPECT_EQ(text, "Level 3 award: two wins in a row so far, one more to go.");
+        ASSERT_TRUE(awards()->GetToolTip(660, 160, text, heading, below));
+        EXPECT_EQ(text, "Level 1 award won: three wins in a row.");
+    });
+    Frame("fixture-awards");
+    ClosePaged(awards);
+
+    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+    EXPECT_TRUE(app->boxes.empty());
+}
+
 }  // namespace
 
 namespace {
-
 TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
     // A player of the game's own making: the fair complete with every award against
     // the keen exhibitors, records on levels 1-6, streaks 0-2, tip 1 seen.

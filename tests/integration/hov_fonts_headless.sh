@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the built game headless on the virtual clock in a fresh home and checks the
 # fonts on the first screens a new player sees. First the player screen over the
-# darkened title: its labels in the profile-list font, the grey label of the OK
+# darkened title, once its tip is dismissed: its labels in the profile-list font, the grey label of the OK
 # button a missing name disables, and the title beneath at half brightness. Then,
 # after "Zoë" is typed and OK clicked, the title in full screen (a new profile is
 # not windowed): the welcome line in its font, the version line and the button
@@ -36,7 +36,15 @@ full() {
 # The loading thread runs in real time while virtual time runs as fast as the main
 # loop goes, so the input comes late enough for a slow (sanitised, loaded) machine
 # to have finished loading and opened the player screen.
+# Tip 0 lies over the player screen first: its OK takes it away, and a click in the
+# name field gives the field back the keyboard the tip took.
 cat >"$root/script" <<SCRIPT
+19500 mouse-move 397 214
+19550 mouse-down left
+19600 mouse-up left
+19700 mouse-move 397 171
+19750 mouse-down left
+19800 mouse-up left
 20000 frame $root/player.png
 20100 text Zoë
 20500 mouse-move 400 510

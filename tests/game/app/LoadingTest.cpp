@@ -153,9 +153,18 @@ TEST_F(LoadingTest, StartUpLoadingAndHandOverReachTheTitle) {
     EXPECT_NE(a.GetTipOverlay(), nullptr);
     EXPECT_EQ(a.loadingStepsDone, 146 + n);
     EXPECT_DOUBLE_EQ(a.GetLoadingProgress(), 1.0);
-    // The splash ends its sequence at its first update after the hand-over.
-    a.UpdateIfReady();
+    // The splash runs its pictures (the loading one held until its full bar is drawn
+    // and 50 updates more), then opens the title.
+    int updates = 0;
+    while (a.GetSplashScreen() != nullptr && updates < 2000) {
+        a.UpdateIfReady();
+        a.RedrawIfDue();
+        ++updates;
+    }
     EXPECT_EQ(a.GetSplashScreen(), nullptr);
+    // A full-screen start shows the first picture 265 updates; the hand-over's update
+    // was one of them.
+    EXPECT_EQ(updates, 265 + 3 * 150 - 1);
     EXPECT_NE(a.GetTitleScreen(), nullptr);
     EXPECT_FALSE(a.shutdownRequested);
 

@@ -10,53 +10,20 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/fonts/ImageFont.h"
-#include "framework/resources/PakInterface.h"
 #include "framework/widgets/WidgetManager.h"
-#include "game/app/HovGameApp.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovLookups.h"
 #include "game/logic/HovProfile.h"
-#include "game/logic/TextFormat.h"
-#include "game/logic/TextNumbers.h"
-#include "game/logic/TextTable.h"
 #include "game/screens/HovAwardsScreen.h"
 #include "game/screens/HovLevelsScreen.h"
 #include "game/screens/HovTutorial.h"
 #include "platform/window/headless/PngWriter.h"
+#include "tests/game/app/AssetGameApp.h"
 #include "tests/game/logic/RepositoryData.h"
 #include "tests/support/TempHome.h"
 
 namespace {
-
-// The application with the generated pictures, the game's fonts and all its texts,
-// as loading would leave them.
-class ReviewApp : public HovGameApp {
-public:
-    ReviewApp() {
-        if (!TamoTest::LoadRepositoryTexts(*this))
-            boxes.push_back("no texts");
-        for (int n = HovTexts::kFirstFont; n <= HovTexts::kLastFont; ++n)
-            fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
-                this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
-                          GetString(n));
-        defaultFont = toolTipFont = GetFont(HovTexts::kDefaultFont);
-        buttonLabelFont = GetFont(HovTexts::kButtonFont);
-        for (int i = 0; i < 8; ++i)
-            tablePictures[i] =
-                LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
-                                         GetString(HovTexts::kFirstTablePicture + i)),
-                              true, true);
-    }
-    void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
-    Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool scanAlpha,
-                                     bool lookForAlpha) override {
-        return HovGameApp::LoadGameImage(std::string(TAMO_ASSET_DIR) + "/" + fileName, scanAlpha,
-                                         lookForAlpha);
-    }
-    std::vector<std::string> boxes;
-};
 
 class ScreenReview : public ::testing::Test {
 protected:
@@ -87,7 +54,7 @@ protected:
     uint32_t Pixel(int x, int y) { return frame.PixelData()[y * 800 + x] & 0xFFFFFF; }
 
     TamoTest::TempHome home;
-    ReviewApp host;
+    TamoTest::AssetGameApp host{TAMO_ASSET_DIR};
     Tamo::MemoryImage frame;
     Tamo::WidgetManager manager{nullptr};
 };

@@ -88,6 +88,11 @@ public:
         return found == headings.end() ? std::string() : found->second;
     }
     Tamo::Point GetDrawingAreaSize() const override { return drawingArea; }
+    bool ShowResultsScreen(bool show) override {
+        resultsLog.push_back(std::string("results ") + (show ? "on" : "off"));
+        return show && resultsComesUp;
+    }
+    void LeaveResults() override { resultsLog.push_back("leave results"); }
 
     std::string folder;
     std::vector<std::string> boxes;
@@ -109,6 +114,8 @@ public:
     Tamo::Font* toolTipFont = nullptr;
     std::map<int, std::string> headings;
     Tamo::Point drawingArea{800, 600};
+    std::vector<std::string> resultsLog;
+    bool resultsComesUp = true;
 };
 
 using FakeGameHost = BasicFakeGameHost<HovGameHost>;

@@ -2,6 +2,7 @@
 // A screen host for the screen tests: the logic tests' fake host, plus a log of the
 // screen switches and settings the screens ask for, the game's real fonts (read from
 // the generated assets), button pictures of fixed sizes and a recording sound.
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -81,7 +82,12 @@ public:
         return font.get();
     }
 
-    void ShowSplashScreen(bool show) override { Log("splash", show); }
+    void ShowSplashScreen(bool show) override {
+        Log("splash", show);
+        // As the application does: the splash pictures go with the splash.
+        if (!show && onSplashHidden)
+            onSplashHidden();
+    }
     void ShowTitleScreen(bool show) override { Log("title", show); }
     bool LoadingHandedOver() const override { return true; }
     HovTutorial* GetTipOverlay() const override { return tipOverlay; }
@@ -112,6 +118,22 @@ public:
     }
     void ShowQuitScreen(bool show) override { Log("quit", show); }
     void EndGame() override { log.push_back("end game"); }
+    double LoadingProgress() override { return progress; }
+    bool IsShutdownRequested() const override { return shutdownRequested; }
+    bool ShowResultsScreen(bool show) override {
+        Log("results", show);
+        return show && resultsComesUp;
+    }
+    void LeaveResults() override { log.push_back("leave results"); }
+    Tamo::Widget* ScreenBeneathTips(bool inGame, bool& clearsDim) const override {
+        clearsDim = beneathClearsDim;
+        return inGame == beneathInGame ? beneath : nullptr;
+    }
+    Tamo::Widget* ToolTipScreenBeneathTips() const override { return toolTipBeneath; }
+    bool ShowNewAwardScreen(bool show, int checkBits) override {
+        Log("award", show, show ? " " + std::to_string(checkBits) : "");
+        return show && awardComesUp;
+    }
     HovTitleScreen* GetTitleScreen() const override { return titleScreen; }
     HovProfilesScreen* GetProfilesScreen() const override { return profilesScreen; }
     HovDeleteScreen* GetDeleteScreen() const override { return deleteScreen; }
@@ -159,6 +181,14 @@ public:
     bool windowed = false;
     std::vector<std::unique_ptr<RecordingSoundInstance>> instances;
     int pauses = 0;
+    std::function<void()> onSplashHidden;
+    double progress = 0.0;
+    bool shutdownRequested = false;
+    bool awardComesUp = true;
+    Tamo::Widget* beneath = nullptr;
+    bool beneathInGame = false;
+    bool beneathClearsDim = true;
+    Tamo::Widget* toolTipBeneath = nullptr;
 
 private:
     void Log(const std::string& screen, bool show, const std::string& extra = "") {

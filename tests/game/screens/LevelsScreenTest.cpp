@@ -2,6 +2,8 @@
 // tabs, pips and trophies, the tab glow and the page turn with its tip.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -242,14 +244,14 @@ TEST_F(LevelsTest, ThePageTurnRaisesTipTenAndRepaintsFromTheSnapshot) {
     LevelTabPulse = 10;
     screen.ButtonClick(1);
     EXPECT_EQ(screen.GetPage(), 1);
-    EXPECT_EQ(overlay.lastTrigger, 10);
+    EXPECT_EQ(TipShownFlags[10], 1);
     EXPECT_EQ(LevelTabPulse, 255);
     EXPECT_EQ(screen.GetPageButton()->label, "Levels 1-5");
     EXPECT_EQ(host.duplicates, 1);
-    overlay.lastTrigger = -1;
+    HovTutorial::ResetTipShownFlags();
     screen.ButtonClick(1);
     EXPECT_EQ(screen.GetPage(), 0);
-    EXPECT_EQ(overlay.lastTrigger, -1);
+    EXPECT_EQ(TipShownFlags[10], 0);
     screen.ButtonClick(0);
     EXPECT_EQ(host.sounds, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(host.log, (std::vector<std::string>{"levels off"}));
@@ -259,6 +261,39 @@ TEST_F(LevelsTest, ThePageTurnRaisesTipTenAndRepaintsFromTheSnapshot) {
     HovLevelsScreen broken(&host);
     EXPECT_FALSE(broken.Init());
     EXPECT_EQ(host.boxes.size(), 1u);
+}
+
+TEST_F(LevelsTest, AnOpenLevelWithoutCardCategoriesShowsButDoesNotReact) {
+    // The game's levels again, level 1 without any kind of bed.
+    HovLevel::FreeImages();
+    HovLevel::FreeLevels();
+    const std::string folder = home.Path("game");
+    std::filesystem::create_directories(folder + "/levels");
+    for (int i = 1; i <= 10; ++i) {
+        const std::string name = "/levels/level" + std::to_string(i) + ".txt";
+        std::ifstream in(TamoTest::RepositoryDataFolder() + name);
+        std::ofstream out(folder + name);
+        for (std::string line; std::getline(in, line);)
+            out << (i == 1 && line.rfind("CategoryCount=", 0) == 0 ? "CategoryCount=0" : line)
+                << "\n";
+    }
+    TamoTest::LoadLevelFiles(host, folder);
+    ASSERT_NE(HovLevel::GetLevel(0), nullptr);
+    ASSERT_EQ(HovLevel::GetLevel(0)->GetCategoryCount(), 0);
+    ASSERT_TRUE(HovLevel::LoadImages());
+
+    HovLevelsScreen screen(&host);
+    ASSERT_TRUE(screen.Init());
+    EXPECT_FALSE(HovLevel::GetLevel(0)->IsLocked());
+    EXPECT_TRUE(HovLevel::GetLevel(0)->visible);
+    EXPECT_EQ(HovLevel::GetLevel(0)->GetTabIndex(), -1);
+    // Its tab explains nothing, yet takes the tip's place.
+    std::string text = "x";
+    int heading = -1;
+    bool below = false;
+    EXPECT_TRUE(screen.GetToolTip(400, 150, text, heading, below));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(heading, 0);
 }
 
 }  // namespace

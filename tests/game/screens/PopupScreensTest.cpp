@@ -149,13 +149,14 @@ TEST_F(PopupTest, HelpRaisesItsTipEachTimeAndSavesTheProfileOnlyWhenItBecomesSee
     HovMenuScreen menu(&host);
     ASSERT_TRUE(menu.Init());
 
+    HovTutorial::ResetTipShownFlags();
     menu.ButtonClick(1);
-    EXPECT_EQ(tutorial.lastTrigger, 50);
+    EXPECT_EQ(TipShownFlags[50], 1);
     EXPECT_TRUE(player.IsTipSeen(5));
     EXPECT_EQ(host.writes, std::vector<std::string>{ProfileFileName(host, 4)});
-    tutorial.lastTrigger = -1;
+    HovTutorial::ResetTipShownFlags();
     menu.ButtonClick(1);
-    EXPECT_EQ(tutorial.lastTrigger, 50);
+    EXPECT_EQ(TipShownFlags[50], 1);
     EXPECT_EQ(host.writes.size(), 1u);
 
     // Without a profile help only raises the tip.
