@@ -426,6 +426,8 @@ TEST_F(GameAppTest, ATipUpWhenTheLevelChangesOrTheProgramClosesGivesItsPauseBack
     app.ShowTip(50);
     ASSERT_NE(app.GetGameTutorial()->CurrentTip, nullptr);
     EXPECT_EQ(PauseCounter, 1);
+    // Left through the quit question, then the next level from the levels screen.
+    app.EndGame();
     ASSERT_TRUE(app.StartGame(&two));
     EXPECT_EQ(PauseCounter, 0);
     HovTutorial::ResetTipShownFlags();
