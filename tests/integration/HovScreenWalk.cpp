@@ -23,8 +23,10 @@
 #include "framework/widgets/Slider.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
+#include "game/logic/HovBoard.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
@@ -32,10 +34,12 @@
 #include "game/screens/HovCreditsScreen.h"
 #include "game/screens/HovDeleteScreen.h"
 #include "game/screens/HovMenuScreen.h"
+#include "game/screens/HovNewAwardScreen.h"
 #include "game/screens/HovOptionsScreen.h"
 #include "game/screens/HovPlayerScreen.h"
 #include "game/screens/HovProfilesScreen.h"
 #include "game/screens/HovQuitScreen.h"
+#include "game/screens/HovResultsScreen.h"
 #include "game/screens/HovSplashScreen.h"
 #include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
@@ -773,6 +777,99 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     int id = -2;
     ASSERT_TRUE(app->ReadRegistryInt(GetString(HovTexts::kProfileValueName), id));
     EXPECT_EQ(id, gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1);
+}
+
+// The end of a game as the table will hand it over: the places revealed last to
+// first under the results, the burst, then one announcement per pending award and
+// the title with the levels. Until the card game is built the walk plays the
+// table's part: four seats, their places and the records it counted.
+TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
+    auto seats = std::make_shared<std::vector<std::unique_ptr<HovPlayer>>>();
+    Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
+    CreatePlayer("Fern");
+    Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
+    Until([this] { return app->GetBoard() != nullptr; });
+    Then([this, seats] {
+        HovBoard* board = app->GetBoard();
+        const char* names[] = {"Fern", "Ash", "Bea", "Cy"};
+        for (int i = 0; i < 4; ++i) {
+            seats->push_back(
+                std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0, names[i]));
+            board->players[i] = seats->back().get();
+        }
+        // Fern wins with 61 before Ash 48, Bea 35, Cy 20; a new best score and a star.
+        const int scores[] = {61, 48, 35, 20};
+        for (int i = 0; i < 4; ++i)
+            (*seats)[i]->Score = scores[i];
+        board->EndTimer = 360;
+        board->humanWon = true;
+        board->RecordScore = -1;
+        // The margin record stands: no widest-win announcement.
+        board->RecordMargin = 0;
+        board->ProgressGained = 1;
+        board->StartProgress = 0;
+        board->LevelCapacity = 3;
+        board->PendingAwards = 2;
+        gCurrentProfile->SetBestScore(0, 61);
+        gCurrentProfile->SetLevelFlags(0, 1 | 4);
+        return app->ShowResultsScreen(true);
+    });
+    Frame("results-counting");
+    // The places, last to first, one every 75 updates.
+    for (int place = 3; place >= 0; --place) {
+        Then([this, place] {
+            HovBoard* board = app->GetBoard();
+            board->PlaceSeats[place] = place;
+            board->PlaceScores[place] = board->GetPlayer(place)->GetScore();
+            board->EndTimer -= 75;
+            return true;
+        });
+        Wait(75);
+    }
+    Frame("results-burst");
+    Check([this] {
+        EXPECT_FALSE(app->GetResultsScreen()->Effects.empty());
+        EXPECT_TRUE(app->GetResultsScreen()->button->disabled);
+    });
+    Until([this] { return !app->GetResultsScreen()->button->disabled; });
+    Frame("results");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
+    });
+    for (int award = 1; award <= 2; ++award) {
+        Until([this] { return app->GetNewAwardScreen() != nullptr; });
+        Wait(20);
+        Frame("award-" + std::to_string(award));
+        Check([this, award] {
+            HovNewAwardScreen* screen = app->GetNewAwardScreen();
+            EXPECT_EQ(screen->Title,
+                      award == 1
+                          ? FormatText(323, 1, HovLevel::GetLevel(0)->GetName())
+                          : FormatText(333, GetString(243), 1, HovLevel::GetLevel(0)->GetName()));
+        });
+        Click([this]() -> Tamo::Widget* {
+            HovNewAwardScreen* screen = app->GetNewAwardScreen();
+            return screen != nullptr && !screen->button->disabled ? screen->button : nullptr;
+        });
+    }
+    Until([this] { return app->GetNewAwardScreen() == nullptr; });
+    // The levels' tip over the title and levels.
+    DismissTip();
+    Check([this] {
+        EXPECT_EQ(app->GetBoard(), nullptr);
+        EXPECT_EQ(app->GetResultsScreen(), nullptr);
+        EXPECT_NE(app->GetTitleScreen(), nullptr);
+        EXPECT_NE(app->GetLevelsScreen(), nullptr);
+        EXPECT_EQ(PauseCounter, 0);
+        app->ShowLevelsScreen(false);
+    });
+    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+    EXPECT_TRUE(app->boxes.empty());
 }
 
 }  // namespace
