@@ -265,6 +265,27 @@ protected:
         }
         Wait(3);
     }
+    // The game over: the title with the levels screen above it, the levels' tip over
+    // both until its button; then the levels close.
+    void BackOnTheTitleWithTheLevels() {
+        DismissTip();
+        Check([this] {
+            EXPECT_EQ(app->GetBoard(), nullptr);
+            EXPECT_NE(app->GetTitleScreen(), nullptr);
+            EXPECT_NE(app->GetLevelsScreen(), nullptr);
+            EXPECT_EQ(PauseCounter, 0);
+            app->ShowLevelsScreen(false);
+        });
+    }
+    // The title's quit as the last step; then the walk runs in the real main loop.
+    void QuitAndRun() {
+        Click([this] { return TitleButton(5); }, 1, -1, -1, false);
+        app->Initialize();
+        ASSERT_FALSE(app->shutdownRequested);
+        app->Run();
+        EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+        EXPECT_TRUE(app->boxes.empty());
+    }
     // A new player through the player screen, then back on the title. Tip 0 lies over
     // the screen first and holds the pause until its button; the name field then
     // takes the keyboard back with a click.
@@ -753,25 +774,11 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Until([this] { return app->GetQuitScreen() != nullptr; });
     Click(quitButton(1));
     Until([this] { return app->GetQuitScreen() == nullptr; });
-    // The levels screen's tip over it.
     Frame("levels-tip");
-    DismissTip();
-    Check([this] {
-        EXPECT_EQ(app->GetBoard(), nullptr);
-        EXPECT_NE(app->GetTitleScreen(), nullptr);
-        EXPECT_NE(app->GetLevelsScreen(), nullptr);
-        EXPECT_EQ(PauseCounter, 0);
-        app->ShowLevelsScreen(false);
-    });
+    BackOnTheTitleWithTheLevels();
 
     // ---- The title's quit ends the program in order ----
-    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
-
-    app->Initialize();
-    ASSERT_FALSE(app->shutdownRequested);
-    app->Run();
-    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
-    EXPECT_TRUE(app->boxes.empty());
+    QuitAndRun();
     EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode() <= 0, true);
     // The settings were saved on the way out, with the current player.
     int id = -2;
@@ -853,23 +860,9 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
         });
     }
     Until([this] { return app->GetNewAwardScreen() == nullptr; });
-    // The levels' tip over the title and levels.
-    DismissTip();
-    Check([this] {
-        EXPECT_EQ(app->GetBoard(), nullptr);
-        EXPECT_EQ(app->GetResultsScreen(), nullptr);
-        EXPECT_NE(app->GetTitleScreen(), nullptr);
-        EXPECT_NE(app->GetLevelsScreen(), nullptr);
-        EXPECT_EQ(PauseCounter, 0);
-        app->ShowLevelsScreen(false);
-    });
-    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
-
-    app->Initialize();
-    ASSERT_FALSE(app->shutdownRequested);
-    app->Run();
-    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
-    EXPECT_TRUE(app->boxes.empty());
+    Check([this] { EXPECT_EQ(app->GetResultsScreen(), nullptr); });
+    BackOnTheTitleWithTheLevels();
+    QuitAndRun();
 }
 
 }  // namespace
