@@ -142,8 +142,11 @@ struct Kernels {
     // which is the sum with the low byte of s * w dropped. Both products are at
     // most 255 * 256 together, so every sum fits its 16-bit lane; the green sum
     // already has its result in the high byte.
-    static V Blend(V d, V s, V w, bool blueTwice) {
-        const V W = Pair(w);
+    static V Blend(V d, V s, V w, bool blueTwice) { return BlendPaired(d, s, Pair(w), blueTwice); }
+
+    // Blend with the weights already in both 16-bit lanes of their pixel. A weight
+    // of 256 (which Pair cannot spread, it moves bytes) gives s itself.
+    static V BlendPaired(V d, V s, V W, bool blueTwice) {
         const V K = O::Sub16(Const<0x01000100u>(), W);
         V qRB = O::Mullo16(RB(s), W);
         if (blueTwice)
@@ -160,11 +163,12 @@ struct Kernels {
     // destination alpha, so no division is needed: red and green are
     // (d + 255 * s) >> 8, which is s, less one where d < s; blue is (255 * s) >> 8,
     // which is s, less one where s > 0. Both are s minus min(s -sat d', 1), with d'
-    // the destination with its blue (and alpha) byte cleared.
+    // the destination with its blue (and alpha) byte cleared; the alpha byte takes
+    // min(.., 0) and stays 255.
     static V OpaqueOver(V d, V s) {
         const V less =
-            O::MinU8(O::SubsU8(s, O::And(d, Const<0x00FFFF00u>())), Const<0x01010101u>());
-        return O::Or(O::Sub8(s, less), Const<0xFF000000u>());
+            O::MinU8(O::SubsU8(s, O::And(d, Const<0x00FFFF00u>())), Const<0x00010101u>());
+        return O::Sub8(s, less);
     }
 
     static void FillOpaque(uint32_t* d, int n, uint32_t word) {
@@ -248,24 +252,26 @@ struct Kernels {
             return;
         }
         const V opaque = Const<0xFF000000u>();
+        const uint32_t* const words = s.words;  // as in DrawWhite
         int i = 0;
         for (; i + N <= n; i += N) {
-            const V sv = O::Load(s.words + i);
+            const V sv = O::Load(words + i);
             if (O::AllIn(sv, Const<0xFF000000u>())) {
                 O::Store(d + i, sv);
                 continue;
             }
             if (O::NoneIn(sv, Const<0xFF000000u>()))
                 continue;
+            // Opaque lanes are copied: weighed by 256 they give the source word.
             const V a = O::Srli32(sv, 24);
-            const V full = O::CmpEq32(a, Const<255u>());
+            const V w = O::Sub32(a, O::CmpEq32(a, Const<255u>()));
             const V none = O::CmpEq32(a, O::Zero());
             const V dv = O::Load(d + i);
-            const V mixed = O::Or(Blend(dv, sv, a, true), opaque);
-            O::Store(d + i, Select(full, sv, Select(none, dv, mixed)));
+            const V mixed = O::Or(BlendPaired(dv, sv, O::Or(w, O::Slli32(w, 16)), true), opaque);
+            O::Store(d + i, Select(none, dv, mixed));
         }
         if (i < n)
-            DrawWhiteOntoOpaqueScalar(d + i, Words(s.words + i), n - i);
+            DrawWhiteOntoOpaqueScalar(d + i, Words(words + i), n - i);
     }
 
     static void DrawWhite(uint32_t* d, const RowSource& s, int n) {
@@ -273,23 +279,27 @@ struct Kernels {
             ViaWords(s, n, [&](int i, const uint32_t* w, int m) { DrawWhite(d + i, Words(w), m); });
             return;
         }
+        // A local copy: the stores through d could otherwise change s for all the
+        // compiler knows, and it would load the pointer again every group.
+        const uint32_t* const words = s.words;
         int i = 0;
         for (; i + N <= n; i += N) {
-            const V sv = O::Load(s.words + i);
+            const V sv = O::Load(words + i);
+            // Opaque groups first: in sprites they are the most common.
+            if (O::AllIn(sv, Const<0xFF000000u>())) {
+                O::Store(d + i, OpaqueOver(O::Load(d + i), sv));
+                continue;
+            }
             if (O::NoneIn(sv, Const<0xFF000000u>()))
                 continue;
             const V dv = O::Load(d + i);
-            if (O::AllIn(sv, Const<0xFF000000u>())) {
-                O::Store(d + i, OpaqueOver(dv, sv));
-                continue;
-            }
             const V a = O::Srli32(sv, 24);
             V outA, w;
             Weights(a, dv, outA, w);
             O::Store(d + i, O::Or(Blend(dv, sv, w, true), O::Slli32(outA, 24)));
         }
         if (i < n)
-            DrawWhiteScalar(d + i, Words(s.words + i), n - i);
+            DrawWhiteScalar(d + i, Words(words + i), n - i);
     }
 
     // (x * c) >> 8 for x <= 65025 and c <= 255: the 32-bit product split into its
