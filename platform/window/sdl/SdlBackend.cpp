@@ -411,10 +411,9 @@ public:
             return;
         }
         RefreshTexture(*w);
-        // This frame reaches the screen without the presenter: its images no longer
-        // hold the frame.
-        w->presenter.reset();
-        w->presenterTried = false;
+        // This frame reaches the screen without the presenter.
+        if (w->presenter)
+            w->presenter->Forget();
         if (anyDirty) {
             SDL_Rect part{dirty.left, dirty.top, dirty.Width(), dirty.Height()};
             const auto* first = reinterpret_cast<const uint8_t*>(pixels) +

@@ -156,6 +156,12 @@ public:
             image.pending = false;
     }
 
+    void Forget() override {
+        Finish();
+        for (Image& image : images_)
+            image.stale = {0, 0, width_, height_};
+    }
+
 private:
     struct Image {
         XImage* x = nullptr;

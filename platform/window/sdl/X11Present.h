@@ -28,6 +28,9 @@ public:
     // Waits until the server has done every put asked for, so that another
     // connection's drawing cannot be overtaken by an older one of ours.
     virtual void Finish() = 0;
+    // A frame reached the screen another way: the images no longer hold the frame,
+    // and the next put takes all of it. Finishes first, as above.
+    virtual void Forget() = 0;
 };
 
 // A presenter for frames of width x height on window, or null where this path

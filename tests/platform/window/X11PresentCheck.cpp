@@ -205,6 +205,28 @@ void CheckWindowPresents(Display* display) {
         present(whole);
         ExpectShown(display, window, frame, "a whole frame after dirty ones");
     }
+    // A window that lost what it showed is drawn again whole, from what the last
+    // presents left; dirty presents then go on from there.
+    for (int expose = 0; expose < 2; ++expose) {
+        XClearArea(display, window, 0, 0, 0, 0, True);
+        XFlush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (PW::PumpMessage()) {
+        }
+        // The first part goes through SDL, the other two alternate between the
+        // presenter's images, so that the newest image has seen neither the first
+        // part nor (the second within the third) anything around it. In the other
+        // order the second time, so that the part drawn at once after an exposure
+        // is not the one drawn at once after the one before.
+        const PW::IntRect afterExposure[] = {
+            {10, 10, 60, 40}, {200, 100, 320, 240}, {250, 150, 300, 200}};
+        for (size_t k = 0; k < 3; ++k) {
+            const PW::IntRect& r = afterExposure[expose == 0 ? k : 2 - k];
+            Paint(frame, r, rng);
+            present(r);
+            ExpectShown(display, window, frame, "a dirty rectangle after an exposure");
+        }
+    }
     PW::DestroyWindow(handle);
 }
 
