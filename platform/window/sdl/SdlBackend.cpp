@@ -589,6 +589,12 @@ private:
     static void PresentToSurface(NativeWindow& w, SDL_Surface* surface, const uint32_t* pixels,
                                  int pitch, const IntRect& dirty) {
         const IntRect& d = w.surfaceDestination;
+        if (w.presenter && !w.presenter->IsFor(w.window)) {
+            // SDL made a new X window: the images are for the old one, which is
+            // never drawn on again.
+            w.presenter.reset();
+            w.presenterTried = false;
+        }
         if (!w.presenter && !w.presenterTried) {
             w.presenterTried = true;
             w.presenter = Sdl::MakeX11Presenter(w.window, w.textureWidth, w.textureHeight);

@@ -35,13 +35,28 @@ Box Union(const Box& a, const Box& b) {
             std::max(a.bottom, b.bottom)};
 }
 
-// Set while a request of ours that may fail is checked; X reports errors to one
-// handler for the whole process, so it is swapped in only around that check.
+// X reports errors to one handler for the whole process, and the default one ends
+// the program. Ours is swapped in around every call on our connection (errors of
+// a connection are only read inside calls on it, so SDL's never reach it): an
+// error there, such as a put on a window SDL has just destroyed, only makes the
+// presenter give up.
 bool gTrappedError = false;
 int TrapError(Display*, XErrorEvent*) {
     gTrappedError = true;
     return 0;
 }
+
+class ErrorTrap {
+public:
+    ErrorTrap() : previous_(XSetErrorHandler(TrapError)) { gTrappedError = false; }
+    ~ErrorTrap() { XSetErrorHandler(previous_); }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    bool Caught() const { return gTrappedError; }
+
+private:
+    XErrorHandler previous_;
+};
 
 class ShmPresenter final : public X11Presenter {
 public:
@@ -53,6 +68,7 @@ public:
         : display_(display), window_(window), width_(width), height_(height) {}
 
     ~ShmPresenter() override {
+        const ErrorTrap trap;
         Finish();
         for (Image& image : images_) {
             if (image.attached)
@@ -71,6 +87,7 @@ public:
     }
 
     bool Start(Visual* visual, int depth) {
+        const ErrorTrap trap;
         completionType_ = XShmGetEventBase(display_) + ShmCompletion;
         for (Image& image : images_) {
             image.x = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap,
@@ -90,19 +107,17 @@ public:
                 return false;
             image.x->data = image.segment.shmaddr;
             image.segment.readOnly = True;
-            gTrappedError = false;
-            XErrorHandler previous = XSetErrorHandler(TrapError);
             const bool asked = XShmAttach(display_, &image.segment) != 0;
             XSync(display_, False);
-            XSetErrorHandler(previous);
-            if (!asked || gTrappedError)
+            if (!asked || trap.Caught())
                 return false;
             image.attached = true;
             // Nothing of the frame is in it yet.
             image.stale = {0, 0, width_, height_};
         }
         gc_ = XCreateGC(display_, window_, 0, nullptr);
-        return gc_ != nullptr;
+        XSync(display_, False);
+        return gc_ != nullptr && !trap.Caught();
     }
 
     bool Put(const uint32_t* pixels, int pitch, int left, int top, int right, int bottom, int x,
@@ -111,6 +126,7 @@ public:
                         std::min(bottom, height_)};
         if (dirty.Empty())
             return true;
+        const ErrorTrap trap;
         TakeCompletions(false);
         const int k = (shown_ + 1) % kImages;
         while (images_[k].pending)
@@ -140,7 +156,7 @@ public:
         image.pending = true;
         shown_ = k;
         XFlush(display_);
-        return true;
+        return !trap.Caught();
     }
 
     const uint32_t* Shown() const override {
@@ -148,6 +164,7 @@ public:
     }
 
     void Finish() override {
+        const ErrorTrap trap;
         XSync(display_, False);
         TakeCompletions(false);
         // Every put has been done once the round trip is back, whether or not its
@@ -161,6 +178,8 @@ public:
         for (Image& image : images_)
             image.stale = {0, 0, width_, height_};
     }
+
+    bool IsFor(SDL_Window* window) const override;
 
 private:
     struct Image {
@@ -196,6 +215,19 @@ private:
     Image images_[kImages];
     int shown_ = 0;
 };
+
+// The X window SDL draws window on, or 0 when it is not on X11.
+::Window X11WindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
+
+bool ShmPresenter::IsFor(SDL_Window* window) const {
+    return X11WindowOf(window) == window_;
+}
 
 }  // namespace
 

@@ -31,6 +31,10 @@ public:
     // A frame reached the screen another way: the images no longer hold the frame,
     // and the next put takes all of it. Finishes first, as above.
     virtual void Forget() = 0;
+    // Whether window is still the X window the presenter draws on: SDL makes a new
+    // one for some changes of a window, and a put on a window gone would end the
+    // program through X's error handler.
+    virtual bool IsFor(SDL_Window* window) const = 0;
 };
 
 // A presenter for frames of width x height on window, or null where this path
