@@ -160,6 +160,31 @@ void CheckPresenter(Display* display, bool shared) {
     SDL_DestroyWindow(window);
 }
 
+// A window destroyed behind the presenter's back (as when SDL replaces one) makes
+// its puts fail instead of ending the program through X's error handler. Last,
+// since SDL itself would fail on the destroyed window.
+void CheckDestroyedWindow(Display* display) {
+    SDL_Window* window = SDL_CreateWindow("doomed", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    auto presenter = Platform::Window::Sdl::MakeX11Presenter(window, kWidth, kHeight);
+    if (!presenter)
+        Fail("no presenter for the second window");
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_GetWindowWMInfo(window, &info);
+    XDestroyWindow(display, info.info.x11.window);
+    XSync(display, False);
+    std::mt19937 rng(3);
+    const std::vector<uint32_t> frame = Noise(rng);
+    bool refused = false;
+    for (int attempt = 0; attempt < 3 && !refused; ++attempt) {
+        refused = !presenter->Put(frame.data(), kWidth * 4, 0, 0, kWidth, kHeight, 0, 0);
+        presenter->Finish();
+    }
+    if (!refused)
+        Fail("puts on a destroyed window were not refused");
+    presenter.reset();
+}
+
 PW::LRESULT Ignore(PW::WindowHandle w, uint32_t m, PW::WPARAM wp, PW::LPARAM lp) {
     return PW::DefaultProcessing(w, m, wp, lp);
 }
@@ -246,6 +271,13 @@ int main(int argc, char** argv) {
         Fail("no X display");
     CheckPresenter(display, shared);
     CheckWindowPresents(display);
+    if (shared) {
+        CheckDestroyedWindow(display);
+        // SDL would now fail on the window destroyed under it: no orderly end.
+        std::puts("ok");
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     XCloseDisplay(display);
     PW::Shutdown();
     std::puts("ok");
