@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "framework/app/DemoFile.h"
 #include "framework/app/TamoAppBase.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/util/StringHelpers.h"
 #include "platform/audio/DirectSound.h"
+#include "platform/window/Window.h"
 
 namespace Tamo {
 
@@ -23,12 +25,22 @@ public:
     void MarkCrashStateSignalSafe() override {
         app_->crashState.store(true);
         Platform::Audio::SetCrashSilence(true);
-        app_->demoRecording.store(false);
+        recordingAtCrash.store(app_->demoRecording.exchange(false));
         app_->demoPlaying.store(false);
         hideDue.store(true);
     }
 
+    // In the signal handler, after the report: the stream as it stands, closed.
+    bool WriteDemoFileSignalSafe(int fd) override {
+        if (!recordingAtCrash.load())
+            return false;
+        return WriteClosedDemoFile(fd, app_->randomSeed, app_->productVersion, app_->demoMarkers,
+                                   app_->updateCount, app_->demoStream,
+                                   app_->updateCount - app_->demoReplay.lastEventUpdateCount);
+    }
+
     std::atomic<bool> hideDue{false};
+    std::atomic<bool> recordingAtCrash{false};
 
 private:
     TamoAppBase* app_;
@@ -59,6 +71,8 @@ void UnregisterCrashReportHost(TamoAppBase* app) {
 }
 
 void PublishCrashFacts(TamoAppBase* app, bool askHooks) {
+    if (!gHost || gHost->App() != app)
+        return;  // not the application the handler reports on
     if (askHooks) {
         gAttachment = app->GetCrashReportExtraText();
         gFields.clear();
@@ -73,6 +87,7 @@ void PublishCrashFacts(TamoAppBase* app, bool askHooks) {
     facts.mainThreadId = app->mainThreadId;
     facts.dataFolder = GetDataFolder();
     facts.settingsKey = app->registryKeyName;
+    facts.sdlVersion = Platform::Window::SdlVersionText();
     facts.demoPath = app->demoRecording ? app->demoFileName : std::string();
     facts.attachment = gAttachment;
     facts.fields = gFields;

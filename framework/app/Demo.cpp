@@ -22,7 +22,7 @@ namespace Tamo {
 
 namespace {
 
-constexpr int kMaxDelta = 15;
+constexpr int kMaxDelta = kMaxDemoDelta;
 // The smallest heads: a short form takes six bits, a long form ten.
 constexpr int kShortHeadBits = 6;
 constexpr int kLongHeadBits = 10;

@@ -2,6 +2,8 @@
 // block, the length and the event stream; and what one event's payload holds.
 #include "framework/app/DemoFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "framework/app/TamoAppBase.h"
@@ -162,6 +164,126 @@ std::vector<uint8_t> BuildDemoFile(uint32_t seed, const std::string& productVers
     if (stream.GetData() != nullptr)
         out.insert(out.end(), stream.GetData(), stream.GetData() + stream.GetByteCount());
     return out;
+}
+
+namespace {
+
+// Fixed-size output for the crash handler's demo file: bytes and bits gather in a
+// small array and go out whole.
+class SignalSafeWriter {
+public:
+    explicit SignalSafeWriter(int fd) : fd_(fd) {}
+
+    bool Ok() const { return ok_; }
+
+    void Bytes(const void* data, std::size_t size) {
+        Flush();
+        const auto* at = static_cast<const uint8_t*>(data);
+        while (ok_ && size > 0) {
+            const ssize_t n = ::write(fd_, at, size);
+            if (n <= 0) {
+                ok_ = false;
+                return;
+            }
+            at += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    }
+    void U16(uint32_t value) {
+        const uint8_t b[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+        Bytes(b, 2);
+    }
+    void U32(uint32_t value) {
+        const uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+        Bytes(b, 4);
+    }
+
+    // Bits after a partial byte, least significant first, as Buffer::PutBits.
+    void StartBits(uint8_t partial, int bitsUsed) {
+        bits_[0] = partial;
+        bitCount_ = bitsUsed;
+    }
+    void Bits(uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (bitCount_ == static_cast<int>(sizeof bits_) * 8)
+                FlushWholeBytes();
+            const int byte = bitCount_ / 8, bit = bitCount_ % 8;
+            if (bit == 0)
+                bits_[byte] = 0;
+            if (value & (1u << i))
+                bits_[byte] = static_cast<uint8_t>(bits_[byte] | (1u << bit));
+            ++bitCount_;
+        }
+    }
+    void Flush() {
+        if (bitCount_ == 0)
+            return;
+        const std::size_t size = static_cast<std::size_t>((bitCount_ + 7) / 8);
+        bitCount_ = 0;
+        Bytes(bits_, size);
+    }
+
+private:
+    void FlushWholeBytes() {
+        const int whole = bitCount_ / 8;
+        bitCount_ = 0;
+        Bytes(bits_, static_cast<std::size_t>(whole));
+    }
+
+    int fd_;
+    bool ok_ = true;
+    uint8_t bits_[256] = {};
+    int bitCount_ = 0;
+};
+
+}  // namespace
+
+bool WriteClosedDemoFile(int fd, uint32_t seed, const std::string& productVersion,
+                         const std::vector<DemoMarker>& markers, int length, const Buffer& stream,
+                         int pendingDelta) {
+    SignalSafeWriter out(fd);
+    out.U32(kDemoMagic);
+    out.U32(kDemoFileVersion);
+    out.U32(seed);
+    const std::size_t textLength = productVersion.size() & 0xFFFF;
+    out.U16(static_cast<uint32_t>(textLength));
+    out.Bytes(productVersion.data(), textLength);
+    // The marker block as Buffer writes it: a count, then each name (a 16-bit length,
+    // an empty one when too long) and update number.
+    uint32_t blockSize = 4;
+    for (const DemoMarker& marker : markers)
+        blockSize += 2 +
+                     (marker.name.size() > Buffer::kMaxStringLength
+                          ? 0
+                          : static_cast<uint32_t>(marker.name.size())) +
+                     4;
+    out.U32(blockSize);
+    out.U32(static_cast<uint32_t>(markers.size()));
+    for (const DemoMarker& marker : markers) {
+        const bool fits = marker.name.size() <= Buffer::kMaxStringLength;
+        out.U16(fits ? static_cast<uint32_t>(marker.name.size()) : 0);
+        if (fits)
+            out.Bytes(marker.name.data(), marker.name.size());
+        out.U32(static_cast<uint32_t>(marker.updateNumber));
+    }
+    out.U32(static_cast<uint32_t>(length));
+    const int bits = stream.GetBitLength();
+    const uint8_t* data = stream.GetData();
+    if (data)
+        out.Bytes(data, static_cast<std::size_t>(bits / 8));
+    out.StartBits(bits % 8 && data ? data[bits / 8] : 0, bits % 8);
+    while (pendingDelta > kMaxDemoDelta) {
+        out.Bits(kMaxDemoDelta, 4);
+        out.Bits(0, 1);
+        out.Bits(DEMO_IDLE, 5);
+        pendingDelta -= kMaxDemoDelta;
+    }
+    out.Bits(static_cast<uint32_t>(std::max(0, pendingDelta)), 4);
+    out.Bits(0, 1);
+    out.Bits(DEMO_IDLE, 5);
+    out.Flush();
+    return out.Ok();
 }
 
 bool IsDemoOutsideCommand(uint32_t command) {

@@ -13,6 +13,8 @@ namespace Tamo {
 
 constexpr uint32_t kDemoMagic = 0x42BEEF78;
 constexpr uint32_t kDemoFileVersion = 2;
+// The longest time step one event head holds.
+constexpr int kMaxDemoDelta = 15;
 // Version texts are compared on this many bytes at most.
 constexpr std::size_t kDemoVersionTextLimit = 255;
 
@@ -41,6 +43,15 @@ bool ParseDemoFile(const uint8_t* data, std::size_t size, const std::string& pro
 std::vector<uint8_t> BuildDemoFile(uint32_t seed, const std::string& productVersion,
                                    const std::vector<DemoMarker>& markers, int length,
                                    const Buffer& stream);
+
+// The file BuildDemoFile makes, with the stream closed as a crash closes it (the
+// pending time step of `pendingDelta` updates, bridged by idle events as the
+// recorder does, a 0 bit and the end command 31 in five bits), written straight to
+// fd. Async-signal-safe: no allocation, no locks, only write(2). False when a
+// write fails.
+bool WriteClosedDemoFile(int fd, uint32_t seed, const std::string& productVersion,
+                         const std::vector<DemoMarker>& markers, int length, const Buffer& stream,
+                         int pendingDelta);
 
 // One event of the stream, its head already read. Outside operations' payloads are
 // read past (their counts checked against the stream); only input fields are kept.

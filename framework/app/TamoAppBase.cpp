@@ -294,6 +294,9 @@ void TamoAppBase::Initialize() {
     SetUpDataFolder();
 
     SettingsLoaded();
+    // The settings key and the data folder are known now: a fault from here on is
+    // reported into that folder, with the report server under that key.
+    PublishCrashFacts(this, false);
 
     if (!commandLineRead)
         ReadCommandLine(ProcessCommandLine());

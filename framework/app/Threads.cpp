@@ -2,6 +2,7 @@
 // changes that re-create the main window.
 #include <chrono>
 
+#include "framework/app/CrashHosting.h"
 #include "framework/app/TamoAppBase.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -252,6 +253,7 @@ void TamoAppBase::SetScreenMode(bool windowedMode, bool use3D, bool force) {
     }
     SetHardwareAcceleration(use3D, false);
     windowed = windowedMode;
+    PublishCrashFacts(this, false);  // the report's "Fullscreen:" line
     CreateMainWindow();
     // A browser on its way to the front must not lose the focus to us.
     if (webAddressOpening) {

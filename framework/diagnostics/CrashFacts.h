@@ -14,6 +14,7 @@ struct CrashFactsForReporter {
     static constexpr size_t kTextSize = 1024;
     static constexpr size_t kPathSize = 4096;
     static constexpr size_t kMaxFrames = 64;
+    static constexpr size_t kFieldsSize = 16 * 1024;
 
     uint32_t magic = kMagic;
     uint32_t size = sizeof(CrashFactsForReporter);
@@ -28,6 +29,14 @@ struct CrashFactsForReporter {
     uint32_t mainThreadId = 0;
     char programPath[kPathSize] = {};
     char crashPath[kPathSize] = {};
+    char settingsKey[kTextSize] = {};  // where ReportServerHost is read
+    char sdlVersion[64] = {};          // the display and sound lines
+    // The file to attach (the demo written in the handler, or the application's
+    // extra file); empty: nothing is attached.
+    char attachment[kPathSize] = {};
+    // AddCrashReportFields: "name\0value\0" pairs, fieldsSize bytes in all.
+    char fields[kFieldsSize] = {};
+    uint32_t fieldsSize = 0;
     Platform::Crash::ModuleSnapshot modules;  // the crashed process's objects
 };
 

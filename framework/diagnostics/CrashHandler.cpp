@@ -59,6 +59,10 @@ struct PublishedFacts {
     char dataFolder[kPathSize] = {};
     char demoPath[kPathSize] = {};
     char attachment[kPathSize] = {};
+    char settingsKey[kTextSize] = {};
+    char sdlVersion[64] = {};
+    char fields[CrashFactsForReporter::kFieldsSize] = {};
+    uint32_t fieldsSize = 0;
 };
 // constinit, as all of the handler's state: install runs in static initialisation.
 constinit PublishedFacts gPublished[2];
@@ -74,6 +78,7 @@ char gProgramPath[kPathSize] = {};
 char gReporterPath[kPathSize] = {};
 char gTitle[256];
 char gPath[kPathSize];
+char gDemoTemporary[kPathSize + 16];
 
 void ResolveDefaultFolder() {
     std::string base;
@@ -254,6 +259,19 @@ void PublishCrashReportFacts(const CrashReportFacts& facts) {
     CopyInto(slot.dataFolder, sizeof slot.dataFolder, facts.dataFolder);
     CopyInto(slot.demoPath, sizeof slot.demoPath, facts.demoPath);
     CopyInto(slot.attachment, sizeof slot.attachment, facts.attachment);
+    CopyInto(slot.settingsKey, sizeof slot.settingsKey, facts.settingsKey);
+    CopyInto(slot.sdlVersion, sizeof slot.sdlVersion, facts.sdlVersion);
+    // "name\0value\0" while whole pairs fit; the rest is left out.
+    slot.fieldsSize = 0;
+    for (const auto& [name, value] : facts.fields) {
+        const size_t size = name.size() + value.size() + 2;
+        if (slot.fieldsSize + size > sizeof slot.fields)
+            break;
+        char* at = slot.fields + slot.fieldsSize;
+        std::memcpy(at, name.c_str(), name.size() + 1);
+        std::memcpy(at + name.size() + 1, value.c_str(), value.size() + 1);
+        slot.fieldsSize += static_cast<uint32_t>(size);
+    }
     gPublishedSlot.store(next);
 }
 
@@ -266,12 +284,41 @@ std::string CrashReportFolder() {
     return gDefaultFolder;
 }
 
+namespace {
+
+// Step 11 while a demo is recorded: the closed recording goes to a temporary file
+// renamed over the demo path, which becomes the attachment. Signal-safe.
+bool WriteDemoForReport(CrashReportHost& host, const char* demoPath) {
+    ReportText temporary(gDemoTemporary, sizeof gDemoTemporary);
+    temporary.Add(demoPath);
+    temporary.Add(".crash");
+    for (size_t i = 0; i < temporary.Size(); ++i)
+        if (gDemoTemporary[i] == '\\')
+            gDemoTemporary[i] = '/';
+    const int fd = open(gDemoTemporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = host.WriteDemoFileSignalSafe(fd);
+    close(fd);
+    if (!written) {
+        unlink(gDemoTemporary);
+        return false;
+    }
+    ReportText target(gPath, sizeof gPath);  // gPath is free again after crash.txt
+    target.Add(demoPath);
+    for (size_t i = 0; i < target.Size(); ++i)
+        if (gPath[i] == '\\')
+            gPath[i] = '/';
+    return rename(gDemoTemporary, gPath) == 0;
+}
+
+}  // namespace
+
 const char* CrashExceptionFilter(const Platform::Crash::FaultFacts& facts) {
     const PublishedFacts& app = gPublished[gPublishedSlot.load()];
-    if (app.applicationExists) {
-        if (CrashReportHost* host = gCrashReportHost.load())
-            host->MarkCrashStateSignalSafe();
-    }
+    CrashReportHost* host = app.applicationExists ? gCrashReportHost.load() : nullptr;
+    if (host)
+        host->MarkCrashStateSignalSafe();
 
     CrashFactsForReporter& blob = gBlob;
     blob = CrashFactsForReporter{};
@@ -283,6 +330,10 @@ const char* CrashExceptionFilter(const Platform::Crash::FaultFacts& facts) {
     blob.windowed = app.windowed;
     blob.mainThreadId = app.mainThreadId;
     std::memcpy(blob.programPath, gProgramPath, sizeof blob.programPath);
+    std::memcpy(blob.settingsKey, app.settingsKey, sizeof blob.settingsKey);
+    std::memcpy(blob.sdlVersion, app.sdlVersion, sizeof blob.sdlVersion);
+    std::memcpy(blob.fields, app.fields, app.fieldsSize);
+    blob.fieldsSize = app.fieldsSize;
     Platform::Crash::SnapshotModuleTable(&blob.modules);
 
     ReportText report(gReport, sizeof gReport);
@@ -301,6 +352,14 @@ const char* CrashExceptionFilter(const Platform::Crash::FaultFacts& facts) {
         WriteAll(fd, report.Text(), report.Size());
         WriteAll(fd, "\r\n", 2);
         close(fd);
+    }
+    if (host) {
+        // The demo, then the application's own file, which wins when it names one.
+        if (app.demoPath[0] && WriteDemoForReport(*host, app.demoPath))
+            std::memcpy(blob.attachment, gPath, sizeof blob.attachment);
+        if (app.attachment[0])
+            std::memcpy(blob.attachment, app.attachment, sizeof blob.attachment);
+        std::memcpy(gPath, blob.crashPath, sizeof gPath);
     }
     return report.Text();
 }

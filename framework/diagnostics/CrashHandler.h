@@ -38,6 +38,10 @@ bool CrashSignalsHooked();
 class CrashReportHost {
 public:
     virtual void MarkCrashStateSignalSafe() = 0;
+    // While a demo is recorded: closes the recording (the pending time step and the
+    // end command) and writes the demo file to fd, signal-safely; false when no
+    // demo is recorded or the write failed.
+    virtual bool WriteDemoFileSignalSafe(int fd) = 0;
 
 protected:
     ~CrashReportHost() = default;
@@ -54,6 +58,7 @@ struct CrashReportFacts {
     unsigned mainThreadId = 0;
     std::string dataFolder;                     // crash.txt goes here once set
     std::string settingsKey;                    // for the report server setting
+    std::string sdlVersion;                     // "DDraw Ver:" and "DSound Ver:"
     std::string demoPath;                       // while recording
     std::string attachment;                     // GetCrashReportExtraText's file
     std::map<std::string, std::string> fields;  // AddCrashReportFields

@@ -350,7 +350,8 @@ void BuildCrashReport(ReportText& report, ReportText& title, const CrashFactsFor
         Platform::Crash::RunGuarded(WalkFrames, &walk);
     report.Add("\r\n");
     AddRegisterLines(report, fault);
-    AddSystemInfoText(report, nullptr);
+    // The display and sound lines only when an application loaded them.
+    AddSystemInfoText(report, facts.applicationExists ? facts.sdlVersion : nullptr);
     if (facts.applicationExists) {
         CrashInfoFields fields;
         fields.productName = facts.productName;

@@ -13,9 +13,13 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovScreenProtocol.h"
 #include "game/logic/HovBoard.h"
+#include "game/logic/HovBonusCard.h"
+#include "game/logic/HovCard.h"
+#include "game/logic/HovCardList.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
+#include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
@@ -65,6 +69,53 @@ HovGameApp::HovGameApp() {
 
     loaders[HovLoader::Profiles].load = [this] { return LoadProfiles(*this); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
+
+    // The cards, piles and bonus cards: their fixed pictures and the pile font on the
+    // loading thread, a level's faces when a game starts on it.
+    loaders[HovLoader::CardList].load = [this] { return HovCardList::LoadResources(this); };
+    loaders[HovLoader::CardList].free = [] { HovCardList::FreeResources(); };
+    loaders[HovLoader::CardBack].load = [this] {
+        return HovCard::LoadResources(this, true, false);
+    };
+    loaders[HovLoader::CardBack].free = [] { HovCard::FreeResources(true, false); };
+    loaders[HovLoader::BonusFixed].load = [this] {
+        return HovBonusCard::LoadResources(this, true, false);
+    };
+    loaders[HovLoader::BonusFixed].free = [] { HovBonusCard::FreeResources(false, true); };
+    loaders[HovLoader::CardFaces].count = [] { return HovCard::CountResources(false, true); };
+    loaders[HovLoader::CardFaces].load = [this] {
+        return HovCard::LoadResources(this, false, true);
+    };
+    loaders[HovLoader::CardFaces].free = [] { HovCard::FreeResources(false, true); };
+    loaders[HovLoader::BonusLevel].steps = HovBonusCard::CountResources(false, true);
+    loaders[HovLoader::BonusLevel].load = [this] {
+        return HovBonusCard::LoadResources(this, false, true);
+    };
+    loaders[HovLoader::BonusLevel].free = [] { HovBonusCard::FreeResources(true, false); };
+    // The score card counts in font 24, the piles' count font; its pictures are the
+    // level's.
+    loaders[HovLoader::ScoreCardFont].load = [this] {
+        return HovScoreCard::LoadResources(this, true, false);
+    };
+    loaders[HovLoader::ScoreCardFont].free = [] { HovScoreCard::FreeResources(true, false); };
+    loaders[HovLoader::ScoreCardPictures].steps = HovScoreCard::CountResources(false, true);
+    loaders[HovLoader::ScoreCardPictures].load = [this] {
+        return HovScoreCard::LoadResources(this, false, true);
+    };
+    loaders[HovLoader::ScoreCardPictures].free = [] { HovScoreCard::FreeResources(false, true); };
+
+    // The level files, then the tabs: a level that did not read leaves its tab unloaded.
+    loaders[HovLoader::Levels].load = [this] {
+        return HovLevel::LoadLevels(this) && HovLevel::LoadImages();
+    };
+    loaders[HovLoader::Levels].free = [] {
+        HovLevel::FreeImages();
+        HovLevel::FreeLevels();
+    };
+    loaders[HovLoader::Awards].load = [this] { return HovAwardsScreen::LoadClassResources(*this); };
+    loaders[HovLoader::Awards].free = [] { HovAwardsScreen::FreeClassResources(); };
+    loaders[HovLoader::Tutorial].load = [this] { return HovTutorial::LoadResources(*this); };
+    loaders[HovLoader::Tutorial].free = [] { HovTutorial::FreeResources(); };
 }
 
 HovGameApp::~HovGameApp() {
@@ -133,6 +184,18 @@ bool HovGameApp::LoadProfile(HovProfile* profile) {
 
 // ---- Fonts, pictures, stamps ----
 
+Tamo::Image* HovGameApp::GetTablePicture(int textNumber) const {
+    if (textNumber == HovTexts::kPalettePicture)
+        return palettePicture;
+    int i = textNumber - HovTexts::kFirstTablePicture;
+    return i >= 0 && i < 8 ? tablePictures[i] : nullptr;
+}
+
+Tamo::SoundInstance* HovGameApp::CreateSoundInstance(int id) {
+    return soundManager != nullptr ? soundManager->CreateInstance(static_cast<uint32_t>(id))
+                                   : nullptr;
+}
+
 std::string HovGameApp::FontFileName(int textNumber) {
     return FormatText(HovTexts::kPathFormat, GetString(HovTexts::kFontFolder),
                       GetString(textNumber));
@@ -142,6 +205,14 @@ Tamo::ImageFont* HovGameApp::GetFont(int textNumber) const {
     if (textNumber < HovTexts::kFirstFont || textNumber > HovTexts::kLastFont)
         return nullptr;
     return fonts[textNumber - HovTexts::kFirstFont].get();
+}
+
+Tamo::Font* HovGameApp::GetToolTipFont() const {
+    return defaultFont;
+}
+
+std::string HovGameApp::GetToolTipHeading(int number) const {
+    return GetString(HovTexts::kFirstToolTipHeading + number);
 }
 
 void HovGameApp::Fail(const std::string& message) {
@@ -533,7 +604,7 @@ void HovGameApp::ShowPlayerScreen(bool show, int slot, bool raiseTip) {
                                   [this, slot] { return new HovPlayerScreen(this, slot); }) &&
         raiseTip) {
         RaiseOverlay(widgetManager.get(), tipOverlay);
-        ShowTip(0, tipOverlay);
+        ::ShowTip(0, tipOverlay);
     }
 }
 
@@ -546,7 +617,7 @@ void HovGameApp::ShowLevelsScreen(bool show) {
         tipOverlay->LoadSeenTips(gCurrentProfile);
         HovTutorial::ResetTipShownFlags();
     }
-    ShowTip(1, tipOverlay);
+    ::ShowTip(1, tipOverlay);
     levelsScreen->RaisePageTip(tipOverlay);
 }
 
@@ -555,7 +626,7 @@ void HovGameApp::ShowAwardsScreen(bool show, int page) {
                                    [this, page] { return new HovAwardsScreen(page, this); }))
         return;
     RaiseOverlay(widgetManager.get(), tipOverlay);
-    ShowTip(2, tipOverlay);
+    ::ShowTip(2, tipOverlay);
     if (tipOverlay != nullptr)
         tipOverlay->SetHighlightRect(
             102, 86, ProfileHighlightWidth(awardsScreen->MeasureProfileLine(), 35), 28, false);
@@ -569,7 +640,7 @@ void HovGameApp::ShowOptionsScreen(bool show) {
         wasShown)
         return;
     RaiseOverlay(widgetManager.get(), tipOverlay);
-    ShowTip(3, tipOverlay);
+    ::ShowTip(3, tipOverlay);
     if (tipOverlay != nullptr)
         tipOverlay->SetHighlightRect(
             102, 97, ProfileHighlightWidth(optionsScreen->MeasureProfileLine(), 34), 28, false);
@@ -645,6 +716,18 @@ void HovGameApp::ShowDeleteScreen(bool show, const std::string& text) {
     Show(
         deleteScreen, *widgetManager, *this, [this] { return new HovDeleteScreen(this); },
         [text](HovDeleteScreen* screen) { return screen->Init(text); });
+}
+
+// ---- Tips ----
+
+void HovGameApp::ShowTip(int trigger) {
+    ::ShowTip(trigger, gameTutorial != nullptr ? gameTutorial : tipOverlay);
+}
+
+void HovGameApp::SetTipHighlight(const Tamo::Rect& rect, bool centred) {
+    HovTutorial* tutorial = gameTutorial != nullptr ? gameTutorial : tipOverlay;
+    if (tutorial != nullptr)
+        tutorial->SetHighlightRect(rect.x, rect.y, rect.width, rect.height, centred);
 }
 
 // ---- Game start and end ----

@@ -17,10 +17,15 @@ HovLoaders::HovLoaders() {
     (*this)[HovLoader::Profiles].steps = 1;
 }
 
+int HovLoaders::StepsOf(HovLoader which) const {
+    const HovLoaderSlot& slot = (*this)[which];
+    return slot.count ? slot.count() : slot.steps;
+}
+
 int HovLoaders::CountSteps(const HovLoader* first, const HovLoader* last) const {
     int total = 0;
     for (const HovLoader* which = first; which != last; ++which)
-        total += (*this)[*which].steps;
+        total += StepsOf(*which);
     return total;
 }
 
@@ -28,7 +33,7 @@ bool HovLoaders::Run(HovLoader which, const std::function<void()>& advance) cons
     const HovLoaderSlot& slot = (*this)[which];
     if (slot.load)
         return slot.load();
-    for (int i = 0; i < slot.steps; ++i)
+    for (int i = 0, steps = StepsOf(which); i < steps; ++i)
         advance();
     return true;
 }

@@ -30,6 +30,9 @@ enum class HovLoader {
 struct HovLoaderSlot {
     // Steps the loader counts (AdvanceLoadProgress once each).
     int steps = 0;
+    // For a loader whose steps depend on the level: counts them when asked, in place
+    // of `steps`.
+    std::function<int()> count;
     // Empty: nothing to load; the steps are advanced all the same.
     std::function<bool()> load;
     // Frees what is still loaded: it may run more than once (the splash pictures go
@@ -65,7 +68,8 @@ public:
         HovLoader::SplashLate, HovLoader::Profiles,
     };
 
-    // The steps of a list of loaders.
+    // The steps of one loader, and of a list of loaders.
+    int StepsOf(HovLoader which) const;
     int CountSteps(const HovLoader* first, const HovLoader* last) const;
     // Runs one loader: its load, or `advance` once per fixed step when it is empty.
     bool Run(HovLoader which, const std::function<void()>& advance) const;

@@ -3,13 +3,23 @@
 // application implements it; nothing below game/app sees the application itself.
 #include <string>
 
+#include "game/widgets/HovToolTipHost.h"
+
 namespace Tamo {
 class Buffer;
 class DeletableObject;
+class Image;
 class ImageFont;
+class MemoryImage;
+class Rect;
 }  // namespace Tamo
 
-class HovGameHost {
+class HovBoard;
+class HovLevel;
+
+// The tool tips' part (font, headings, drawing-area size) comes first: the card
+// table and the screens hand this host to their tool-tip base.
+class HovGameHost : public HovToolTipHost {
 public:
     // The application's error box (captioned by the framework's fatal-error text);
     // returns once it is closed. Any thread.
@@ -30,6 +40,23 @@ public:
     virtual void PlayGameSound(int id) = 0;
     // Index 0 or 1 a fixed track, -1 the next listed one.
     virtual void PlayNextMusic(int index) = 0;
+    // A picture through the application's image loader (the caller owns it); null
+    // when it does not load. Works on the loading thread.
+    virtual Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool scanAlpha,
+                                             bool lookForAlpha) = 0;
+    // A new picture the caller owns with the pixels of source.
+    virtual Tamo::MemoryImage* DuplicateGameImage(Tamo::Image* source) = 0;
+    // Starts a game on the level (its pictures load first); false when they did not.
+    virtual bool StartGame(HovLevel* level) = 0;
+    // The running game's table; null between games.
+    virtual HovBoard* GetBoard() const = 0;
+    // The window has the focus and is not minimised.
+    virtual bool IsAppActive() const = 0;
+    // Fires a tip trigger on the running game's tips (the menus' outside a game).
+    virtual void ShowTip(int trigger) = 0;
+    // Points the shown tip at a rectangle of the drawing area; centred: the pointer
+    // aims at its middle.
+    virtual void SetTipHighlight(const Tamo::Rect& rect, bool centred) = 0;
 
 protected:
     ~HovGameHost() = default;

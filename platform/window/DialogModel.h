@@ -31,11 +31,19 @@ struct DialogItemState {
     // Edit fields: the selection runs between the anchor and the caret.
     int caret = 0, anchor = 0;
     int textScroll = 0;  // pixels of text scrolled out on the left
+    int topLine = 0;     // multi-line fields: the first line shown
+
+    bool enabled = true;
+    int font = -1;  // index of the item's own font in the model; -1: the dialog's
 
     bool IsButton() const {
         return kind == DialogItemKind::Button || kind == DialogItemKind::DefaultButton;
     }
-    bool Focusable() const { return kind != DialogItemKind::Static; }
+    bool IsMultiLine() const {
+        return kind == DialogItemKind::Edit && (style & kDialogStyleMultiLine);
+    }
+    bool ReadOnly() const { return (style & kDialogStyleReadOnly) != 0; }
+    bool Focusable() const { return kind != DialogItemKind::Static && enabled; }
     int SelectionStart() const { return std::min(caret, anchor); }
     int SelectionEnd() const { return std::max(caret, anchor); }
 };
@@ -50,6 +58,11 @@ struct ListLayout {
     int maxScrollX = 0;
 };
 
+// One shown line of a multi-line field: text[start, end), without its line end.
+struct TextLine {
+    int start = 0, end = 0;
+};
+
 class DialogModel final : public DialogOperations {
 public:
     static constexpr int kScrollBar = 16;
@@ -58,6 +71,7 @@ public:
 
     const DialogTemplate& Template() const { return template_; }
     const SystemFont& Font() const { return *font_; }
+    const SystemFont& FontOf(const DialogItemState& item) const;
     int BaseX() const { return baseX_; }
     int BaseY() const { return baseY_; }
     // Dialog units to pixels, as the template's rectangles are mapped.
@@ -102,6 +116,24 @@ public:
     void EnsureCaretVisible(DialogItemState& item);
     void ReplaceSelection(DialogItemState& item, const std::string& text);
 
+    // Multi-line fields: the lines as shown (wrapped at the text area's width, at a
+    // blank where there is one), the line holding a position, how many lines fit,
+    // the text position under a client point, and scrolling by lines.
+    std::vector<TextLine> WrapLines(const DialogItemState& item) const;
+    static int LineOf(const std::vector<TextLine>& lines, int position);
+    int VisibleLines(const DialogItemState& item) const;
+    int MaxTopLine(const DialogItemState& item) const;
+    IntRect EditScrollBar(const DialogItemState& item) const;  // empty without one
+    int MultiLinePositionAt(const DialogItemState& item, IntPoint client) const;
+    void MultiLineClick(int index, IntPoint client, bool extend);
+    void ScrollEdit(int index, int lines);
+
+    // Timers: the handler hears the due ones; the time until the next is due
+    // (-1 when none runs).
+    void FireDueTimers(uint32_t now);
+    int MillisecondsToNextTimer(uint32_t now) const;
+    bool HasTimers() const { return !timers_.empty(); }
+
     // DialogOperations.
     int AddString(int itemId, const std::string& text) override;
     bool SetItemData(int itemId, int index, intptr_t data) override;
@@ -116,6 +148,10 @@ public:
     bool SetItemText(int itemId, const std::string& text) override;
     std::string GetItemText(int itemId, size_t maxLength) override;
     bool SelectText(int itemId, int start, int end) override;
+    bool EnableItem(int itemId, bool enabled) override;
+    bool SetItemFocus(int itemId) override;
+    bool SetTimer(int timerId, uint32_t milliseconds) override;
+    bool KillTimer(int timerId) override;
     void EndDialog(int result) override;
 
     // Bumped by every change a window must redraw for.
@@ -128,12 +164,23 @@ private:
     DialogItemState* ItemAt(int index);
     void ListKey(DialogItemState& item, uint32_t virtualKey);
     void EditKey(DialogItemState& item, uint32_t virtualKey, bool shift, bool ctrl);
+    // Up, Down, Page Up, Page Down, Home and End of a multi-line field; false for
+    // other keys.
+    bool MultiLineKey(DialogItemState& item, uint32_t virtualKey, bool ctrl, int& caret);
+    int CharWidth(const SystemFont& font, char c) const;
     void MoveFocus(int step);
     int DefaultButtonId() const;
 
     DialogTemplate template_;
     DialogHandler& handler_;
     std::unique_ptr<SystemFont> font_;
+    std::vector<std::unique_ptr<SystemFont>> itemFonts_;
+    struct Timer {
+        int id = 0;
+        uint32_t period = 0;
+        uint32_t due = 0;
+    };
+    std::vector<Timer> timers_;
     int baseX_ = 1, baseY_ = 1;
     IntRect client_;
     std::vector<DialogItemState> items_;

@@ -14,6 +14,7 @@ namespace Platform::Window {
 namespace {
 
 constexpr uint8_t kMagic[4] = {'T', 'D', 'L', 'G'};
+constexpr uint8_t kExtendedMagic[4] = {'T', 'D', 'L', 'X'};
 // Magic, count, point size, four coordinates.
 constexpr size_t kHeaderFixed = 4 + 2 + 2 + 4 * 2;
 // Kind, reserved, id, style, four coordinates, text length.
@@ -130,6 +131,19 @@ DialogTemplateWriter::DialogTemplateWriter(const std::string& caption, const std
     PutText(bytes_, fontName);
 }
 
+DialogTemplateWriter::DialogTemplateWriter(const std::string& caption, const std::string& fontName,
+                                           int pointSize, DialogUnitsRect rect, uint32_t flags)
+    : extended_(true) {
+    for (uint8_t byte : kExtendedMagic)
+        bytes_.push_back(byte);
+    PutU16(bytes_, 0);
+    PutU16(bytes_, static_cast<uint32_t>(std::clamp(pointSize, 0, 0xFFFF)));
+    PutU16(bytes_, flags & 0xFFFF);
+    PutRect(bytes_, rect);
+    PutText(bytes_, caption);
+    PutText(bytes_, fontName);
+}
+
 void DialogTemplateWriter::AddItem(const DialogItemTemplate& item) {
     bytes_.push_back(static_cast<uint8_t>(item.kind));
     bytes_.push_back(0);
@@ -137,6 +151,12 @@ void DialogTemplateWriter::AddItem(const DialogItemTemplate& item) {
     PutU32(bytes_, item.style);
     PutRect(bytes_, item.rect);
     PutText(bytes_, item.text);
+    if (extended_) {
+        PutU16(bytes_, static_cast<uint32_t>(std::clamp(item.pointSize, 0, 0xFFFF)));
+        bytes_.push_back(item.bold ? 1 : 0);
+        bytes_.push_back(0);
+        PutText(bytes_, item.fontName);
+    }
     // The count sits right after the magic; a template with more items than it can
     // count is refused by the reader rather than silently cut.
     uint32_t count = (bytes_[4] | (bytes_[5] << 8)) + 1u;
@@ -145,12 +165,16 @@ void DialogTemplateWriter::AddItem(const DialogItemTemplate& item) {
 }
 
 void DialogTemplateWriter::AddItem(DialogItemKind kind, int id, uint32_t style,
-                                   DialogUnitsRect rect, const std::string& text) {
-    AddItem(DialogItemTemplate{kind, id, style, rect, text});
+                                   DialogUnitsRect rect, const std::string& text,
+                                   const std::string& fontName, int pointSize, bool bold) {
+    AddItem(DialogItemTemplate{kind, id, style, rect, text, fontName, pointSize, bold});
 }
 
 std::optional<DialogTemplate> ReadDialogTemplate(const uint8_t* data, size_t size) {
-    if (!data || size < kHeaderFixed || std::memcmp(data, kMagic, sizeof kMagic) != 0) {
+    const bool extended =
+        data && size >= kHeaderFixed && std::memcmp(data, kExtendedMagic, sizeof kMagic) == 0;
+    if (!data || size < kHeaderFixed ||
+        (!extended && std::memcmp(data, kMagic, sizeof kMagic) != 0)) {
         Refuse("no dialog header");
         return std::nullopt;
     }
@@ -159,6 +183,8 @@ std::optional<DialogTemplate> ReadDialogTemplate(const uint8_t* data, size_t siz
     DialogTemplate result;
     size_t count = in.U16();
     result.pointSize = static_cast<int>(in.U16());
+    if (extended)
+        result.flags = in.U16();
     result.rect = in.Rect();
     result.caption = in.Text();
     result.fontName = in.Text();
@@ -197,6 +223,12 @@ std::optional<DialogTemplate> ReadDialogTemplate(const uint8_t* data, size_t siz
         item.style = in.U32();
         item.rect = in.Rect();
         item.text = in.Text();
+        if (extended) {
+            item.pointSize = static_cast<int>(in.U16());
+            item.bold = in.U8() != 0;
+            in.U8();
+            item.fontName = in.Text();
+        }
         if (!in.Ok()) {
             Refuse("an item runs past the block");
             return std::nullopt;

@@ -1,14 +1,18 @@
 #pragma once
 // Modal dialogs built from a template in memory: a caption, a font and a few items
-// (buttons, a list box, an edit field, static text) laid out in dialog units. The
-// program fills and reads the items through DialogOperations while the dialog runs.
-// Everything here runs on the main thread.
+// (buttons, a list box, edit fields, static text) laid out in dialog units, or in
+// pixels with a font of their own per item. The program fills and reads the items
+// through DialogOperations while the dialog runs. Everything here runs on the main
+// thread.
 //
 // The template is a byte block of our own layout, little-endian throughout:
 //   header: "TDLG", u16 item count, u16 point size, i16 x, y, cx, cy (dialog units),
 //           u16 caption length + caption bytes, u16 font length + font bytes
 //   item:   u8 kind (never 0), u8 0, u16 id, u32 style, i16 x, y, cx, cy,
 //           u16 text length + text bytes
+// An extended template starts "TDLX" and has u16 flags (kDialogFlag...) after the
+// point size; each of its items ends with its font: u16 point size (0: the
+// dialog's), u8 bold, u8 0, u16 face length + face bytes (empty: the dialog's).
 // Texts are Windows-1252 with no terminator. Every item starts on a 4-byte boundary
 // of the block; the bytes that pad up to it are zero.
 #include <cstddef>
@@ -37,7 +41,21 @@ enum : uint32_t {
     kDialogStyleHScroll = 1u << 1,  // horizontal scroll bar
     kDialogStyleVScroll = 1u << 2,  // vertical scroll bar
     kDialogStyleSunken = 1u << 3,   // sunken edge
+    // Edit fields: several lines (CR LF between them, wrapped at the field's
+    // width), and a field the user can read and scroll but not change.
+    kDialogStyleMultiLine = 1u << 4,
+    kDialogStyleReadOnly = 1u << 5,
+    kDialogStyleDisabled = 1u << 6,  // starts disabled (EnableItem changes it)
 };
+
+// Flags of an extended template.
+enum : uint32_t {
+    kDialogFlagPixels = 1u << 0,   // rectangles are pixels, the position is on the desktop
+    kDialogFlagTopMost = 1u << 1,  // above every other window, full-screen ones too
+};
+
+// What a user may type into a multi-line field.
+constexpr size_t kDialogMultiLineLimit = 8191;
 
 // The notification that comes with a command.
 enum : int {
@@ -62,6 +80,11 @@ struct DialogItemTemplate {
     uint32_t style = 0;
     DialogUnitsRect rect;
     std::string text;  // Windows-1252
+    // Extended templates: the item's own font; an empty face and a size of 0 take
+    // the dialog's.
+    std::string fontName;
+    int pointSize = 0;
+    bool bold = false;
 };
 
 struct DialogTemplate {
@@ -70,6 +93,7 @@ struct DialogTemplate {
     int pointSize = 8;
     DialogUnitsRect rect;  // position on the owner and size
     std::vector<DialogItemTemplate> items;
+    uint32_t flags = 0;  // non-zero only in an extended template
 };
 
 // The first offset at or after `offset` where an item may start.
@@ -86,19 +110,25 @@ class DialogTemplateWriter {
 public:
     DialogTemplateWriter(const std::string& caption, const std::string& fontName, int pointSize,
                          DialogUnitsRect rect);
+    // An extended template (its items carry fonts) with these flags.
+    DialogTemplateWriter(const std::string& caption, const std::string& fontName, int pointSize,
+                         DialogUnitsRect rect, uint32_t flags);
 
     void AlignItem() { PadDialogBlock(bytes_); }
     // Appends an item and counts it in the header. Texts longer than 65535 bytes
     // are cut.
     void AddItem(const DialogItemTemplate& item);
+    // The font goes into an extended template only (empty and 0: the dialog's).
     void AddItem(DialogItemKind kind, int id, uint32_t style, DialogUnitsRect rect,
-                 const std::string& text);
+                 const std::string& text, const std::string& fontName = {}, int pointSize = 0,
+                 bool bold = false);
 
     std::vector<uint8_t>& Bytes() { return bytes_; }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
 private:
     std::vector<uint8_t> bytes_;
+    bool extended_ = false;
 };
 
 // Reads a block; nothing when the header is damaged, an item kind is unknown, an
@@ -138,6 +168,15 @@ public:
     // The caret goes to `end`. A start of -1 takes the selection away.
     virtual bool SelectText(int itemId, int start, int end) = 0;
 
+    // A disabled item takes no focus, clicks or keys; its text shows greyed.
+    virtual bool EnableItem(int itemId, bool enabled) = 0;
+    virtual bool SetItemFocus(int itemId) = 0;
+
+    // OnTimer(timerId) every `milliseconds` on Platform::Clock while the dialog
+    // runs; setting a timer again restarts it.
+    virtual bool SetTimer(int timerId, uint32_t milliseconds) = 0;
+    virtual bool KillTimer(int timerId) = 0;
+
     // Closes the dialog once the current callback returns; RunModalDialog answers
     // `result`.
     virtual void EndDialog(int result) = 0;
@@ -151,6 +190,8 @@ public:
     // A button (its id), Enter (the default button's id, else 1), Esc or the close
     // box (2), or a double click on list box 100 (100, kDialogDoubleClick).
     virtual void OnCommand(DialogOperations& dialog, int id, int notification) = 0;
+    // A timer set through SetTimer is due.
+    virtual void OnTimer(DialogOperations&, int /*timerId*/) {}
 };
 
 // Shows the dialog modal for `owner` (0: no owner) and runs it until the handler
@@ -178,6 +219,12 @@ struct DialogItemView {
     int horizontalExtent = 0;
     // Edit fields: the selected range [selectionStart, selectionEnd) and the caret.
     int selectionStart = 0, selectionEnd = 0, caret = 0;
+    bool enabled = true;
+    bool focused = false;
+    // The font the item is drawn with.
+    std::string fontName;
+    int pointSize = 0;
+    bool bold = false;
 };
 
 struct DialogView {
@@ -185,6 +232,7 @@ struct DialogView {
     std::string fontName;
     int pointSize = 0;
     IntRect client;  // pixels
+    uint32_t flags = 0;
     std::vector<DialogItemView> items;
 
     const DialogItemView* Item(int id) const;
@@ -216,11 +264,24 @@ public:
 };
 
 // Called once for each dialog, after OnInitDialog. When it returns with the dialog
-// still open, the close box is used; should the handler not end it then, the dialog
-// ends with 2 all the same.
+// still open and running timers, they fire on Platform::Clock until the dialog
+// ends (two minutes of the clock at most); then the close box is used; should the
+// handler not end it even so, the dialog ends with 2 all the same.
 using DialogResponder = std::function<void(DialogControl&)>;
-// An empty responder removes the hook. Without one, TAMO_HEADLESS_DIALOG_ANSWER=<id>
+// An empty responder removes the hook. Without one, the script named by
+// TAMO_HEADLESS_DIALOG_SCRIPT answers (below); else TAMO_HEADLESS_DIALOG_ANSWER=<id>
 // presses that id once; otherwise the close box answers.
+//
+// The script is a file of lines "<caption>: <action>", read when the first dialog
+// shows. A dialog takes the lines of its caption in order, up to and including the
+// first that ends its turn (press, close, wait), and leaves the rest to the next
+// dialog of that caption. Actions:
+//   type <item id> <UTF-8 text>   types into an edit field ("\n" is Enter)
+//   press <button text or id>     presses it (the text without '&')
+//   close                         the close box
+//   wait                          nothing: the dialog's timers run until it ends
+// Every dialog's caption, flags and items (kind, id, rectangle, font, enabled,
+// text) go to the debug output when it shows.
 void SetDialogResponder(DialogResponder responder);
 
 struct DialogRecord {

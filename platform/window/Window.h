@@ -38,6 +38,9 @@ enum class Backend { Sdl, Headless };
 // cannot start (no display and headless not chosen).
 bool Initialize();
 bool Initialize(Backend backend);
+// The SDL library the program runs with, "major.minor.patch"; known without
+// starting it.
+std::string SdlVersionText();
 // Why the last Initialize failed, with a line for the user saying what to do.
 enum class StartFailure {
     None,

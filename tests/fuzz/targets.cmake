@@ -17,3 +17,4 @@ tamo_fuzz_target(fuzz_resource_description SOURCES fuzz_resource_description.cpp
 tamo_fuzz_target(fuzz_music SOURCES fuzz_music.cpp LIBS tamo_music_decoders)
 tamo_fuzz_target(fuzz_http_response SOURCES fuzz_http_response.cpp LIBS tamo_diagnostics)
 tamo_fuzz_target(fuzz_map_file SOURCES fuzz_map_file.cpp LIBS tamo_diagnostics)
+tamo_fuzz_target(fuzz_level_file SOURCES fuzz_level_file.cpp LIBS tamo_game_logic)

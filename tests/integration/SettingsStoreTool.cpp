@@ -1,6 +1,7 @@
 // The settings store of any program from the command line, for the integration
 // scripts: they switch a program's "Is3D" on and read what it stored.
 //   settings_store KEY set-dword NAME VALUE
+//   settings_store KEY set-string NAME TEXT
 //   settings_store KEY get NAME        prints the value (a number or a text) or <none>
 //   settings_store KEY delete NAME
 // NAME may name a sub-key ("Test3D\RuntimeError").
@@ -28,7 +29,8 @@ void Split(const std::string& key, const std::string& name, std::string& path, s
 
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: settings_store KEY set-dword|get|delete NAME [VALUE]\n");
+        std::fprintf(stderr,
+                     "usage: settings_store KEY set-dword|set-string|get|delete NAME [VALUE]\n");
         return 2;
     }
     const std::string key = argv[1], command = argv[2];
@@ -38,6 +40,13 @@ int main(int argc, char** argv) {
     if (command == "set-dword" && argc == 5) {
         const uint32_t value = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));
         return store.SetValue(path, name, Platform::kRegDword, &value, 4) ? 0 : 1;
+    }
+    if (command == "set-string" && argc == 5) {
+        const std::string text = argv[4];
+        return store.SetValue(path, name, Platform::kRegSz, text.c_str(),
+                              static_cast<uint32_t>(text.size() + 1))
+                   ? 0
+                   : 1;
     }
     if (command == "delete")
         return store.DeleteValue(path, name) ? 0 : 1;

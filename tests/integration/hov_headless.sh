@@ -3,7 +3,7 @@
 # through a scripted close and checks what a player and the log would see.
 # Usage: hov_headless.sh <path to hov>
 #        run|second-instance|screen-modes|relative-paths|missing-archive|bad-script|no-display|
-#        signals|corrupt-marker|close-during-loading
+#        signals|corrupt-marker|close-during-loading|levels|bad-level
 # The modes that need a whole start skip (exit 77) while the game cannot make one.
 set -u
 hov="$1"
@@ -131,6 +131,38 @@ close-during-loading)
     grep -q "^Resource Loading Time: " "$root/stderr" || fail "the loading thread did not end"
     grep -q "^Update Count  = " "$root/stderr" || fail "no orderly end"
     find "$root/config" -name '*.settings' | grep -q . || fail "no settings stored"
+    ;;
+levels)
+    # The shipped level files and tabs load without a box and loading runs to its end.
+    export TAMO_CLOCK=virtual
+    printf '500 close\n' >"$root/script"
+    TAMO_HEADLESS_SCRIPT="$root/script" "$hov" 2>"$root/stderr"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "exit code $rc"
+    grep "^MessageBox" "$root/stderr" && fail "a box during start-up"
+    grep -q "^Resource Loading Time: " "$root/stderr" || fail "the loading thread did not end"
+    ;;
+bad-level)
+    # A level file on disk (which wins over the archive's) that breaks two limits: one
+    # box per broken line, every file still read, and the start ends in order.
+    export TAMO_CLOCK=virtual
+    mkdir -p "$root/game"
+    cp -r "$(dirname "$hov")"/* "$root/game/"
+    mkdir -p "$root/game/levels"
+    src="$(dirname "$0")/../../data/levels/level3.txt"
+    sed -e 's/^PlaysPerTurn=1$/PlaysPerTurn=0/' "$src" >"$root/game/levels/level3.txt"
+    printf 'CategoryCount=2\n' >>"$root/game/levels/level3.txt"
+    plays="$(grep -n '^PlaysPerTurn=' "$root/game/levels/level3.txt" | cut -d: -f1)"
+    last="$(wc -l <"$root/game/levels/level3.txt")"
+    printf '30000 close\n' >"$root/script"
+    TAMO_HEADLESS_SCRIPT="$root/script" "$root/game/hov" 2>"$root/stderr"
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "exit code $rc"
+    grep '^MessageBox' "$root/stderr" >"$root/boxes"
+    printf 'MessageBox: [FATAL ERROR] Line %d of levels\\level3.txt could not be read.\n' \
+        "$plays" "$last" >"$root/expected"
+    diff "$root/expected" "$root/boxes" || fail "not exactly the two line boxes"
+    grep -q "^Update Count  = " "$root/stderr" || fail "no orderly end"
     ;;
 *)
     fail "unknown mode $mode"

@@ -7,6 +7,8 @@
 #       1280x1024x24) and the given server options on a free display, exported as
 #       DISPLAY. The server, and the program whose id the script keeps in $program,
 #       end with the script; xvfb_stop_server ends it before.
+#   xvfb_wait_for_window <title>   sets $window to the window of that title, or to
+#       "" when none appears in 10 seconds or $program ends first
 server=""
 program=""
 
@@ -65,4 +67,18 @@ xvfb_start_server() {
     done
     [ -s "$root/display" ] || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
     export DISPLAY=":$(head -n1 "$root/display")"
+}
+
+xvfb_wait_for_window() {
+    window=""
+    for _ in $(seq 1 200); do
+        kill -0 "$program" 2>/dev/null || break
+        # xdotool's search by name does not see SDL's windows, so every window is
+        # listed and asked for its name.
+        for candidate in $(xdotool search --class '' 2>/dev/null); do
+            [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = "$1" ] && window="$candidate"
+        done
+        [ -n "$window" ] && break
+        sleep 0.05
+    done
 }

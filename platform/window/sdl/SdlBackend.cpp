@@ -740,3 +740,14 @@ int ShowBoxWithoutWindowSystem(const std::string& text, const std::string& capti
 }
 
 }  // namespace Platform::Window::Internal
+
+namespace Platform::Window {
+
+std::string SdlVersionText() {
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    return std::to_string(linked.major) + "." + std::to_string(linked.minor) + "." +
+           std::to_string(linked.patch);
+}
+
+}  // namespace Platform::Window

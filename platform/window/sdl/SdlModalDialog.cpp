@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/system/Encoding.h"
 #include "platform/window/sdl/SdlTranslate.h"
@@ -26,6 +27,7 @@ constexpr uint32_t kDark = 0x696969;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kHighlight = 0x0078D7;
 constexpr uint32_t kInactiveHighlight = 0xCDCDCD;
+constexpr uint32_t kGreyText = 0x6D6D6D;
 constexpr uint32_t kBlinkMs = 530;
 constexpr int kMinThumb = 8;
 
@@ -203,7 +205,13 @@ public:
         // A full-screen owner stays on top of everything; its dialog must be above it.
         if (owner && (SDL_GetWindowFlags(owner) & SDL_WINDOW_ALWAYS_ON_TOP))
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        if (owner) {
+        if (model_.Template().flags & kDialogFlagTopMost)
+            flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        if (model_.Template().flags & kDialogFlagPixels) {
+            // A desktop position, as a top-level window has.
+            x = model_.Template().rect.x;
+            y = model_.Template().rect.y;
+        } else if (owner) {
             // A dialog's position counts from its owner's client area.
             SDL_GetWindowPosition(owner, &x, &y);
             x += model_.UnitsToPixelsX(model_.Template().rect.x);
@@ -241,6 +249,9 @@ public:
         bool caretShown = true;
         uint32_t blinkAt = SDL_GetTicks();
         while (!model_.Ended()) {
+            model_.FireDueTimers(Platform::Clock::TickCount());
+            if (model_.Ended())
+                break;
             uint32_t now = SDL_GetTicks();
             if (now - blinkAt >= kBlinkMs) {
                 caretShown = !caretShown;
@@ -258,7 +269,11 @@ public:
                 dirty_ = false;
             }
             SDL_Event event;
-            if (!SDL_WaitEventTimeout(&event, 50))
+            int wait = 50;
+            if (int timer = model_.MillisecondsToNextTimer(Platform::Clock::TickCount());
+                timer >= 0)
+                wait = std::clamp(timer, 1, wait);
+            if (!SDL_WaitEventTimeout(&event, wait))
                 continue;
             do {
                 Handle(event, id, representOwner, deferred);
@@ -337,12 +352,22 @@ private:
                 break;
             case SDL_MOUSEWHEEL: {
                 int index = ItemAt(mouse_);
-                if (index < 0 ||
-                    model_.Items()[static_cast<size_t>(index)].kind != DialogItemKind::ListBox)
+                auto scrolls = [&](int i) {
+                    if (i < 0)
+                        return false;
+                    const DialogItemState& item = model_.Items()[static_cast<size_t>(i)];
+                    return item.kind == DialogItemKind::ListBox || item.IsMultiLine();
+                };
+                if (!scrolls(index))
                     index = model_.FocusIndex();
+                if (!scrolls(index))
+                    break;
                 int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
                                                                               : event.wheel.y;
-                model_.ScrollList(index, -notches * 3);
+                if (model_.Items()[static_cast<size_t>(index)].IsMultiLine())
+                    model_.ScrollEdit(index, -notches * 3);
+                else
+                    model_.ScrollList(index, -notches * 3);
                 break;
             }
             default:
@@ -353,7 +378,8 @@ private:
     int ItemAt(IntPoint p) const {
         const auto& items = model_.Items();
         for (size_t i = 0; i < items.size(); ++i)
-            if (items[i].kind != DialogItemKind::Static && Contains(items[i].rect, p))
+            if (items[i].kind != DialogItemKind::Static && items[i].enabled &&
+                Contains(items[i].rect, p))
                 return static_cast<int>(i);
         return -1;
     }
@@ -369,6 +395,22 @@ private:
             model_.SetFocus(index);
             drag_ = {Drag::Button, index, 0};
             dirty_ = true;
+        } else if (item.IsMultiLine()) {
+            IntRect bar = model_.EditScrollBar(item);
+            if (!Empty(bar) && Contains(bar, p)) {
+                int page = std::max(1, model_.VisibleLines(item) - 1);
+                if (p.y < bar.top + DialogModel::kScrollBar)
+                    model_.ScrollEdit(index, -1);
+                else if (p.y >= bar.bottom - DialogModel::kScrollBar)
+                    model_.ScrollEdit(index, 1);
+                else
+                    model_.ScrollEdit(index, p.y < (bar.top + bar.bottom) / 2 ? -page : page);
+                model_.SetFocus(index);
+                return;
+            }
+            bool extend = (SDL_GetModState() & KMOD_SHIFT) != 0;
+            model_.MultiLineClick(index, p, extend);
+            drag_ = {Drag::EditText, index, 0};
         } else if (item.kind == DialogItemKind::Edit) {
             bool extend = (SDL_GetModState() & KMOD_SHIFT) != 0;
             model_.EditClick(index, p.x, extend);
@@ -431,7 +473,10 @@ private:
                 dirty_ = true;  // pressed only while the pointer is over it
                 break;
             case Drag::EditText:
-                model_.EditClick(drag_.item, p.x, true);
+                if (item.IsMultiLine())
+                    model_.MultiLineClick(drag_.item, p, true);
+                else
+                    model_.EditClick(drag_.item, p.x, true);
                 break;
             case Drag::VerticalThumb:
             case Drag::HorizontalThumb: {
@@ -472,16 +517,16 @@ private:
     void Draw(bool caretShown) {
         IntRect client = model_.ClientRect();
         Canvas c(client.Width(), client.Height());
-        const SystemFont& font = model_.Font();
-        int fontHeight = font.Metrics().height;
         const auto& items = model_.Items();
         for (size_t i = 0; i < items.size(); ++i) {
             const DialogItemState& item = items[i];
+            const SystemFont& font = model_.FontOf(item);
+            int fontHeight = font.Metrics().height;
             bool focused = model_.FocusIndex() == static_cast<int>(i);
             IntRect r = item.rect;
             switch (item.kind) {
                 case DialogItemKind::Static:
-                    c.Text(font, r.left, r.top, item.text, kBlack, r);
+                    c.Text(font, r.left, r.top, item.text, item.enabled ? kBlack : kGreyText, r);
                     break;
                 case DialogItemKind::Button:
                 case DialogItemKind::DefaultButton: {
@@ -498,7 +543,9 @@ private:
                     int shift = pressed ? 1 : 0;
                     int x = face.left + (face.Width() - font.MeasureWidth(label)) / 2 + shift;
                     int y = face.top + (face.Height() - fontHeight) / 2 + shift;
-                    c.Text(font, x, y, label, kBlack, face);
+                    if (!item.enabled)
+                        c.Text(font, x + 1, y + 1, label, kWhite, face);
+                    c.Text(font, x, y, label, item.enabled ? kBlack : kShadow, face);
                     if (focused)
                         c.Dotted({face.left + 3, face.top + 3, face.right - 3, face.bottom - 3});
                     break;
@@ -507,7 +554,10 @@ private:
                     DrawList(c, item, focused);
                     break;
                 case DialogItemKind::Edit:
-                    DrawEdit(c, item, focused && caretShown, focused);
+                    if (item.IsMultiLine())
+                        DrawMultiLine(c, item, focused && caretShown && !item.ReadOnly(), focused);
+                    else
+                        DrawEdit(c, item, focused && caretShown, focused);
                     break;
             }
         }
@@ -518,7 +568,7 @@ private:
     }
 
     void DrawList(Canvas& c, const DialogItemState& item, bool focused) {
-        const SystemFont& font = model_.Font();
+        const SystemFont& font = model_.FontOf(item);
         SunkenEdge(c, item.rect, (item.style & kDialogStyleSunken) != 0);
         ListLayout layout = model_.LayoutList(item);
         c.Fill(layout.inner, kWhite);
@@ -550,8 +600,53 @@ private:
                    kFace);
     }
 
+    // Line by line from the first shown one; a read-only field keeps the face
+    // colour, as a read-only edit control does.
+    void DrawMultiLine(Canvas& c, const DialogItemState& item, bool caret, bool focused) {
+        const SystemFont& font = model_.FontOf(item);
+        const int height = std::max(1, font.Metrics().height);
+        if (item.style & kDialogStyleSunken)
+            SunkenEdge(c, item.rect, true);
+        IntRect inner = model_.EditInner(item);
+        c.Fill(inner, item.ReadOnly() ? kFace : kWhite);
+        const std::vector<Internal::TextLine> lines = model_.WrapLines(item);
+        const std::string_view text = item.text;
+        const int selStart = item.SelectionStart(), selEnd = item.SelectionEnd();
+        for (int n = item.topLine; n < static_cast<int>(lines.size()); ++n) {
+            const int y = inner.top + (n - item.topLine) * height;
+            if (y + height > inner.bottom)
+                break;  // whole lines only, as the scroll bar counts them
+            const Internal::TextLine& line = lines[static_cast<size_t>(n)];
+            int x = inner.left + 1;
+            for (int at = line.start; at < line.end; ++at) {
+                std::string_view one = text.substr(static_cast<size_t>(at), 1);
+                const int w = font.MeasureWidth(one);
+                const bool selected = focused && at >= selStart && at < selEnd;
+                if (selected)
+                    c.Fill({x, y, x + w, y + height}, kHighlight);
+                c.Text(font, x, y, one, selected ? kWhite : kBlack, inner);
+                x += w;
+            }
+        }
+        if (caret) {
+            const int n = DialogModel::LineOf(lines, item.caret);
+            const Internal::TextLine& line = lines[static_cast<size_t>(n)];
+            const int y = inner.top + (n - item.topLine) * height;
+            const int x = inner.left + 1 +
+                          font.MeasureWidth(text.substr(
+                              static_cast<size_t>(line.start),
+                              static_cast<size_t>(std::max(0, item.caret - line.start))));
+            if (y >= inner.top && y + height <= inner.bottom)
+                c.Fill({x, y, x + 1, y + height}, kBlack);
+        }
+        IntRect bar = model_.EditScrollBar(item);
+        if (!Empty(bar))
+            ScrollBar(c, bar, true, static_cast<int>(lines.size()), model_.VisibleLines(item),
+                      item.topLine, model_.MaxTopLine(item));
+    }
+
     void DrawEdit(Canvas& c, const DialogItemState& item, bool caret, bool focused) {
-        const SystemFont& font = model_.Font();
+        const SystemFont& font = model_.FontOf(item);
         SunkenEdge(c, item.rect, (item.style & kDialogStyleSunken) != 0);
         IntRect inner = model_.EditInner(item);
         c.Fill({inner.left - 1, inner.top, inner.right + 1, inner.bottom}, kWhite);

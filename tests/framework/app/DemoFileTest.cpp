@@ -227,6 +227,53 @@ TEST(DemoFileFormat, BuildAndParseRoundTrip) {
     EXPECT_EQ(contents.stream, std::vector<uint8_t>(stream.GetData(), stream.GetData() + 2));
 }
 
+// The crash handler's writer gives the file the builder gives for the stream closed
+// by the recorder's own bits: idle fillers for a long pending step, the step, a 0
+// bit and command 31. Streams ending inside a byte and on one, empty or longer than
+// the writer's bit store.
+TEST(DemoFileFormat, TheSignalSafeWriterClosesTheStreamAsTheRecorderWould) {
+    struct Case {
+        const char* what;
+        int streamBits;
+        int pendingDelta;
+    };
+    const Case cases[] = {
+        {"empty stream, no step", 0, 0},
+        {"inside a byte", 11, 3},
+        {"on a byte", 16, 15},
+        {"long idle step", 5, 15 * 400 + 7},
+        {"long stream", 8 * 5000 + 3, 1},
+    };
+    const std::vector<DemoMarker> markers = {{"start", 0}, {std::string(40000, 'x'), 7}};
+    TempHome home;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Buffer stream;
+        for (int i = 0; i < c.streamBits; ++i)
+            stream.PutBits((i * 7 + 3) % 5 == 0 ? 1 : 0, 1);
+        Buffer closed = stream;
+        int delta = c.pendingDelta;
+        for (; delta > kMaxDemoDelta; delta -= kMaxDemoDelta) {
+            closed.PutBits(kMaxDemoDelta, 4);
+            closed.PutBits(0, 1);
+            closed.PutBits(DEMO_IDLE, 5);
+        }
+        closed.PutBits(static_cast<uint32_t>(delta), 4);
+        closed.PutBits(0, 1);
+        closed.PutBits(DEMO_IDLE, 5);
+        const std::vector<uint8_t> expected = BuildDemoFile(77, kVersion, markers, 1234, closed);
+
+        const std::string path = home.Path("crash.dmo");
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(
+            WriteClosedDemoFile(fileno(file), 77, kVersion, markers, 1234, stream, c.pendingDelta));
+        std::fclose(file);
+        EXPECT_EQ(ReadWholeFile(path), AsText(expected));
+    }
+    EXPECT_FALSE(WriteClosedDemoFile(-1, 0, kVersion, {}, 0, Buffer(), 0));
+}
+
 // ---- Numbered recordings ----
 
 std::vector<std::string> DemoFilesIn(const std::string& folder) {

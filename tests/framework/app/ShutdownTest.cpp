@@ -9,10 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "framework/app/CrashHosting.h"
+#include "framework/app/DemoFile.h"
 #include "framework/app/TamoAppBase.h"
 #include "framework/diagnostics/CrashHandler.h"
 #include "framework/graphics/display/D3DTester.h"
 #include "framework/graphics/display/DDInterface.h"
+#include "framework/util/StringHelpers.h"
 #include "platform/audio/DirectSound.h"
 #include "platform/crash/Crash.h"
 #include "platform/system/Clock.h"
@@ -290,6 +293,55 @@ TEST_F(ShutdownTest, AFaultOnAnotherThreadLeavesTheHidingToTheMainThread) {
     EXPECT_NE(TamoTest::ReadWholeFile(CrashReportFolder() + "/crash.txt")
                   .find("Product: ShutdownTest\r\n"),
               std::string::npos);
+    Platform::Audio::SetCrashSilence(false);
+}
+
+// The handler reads only what was published: a mode change publishes again, the
+// display and sound lines name the SDL library, and a recording in progress is
+// closed and written to its demo path.
+TEST_F(ShutdownTest, TheHandlersReportFollowsTheModeAndLeavesTheClosedDemo) {
+    EndApp& a = StartApp();
+    a.ChangeWindowedMode(false);
+    ASSERT_FALSE(a.windowed);
+    Platform::Crash::FaultFacts facts;
+    facts.code = 0xC0000005u;
+    const std::string report = CrashExceptionFilter(facts);
+    EXPECT_NE(report.find("\r\nFullscreen: Yes\r\n"), std::string::npos) << report;
+    const std::string sdl = Platform::Window::SdlVersionText();
+    EXPECT_NE(report.find("\r\nDDraw Ver: " + sdl + "\r\nDSound Ver: " + sdl + "\r\n"),
+              std::string::npos)
+        << report;
+
+    // A recording, published as Initialize publishes one that "-record" started.
+    a.demoFileName = GetDataFolder() + "crashed.dmo";
+    a.demoRecording = true;
+    a.demoStream.Reset();
+    a.demoStream.PutBits(0x2D, 7);  // an event's worth, ending inside a byte
+    a.updateCount = 40;
+    a.demoReplay.lastEventUpdateCount = 12;
+    PublishCrashFacts(&a, false);
+    CrashExceptionFilter(facts);
+    EXPECT_FALSE(a.demoRecording);
+
+    // The stream as it stood, then the pending 28 updates (one step of 15, one of 13),
+    // a 0 bit and the end command.
+    Buffer closed;
+    closed.PutBits(0x2D, 7);
+    closed.PutBits(15, 4);
+    closed.PutBits(0, 1);
+    closed.PutBits(DEMO_IDLE, 5);
+    closed.PutBits(13, 4);
+    closed.PutBits(0, 1);
+    closed.PutBits(DEMO_IDLE, 5);
+    DemoFileContents contents;
+    std::string error;
+    const std::string file = TamoTest::ReadWholeFile(a.demoFileName);
+    ASSERT_TRUE(ParseDemoFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(),
+                              a.productVersion, contents, error))
+        << error;
+    EXPECT_EQ(contents.length, 40);
+    EXPECT_EQ(contents.stream,
+              std::vector<uint8_t>(closed.GetData(), closed.GetData() + closed.GetByteCount()));
     Platform::Audio::SetCrashSilence(false);
 }
 

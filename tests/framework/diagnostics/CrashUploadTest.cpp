@@ -9,6 +9,7 @@
 
 #include "framework/diagnostics/HTTPTransfer.h"
 #include "tests/framework/diagnostics/PythonServer.h"
+#include "tests/framework/diagnostics/UploadSinkLog.h"
 #include "tests/support/TempHome.h"
 
 namespace Tamo {
@@ -64,38 +65,6 @@ TEST(CrashUpload, TheBoundaryIsDrawnAgainWhileATextHoldsIt) {
                   std::string(24, '0').replace(0, 24, "010101010101010101010101"));
     EXPECT_EQ(draws, 2);
     EXPECT_EQ(ChooseUploadBoundary("").size(), 27u + 24u);
-}
-
-struct Part {
-    std::string name, value;
-};
-struct Received {
-    bool lengthOk = false;
-    std::string host;
-    std::vector<Part> parts;
-};
-
-std::vector<Received> ReadSinkLog(const std::string& path) {
-    const std::string bytes = TamoTest::ReadWholeFile(path);
-    std::vector<Received> requests;
-    size_t at = 0;
-    auto line = [&] {
-        const size_t end = bytes.find('\n', at);
-        std::string text = bytes.substr(at, end - at);
-        at = end == std::string::npos ? bytes.size() : end + 1;
-        return text;
-    };
-    while (at < bytes.size()) {
-        const std::string head = line();
-        if (head.rfind("request ", 0) == 0) {
-            requests.push_back({head[8] == '1', head.substr(10), {}});
-            continue;
-        }
-        const size_t size = std::strtoul(line().c_str(), nullptr, 10);
-        requests.back().parts.push_back({head, bytes.substr(at, size)});
-        at += size + 1;
-    }
-    return requests;
 }
 
 TEST(CrashUpload, TheSinkReceivesEveryFieldInOrderAndByteExact) {

@@ -11,14 +11,22 @@
 #include <thread>
 #include <vector>
 
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/util/StringHelpers.h"
 #include "game/app/HovGameApp.h"
+#include "game/logic/HovBonusCard.h"
+#include "game/logic/HovCard.h"
+#include "game/logic/HovCardList.h"
+#include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
+#include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovSplashScreen.h"
 #include "game/screens/HovTitleScreen.h"
+#include "game/widgets/HovToolTipScreen.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/system/Thread.h"
@@ -127,6 +135,11 @@ TEST_F(LoadingTest, StartUpLoadingAndHandOverReachTheTitle) {
     EXPECT_EQ(a.buttonLabelFont, a.GetFont(HovTexts::kButtonFont));
     EXPECT_EQ(a.toolTipFont, a.GetFont(HovTexts::kDefaultFont));
     EXPECT_NE(a.palettePicture, nullptr);
+    // The tool-tip box's pictures, kept in palette form.
+    ASSERT_NE(HovToolTipScreen::TipFrameImage, nullptr);
+    ASSERT_NE(HovToolTipScreen::TipFillImage, nullptr);
+    EXPECT_TRUE(HovToolTipScreen::TipFrameImage->HasPalette());
+    EXPECT_TRUE(HovToolTipScreen::TipFillImage->HasPalette());
     for (Tamo::MemoryImage* picture : a.tablePictures)
         EXPECT_NE(picture, nullptr);
     // Every listed track and the jingle, loaded on the loading thread.
@@ -150,6 +163,57 @@ TEST_F(LoadingTest, StartUpLoadingAndHandOverReachTheTitle) {
     EXPECT_EQ(a.GetTitleScreen(), nullptr);
     EXPECT_EQ(a.GetTipOverlay(), nullptr);
     EXPECT_EQ(a.music.ListedCount(), 0);
+}
+
+TEST_F(LoadingTest, AGameStartLoadsEveryLevelsFacesFromTheArchives) {
+    LoadingApp& a = MakeApp();
+    a.Initialize();
+    a.LoadResources();
+    a.loadingFinished = true;
+    a.UpdateIfReady();
+    ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
+    ASSERT_NE(HovCard::CardBackPicture, nullptr);
+    ASSERT_NE(HovBonusCard::BonusBackPicture, nullptr);
+    EXPECT_EQ(HovBonusCard::BonusCardWidth, 44);
+    EXPECT_EQ(HovBonusCard::BonusCardHeight, 52);
+    for (int kind = 6; kind < 16; ++kind)
+        EXPECT_NE(HovBonusCard::BonusFacePictures[kind], nullptr) << kind;
+    EXPECT_EQ(HovCardList::PileCountFont, a.GetFont(24));
+
+    for (int i = 0; i < HovLevel::kLevelCount; ++i) {
+        HovLevel* level = HovLevel::GetLevel(i);
+        ASSERT_NE(level, nullptr);
+        SCOPED_TRACE(level->GetNumber());
+        // The deck-0 names end at their zero character: the loader finds the file by
+        // trying the picture extensions.
+        ASSERT_TRUE(a.StartGame(level));
+        EXPECT_TRUE(a.boxes.empty()) << a.boxes.front();
+        const int categories = level->GetCategoryCount();
+        const int bonusFaces = level->GetBonusCardsPerCategory() != 0 ? categories : 0;
+        // The tutorial's step, the faces of both decks, one per category bonus face
+        // (the bonus level part counts six), and the score-card pictures.
+        EXPECT_EQ(a.loadingStepsDone, 1 + 2 * level->GetDeckSize() + bonusFaces +
+                                          HovScoreCard::CountResources(false, true));
+        // The total counts the faces of this level: its slot counts them when asked.
+        EXPECT_EQ(a.loadingStepsTotal, 1 + HovCard::CountResources(false, true) +
+                                           HovBonusCard::CountResources(false, true) +
+                                           HovScoreCard::CountResources(false, true));
+        EXPECT_EQ(HovCard::CountResources(false, true), 2 * level->GetDeckSize());
+        for (int id = 0; id < 2 * level->GetDeckSize(); ++id) {
+            int c = 0;
+            int k = 0;
+            ASSERT_TRUE(CategoryTables.Locate(id % level->GetDeckSize(), c, k));
+            const bool copies =
+                level->GetCopiesPerDeck(id / level->GetDeckSize() * categories + c) > 0;
+            EXPECT_EQ(HovCard::CardFacePictures[static_cast<size_t>(id)] != nullptr, copies) << id;
+        }
+        for (int kind = 0; kind < bonusFaces; ++kind)
+            EXPECT_NE(HovBonusCard::BonusFacePictures[kind], nullptr) << kind;
+        a.EndGame();
+    }
+    EXPECT_EQ(HovCard::CardWidth, 50);
+    EXPECT_EQ(HovCard::CardHeight, 70);
+    a.Shutdown();
 }
 
 TEST_F(LoadingTest, AWrongMarkerStampStopsTheStartWithTheDataCheckMessage) {

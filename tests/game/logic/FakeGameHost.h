@@ -1,22 +1,28 @@
 #pragma once
 // A game host for the logic tests: error boxes collected, files on the real disk of
-// the test's temporary home, deletions done at once.
+// the test's temporary home, deletions done at once. The screens' fake host builds
+// on the same members (BasicFakeGameHost<HovScreenHost>).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "framework/graphics/MemoryImage.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/DeletableObject.h"
+#include "framework/util/Rect.h"
 #include "game/logic/HovGameHost.h"
 
 namespace TamoTest {
 
-class FakeGameHost : public HovGameHost {
+template <class Host>
+class BasicFakeGameHost : public Host {
 public:
-    explicit FakeGameHost(std::string folder = "") : folder(std::move(folder)) {}
+    explicit BasicFakeGameHost(std::string folder = "") : folder(std::move(folder)) {}
 
     void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
     void DeleteLater(Tamo::DeletableObject* object) override {
@@ -48,14 +54,63 @@ public:
     Tamo::ImageFont* GetFont(int) const override { return nullptr; }
     void PlayGameSound(int id) override { sounds.push_back(id); }
     void PlayNextMusic(int index) override { music.push_back(index); }
+    // Pictures of the sizes in `images` by file name; a name not there fails.
+    Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool, bool) override {
+        loadedImages.push_back(fileName);
+        auto found = images.find(fileName);
+        if (found == images.end())
+            return nullptr;
+        auto* image = new Tamo::MemoryImage();
+        image->SetSize(found->second.first, found->second.second);
+        return image;
+    }
+    Tamo::MemoryImage* DuplicateGameImage(Tamo::Image* source) override {
+        ++duplicates;
+        auto* copy = new Tamo::MemoryImage();
+        copy->SetSize(source->Width(), source->Height());
+        return copy;
+    }
+    bool StartGame(HovLevel* level) override {
+        startedLevels.push_back(level);
+        return startGameResult;
+    }
+    HovBoard* GetBoard() const override { return board; }
+    bool IsAppActive() const override { return active; }
+    void ShowTip(int trigger) override { tips.push_back(trigger); }
+    void SetTipHighlight(const Tamo::Rect& rect, bool centred) override {
+        highlights.push_back(rect);
+        highlightCentred = centred;
+    }
+    Tamo::Font* GetToolTipFont() const override { return toolTipFont; }
+    // The heading texts by number; a number not there is empty.
+    std::string GetToolTipHeading(int number) const override {
+        auto found = headings.find(number);
+        return found == headings.end() ? std::string() : found->second;
+    }
+    Tamo::Point GetDrawingAreaSize() const override { return drawingArea; }
 
     std::string folder;
     std::vector<std::string> boxes;
     std::vector<std::string> writes;
     std::vector<int> sounds;
     std::vector<int> music;
+    std::map<std::string, std::pair<int, int>> images;
+    std::vector<std::string> loadedImages;
+    int duplicates = 0;
+    std::vector<HovLevel*> startedLevels;
+    bool startGameResult = true;
+    HovBoard* board = nullptr;
+    bool active = true;
+    std::vector<int> tips;
+    std::vector<Tamo::Rect> highlights;
+    bool highlightCentred = false;
     int deletions = 0;
     int steps = 0;
+    Tamo::Font* toolTipFont = nullptr;
+    std::map<int, std::string> headings;
+    Tamo::Point drawingArea{800, 600};
 };
+
+using FakeGameHost = BasicFakeGameHost<HovGameHost>;
 
 }  // namespace TamoTest

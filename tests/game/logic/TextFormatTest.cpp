@@ -53,6 +53,18 @@ TEST(FormatText, FormatsWhatTheArgumentsMatchAndRefusesTheRest) {
     }
 }
 
+// The card faces' names: deck 1 ends in its letter, deck 0 in the zero character,
+// which must end the name rather than stand in it (no archive entry holds a NUL).
+TEST(FormatText, TheFaceNamesOfBothDecksEndWithoutANul) {
+    HovText::ClearTexts();
+    HovText::BuildBuiltInTexts();
+    const std::string deck0 = FormatText(95, GetString(93), 3, "rose", 2, 0);
+    const std::string deck1 = FormatText(95, GetString(93), 3, "rose", 2, 'h');
+    EXPECT_EQ(deck0, "cards\\level3\\rose2");
+    EXPECT_EQ(deck1, "cards\\level3\\rose2h");
+    EXPECT_EQ(deck0.find('\0'), std::string::npos);
+}
+
 TEST(FormatText, TheResultIsANewTextThatMayExtendItsArgument) {
     std::string line = "Dealing";
     line = FormatText("%s.", {line});

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/fonts/SystemFont.h"
+#include "platform/system/Clock.h"
+#include "platform/window/DialogModel.h"
 #include "platform/window/Headless.h"
 #include "platform/window/ModalDialog.h"
 #include "platform/window/Window.h"
@@ -554,3 +556,220 @@ TEST_F(Dialogs, OnlyTheMainThreadMayRunOne) {
 }
 
 }  // namespace
+
+// ---- windows in pixels: multi-line fields, own fonts, timers, scripts ----
+
+namespace {
+
+constexpr uint32_t kReportStyle =
+    kDialogStyleMultiLine | kDialogStyleReadOnly | kDialogStyleVScroll | kDialogStyleSunken;
+
+// A report window's shape: a read-only heading, a field (editable or not), a
+// disabled and an enabled button, all in pixels with fonts of their own.
+std::vector<uint8_t> PixelTemplate(uint32_t fieldStyle, const std::string& caption = "Report") {
+    DialogTemplateWriter w(caption, "Tahoma", 8, {64, 64, 400, 300},
+                           kDialogFlagPixels | kDialogFlagTopMost);
+    auto add = [&](DialogItemKind kind, int id, uint32_t style, DialogUnitsRect rect,
+                   const std::string& text, const std::string& face, int points, bool bold) {
+        w.AlignItem();
+        w.AddItem(kind, id, style, rect, text, face, points, bold);
+    };
+    add(DialogItemKind::Edit, 10, kDialogStyleMultiLine | kDialogStyleReadOnly, {8, 8, 384, 84},
+        "Heading", "Arial", 9, true);
+    add(DialogItemKind::Edit, 11, fieldStyle, {8, 92, 384, 168}, "", "Courier New", 8, false);
+    add(DialogItemKind::Button, 20, kDialogStyleDisabled, {8, 268, 188, 24}, "&Send", "", 0, false);
+    add(DialogItemKind::Button, 21, 0, {204, 268, 188, 24}, "Close", "", 0, false);
+    return w.Bytes();
+}
+
+}  // namespace
+
+TEST(DialogTemplates, ExtendedTemplatesKeepFlagsAndItemFonts) {
+    auto read = ReadDialogTemplate(PixelTemplate(kReportStyle));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->flags, kDialogFlagPixels | kDialogFlagTopMost);
+    ASSERT_EQ(read->items.size(), 4u);
+    EXPECT_EQ(read->items[0].fontName, "Arial");
+    EXPECT_EQ(read->items[0].pointSize, 9);
+    EXPECT_TRUE(read->items[0].bold);
+    EXPECT_EQ(read->items[1].fontName, "Courier New");
+    EXPECT_EQ(read->items[1].style, kReportStyle);
+    EXPECT_EQ(read->items[2].text, "&Send");
+    EXPECT_EQ(read->items[3].fontName, "");
+    // A plain template has none of it.
+    auto plain = ReadDialogTemplate(JumpTemplate());
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->flags, 0u);
+    // An extended item cut inside its font record is refused.
+    std::vector<uint8_t> cut = PixelTemplate(kReportStyle);
+    cut.resize(cut.size() - 2);
+    EXPECT_FALSE(ReadDialogTemplate(cut));
+}
+
+TEST_F(Dialogs, PixelWindowsShowItemsWhereAndAsTheTemplateSays) {
+    Handler handler;
+    Headless::DialogView view;
+    bool pressedDisabled = true;
+    Run(PixelTemplate(kReportStyle), handler, [&](Headless::DialogControl& c) {
+        view = c.View();
+        pressedDisabled = c.Press(20);
+        c.Press(21);
+    });
+    EXPECT_EQ(view.client, (IntRect{0, 0, 400, 300}));
+    EXPECT_EQ(view.flags & kDialogFlagTopMost, kDialogFlagTopMost);
+    const Headless::DialogItemView* heading = view.Item(10);
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(heading->rect, (IntRect{8, 8, 392, 92}));
+    EXPECT_EQ(heading->fontName, "Arial");
+    EXPECT_TRUE(heading->bold);
+    EXPECT_EQ(view.Item(21)->fontName, "Tahoma");
+    EXPECT_EQ(view.Item(21)->rect, (IntRect{204, 268, 392, 292}));
+    // The disabled button takes no press; the command list has only "Close".
+    EXPECT_FALSE(view.Item(20)->enabled);
+    EXPECT_FALSE(pressedDisabled);
+    EXPECT_EQ(handler.commands, (std::vector<Command>{{21, kDialogClicked}}));
+}
+
+TEST_F(Dialogs, MultiLineFieldsTakeLineEndsAndReadOnlyOnesTakeNoChange) {
+    Handler handler;
+    std::string typed, afterEdits, readOnly;
+    int caretAfterUp = -1;
+    bool readOnlyEnter = false;
+    handler.init = [](DialogOperations& d) { d.SetItemFocus(11); };
+    handler.command = [&](DialogOperations& d, int id, int) {
+        if (id == 1)
+            readOnlyEnter = true;  // Enter in a read-only field is the dialog's again
+        typed = d.GetItemText(11, kDialogMultiLineLimit);
+        d.EndDialog(id);
+    };
+    Run(PixelTemplate(kDialogStyleMultiLine | kDialogStyleVScroll | kDialogStyleSunken), handler,
+        [&](Headless::DialogControl& c) {
+            EXPECT_TRUE(c.View().Item(11)->focused);
+            c.Type(11, "one");
+            c.Key(VK_RETURN);
+            c.Type(11, "two\nthree");
+            // Up from the end of "three" lands in "two" at the same place or its end.
+            c.Key(VK_UP);
+            caretAfterUp = c.View().Item(11)->caret;
+            // Backspace at a line's start takes CR and LF together.
+            c.Key(VK_HOME);
+            c.Key(VK_BACK);
+            afterEdits = c.View().Item(11)->text;
+            c.Press(21);
+        });
+    EXPECT_EQ(caretAfterUp, 8);  // "one\r\ntwo|"
+    EXPECT_EQ(afterEdits, "onetwo\r\nthree");
+    EXPECT_EQ(typed, afterEdits);
+    EXPECT_FALSE(readOnlyEnter);
+
+    Handler second;
+    second.init = [](DialogOperations& d) {
+        d.SetItemText(11, "report\r\nlines");
+        d.SetItemFocus(11);
+    };
+    Run(PixelTemplate(kReportStyle), second, [&](Headless::DialogControl& c) {
+        c.Type(11, "x");
+        c.Key(VK_END);
+        c.Key(VK_BACK);
+        readOnly = c.View().Item(11)->text;
+        c.Key(VK_RETURN);
+    });
+    EXPECT_EQ(readOnly, "report\r\nlines");
+    EXPECT_EQ(second.commands, (std::vector<Command>{{IDOK, kDialogClicked}}));
+}
+
+TEST_F(Dialogs, TypingStopsAtTheMultiLineLimit) {
+    Handler handler;
+    size_t length = 0;
+    Run(PixelTemplate(kDialogStyleMultiLine), handler, [&](Headless::DialogControl& c) {
+        c.Type(11, std::string(kDialogMultiLineLimit + 100, 'a'));
+        length = c.View().Item(11)->text.size();
+        c.Press(21);
+    });
+    EXPECT_EQ(length, kDialogMultiLineLimit);
+}
+
+TEST_F(Dialogs, LongLinesWrapAtBlanksWithinTheField) {
+    Handler handler;
+    std::string line;
+    for (int i = 0; i < 40; ++i)
+        line += "word ";
+    // The wrapping itself, through the model as both backends draw it.
+    DialogTemplate t = *ReadDialogTemplate(PixelTemplate(kReportStyle));
+    Platform::Window::Internal::DialogModel model(t, handler);
+    model.SetItemText(11, line + "\r\nend");
+    auto* field = model.Find(11);
+    ASSERT_TRUE(field);
+    const auto lines = model.WrapLines(*field);
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[0].start, 0);
+    const int inner = model.EditInner(*field).Width();
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const std::string shown =
+            field->text.substr(static_cast<size_t>(lines[i].start),
+                               static_cast<size_t>(lines[i].end - lines[i].start));
+        EXPECT_LE(
+            model.FontOf(*field).MeasureWidth(shown.substr(0, shown.find_last_not_of(' ') + 1)),
+            inner);
+        if (i + 2 < lines.size()) {
+            EXPECT_EQ(shown.back(), ' ') << "line " << i << " was cut inside a word";
+        }
+    }
+    EXPECT_EQ(field->text.substr(static_cast<size_t>(lines.back().start)), "end");
+}
+
+TEST_F(Dialogs, TimersFireOnTheClockUntilTheHandlerEnds) {
+    Platform::Clock::SetVirtual(true);
+    struct Ticker : Handler {
+        int fast = 0, slow = 0;
+        void OnTimer(DialogOperations& d, int id) override {
+            if (id == 0 && ++fast == 26)
+                d.EndDialog(5);
+            if (id == 1) {
+                ++slow;
+                d.SetItemText(10, "tick " + std::to_string(slow));
+            }
+        }
+    } handler;
+    handler.init = [](DialogOperations& d) {
+        d.SetTimer(0, 20);
+        d.SetTimer(1, 100);
+    };
+    const uint32_t start = Platform::Clock::TickCount();
+    // Nothing scripted: the timers run, and the handler ends the dialog from one.
+    Headless::SetDialogResponder(nullptr);
+    EXPECT_EQ(RunModalDialog(0, PixelTemplate(kReportStyle), handler), 5);
+    EXPECT_EQ(handler.fast, 26);
+    EXPECT_EQ(handler.slow, 5);
+    EXPECT_EQ(Platform::Clock::TickCount() - start, 520u);
+    EXPECT_TRUE(handler.commands.empty());
+    Platform::Clock::SetVirtual(false);
+}
+
+TEST_F(Dialogs, ScriptAnswersWindowsByCaptionTurnByTurn) {
+    const std::string script = home_.Path("dialogs.script");
+    TamoTest::WriteWholeFile(script,
+                             "# the first window of each caption takes the lines up to its press\n"
+                             "Details: type 11 first line\\nsecond\n"
+                             "Details: press Close\n"
+                             "Other: press 21\n"
+                             "Details: press Send\n"
+                             "Details: close\n");
+    setenv("TAMO_HEADLESS_DIALOG_SCRIPT", script.c_str(), 1);
+    Headless::SetDialogResponder(nullptr);
+    std::string typed;
+    Handler first;
+    first.command = [&](DialogOperations& d, int id, int) {
+        typed = d.GetItemText(11, kDialogMultiLineLimit);
+        d.EndDialog(id);
+    };
+    EXPECT_EQ(RunModalDialog(0, PixelTemplate(kDialogStyleMultiLine, "Details"), first), 21);
+    EXPECT_EQ(typed, "first line\r\nsecond");
+    // The next window of that caption: "Send" is disabled, so only the close box answers.
+    Handler second;
+    EXPECT_EQ(RunModalDialog(0, PixelTemplate(kDialogStyleMultiLine, "Details"), second), IDCANCEL);
+    EXPECT_EQ(second.commands, (std::vector<Command>{{IDCANCEL, kDialogClicked}}));
+    Handler other;
+    EXPECT_EQ(RunModalDialog(0, PixelTemplate(kReportStyle, "Other"), other), 21);
+    unsetenv("TAMO_HEADLESS_DIALOG_SCRIPT");
+}

@@ -248,3 +248,58 @@ TEST_F(SdlDialog, EnterEscAndTheCloseBoxAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A top-level window in pixels: a multi-line field with a scroll bar and its own
+// font, a disabled button, and a timer that ends it.
+struct TimedHandler : DialogHandler {
+    int ticks = 0;
+    std::string text;
+    std::vector<std::pair<int, int>> commands;
+    void OnInitDialog(DialogOperations& d) override {
+        d.SetItemFocus(11);
+        d.SetTimer(0, 10);
+    }
+    void OnCommand(DialogOperations&, int id, int notification) override {
+        commands.emplace_back(id, notification);
+    }
+    void OnTimer(DialogOperations& d, int id) override {
+        if (id == 0 && ++ticks == 20) {
+            text = d.GetItemText(11, kDialogMultiLineLimit);
+            d.EndDialog(9);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(SdlDialog, MultiLineFieldTimersAndDisabledButtonsInAPixelWindow) {
+    DialogTemplateWriter w("Timed", "Tahoma", 8, {64, 64, 240, 120},
+                           kDialogFlagPixels | kDialogFlagTopMost);
+    DialogItemTemplate field;
+    field.kind = DialogItemKind::Edit;
+    field.id = 11;
+    field.style = kDialogStyleMultiLine | kDialogStyleVScroll | kDialogStyleSunken;
+    field.rect = {8, 8, 224, 60};
+    field.fontName = "Courier New";
+    field.pointSize = 8;
+    w.AlignItem();
+    w.AddItem(field);
+    w.AlignItem();
+    DialogItemTemplate button;
+    button.kind = DialogItemKind::Button;
+    button.id = 20;
+    button.style = kDialogStyleDisabled;
+    button.rect = {8, 80, 100, 24};
+    button.text = "Send";
+    w.AddItem(button);
+    TimedHandler handler;
+    Text("ab");
+    Key(SDLK_RETURN);  // a line end in the field, not the default button
+    Text("c");
+    Click(50, 90);  // the disabled button
+    EXPECT_EQ(RunModalDialog(0, w.Bytes(), handler), 9);
+    EXPECT_EQ(handler.text, "ab\r\nc");
+    EXPECT_TRUE(handler.commands.empty());
+}

@@ -1,0 +1,780 @@
+#include "game/logic/HovLevel.h"
+
+#include <cassert>
+#include <cctype>
+#include <climits>
+#include <initializer_list>
+#include <memory>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/logic/HovGameHost.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
+
+namespace {
+
+constexpr int kListSeparator = 1;
+constexpr int kLevelsFolder = 116;
+constexpr int kLevelFileFormat = 117;
+constexpr int kLockedPicture = 119;
+constexpr int kTabPicture = 120;
+constexpr int kTabClickSound = 1;
+
+// The class's resources.
+HovLevel* gLevels[HovLevel::kLevelCount] = {};
+Tamo::MemoryImage* gTabImages[HovLevel::kLevelCount] = {};
+Tamo::MemoryImage* gLockedImage = nullptr;
+int gTabWidth = 0;
+int gTabHeight = 0;
+HovGameHost* gHost = nullptr;
+
+const std::string kEmpty;
+
+bool InCategory(int c) {
+    return c >= 0 && c < HovLevel::kMaxCategories;
+}
+
+// A decimal integer as the C library's atoi reads it (blanks, a sign, digits up to the
+// first other character; none gives 0), held within int instead of overflowing.
+int ReadDecimal(const char* text) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    long long value = 0;
+    while (*text >= '0' && *text <= '9') {
+        value = value * 10 + (*text++ - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    value = negative ? -value : value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    return static_cast<int>(value);
+}
+
+// Names formatted into picture paths: plain words only, so a file on disk cannot
+// reach outside the data folders.
+bool IsSafeName(const std::string& name) {
+    if (name.empty())
+        return false;
+    for (char ch : name) {
+        bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+        bool digit = ch >= '0' && ch <= '9';
+        if (!letter && !digit && ch != '_' && ch != '-')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The reader of one level file and the limits checked over what it read. A limit on one
+// value is checked on the line that sets it; a limit over several keys after the file,
+// reported on the last line that set the rule's first key (0 when no line did).
+struct HovLevelReader {
+    HovGameHost* host;
+    HovLevel& level;
+    const std::string& fileName;
+    bool result = true;
+    int lineNumber = 0;
+    // The last line that set each key; 0: none did.
+    int keyLine[HovLevel::kKeyCount] = {};
+    bool listSeen = false;
+    // Keys with a line refused for its value: the limits over several keys that read
+    // them are not asked again, so one fault gives one message.
+    bool refused[HovLevel::kKeyCount] = {};
+
+    int& LineOf(int key) { return keyLine[key - HovLevel::kFirstKey]; }
+
+    void Error(int line) {
+        if (host != nullptr)
+            host->ShowGameErrorBox(FormatText(HovTexts::kBadLine, line, fileName));
+        result = false;
+    }
+
+    static bool IsListKey(int key) { return key >= 154 && key <= 166; }
+
+    // The single int keys' limits: false when the value breaks them.
+    static bool IntAllowed(int key, int value) {
+        switch (key) {
+            case 123:  // Capacity: the star pips of the levels page
+                return value >= 0 && value <= 4;
+            case 125:  // CategoryCount: every per-category table holds 6
+                return value >= 0 && value <= HovLevel::kMaxCategories;
+            case 129:  // Kind7BonusValue: face index kind + value, texts + value
+                return value == 0 || value == 1;
+            case 138:  // PlaysPerTurn: with 0 the draw pile stops shrinking
+                return value >= 1;
+            case 143:  // GameMode
+                return value >= 0 && value <= 2;
+            case 144:  // ProjectCount: layout and number words
+                return value >= 0 && value <= 4;
+            case 145:  // ScoreTarget: the threat rating divides by it
+                return value >= 1;
+            case 146:  // SetTarget
+                return value >= 0 && value <= HovLevel::kMaxCategories;
+            case 124:
+            case 153:
+                return value >= 0;
+            default:
+                // Counts, turn sizes and scores are unsigned where they are used.
+                if (key >= 126 && key <= 142)
+                    return value >= 0;
+                return true;
+        }
+    }
+
+    int* IntField(int key) {
+        switch (key) {
+            case 123:
+                return &level.Capacity;
+            case 124:
+                return &level.ProgressBonus;
+            case 125:
+                return &level.CategoryCount;
+            case 126:
+                return &level.BonusCardsPerCategory;
+            case 127:
+                return &level.Kind6BonusCount;
+            case 128:
+                return &level.Kind7BonusCount;
+            case 129:
+                return &level.Kind7BonusValue;
+            case 130:
+                return &level.Kind9BonusCount;
+            case 131:
+                return &level.Kind10BonusCount;
+            case 132:
+                return &level.Kind11BonusCount;
+            case 133:
+                return &level.Kind12BonusCount;
+            case 134:
+                return &level.Kind13BonusCount;
+            case 135:
+                return &level.Kind14BonusCount;
+            case 136:
+                return &level.BonusCardsPerPlayer;
+            case 137:
+                return &level.HandSize;
+            case 138:
+                return &level.PlaysPerTurn;
+            case 139:
+                return &level.SecondPhaseCount;
+            case 140:
+                return &level.TurnParameter;
+            case 141:
+                return &level.AllCategoriesBonus;
+            case 142:
+                return &level.SetBonus;
+            case 143:
+                return &level.GameMode;
+            case 144:
+                return &level.ProjectCount;
+            case 145:
+                return &level.ScoreTarget;
+            case 146:
+                return &level.SetTarget;
+            case 147:
+                return &level.BonusProgressThreshold;
+            case 148:
+                return &level.ScoringProgressThreshold;
+            case 149:
+                return &level.OpponentProgressThreshold;
+            case 150:
+                return &level.OpponentProgressThreshold2;
+            case 151:
+                return &level.ComputerRiskScale;
+            case 153:
+                return &level.Deck1SetRewardExtra;
+            default:
+                return nullptr;
+        }
+    }
+
+    std::string* StringList(int key) {
+        switch (key) {
+            case 154:
+                return level.CardImageNames;
+            case 155:
+                return level.ScoreCardImageNames;
+            case 156:
+                return level.CategoryNames;
+            case 157:
+                return level.CategoryNames2;
+            case 158:
+                return level.CategoryNames3;
+            default:
+                return nullptr;
+        }
+    }
+
+    // Reads `count` ints of the value into `into`; false on a separator too few or too
+    // many. Missing elements read as 0.
+    static bool ReadIntList(const std::string& value, int* into, int count) {
+        const std::string separator = GetString(kListSeparator);
+        std::size_t at = 0;
+        bool good = true;
+        for (int i = 0; i < count; ++i) {
+            into[i] = ReadDecimal(value.c_str() + at);
+            std::size_t next = separator.empty() ? std::string::npos : value.find(separator, at);
+            if (i == count - 1) {
+                if (next != std::string::npos)
+                    good = false;
+            } else if (next == std::string::npos) {
+                good = false;
+                at = value.size();
+            } else {
+                at = next + 1;
+            }
+        }
+        return good;
+    }
+
+    // Key 166: N groups of four; a group whose inner separator is missing keeps the
+    // rest of its values.
+    static bool ReadGroups(const std::string& value, int* into, int groups) {
+        const std::string separator = GetString(kListSeparator);
+        std::size_t at = 0;
+        bool good = true;
+        for (int g = 0; g < groups; ++g) {
+            for (int j = 0; j < 4; ++j) {
+                into[4 * g + j] = ReadDecimal(value.c_str() + at);
+                std::size_t next =
+                    separator.empty() ? std::string::npos : value.find(separator, at);
+                if (g == groups - 1 && j == 3) {
+                    if (next != std::string::npos)
+                        good = false;
+                } else if (next == std::string::npos) {
+                    good = false;
+                    at = value.size();
+                    break;
+                } else {
+                    at = next + 1;
+                }
+            }
+        }
+        return good;
+    }
+
+    static bool ReadStringList(const std::string& value, std::string* into, int count) {
+        const std::string separator = GetString(kListSeparator);
+        std::size_t at = 0;
+        bool good = true;
+        std::string last;
+        for (int i = 0; i < count; ++i) {
+            if (at > value.size()) {
+                into[i] = last;
+                continue;
+            }
+            std::size_t next = separator.empty() ? std::string::npos : value.find(separator, at);
+            if (i == count - 1) {
+                if (next != std::string::npos)
+                    good = false;
+                into[i] = last = value.substr(at);
+            } else if (next == std::string::npos) {
+                good = false;
+                into[i] = last = value.substr(at);
+                at = value.size() + 1;
+            } else {
+                into[i] = last = value.substr(at, next - at);
+                at = next + 1;
+            }
+        }
+        return good;
+    }
+
+    // The key of a line: the lowest-numbered key text the line's key is a prefix of.
+    static int FindKey(const std::string& key) {
+        for (int n = HovLevel::kFirstKey; n <= HovLevel::kLastKey; ++n) {
+            if (HovText::IsKeyPrefix(key, GetString(n)))
+                return n;
+        }
+        return 0;
+    }
+
+    // Applies one line; false when it is bad (syntax or a limit on its values).
+    bool ApplyLine(int key, const std::string& value) {
+        const int n = level.CategoryCount;
+        if (key == 121) {
+            level.Name = value;
+            return true;
+        }
+        if (key == 122) {
+            level.Description = value;
+            return true;
+        }
+        if (key == 152) {
+            level.EndsOnConditionFlag = ReadDecimal(value.c_str()) != 0;
+            return true;
+        }
+        if (int* field = IntField(key)) {
+            int number = ReadDecimal(value.c_str());
+            // Lists read while N was smaller would be dropped: N is fixed once one came.
+            if (key == 125 && listSeen)
+                return false;
+            if (!IntAllowed(key, number))
+                return false;
+            *field = number;
+            return true;
+        }
+        listSeen = true;
+        // With no categories every list is accepted and changes nothing.
+        if (n == 0)
+            return true;
+        if (std::string* names = StringList(key)) {
+            bool good = ReadStringList(value, names, n);
+            if (key == 154) {
+                for (int c = 0; c < n; ++c)
+                    good = good && IsSafeName(names[c]);
+            }
+            return good;
+        }
+        switch (key) {
+            case 159: {
+                bool good = ReadIntList(value, level.CategoryEffects, n);
+                // The sparkle picture has ten colour rows.
+                for (int c = 0; c < n; ++c)
+                    good = good && level.CategoryEffects[c] >= 0 && level.CategoryEffects[c] <= 9;
+                return good;
+            }
+            case 160: {
+                bool good = ReadIntList(value, level.CardsPerCategory, n);
+                level.DeckSize = 0;
+                for (int c = 0; c < n; ++c)
+                    level.DeckSize += level.CardsPerCategory[c];
+                return good;
+            }
+            case 161:
+                return ReadIntList(value, level.SetSizes, n) && NoneNegative(level.SetSizes, n);
+            case 162:
+                return ReadIntList(value, level.SetRewards, n) && NoneNegative(level.SetRewards, n);
+            case 163:
+                return ReadIntList(value, level.CopiesPerDeck, 2 * n) &&
+                       NoneNegative(level.CopiesPerDeck, 2 * n);
+            case 164:
+                return ReadIntList(value, level.CategoryRelations, n * n) &&
+                       RelationsAcyclic(level.CategoryRelations, n);
+            case 165:
+                return ReadIntList(value, level.ScoreCardLayout, 6 * n);
+            case 166:
+                return ReadGroups(value, level.ScoreCardPlaces, n);
+            default:
+                return false;
+        }
+    }
+
+    static bool NoneNegative(const int* values, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (values[i] < 0)
+                return false;
+        }
+        return true;
+    }
+
+    // No category needs itself, through any chain of others.
+    static bool RelationsAcyclic(const int* relations, int n) {
+        int state[HovLevel::kMaxCategories] = {};  // 0 new, 1 on the walk, 2 done
+        struct Walk {
+            const int* relations;
+            int n;
+            int* state;
+            bool Visit(int c) {
+                if (state[c] != 0)
+                    return state[c] == 2;
+                state[c] = 1;
+                for (int k = 0; k < n; ++k) {
+                    if (relations[c * n + k] != 0 && !Visit(k))
+                        return false;
+                }
+                state[c] = 2;
+                return true;
+            }
+        } walk{relations, n, state};
+        for (int c = 0; c < n; ++c) {
+            if (!walk.Visit(c))
+                return false;
+        }
+        return true;
+    }
+
+    void ReadLines(Tamo::ArchiveFileHandle* file) {
+        std::string line;
+        while (HovText::ReadDataLine(file, lineNumber, line)) {
+            if (line.empty())
+                continue;
+            std::string keyText;
+            std::string value;
+            if (!HovText::SplitDataLine(line, keyText, value)) {
+                Error(lineNumber);
+                continue;
+            }
+            int key = FindKey(keyText);
+            if (key == 0) {
+                Error(lineNumber);
+                continue;
+            }
+            LineOf(key) = lineNumber;
+            if (!ApplyLine(key, value)) {
+                refused[key - HovLevel::kFirstKey] = true;
+                Error(lineNumber);
+            }
+        }
+    }
+
+    // The limits over several keys, and the single-value limits whose key no line set.
+    // A level without categories is never dealt (its tab shows open and does not
+    // react), so none of the game's limits applies to it.
+    bool Clean(std::initializer_list<int> keys) const {
+        for (int key : keys) {
+            if (refused[key - HovLevel::kFirstKey])
+                return false;
+        }
+        return true;
+    }
+
+    void CheckLevel() {
+        const int n = level.CategoryCount;
+        if (n == 0)
+            return;
+        for (int key = 123; key <= 153; ++key) {
+            int* field = IntField(key);
+            if (field != nullptr && LineOf(key) == 0 && !IntAllowed(key, *field))
+                Error(0);
+        }
+        // The picture names are formatted into paths: a level without them has no faces.
+        if (LineOf(154) == 0)
+            Error(0);
+        {
+            // Rows and the payout hold 4 cards, the search assumes 2; a set of 1 makes a
+            // project that is never complete. Sets are of one card: the search counts
+            // equal indexes.
+            bool needs = true;
+            bool oneCardSets = true;
+            long long cards = 0;
+            for (int c = 0; c < n; ++c) {
+                int s = level.SetSizes[c];
+                int k = level.CardsPerCategory[c];
+                int need = s > 0 ? s : k;
+                needs = needs && need >= 2 && need <= 4;
+                oneCardSets = oneCardSets && (s <= 0 || k == 1);
+                cards += static_cast<long long>(level.CopiesPerDeck[c]) * k +
+                         static_cast<long long>(level.CopiesPerDeck[n + c]) * k;
+            }
+            const bool setsClean = Clean({160, 161});
+            if (!needs && setsClean)
+                Error(LineOf(161));
+            if (!oneCardSets && setsClean)
+                Error(LineOf(161));
+            // The deal takes four hands and the first refill four cards; the search's
+            // multiset holds 459 = a hand and two more.
+            if ((cards < 4LL * level.HandSize + 4 || cards > 457) && Clean({137, 160, 163}))
+                Error(LineOf(163));
+        }
+        // The bonus deal, when bonus cards come into play at some progress.
+        if (level.BonusProgressThreshold >= 0 && level.BonusProgressThreshold <= level.Capacity) {
+            long long stack = static_cast<long long>(n) * level.BonusCardsPerCategory +
+                              level.Kind6BonusCount + level.Kind7BonusCount +
+                              level.Kind9BonusCount + level.Kind10BonusCount +
+                              level.Kind11BonusCount + level.Kind12BonusCount +
+                              level.Kind13BonusCount + level.Kind14BonusCount;
+            if (stack < 4LL * level.BonusCardsPerPlayer &&
+                Clean({123, 126, 127, 128, 130, 131, 132, 133, 134, 135, 136, 147}))
+                Error(LineOf(126));
+        }
+        // Kinds that the mode never resolves would stick on the event stack.
+        const int counts[] = {level.Kind6BonusCount,  level.Kind7BonusCount,
+                              level.Kind9BonusCount,  level.Kind10BonusCount,
+                              level.Kind11BonusCount, level.Kind12BonusCount,
+                              level.Kind13BonusCount, level.Kind14BonusCount};
+        const int kinds[] = {6, 7, 9, 10, 11, 12, 13, 14};
+        bool kindsFit = true;
+        for (int i = 0; i < 8; ++i) {
+            if (counts[i] != 0 && !KindInMode(kinds[i], level.GameMode))
+                kindsFit = false;
+        }
+        if (!kindsFit && Clean({127, 128, 130, 131, 132, 133, 134, 135, 143}))
+            Error(LineOf(143));
+    }
+
+    static bool KindInMode(int kind, int mode) {
+        switch (mode) {
+            case 0:
+                return kind == 6 || kind == 7 || kind == 9 || kind == 10 || kind == 11;
+            case 1:
+                return kind == 9;
+            case 2:
+                return kind >= 9 && kind <= 14;
+            default:
+                return false;
+        }
+    }
+};
+
+HovLevel::HovLevel(int index) : Index(index) {}
+
+// ---- Class resources ----
+
+bool HovLevel::LoadLevels(HovGameHost* host) {
+    gHost = host;
+    bool result = true;
+    for (int i = 0; i < kLevelCount; ++i) {
+        // The table owns the levels until FreeLevels hands them to the deletion.
+        gLevels[i] = new HovLevel(i);
+    }
+    for (int i = 0; i < kLevelCount; ++i) {
+        std::string name = FormatText(kLevelFileFormat, GetString(kLevelsFolder), i + 1);
+        Tamo::ArchiveFileHandle* file =
+            Tamo::gPakInterface->Open(name, GetString(HovTexts::kOpenMode));
+        if (file == nullptr) {
+            host->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
+            result = false;
+        } else {
+            if (!ParseLevelFile(host, file, gLevels[i], name))
+                result = false;
+            Tamo::gPakInterface->Close(file);
+        }
+        host->AdvanceLoadProgress();
+    }
+    return result;
+}
+
+void HovLevel::FreeLevels() {
+    for (HovLevel*& level : gLevels) {
+        if (level == nullptr)
+            continue;
+        if (gActiveLevel == level)
+            gActiveLevel = nullptr;
+        if (gHost != nullptr)
+            gHost->DeleteLater(level);
+        else
+            delete level;
+        level = nullptr;
+    }
+}
+
+bool HovLevel::LoadImages() {
+    bool result = true;
+    auto load = [&](const std::string& name, Tamo::MemoryImage*& into) {
+        into = gHost->LoadGameImage(name, true, true);
+        if (into == nullptr) {
+            gHost->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
+            result = false;
+        }
+        gHost->AdvanceLoadProgress();
+    };
+    for (int i = 0; i < kLevelCount; ++i)
+        load(FormatText(kTabPicture, GetString(kLevelsFolder), i + 1), gTabImages[i]);
+    load(FormatText(kLockedPicture, GetString(kLevelsFolder)), gLockedImage);
+    if (gLockedImage != nullptr) {
+        gTabWidth = gLockedImage->Width();
+        gTabHeight = gLockedImage->Height();
+    }
+    return result;
+}
+
+void HovLevel::FreeImages() {
+    for (Tamo::MemoryImage*& image : gTabImages) {
+        delete image;
+        image = nullptr;
+    }
+    delete gLockedImage;
+    gLockedImage = nullptr;
+}
+
+bool HovLevel::ParseLevelFile(HovGameHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
+                              const std::string& fileName) {
+    HovLevelReader reader{host, *level, fileName};
+    reader.ReadLines(file);
+    reader.CheckLevel();
+    return reader.result;
+}
+
+HovLevel* HovLevel::GetLevel(int index) {
+    return index >= 0 && index < kLevelCount ? gLevels[index] : nullptr;
+}
+
+Tamo::Image* HovLevel::GetTabImage(int index) {
+    return index >= 0 && index < kLevelCount ? gTabImages[index] : nullptr;
+}
+
+Tamo::Image* HovLevel::GetLockedImage() {
+    return gLockedImage;
+}
+
+int HovLevel::GetTabWidth() {
+    return gTabWidth;
+}
+
+int HovLevel::GetTabHeight() {
+    return gTabHeight;
+}
+
+HovGameHost* HovLevel::GetHost() {
+    return gHost;
+}
+
+void HovLevel::SetHost(HovGameHost* host) {
+    gHost = host;
+}
+
+// ---- One level ----
+
+int HovLevel::GetCategoryCards(int c) const {
+    assert(InCategory(c));
+    return InCategory(c) ? CardsPerCategory[c] : 0;
+}
+
+int HovLevel::GetSetSize(int c) const {
+    assert(InCategory(c));
+    return InCategory(c) ? SetSizes[c] : 0;
+}
+
+int HovLevel::GetSetReward(int c, int deck) const {
+    assert(InCategory(c));
+    if (!InCategory(c))
+        return 0;
+    return SetRewards[c] + (deck == 1 ? Deck1SetRewardExtra : 0);
+}
+
+int HovLevel::GetCopiesPerDeck(int i) const {
+    assert(i >= 0 && i < 2 * kMaxCategories);
+    return i >= 0 && i < 2 * kMaxCategories ? CopiesPerDeck[i] : 0;
+}
+
+int HovLevel::GetCategoryRelation(int i) const {
+    assert(i >= 0 && i < kMaxCategories * kMaxCategories);
+    return i >= 0 && i < kMaxCategories * kMaxCategories ? CategoryRelations[i] : 0;
+}
+
+const std::string& HovLevel::GetCardImageName(int c) const {
+    return InCategory(c) ? CardImageNames[c] : kEmpty;
+}
+
+const std::string& HovLevel::GetScoreCardImageName(int c) const {
+    return InCategory(c) ? ScoreCardImageNames[c] : kEmpty;
+}
+
+const std::string& HovLevel::GetCategoryName(int c) const {
+    return InCategory(c) ? CategoryNames[c] : kEmpty;
+}
+
+const std::string& HovLevel::GetCategoryName2(int c) const {
+    return InCategory(c) ? CategoryNames2[c] : kEmpty;
+}
+
+const std::string& HovLevel::GetCategoryName3(int c) const {
+    return InCategory(c) ? CategoryNames3[c] : kEmpty;
+}
+
+int HovLevel::GetCategoryEffect(int c) const {
+    assert(InCategory(c));
+    return InCategory(c) ? CategoryEffects[c] : 0;
+}
+
+const int* HovLevel::GetScoreCardPlaces(int c) const {
+    assert(InCategory(c));
+    return ScoreCardPlaces + 4 * (InCategory(c) ? c : 0);
+}
+
+// ---- The tab ----
+
+void HovLevel::SetTabIndex(int n) {
+    TabIndex = n;
+    SetDisabled(n == -1);
+    mouseVisible = n != -1;
+    Hovered = false;
+    Lift = 0;
+}
+
+void HovLevel::MouseEntered() {
+    if (TabIndex == -1)
+        return;
+    wantsHandCursor = true;
+    Hovered = true;
+}
+
+void HovLevel::MouseLeft() {
+    if (TabIndex == -1)
+        return;
+    wantsHandCursor = false;
+    ApplyCursor(false);
+    Hovered = false;
+}
+
+void HovLevel::MousePressedButton(int, int, int, int) {
+    if (TabIndex == -1 || gHost == nullptr)
+        return;
+    gHost->PlayGameSound(kTabClickSound);
+    gHost->StartGame(this);
+}
+
+void HovLevel::Update() {
+    if ((gHost != nullptr && !gHost->IsAppActive()) || PauseCounter > 0)
+        return;
+    Tamo::WidgetManager* widgets = Manager();
+    if (widgets != nullptr && (widgets->updateCount & 1) != 0) {
+        if (Hovered && Lift > -6)
+            --Lift;
+        else if (!Hovered && Lift < 0)
+            ++Lift;
+    }
+    Widget::Update();
+    Invalidate();
+}
+
+void HovLevel::Draw(Tamo::Graphics& g) {
+    const int w = gTabWidth;
+    const int h = gTabHeight;
+    const int y = Lift;
+    g.SetClipRect(-3, -3 + y, w + 6, h + 6);
+    Tamo::Color frame(235, 240, 31, 255);
+    if (!Hovered)
+        frame.alpha = LevelTabPulse * 176 / 255 + 64;
+    if (TabIndex == -1)
+        frame = Tamo::Color(197, 197, 197, frame.alpha);
+    g.SetColor(frame);
+    g.FillRect(3, -3 + y, w - 6, 4);
+    g.FillRect(2, 1 + y, w - 4, 2);
+    g.FillRect(3, h - 1 + y, w - 6, 4);
+    g.FillRect(2, h - 3 + y, w - 4, 2);
+    g.FillRect(-3, 3 + y, w + 6, h - 6);
+    // The corners: per row from the top bar down to the body, the part left of the
+    // bars (and its mirror images), so nothing is covered twice at partial alpha.
+    struct CornerRow {
+        int row;
+        int from;
+        int to;
+    };
+    constexpr CornerRow kCorner[] = {{-2, 0, 2}, {-1, -1, 2}, {0, -2, 2}, {1, -3, 1}, {2, -3, 1}};
+    for (const CornerRow& c : kCorner) {
+        g.DrawLine(c.from, c.row + y, c.to, c.row + y);
+        g.DrawLine(w - 1 - c.to, c.row + y, w - 1 - c.from, c.row + y);
+        g.DrawLine(c.from, h - 1 - c.row + y, c.to, h - 1 - c.row + y);
+        g.DrawLine(w - 1 - c.to, h - 1 - c.row + y, w - 1 - c.from, h - 1 - c.row + y);
+    }
+    Tamo::Image* tab = GetTabImage(Index);
+    if (IsLocked()) {
+        if (gLockedImage != nullptr)
+            g.DrawImage(gLockedImage, 1, 1 + y);
+    } else if (tab != nullptr) {
+        g.SetTintImages(true);
+        g.SetColor(Tamo::Color(245, 245, 245));
+        g.DrawImage(tab, 1, 1 + y);
+        g.SetTintImages(false);
+    }
+    if (Hovered && tab != nullptr) {
+        g.SetTintImages(true);
+        g.SetDrawMode(Tamo::DRAWMODE_ADDITIVE);
+        g.SetColor(Tamo::Color(30, 30, 30));
+        g.DrawImage(tab, 1, 1 + y);
+        g.SetDrawMode(Tamo::DRAWMODE_NORMAL);
+        g.SetTintImages(false);
+    }
+}
