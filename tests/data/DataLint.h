@@ -6,11 +6,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
 #include "framework/graphics/fonts/ImageFont.h"
+#include "game/app/HovMusic.h"
+#include "game/logic/HovLevel.h"
 #include "game/logic/TextFormat.h"
 #include "tests/support/TempHome.h"
 
@@ -60,17 +63,31 @@ std::vector<HovTextArgument> LongestArguments(const std::string& signature);
 // %s, %d, %c and %%.
 bool Conversions(const std::string& format, std::string& signature);
 
-// One level file read by the level-file rules.
-struct Level {
-    std::map<std::string, std::string> values;  // key text -> value, last one wins
-    std::map<std::string, int> lineOfKey;       // key text -> its last line
-    int categoryCountLine = 0;
+// Fills the game's text table (GetString) with the texts above, for the game's
+// readers; tests that clear the table call it again.
+void UseGameTexts();
+
+// Level `number` (1..10) read by the game's own reader, which checks the limits the
+// game relies on: every error box it shows goes to problems, and so does a key that is
+// only an initial part of its key text. keys holds the key texts the file sets.
+struct LevelFile {
+    std::unique_ptr<HovLevel> level;
+    std::set<int> keys;
     std::vector<std::string> problems;
-    int Int(const std::string& key) const;
-    std::vector<int> Ints(const std::string& key) const;
-    std::vector<std::string> Strings(const std::string& key) const;
 };
-Level ReadLevel(int number);
+LevelFile ReadLevel(int number);
+
+// The music list read by the game's own reader: each track with its slot (-1 listed,
+// 0 the title music, 1 the jingle), and every error box the reader showed.
+struct ListedTrack {
+    MusicTrack track;
+    int slot = -1;
+};
+struct MusicList {
+    std::vector<ListedTrack> tracks;
+    std::vector<std::string> problems;
+};
+MusicList ReadMusicList();
 
 // Serves the generated fonts by text number, measured as the game measures them.
 class FontShelf {

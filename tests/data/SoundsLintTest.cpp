@@ -86,13 +86,8 @@ TEST(SoundsLint, EffectsAreShortLevelAndInTheirFormat) {
 TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
     std::vector<std::string> first = DataLint::ArchiveNames(Text(13));
     std::vector<std::string> second = DataLint::ArchiveNames(Text(14));
-    std::string list = DataLint::ReadData("music/" + Text(67));
-    int slot = -1;
-    std::string file;
-    int length = 0;
-    auto check = [&]() {
-        if (file.empty())
-            return;
+    for (const auto& [track, slot] : DataLint::ReadMusicList().tracks) {
+        const std::string& file = track.fileName;
         SCOPED_TRACE(file);
         std::string bytes = Asset(Text(66) + "/" + file);
         std::string entry = DataLint::LookupForm(Text(66) + "\\" + file);
@@ -101,34 +96,17 @@ TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
             ASSERT_GE(bytes.size(), 80u);
             EXPECT_EQ(bytes.substr(0, 17), "Extended Module: ");
             EXPECT_EQ(U16(bytes, 66), 0u) << "the module restarts at order 0";
-            return;
+            continue;
         }
         EXPECT_EQ(bytes.substr(0, 4), "OggS");
         double seconds = OggSeconds(bytes);
-        EXPECT_GE(seconds, length) << "the listed length passes the end of the piece";
+        EXPECT_GE(seconds, track.playLength) << "the listed length passes the end of the piece";
         if (slot == 0) {
             EXPECT_TRUE(seconds >= 60 && seconds <= 90) << seconds;
         } else if (slot == -1) {
             EXPECT_TRUE(seconds >= 90 && seconds <= 150) << seconds;
         }
-    };
-    for (const std::string& line : DataLint::Lines(list)) {
-        std::size_t at = line.find(Text(0));
-        if (line.empty() || line[0] == '#' || at == std::string::npos)
-            continue;
-        std::string key = line.substr(0, at), value = line.substr(at + 1);
-        if (key == Text(68)) {
-            check();
-            file = value;
-            slot = -1;
-            length = 0;
-        } else if (key == Text(70)) {
-            length = std::atoi(value.c_str());
-        } else if (key == Text(72)) {
-            slot = std::atoi(value.c_str());
-        }
     }
-    check();
 }
 
 }  // namespace

@@ -122,11 +122,13 @@ void RoundedPath(cairo_t* cr, double x, double y, double w, double h, double r) 
     cairo_close_path(cr);
 }
 
-// The one panel of every group: lit from the top left, a 1-pixel dark outline.
+// The one panel of every group: lit from the top left, a 1-pixel dark outline. A panel
+// that is cut and stretched sideways takes its light from straight above (lightRun 0),
+// so that every middle column matches.
 void Panel(cairo_t* cr, double x, double y, double w, double h, double r, Rgb fill,
-           Rgb outline = Pal::Bark, double alpha = 1.0) {
+           Rgb outline = Pal::Bark, double alpha = 1.0, double lightRun = 0.4) {
     RoundedPath(cr, x + 0.5, y + 0.5, w - 1, h - 1, r);
-    cairo_pattern_t* light = cairo_pattern_create_linear(x, y, x + w * 0.4, y + h);
+    cairo_pattern_t* light = cairo_pattern_create_linear(x, y, x + w * lightRun, y + h);
     Rgb top = Mix(fill, Pal::White, 0.18), bottom = Mix(fill, Pal::Shadow, 0.10);
     cairo_pattern_add_color_stop_rgba(light, 0, top.r, top.g, top.b, alpha);
     cairo_pattern_add_color_stop_rgba(light, 1, bottom.r, bottom.g, bottom.b, alpha);
@@ -236,15 +238,18 @@ void Petals(cairo_t* cr, double cx, double cy, double r, int n, double pr, Rgb c
     }
 }
 
-void Stem(cairo_t* cr, double x, double y0, double y1) {
+// A stem with one leaf, in proportion to an icon of size s (the faces' icons are 11 to 13):
+// a small icon keeps a small leaf instead of one that outgrows its flower.
+void Stem(cairo_t* cr, double x, double y0, double y1, double s) {
+    double k = s / 11;
     cairo_move_to(cr, x, y0);
     cairo_line_to(cr, x, y1);
     Set(cr, Pal::Moss);
-    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_width(cr, std::max(2.0, 2.5 * k));
     cairo_stroke(cr);
-    cairo_move_to(cr, x, y1 - 6);
-    cairo_curve_to(cr, x - 9, y1 - 10, x - 10, y1 - 16, x - 6, y1 - 18);
-    cairo_curve_to(cr, x - 3, y1 - 13, x - 1, y1 - 9, x, y1 - 6);
+    cairo_move_to(cr, x, y1 - 6 * k);
+    cairo_curve_to(cr, x - 9 * k, y1 - 10 * k, x - 10 * k, y1 - 16 * k, x - 6 * k, y1 - 18 * k);
+    cairo_curve_to(cr, x - 3 * k, y1 - 13 * k, x - 1 * k, y1 - 9 * k, x, y1 - 6 * k);
     Set(cr, Pal::Leaf);
     cairo_fill(cr);
 }
@@ -254,7 +259,7 @@ void Stem(cairo_t* cr, double x, double y0, double y1) {
 void BedIcon(cairo_t* cr, int shape, double cx, double cy, double s, Rgb c, int variant) {
     switch (shape % 6) {
         case 0: {  // a cup flower
-            Stem(cr, cx, cy, cy + s * 1.1);
+            Stem(cr, cx, cy, cy + s * 1.1, s);
             cairo_move_to(cr, cx - s * 0.55, cy - s * 0.45);
             cairo_line_to(cr, cx - s * 0.3, cy - s * 0.15);
             cairo_line_to(cr, cx, cy - s * 0.55);
@@ -266,7 +271,7 @@ void BedIcon(cairo_t* cr, int shape, double cx, double cy, double s, Rgb c, int 
             break;
         }
         case 1:  // a star flower
-            Stem(cr, cx, cy, cy + s * 1.1);
+            Stem(cr, cx, cy, cy + s * 1.1, s);
             Petals(cr, cx, cy - s * 0.1, s * 0.38, 6 + variant, s * 0.24, c);
             OutlinedCircle(cr, cx, cy - s * 0.1, s * 0.2, Pal::Terracotta);
             break;
@@ -313,7 +318,7 @@ void BedIcon(cairo_t* cr, int shape, double cx, double cy, double s, Rgb c, int 
             break;
         }
         default:  // a spray of small flowers
-            Stem(cr, cx, cy - s * 0.2, cy + s * 1.1);
+            Stem(cr, cx, cy - s * 0.2, cy + s * 1.1, s);
             for (int i = 0; i < 5 + variant; ++i) {
                 double a = -M_PI / 2 + (i - 2.0) * 0.55;
                 OutlinedCircle(cr, cx + std::cos(a) * s * 0.6, cy + std::sin(a) * s * 0.6 + s * 0.1,
@@ -408,7 +413,7 @@ bool Cards(Context& c) {
                     RoundedPath(face.cr, 5.5, 14.5, 39, 42, 3);
                     Set(face.cr, Mix(Pal::Bed[cat], Pal::Cream, 0.78));
                     cairo_fill(face.cr);
-                    BedIcon(face.cr, cat, 25, 32, 11, Pal::Bed[cat], k > 1 ? i - 1 : 0);
+                    BedIcon(face.cr, cat, 25, 32, 13, Pal::Bed[cat], k > 1 ? i - 1 : 0);
                     Rgb ink = deck == 1 ? Pal::Clay : Pal::Bark;
                     Numeral(c, face.cr, k > 1 ? i : 1, 6, 13, ink);
                     // A collection shows which of its plants this is, a set its size in pips.
@@ -583,7 +588,7 @@ bool ScoreCards(Context& c) {
                 Set(cr, Pal::Bark, 0.6);
                 cairo_set_line_width(cr, 1);
                 cairo_stroke(cr);
-                BedIcon(cr, int(cat), r[0] + r[2] - 7, r[1] + r[3] - 9, 4.5, Pal::Bed[cat], 0);
+                BedIcon(cr, int(cat), r[0] + r[2] - 8, r[1] + r[3] - 10, 5.5, Pal::Bed[cat], 0);
             }
             std::string format = T(c.in, full ? 221 : 220);
             if (!c.Save(card, Num(format, T(c.in, 219), int(L + 1))))
@@ -643,13 +648,22 @@ bool Table(Context& c) {
         Set(cr, Pal::Deep, 0.12);
         cairo_fill(cr);
     }
-    // The piles and rows, the status box, the seats and the bottom strip.
+    // The title band, the piles and rows, the status box, the seats and the bottom strip
+    // with the goal lines: the board writes on the band and the strip in black.
+    Panel(cr, 120, 2, 560, 26, 8, Pal::Linen);
     Panel(cr, 6, 30, 480, 218, 10, Pal::Linen);
-    Panel(cr, 150, 252, 320, 20, 4, Pal::Cream);
+    // The discard and draw piles' places, so an empty pile still shows where it is.
+    for (double x : {13.0, 91.0}) {
+        RoundedPath(cr, x + 1, 157, 48, 68, 4);
+        Set(cr, Pal::Wheat);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }
+    Panel(cr, 150, 249, 320, 24, 4, Pal::Cream);
     Panel(cr, 2, 286, 480, 252, 10, Mix(Pal::Linen, Pal::Moss, 0.25));
     for (int s = 0; s < 3; ++s)
         Panel(cr, 492, 30 + 171 * s, 304, 165, 10, Mix(Pal::Linen, Pal::Moss, 0.25));
-    Panel(cr, 2, 544, 796, 53, 8, Pal::Deep);
+    Panel(cr, 2, 544, 796, 53, 8, Pal::Wheat);
     if (!c.Save(table, PathOf(c.in, 230, T(c.in, 231)), true))
         return false;
     // Sparkles: ten colour rows of nineteen frames, a star that grows and fades; row 5
@@ -658,15 +672,17 @@ bool Table(Context& c) {
     for (int row = 0; row < 10; ++row)
         for (int f = 0; f < 19; ++f) {
             double cx = f * 16 + 8, cy = row * 16 + 8;
-            double t = f / 18.0, r = 2 + 5 * std::sin(M_PI * std::min(1.0, t * 1.4)),
+            // At its largest a spark leaves its cel's outer ring clear, so that no cel
+            // bleeds into its neighbour when the board cuts them.
+            double t = f / 18.0, r = 2 + 4.5 * std::sin(M_PI * std::min(1.0, t * 1.4)),
                    alpha = 1 - t * 0.8;
             if (row == 5) {
-                cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r + 1);
+                cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r + 0.5);
                 Rgb k = Pal::Sparkle[row];
                 cairo_pattern_add_color_stop_rgba(glow, 0, k.r, k.g, k.b, alpha);
                 cairo_pattern_add_color_stop_rgba(glow, 1, k.r, k.g, k.b, 0);
                 cairo_set_source(sparks.cr, glow);
-                cairo_arc(sparks.cr, cx, cy, r + 1, 0, 2 * M_PI);
+                cairo_arc(sparks.cr, cx, cy, r + 0.5, 0, 2 * M_PI);
                 cairo_fill(sparks.cr);
                 cairo_pattern_destroy(glow);
                 continue;
@@ -788,7 +804,8 @@ bool Seats(Context& c) {
         cairo_save(portrait.cr);
         RoundedPath(portrait.cr, 1, 1, 72, 66, 7);
         cairo_clip(portrait.cr);
-        Person(portrait.cr, p, 37, 24, 13);
+        // The face stays in the top 30 rows, which read at a glance.
+        Person(portrait.cr, p, 37, 22, 13);
         cairo_restore(portrait.cr);
         if (!c.Save(portrait, Num(T(c.in, 227), T(c.in, 226), i)))
             return false;
@@ -805,7 +822,7 @@ bool Seats(Context& c) {
     // The name plate is cut into a left cap of 6, a middle stretched from column 37 and a
     // right cap of 8: only the ends are rounded.
     Canvas plate(76, 18);
-    Panel(plate.cr, 0, 0, 76, 18, 4, Pal::Cream);
+    Panel(plate.cr, 0, 0, 76, 18, 4, Pal::Cream, Pal::Bark, 1.0, 0.0);
     return c.Save(plate, Num(T(c.in, 229), T(c.in, 226), 0));
 }
 
