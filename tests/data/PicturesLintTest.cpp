@@ -503,3 +503,47 @@ TEST(PicturesLint, TableGroundsItsZones) {
 }
 
 }  // namespace
+
+namespace {
+
+// Features of one pixel: pixels that stand out from both neighbours along a row or a
+// column while those neighbours match each other (a 1-pixel line or dot). Outlines are
+// edges between two different colours, so they do not count.
+double ThinShare(const Tamo::ImageLib::Image& image) {
+    int w = image.PixelWidth(), h = image.PixelHeight(), thin = 0, opaque = 0;
+    std::vector<Lab> labs;
+    labs.reserve(std::size_t(w) * h);
+    for (int i = 0; i < w * h; ++i)
+        labs.push_back(LabOf(image.PixelData()[i]));
+    auto lab = [&](int x, int y) { return labs[y * w + x]; };
+    auto solid = [&](int x, int y) { return (Pixel(image, x, y) >> 24) == 255; };
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+            if (!solid(x, y))
+                continue;
+            ++opaque;
+            Lab p = lab(x, y);
+            auto alone = [&](int ax, int ay, int bx, int by) {
+                if (!solid(ax, ay) || !solid(bx, by))
+                    return false;
+                Lab a = lab(ax, ay), b = lab(bx, by);
+                return DeltaE(a, b) < 10 && DeltaE(p, a) > 30 && DeltaE(p, b) > 30;
+            };
+            thin += alone(x - 1, y, x + 1, y) || alone(x, y - 1, x, y + 1);
+        }
+    return opaque ? double(thin) / opaque : 0;
+}
+
+// Lines and dots are 2 pixels or more, so that every picture reads at 1:1. A dark
+// outline between two near colours (a petal on a paler disc) still counts, so a
+// picture keeps a small share of such pixels; a 1-pixel frame or inner lines go far
+// beyond it (the card back's frame line was 5.6 %, a small rosette's petal lines 8 %).
+TEST(PicturesLint, FeaturesAreTwoPixelsOrMore) {
+    for (const Picture& picture : AllPictures()) {
+        std::unique_ptr<Tamo::ImageLib::Image> image = LoadPicture(picture.path);
+        ASSERT_TRUE(image);
+        EXPECT_LE(ThinShare(*image), 0.02) << picture.path << ": 1-pixel lines";
+    }
+}
+
+}  // namespace

@@ -231,11 +231,23 @@ void Words(cairo_t* cr, cairo_font_face_t* face, double size, const std::string&
 }
 
 // ---- Icons: the silhouettes of the kinds of bed and the bonus cards ----
+// A ring of petals with one outline round them all: lines between petals of one colour
+// would be single pixels at the small sizes.
 void Petals(cairo_t* cr, double cx, double cy, double r, int n, double pr, Rgb c) {
-    for (int i = 0; i < n; ++i) {
-        double a = 2 * M_PI * i / n - M_PI / 2;
-        OutlinedCircle(cr, cx + std::cos(a) * r, cy + std::sin(a) * r, pr, c);
-    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i) {
+            double a = 2 * M_PI * i / n - M_PI / 2;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx + std::cos(a) * r, cy + std::sin(a) * r, pr, 0, 2 * M_PI);
+            if (pass == 0) {
+                Set(cr, Pal::Bark);
+                cairo_set_line_width(cr, 2);
+                cairo_stroke(cr);
+            } else {
+                Set(cr, c);
+                cairo_fill(cr);
+            }
+        }
 }
 
 // A stem with one leaf, in proportion to an icon of size s (the faces' icons are 11 to 13):
@@ -391,9 +403,9 @@ bool Cards(Context& c) {
             cairo_set_line_width(back.cr, 2);
             cairo_stroke(back.cr);
         }
-        RoundedPath(back.cr, 5.5, 5.5, 39, 59, 3);
+        RoundedPath(back.cr, 6, 6, 38, 58, 3);
         Set(back.cr, Pal::Linen);
-        cairo_set_line_width(back.cr, 1);
+        cairo_set_line_width(back.cr, 2);
         cairo_stroke(back.cr);
         BedIcon(back.cr, 3, 25, 35, 14, Pal::Leaf, 0);
         if (!c.Save(back, PathOf(c.in, 93, T(c.in, 94))))
@@ -481,7 +493,7 @@ void FixedIcon(cairo_t* cr, int which, double cx, double cy) {
                 cairo_line_to(cr, cx + 12, cy + 1 + i * 5);
             }
             Set(cr, Pal::Bark);
-            cairo_set_line_width(cr, 1);
+            cairo_set_line_width(cr, 2);
             cairo_stroke(cr);
             break;
         case 6:  // Extra Planting: a trowel
@@ -537,7 +549,7 @@ bool Bonus(Context& c) {
             cairo_line_to(back.cr, 40, y);
         }
         Set(back.cr, Pal::Clay, 0.5);
-        cairo_set_line_width(back.cr, 1);
+        cairo_set_line_width(back.cr, 2);
         cairo_stroke(back.cr);
         OutlinedCircle(back.cr, 22, 26, 9, Pal::Linen);
         BedIcon(back.cr, 3, 22, 26, 6, Pal::Leaf, 0);
@@ -758,11 +770,13 @@ void Person(cairo_t* cr, int p, double cx, double cy, double s) {
     FillOutlined(cr, shirt);
     OutlinedCircle(cr, cx, cy, s, skin);
     // Eyes and a smile.
-    Circle(cr, cx - s * 0.35, cy - s * 0.05, s * 0.11, Pal::Bark);
-    Circle(cr, cx + s * 0.35, cy - s * 0.05, s * 0.11, Pal::Bark);
+    // Eyes and smile keep 2 pixels on the small owner marks.
+    double eye = std::max(1.0, s * 0.11);
+    Circle(cr, cx - s * 0.35, cy - s * 0.05, eye, Pal::Bark);
+    Circle(cr, cx + s * 0.35, cy - s * 0.05, eye, Pal::Bark);
     cairo_arc(cr, cx, cy + s * 0.2, s * 0.35, 0.2 * M_PI, 0.8 * M_PI);
     Set(cr, Pal::Bark);
-    cairo_set_line_width(cr, std::max(1.0, s * 0.09));
+    cairo_set_line_width(cr, std::max(1.6, s * 0.09));
     cairo_stroke(cr);
     if (seriesA) {
         // A wide straw sun hat with a coloured band.
@@ -778,7 +792,7 @@ void Person(cairo_t* cr, int p, double cx, double cy, double s) {
         cairo_arc(cr, cx, cy - s * 0.6, s * 0.8, M_PI, 2 * M_PI);
         Set(cr, Pal::Wheat);
         cairo_fill(cr);
-        cairo_rectangle(cr, cx - s * 0.8, cy - s * 0.75, s * 1.6, s * 0.18);
+        cairo_rectangle(cr, cx - s * 0.8, cy - s * 0.75, s * 1.6, std::max(2.0, s * 0.18));
         Set(cr, Pal::Bed[p % 6]);
         cairo_fill(cr);
     } else {
@@ -790,7 +804,7 @@ void Person(cairo_t* cr, int p, double cx, double cy, double s) {
         cairo_fill_preserve(cr);
         Set(cr, Pal::Bark);
         cairo_stroke(cr);
-        cairo_rectangle(cr, cx - s * 0.2, cy - s * 0.5, s * 1.3, s * 0.22);
+        cairo_rectangle(cr, cx - s * 0.2, cy - s * 0.5, s * 1.3, std::max(2.0, s * 0.22));
         Set(cr, Pal::Bark);
         cairo_fill(cr);
     }
@@ -861,9 +875,9 @@ bool Popup(Context& c, const std::string& relative, int w, int h, Rgb fill) {
     Canvas canvas(w, h);
     PopupShadow(canvas.cr, 0, 0, w - 3, h - 3, 12);
     Panel(canvas.cr, 0, 0, w - 3, h - 3, 12, fill);
-    RoundedPath(canvas.cr, 8.5, 8.5, w - 20, h - 20, 8);
+    RoundedPath(canvas.cr, 9, 9, w - 21, h - 21, 8);
     Set(canvas.cr, Pal::Cream, 0.5);
-    cairo_set_line_width(canvas.cr, 1);
+    cairo_set_line_width(canvas.cr, 2);
     cairo_stroke(canvas.cr);
     return c.Save(canvas, relative);
 }
@@ -1049,7 +1063,7 @@ bool Awards(Context& c) {
         cairo_move_to(balloon.cr, 24, 50);
         cairo_curve_to(balloon.cr, 20, 58, 28, 64, 24, 71);
         Set(balloon.cr, Pal::Bark);
-        cairo_set_line_width(balloon.cr, 1);
+        cairo_set_line_width(balloon.cr, 2);
         cairo_stroke(balloon.cr);
         cairo_save(balloon.cr);
         cairo_translate(balloon.cr, 24, 26);
