@@ -229,7 +229,7 @@ LevelFile ReadLevel(int number) {
     Tamo::gPakInterface->Close(file);
     TamoTest::FakeGameHost host;
     file = OpenData(name);
-    HovLevel::ParseLevelFile(&host, file, read.level.get(), name);
+    read.accepted = HovLevel::ParseLevelFile(&host, file, read.level.get(), name);
     Tamo::gPakInterface->Close(file);
     for (const std::string& box : host.boxes)
         problems.push_back(name + ": " + box);

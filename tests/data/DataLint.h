@@ -72,6 +72,7 @@ void UseGameTexts();
 // only an initial part of its key text. keys holds the key texts the file sets.
 struct LevelFile {
     std::unique_ptr<HovLevel> level;
+    bool accepted = false;  // what ParseLevelFile answered
     std::set<int> keys;
     std::vector<std::string> problems;
 };

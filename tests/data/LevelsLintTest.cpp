@@ -69,6 +69,8 @@ TEST(LevelsLint, EveryLevelKeepsTheProgramsLimits) {
         DataLint::LevelFile file = DataLint::ReadLevel(number);
         const HovLevel& level = *file.level;
         SCOPED_TRACE("level " + std::to_string(number));
+        // The start-up shows no box for a shipped level.
+        EXPECT_TRUE(file.accepted);
         for (const std::string& problem : file.problems)
             ADD_FAILURE() << problem;
         int n = level.GetCategoryCount(), mode = level.GetGameMode();
