@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <tremor/ivorbisfile.h>
+
 #include "tests/data/DataLint.h"
 
 namespace {
@@ -107,6 +109,58 @@ TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
             EXPECT_TRUE(seconds >= 90 && seconds <= 150) << seconds;
         }
     }
+}
+
+// A whole Ogg Vorbis file decoded to interleaved 16-bit samples; empty when it does
+// not decode.
+std::vector<int16_t> DecodeOgg(const std::string& path, int& channels) {
+    std::vector<int16_t> samples;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return samples;
+    OggVorbis_File vf;
+    if (ov_open(file, &vf, nullptr, 0) < 0) {
+        std::fclose(file);
+        return samples;
+    }
+    channels = ov_info(&vf, -1)->channels;
+    char buffer[8192];
+    int bitstream = 0;
+    long got;
+    while ((got = ov_read(&vf, buffer, sizeof buffer, &bitstream)) > 0) {
+        std::size_t at = samples.size();
+        samples.resize(at + std::size_t(got) / 2);
+        std::memcpy(samples.data() + at, buffer, std::size_t(got));
+    }
+    ov_clear(&vf);
+    return samples;
+}
+
+// Every Ogg piece loops without a click: where its last sample runs into its first,
+// the step stays under -30 dBFS (the music's own steps inside a bar go well above that,
+// so only the seam is held to it).
+TEST(SoundsLint, OggPiecesLoopWithoutAStep) {
+    const double limit = 32768 * std::pow(10.0, -30.0 / 20);
+    int pieces = 0;
+    for (const auto& [track, slot] : DataLint::ReadMusicList().tracks) {
+        if (track.fileName.size() < 4 || track.fileName.substr(track.fileName.size() - 4) != ".ogg")
+            continue;
+        SCOPED_TRACE(track.fileName);
+        int channels = 0;
+        std::vector<int16_t> samples = DecodeOgg(
+            std::string(TAMO_ASSET_DIR) + "/" + Text(66) + "/" + track.fileName, channels);
+        ASSERT_GT(channels, 0);
+        const std::size_t frames = samples.size() / channels;
+        ASSERT_GT(frames, 882u) << "shorter than 20 ms";
+        for (int c = 0; c < channels; ++c) {
+            auto at = [&](std::size_t frame) { return double(samples[frame * channels + c]); };
+            double seam = std::abs(at(0) - at(frames - 1));
+            EXPECT_LE(seam, limit)
+                << "channel " << c << ": a step of " << seam << " where the end meets the start";
+        }
+        ++pieces;
+    }
+    EXPECT_EQ(pieces, 7) << "the title music, the jingle and five tracks";
 }
 
 }  // namespace
