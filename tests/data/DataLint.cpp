@@ -12,8 +12,25 @@
 
 namespace DataLint {
 
+namespace {
+std::string gDataRoot;
+}
+
+std::string DataFolder() {
+    return gDataRoot.empty() ? TamoTest::SourceDir() + "/data" : gDataRoot;
+}
+
+ScopedDataFolder::ScopedDataFolder(const std::string& folder) : previous_(gDataRoot) {
+    Texts();  // the real texts stay those of the source tree
+    gDataRoot = folder;
+}
+
+ScopedDataFolder::~ScopedDataFolder() {
+    gDataRoot = previous_;
+}
+
 std::string ReadData(const std::string& relative) {
-    std::ifstream in(TamoTest::SourceDir() + "/data/" + relative, std::ios::binary);
+    std::ifstream in(DataFolder() + "/" + relative, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -101,9 +118,9 @@ void ForEachKeyLine(const std::string& relative, std::vector<std::string>& probl
 
 namespace {
 
-// Opens a file of the source tree's data/ folder as the game opens its files.
+// Opens a file of the data folder as the game opens its files.
 Tamo::ArchiveFileHandle* OpenData(const std::string& relative) {
-    return Tamo::gPakInterface->Open(TamoTest::SourceDir() + "/data/" + relative, "r");
+    return Tamo::gPakInterface->Open(DataFolder() + "/" + relative, "r");
 }
 
 // Texts first..end - 1 read by the game's own text-file reader into the game's table;
@@ -125,7 +142,9 @@ void ReadTextFile(const std::string& name, int first, int end, TextTable& table)
         table.texts[n] = HovText::gTextTable[n];
 }
 
-TextTable LoadTexts() {
+}  // namespace
+
+TextTable ReadTexts() {
     TextTable table;
     std::string bytes = ReadData("texts/builtin.txt");
     if (bytes.find('\r') != std::string::npos)
@@ -153,10 +172,8 @@ TextTable LoadTexts() {
     return table;
 }
 
-}  // namespace
-
 const TextTable& Texts() {
-    static const TextTable table = LoadTexts();
+    static const TextTable table = ReadTexts();
     return table;
 }
 

@@ -23,7 +23,21 @@ inline constexpr int kTextCount = 560;
 inline constexpr int kBuiltInCount = 240;
 inline constexpr int kLongestName = 31;
 
-// Reads a file of the source tree's data/ folder, or an empty text.
+// The folder the data files are read from: the source tree's data/, or while a
+// ScopedDataFolder lives, the copy it names (a test's broken copy).
+std::string DataFolder();
+class ScopedDataFolder {
+public:
+    explicit ScopedDataFolder(const std::string& folder);
+    ~ScopedDataFolder();
+    ScopedDataFolder(const ScopedDataFolder&) = delete;
+    ScopedDataFolder& operator=(const ScopedDataFolder&) = delete;
+
+private:
+    std::string previous_;
+};
+
+// Reads a file of the data folder, or an empty text.
 std::string ReadData(const std::string& relative);
 // Splits at LF; the last line may lack its LF.
 std::vector<std::string> Lines(const std::string& text);
@@ -38,6 +52,8 @@ struct TextTable {
     std::vector<std::string> problems;
 };
 const TextTable& Texts();
+// The same, read again from the data folder now (for broken copies).
+TextTable ReadTexts();
 inline const std::string& Text(int n) {
     return Texts().texts[n];
 }

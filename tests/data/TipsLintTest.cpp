@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -263,6 +264,26 @@ TEST_F(TipsLint, EveryTipIsReadLaidOutAndFitsTheScreen) {
             EXPECT_TRUE(summary) << "no always-shown summary on trigger 50";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A broken copy of a tip file fails with the lint's message: a tip left open at the end.
+TEST(TipsLintBroken, AnOpenTipIsFound) {
+    TamoTest::TempHome home;
+    std::string folder = home.Path("data");
+    std::filesystem::copy(DataLint::DataFolder(), folder, std::filesystem::copy_options::recursive);
+    std::string bytes = DataLint::ReadData("tips/tips1.txt");
+    std::size_t end = bytes.rfind("End=");
+    ASSERT_NE(end, std::string::npos);
+    TamoTest::WriteWholeFile(folder + "/tips/tips1.txt", bytes.substr(0, end));
+    DataLint::ScopedDataFolder broken(folder);
+    std::vector<std::string> problems;
+    ReadTips(1, problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "tips/tips1.txt: the last tip is not closed");
 }
 
 }  // namespace
