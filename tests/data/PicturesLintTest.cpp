@@ -218,6 +218,12 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
                            n),
                          20, 20, -40, -40, kWhite});
     areas.push_back({P(57, 62), 0, 440, 800, 60, kWhite});
+    // The title screen's player name, opponents' line and version line; the menus'
+    // backdrop under the options, levels and menu screens' white texts.
+    areas.push_back({P(113, 114), 124, 140, 200, 20, kWhite});
+    areas.push_back({P(113, 114), 124, 255, 200, 18, kWhite});
+    areas.push_back({P(113, 114), 610, 474, 170, 14, kWhite});
+    areas.push_back({FormatText(Text(109), {Text(110)}), 0, 0, 0, 0, kWhite});
     areas.push_back({FormatText(Text(229), {Text(226)}), 6, 2, 62, 14, kBlack});
     // The table: the status box, the black title over it, the goal lines and the opponents'
     // line in the bottom strip.

@@ -884,12 +884,17 @@ bool Popup(Context& c, const std::string& relative, int w, int h, Rgb fill) {
 
 bool Menus(Context& c) {
     std::string menus = T(c.in, 110);
-    if (!Backdrop(c, Num(T(c.in, 109), menus, 0), 4242u, 0.35))
+    if (!Backdrop(c, Num(T(c.in, 109), menus, 0), 4242u, 0.4))
         return false;
     Canvas title(800, 600);
     Garden(title.cr, 800, 600, 99u);
+    // The player's board: the screen writes the name, the portrait and the opponents'
+    // line in white over it and sets its six buttons on it; the version line has a strip
+    // of its own. The logo stands clear of both.
+    Panel(title.cr, 92, 128, 266, 302, 12, Pal::Deep, Pal::Bark, 0.88);
+    Panel(title.cr, 604, 470, 180, 22, 4, Pal::Deep, Pal::Bark, 0.85);
     Rgb outline = Pal::Hedge;
-    Words(title.cr, c.faces.serifBold, 120, T(c.in, 8), 400, 170, Pal::Cream, Align::Centre,
+    Words(title.cr, c.faces.serifBold, 120, T(c.in, 8), 580, 190, Pal::Cream, Align::Centre,
           &outline);
     if (!c.Save(title, PathOf(c.in, 113, T(c.in, 114)), true))
         return false;
