@@ -231,8 +231,24 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
     areas.push_back({P(230, 231), 200, 6, 400, 18, kBlack});
     areas.push_back({P(230, 231), 120, 556, 224, 28, kBlack});
     areas.push_back({P(230, 231), 20, 564, 96, 14, kBlack});
-    for (int L = 1; L <= 10; ++L)
-        areas.push_back({F(220, 219, L), 6, 104, 88, 29, kBlack});
+    // Score cards: the score lines, each bed's tile (key 166) and its three counters
+    // (key 165, 12 x 18 each), on the normal and the all-covered card.
+    for (int L = 1; L <= 10; ++L) {
+        DataLint::LevelFile file = DataLint::ReadLevel(L);
+        const HovLevel& level = *file.level;
+        for (int format : {220, 221}) {
+            areas.push_back({F(format, 219, L), 6, 104, 88, 29, kBlack});
+            for (int c = 0; c < level.GetCategoryCount(); ++c) {
+                const int* place = level.GetScoreCardPlaces(c);
+                areas.push_back({F(format, 219, L), place[0] + 2, place[1] + 2, place[2] - 4,
+                                 place[3] - 4, kBlack});
+                for (int k = 0; k < 3; ++k) {
+                    const int* point = level.GetScoreCardLayout() + 6 * c + 2 * k;
+                    areas.push_back({F(format, 219, L), point[0], point[1], 12, 18, kBlack});
+                }
+            }
+        }
+    }
     for (const Area& area : areas) {
         SCOPED_TRACE(area.path);
         std::unique_ptr<Tamo::ImageLib::Image> image = LoadPicture(area.path);

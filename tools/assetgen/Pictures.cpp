@@ -600,7 +600,13 @@ bool ScoreCards(Context& c) {
                 Set(cr, Pal::Bark, 0.6);
                 cairo_set_line_width(cr, 1);
                 cairo_stroke(cr);
-                BedIcon(cr, int(cat), r[0] + r[2] - 8, r[1] + r[3] - 10, 5.5, Pal::Bed[cat], 0);
+                // The bed's icon as a faint watermark: the counters are written in black
+                // over the tile.
+                cairo_push_group(cr);
+                BedIcon(cr, int(cat), r[0] + r[2] / 2.0, r[1] + r[3] / 2.0 - 3, 7, Pal::Bed[cat],
+                        0);
+                cairo_pop_group_to_source(cr);
+                cairo_paint_with_alpha(cr, 0.3);
             }
             std::string format = T(c.in, full ? 221 : 220);
             if (!c.Save(card, Num(format, T(c.in, 219), int(L + 1))))
