@@ -1139,9 +1139,10 @@ bool Splash(Context& c) {
         if (!c.Save(loading, PathOf(c.in, 57, T(c.in, file)), true))
             return false;
     }
-    // The bar: a left cap of 8, column 9 stretched, a right cap of 7.
+    // The bar: a left cap of 8, column 9 stretched, a right cap of 7; leaf green, as gold
+    // is kept for prizes and awards, and lit from above so the stretched column matches.
     Canvas bar(20, 18);
-    Panel(bar.cr, 0, 0, 20, 18, 4, Pal::Gold);
+    Panel(bar.cr, 0, 0, 20, 18, 4, Pal::Leaf, Pal::Bark, 1.0, 0.0);
     return c.Save(bar, PathOf(c.in, 57, T(c.in, 63)));
 }
 
