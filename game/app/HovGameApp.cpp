@@ -112,6 +112,10 @@ HovGameApp::HovGameApp() {
         HovLevel::FreeImages();
         HovLevel::FreeLevels();
     };
+    loaders[HovLoader::Awards].load = [this] { return HovAwardsScreen::LoadClassResources(*this); };
+    loaders[HovLoader::Awards].free = [] { HovAwardsScreen::FreeClassResources(); };
+    loaders[HovLoader::Tutorial].load = [this] { return HovTutorial::LoadResources(*this); };
+    loaders[HovLoader::Tutorial].free = [] { HovTutorial::FreeResources(); };
 }
 
 HovGameApp::~HovGameApp() {
@@ -180,6 +184,18 @@ bool HovGameApp::LoadProfile(HovProfile* profile) {
 
 // ---- Fonts, pictures, stamps ----
 
+Tamo::Image* HovGameApp::GetTablePicture(int textNumber) const {
+    if (textNumber == HovTexts::kPalettePicture)
+        return palettePicture;
+    int i = textNumber - HovTexts::kFirstTablePicture;
+    return i >= 0 && i < 8 ? tablePictures[i] : nullptr;
+}
+
+Tamo::SoundInstance* HovGameApp::CreateSoundInstance(int id) {
+    return soundManager != nullptr ? soundManager->CreateInstance(static_cast<uint32_t>(id))
+                                   : nullptr;
+}
+
 std::string HovGameApp::FontFileName(int textNumber) {
     return FormatText(HovTexts::kPathFormat, GetString(HovTexts::kFontFolder),
                       GetString(textNumber));
@@ -189,6 +205,14 @@ Tamo::ImageFont* HovGameApp::GetFont(int textNumber) const {
     if (textNumber < HovTexts::kFirstFont || textNumber > HovTexts::kLastFont)
         return nullptr;
     return fonts[textNumber - HovTexts::kFirstFont].get();
+}
+
+Tamo::Font* HovGameApp::GetToolTipFont() const {
+    return defaultFont;
+}
+
+std::string HovGameApp::GetToolTipHeading(int number) const {
+    return GetString(HovTexts::kFirstToolTipHeading + number);
 }
 
 void HovGameApp::Fail(const std::string& message) {

@@ -3,6 +3,8 @@
 // application implements it; nothing below game/app sees the application itself.
 #include <string>
 
+#include "game/widgets/HovToolTipHost.h"
+
 namespace Tamo {
 class Buffer;
 class DeletableObject;
@@ -15,7 +17,9 @@ class Rect;
 class HovBoard;
 class HovLevel;
 
-class HovGameHost {
+// The tool tips' part (font, headings, drawing-area size) comes first: the card
+// table and the screens hand this host to their tool-tip base.
+class HovGameHost : public HovToolTipHost {
 public:
     // The application's error box (captioned by the framework's fatal-error text);
     // returns once it is closed. Any thread.

@@ -20,3 +20,4 @@ HovLevel* gActiveLevel = nullptr;
 uint8_t TipShownFlags[kTipTriggerCount] = {};
 
 int LevelTabPulse = 0;
+int LevelTabPulseStep = -1;

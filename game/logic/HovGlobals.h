@@ -25,5 +25,7 @@ extern HovLevel* gActiveLevel;
 inline constexpr int kTipTriggerCount = 200;
 extern uint8_t TipShownFlags[kTipTriggerCount];
 
-// The levels screen's pulse (0..255) that the level tabs read.
+// The levels screen's pulse (0..255) that the level tabs read, and its direction
+// (+1 or -1).
 extern int LevelTabPulse;
+extern int LevelTabPulseStep;

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
 #include "game/app/HovScreenProtocol.h"
@@ -22,6 +26,7 @@
 #include "game/screens/HovNewAwardScreen.h"
 #include "game/screens/HovOptionsScreen.h"
 #include "game/screens/HovPlayerScreen.h"
+#include "game/screens/HovScreenParts.h"
 #include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
 #include "tests/support/TempHome.h"
@@ -31,7 +36,32 @@ namespace {
 class TestGameApp : public HovGameApp {
 public:
     void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
+    // Pictures from the generated assets, but for the names in `missing`.
+    Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool scanAlpha,
+                                     bool lookForAlpha) override {
+        if (missing.count(fileName) != 0)
+            return nullptr;
+        return HovGameApp::LoadGameImage(std::string(TAMO_ASSET_DIR) + "/" + fileName, scanAlpha,
+                                         lookForAlpha);
+    }
+    // What the screens need of loading: the generated fonts and the button pictures.
+    void LoadScreenResources() {
+        for (int n = HovTexts::kFirstFont; n <= HovTexts::kLastFont; ++n)
+            fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
+                this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
+                          GetString(n));
+        palettePicture =
+            LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
+                                     GetString(HovTexts::kPalettePicture)),
+                          true, true);
+        for (int i = 0; i < 8; ++i)
+            tablePictures[i] =
+                LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
+                                         GetString(HovTexts::kFirstTablePicture + i)),
+                              true, true);
+    }
     std::vector<std::string> boxes;
+    std::set<std::string> missing;
 };
 
 TEST(Stamps, TheLineMustBeLongEnoughAndHoldTheStampWhereExpected) {
@@ -182,10 +212,6 @@ TEST(ScreenProtocol, AFailedInitHidesTheScreenAgain) {
 
 class GameAppTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        HovTitleScreen::initSucceeds = true;
-        HovOptionsScreen::initSucceeds = true;
-    }
     TamoTest::TempHome home;
     TestGameApp app;
 };
@@ -249,7 +275,10 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
         app.AppActivated();
     EXPECT_EQ(PauseCounter, 0);
 
+    app.LoadScreenResources();
     app.ShowMenuScreen(true);
+    ASSERT_NE(app.GetMenuScreen(), nullptr);
+    ASSERT_TRUE(app.boxes.empty()) << app.boxes.front();
     app.ShowOptionsScreen(true);
     EXPECT_EQ(PauseCounter, 2);
     EXPECT_TRUE(app.IsAnyScreenOpen());
@@ -259,7 +288,8 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
     app.ShowMenuScreen(false);
     EXPECT_EQ(PauseCounter, 0);
 
-    HovOptionsScreen::initSucceeds = false;
+    // Options whose background is missing: shown and hidden again, the count as it was.
+    app.missing = {FormatText(109, GetString(110))};
     app.ShowOptionsScreen(true);
     EXPECT_EQ(app.GetOptionsScreen(), nullptr);
     EXPECT_EQ(PauseCounter, 0);
@@ -267,12 +297,49 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
     EXPECT_EQ(PauseCounter, 0);
 }
 
+TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
+    app.LoadScreenResources();
+    const std::string menu = HovScreenParts::PicturePath(235, 236);
+    const std::string quit = HovScreenParts::PicturePath(237, 238);
+    const std::string credits = FormatText(182, GetString(181), 2);
+    app.missing = {menu, quit, credits};
+    struct Case {
+        std::string path;
+        std::function<void(bool)> show;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {menu, [&](bool on) { app.ShowMenuScreen(on); }, [&] { return app.GetMenuScreen(); }},
+        {quit, [&](bool on) { app.ShowQuitScreen(on); }, [&] { return app.GetQuitScreen(); }},
+        {credits, [&](bool on) { app.ShowCreditsScreen(on); },
+         [&] { return app.GetCreditsScreen(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        app.boxes.clear();
+        c.show(true);
+        EXPECT_FALSE(c.shown());
+        EXPECT_EQ(app.boxes, std::vector<std::string>{FormatText(4, c.path)});
+        EXPECT_EQ(PauseCounter, 0);
+        // The next pause still pauses.
+        app.AppDeactivated();
+        EXPECT_EQ(PauseCounter, 1);
+        app.AppActivated();
+    }
+}
+
 TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
+    app.LoadScreenResources();
     app.ResourcesLoadedEarly();
     HovTutorial* overlay = app.GetTipOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(app.IsAnyScreenOpen());
     app.ShowTitleScreen(true);
+    ASSERT_NE(app.GetTitleScreen(), nullptr);
+    // Without a current profile, and without an empty slot for a new one, the title
+    // opens the profiles list.
+    EXPECT_NE(app.GetProfilesScreen(), nullptr);
+    app.ShowProfilesScreen(false);
     EXPECT_FALSE(app.IsAnyScreenOpen());
 
     // Without a current profile the highlight is 30 wide.
@@ -302,9 +369,12 @@ TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
 }
 
 TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {
-    HovTitleScreen::initSucceeds = false;
+    app.LoadScreenResources();
+    const std::string background = HovScreenParts::PicturePath(113, 114);
+    app.missing = {background};
     app.ShowTitleScreen(true);
     EXPECT_EQ(app.GetTitleScreen(), nullptr);
+    EXPECT_EQ(app.boxes, std::vector<std::string>{FormatText(4, background)});
     EXPECT_TRUE(app.shuttingDown);
 }
 
@@ -353,6 +423,7 @@ TEST_F(GameAppTest, AGameOnTheSameLevelLoadsNothingAndAnotherLevelReloads) {
     }
     HovLevel one(0);
     HovLevel two(1);
+    app.LoadScreenResources();
     app.ShowTitleScreen(true);
     app.ShowLevelsScreen(true);
     ASSERT_TRUE(app.StartGame(&one));
@@ -392,6 +463,7 @@ TEST_F(GameAppTest, ALevelWhosePicturesDoNotLoadLeavesNoLevelAndKeepsTheMenus) {
     bool laterLoaded = false;
     app.loaders[HovLoader::BonusLevel].load = [&] { return laterLoaded = true; };
     HovLevel one(0);
+    app.LoadScreenResources();
     app.ShowTitleScreen(true);
     app.ShowLevelsScreen(true);
     EXPECT_FALSE(app.StartGame(&one));

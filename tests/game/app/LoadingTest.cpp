@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/util/StringHelpers.h"
 #include "game/app/HovGameApp.h"
 #include "game/logic/HovBonusCard.h"
@@ -24,6 +26,7 @@
 #include "game/logic/TextTable.h"
 #include "game/screens/HovSplashScreen.h"
 #include "game/screens/HovTitleScreen.h"
+#include "game/widgets/HovToolTipScreen.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/system/Thread.h"
@@ -132,6 +135,11 @@ TEST_F(LoadingTest, StartUpLoadingAndHandOverReachTheTitle) {
     EXPECT_EQ(a.buttonLabelFont, a.GetFont(HovTexts::kButtonFont));
     EXPECT_EQ(a.toolTipFont, a.GetFont(HovTexts::kDefaultFont));
     EXPECT_NE(a.palettePicture, nullptr);
+    // The tool-tip box's pictures, kept in palette form.
+    ASSERT_NE(HovToolTipScreen::TipFrameImage, nullptr);
+    ASSERT_NE(HovToolTipScreen::TipFillImage, nullptr);
+    EXPECT_TRUE(HovToolTipScreen::TipFrameImage->HasPalette());
+    EXPECT_TRUE(HovToolTipScreen::TipFillImage->HasPalette());
     for (Tamo::MemoryImage* picture : a.tablePictures)
         EXPECT_NE(picture, nullptr);
     // Every listed track and the jingle, loaded on the loading thread.
