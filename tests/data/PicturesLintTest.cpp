@@ -225,6 +225,10 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
     areas.push_back({P(113, 114), 610, 474, 170, 14, kWhite});
     areas.push_back({FormatText(Text(109), {Text(110)}), 0, 0, 0, 0, kWhite});
     areas.push_back({FormatText(Text(229), {Text(226)}), 6, 2, 62, 14, kBlack});
+    // The results' place labels: centred 116 pixels right of the frame's left edge, from
+    // 25 pixels below its top, as far as the frame reaches.
+    for (int file : {189, 190})
+        areas.push_back({P(187, file), 96, 25, 31, 16, kBlack});
     // The table: the status box, the black title over it, the goal lines and the opponents'
     // line in the bottom strip.
     areas.push_back({P(230, 231), 160, 254, 300, 16, kBlack});
