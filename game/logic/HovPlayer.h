@@ -8,8 +8,9 @@
 #include "framework/widgets/Widget.h"
 
 namespace Tamo {
+class Font;
 class Image;
-}
+}  // namespace Tamo
 
 class HovBoard;
 class HovBonusCard;
@@ -23,6 +24,11 @@ public:
     // The human seat is kind 2; computer seats are kinds 0 and 1.
     static constexpr int kHumanKind = 2;
 
+    // The seats' name font (text 25) and name-plate picture, loaded with the seats;
+    // the results screen draws the names with them.
+    static inline Tamo::Font* NameFont = nullptr;
+    static inline Tamo::Image* NamePlatePicture = nullptr;
+
     HovPlayer() = default;
     HovPlayer(int seatIndex, int kind, const std::string& name);
 
@@ -33,6 +39,8 @@ public:
     // The seat's owner mark, drawn above the cards it played into projects; none yet.
     Tamo::Image* GetOwnerMark() const { return nullptr; }
     HovScoreCard* GetScoreCard() const { return ScoreCard; }
+    Tamo::Image* GetPortrait() const { return Portrait; }
+    int GetScore() const { return Score; }
     HovBonusCardList* GetPendingBonusPile() const { return PendingPile; }
     int GetHandCount() const;
 
@@ -62,4 +70,6 @@ public:
     HovBonusCardList* PendingPile = nullptr;
     HovBonusCardList* SecondPile = nullptr;
     HovScoreCard* ScoreCard = nullptr;
+    Tamo::Image* Portrait = nullptr;
+    int Score = 0;
 };

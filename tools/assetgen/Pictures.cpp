@@ -1090,10 +1090,16 @@ bool Splash(Context& c) {
         Garden(loading.cr, 800, 600, 62u);
         Words(loading.cr, c.faces.serifBold, 110, T(c.in, 8), 400, 250, Pal::Cream, Align::Centre,
               &outline);
-        // The bar and status line lie on a calm dark band.
-        cairo_rectangle(loading.cr, 0, 436, 800, 70);
-        Set(loading.cr, Pal::Hedge, 0.9);
-        cairo_fill(loading.cr);
+        if (file == 62) {
+            // The bar and status line lie on a calm dark band.
+            cairo_rectangle(loading.cr, 0, 436, 800, 70);
+            Set(loading.cr, Pal::Hedge, 0.9);
+            cairo_fill(loading.cr);
+        } else {
+            // The closing picture has no bar: the fair opens.
+            Words(loading.cr, c.faces.serifBold, 40, "Welcome to the garden fair", 400, 470,
+                  Pal::Cream, Align::Centre, &outline);
+        }
         if (!c.Save(loading, PathOf(c.in, 57, T(c.in, file)), true))
             return false;
     }
