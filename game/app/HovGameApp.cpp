@@ -120,6 +120,8 @@ HovGameApp::HovGameApp() {
         HovLevel::FreeImages();
         HovLevel::FreeLevels();
     };
+    loaders[HovLoader::Awards].load = [this] { return HovAwardsScreen::LoadClassResources(*this); };
+    loaders[HovLoader::Awards].free = [] { HovAwardsScreen::FreeClassResources(); };
     loaders[HovLoader::Tutorial].load = [this] { return HovTutorial::LoadResources(*this); };
     loaders[HovLoader::Tutorial].free = [] { HovTutorial::FreeResources(); };
 }

@@ -9,9 +9,6 @@ namespace {
 constexpr int kCreditsFolder = 181;
 constexpr int kCreditsFormat = 182;
 constexpr int kButtonTop = 451;
-// The page button's right edge and the close button's left edge.
-constexpr int kPageButtonRight = 395;
-constexpr int kCloseButtonLeft = 405;
 constexpr int kCloseLabel = 289;
 constexpr int kSecondPageLabel = 291;
 constexpr int kFirstPageLabel = 290;
@@ -46,12 +43,8 @@ bool HovCreditsScreen::Init() {
         return false;
     const int w = pictures[0]->Width();
     SetBounds((host->DrawingAreaWidth() - w) / 2, 0, w, pictures[0]->Height());
-    using HovScreenParts::kBigButton;
-    closeButton = HovScreenParts::MakeButton(*host, 0, this, kBigButton, GetString(kCloseLabel),
-                                             kCloseButtonLeft, kButtonTop);
-    pageButton = HovScreenParts::MakeButton(
-        *host, 1, this, kBigButton, "",
-        kPageButtonRight - HovScreenParts::ButtonWidth(*host, kBigButton), kButtonTop);
+    HovScreenParts::MakePageButtons(*host, this, GetString(kCloseLabel), kButtonTop, closeButton,
+                                    pageButton);
     LabelPageButton();
     AddChild(closeButton);
     AddChild(pageButton);
@@ -60,11 +53,7 @@ bool HovCreditsScreen::Init() {
 
 void HovCreditsScreen::Shutdown() {
     RemoveAllChildren(false, false);
-    for (Tamo::ButtonWidget** button : {&closeButton, &pageButton}) {
-        if (*button != nullptr && host != nullptr)
-            host->DeleteLater(*button);
-        *button = nullptr;
-    }
+    HovScreenParts::ReleaseButtons(host, {&closeButton, &pageButton});
     FreeResources();
 }
 

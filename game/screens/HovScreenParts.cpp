@@ -48,6 +48,24 @@ Tamo::ButtonWidget* MakeButton(HovScreenHost& host, int id, Tamo::ButtonListener
     return button;
 }
 
+void MakePageButtons(HovScreenHost& host, Tamo::ButtonListener* listener,
+                     const std::string& closeLabel, int top, Tamo::ButtonWidget*& closeButton,
+                     Tamo::ButtonWidget*& pageButton) {
+    constexpr int kCloseButtonLeft = 405;
+    constexpr int kPageButtonRight = 395;
+    closeButton = MakeButton(host, 0, listener, kBigButton, closeLabel, kCloseButtonLeft, top);
+    pageButton = MakeButton(host, 1, listener, kBigButton, "",
+                            kPageButtonRight - ButtonWidth(host, kBigButton), top);
+}
+
+void ReleaseButtons(HovScreenHost* host, std::initializer_list<Tamo::ButtonWidget**> buttons) {
+    for (Tamo::ButtonWidget** button : buttons) {
+        if (*button != nullptr && host != nullptr)
+            host->DeleteLater(*button);
+        *button = nullptr;
+    }
+}
+
 int ButtonWidth(HovScreenHost& host, int kind) {
     Tamo::Image* normal = host.GetTablePicture(kind);
     return normal != nullptr ? normal->Width() : 0;

@@ -1,6 +1,7 @@
 #pragma once
 // What the menu screens build alike: their picture paths and pictures, their
 // buttons, and the pop-ups' veil over what lies behind them.
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,13 @@ bool LoadPictureOnce(HovScreenHost& host, std::unique_ptr<Tamo::MemoryImage>& pi
 // The caller owns it and hands it to DeleteLater when its screen closes.
 Tamo::ButtonWidget* MakeButton(HovScreenHost& host, int id, Tamo::ButtonListener* listener,
                                int kind, const std::string& label, int x, int y);
+// A paged screen's big buttons at height top: close (id 0) with its left edge at
+// 405 and the unlabelled page button (id 1) with its right edge at 395.
+void MakePageButtons(HovScreenHost& host, Tamo::ButtonListener* listener,
+                     const std::string& closeLabel, int top, Tamo::ButtonWidget*& closeButton,
+                     Tamo::ButtonWidget*& pageButton);
+// Hands each button to the host's deletion (when there is a host) and clears it.
+void ReleaseButtons(HovScreenHost* host, std::initializer_list<Tamo::ButtonWidget**> buttons);
 // The width of the kind's normal picture, 0 while it is not loaded.
 int ButtonWidth(HovScreenHost& host, int kind);
 // Greys and disables the button, or gives it back its white label.

@@ -1,33 +1,20 @@
 #include "game/screens/HovTutorial.h"
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
-#include "game/logic/TextTable.h"
+#include "game/screens/HovClassPicture.h"
+#include "game/screens/HovScreenParts.h"
 
-namespace {
-
-// One class picture: loaded with alpha, kept in palette form.
-bool LoadTipPicture(HovGameHost& host, int fileText, Tamo::MemoryImage*& picture) {
-    const std::string path =
-        FormatText(HovTexts::kPathFormat, GetString(HovTexts::kTipFolder), GetString(fileText));
-    delete picture;
-    picture = host.LoadGameImage(path, true, true);
-    host.AdvanceLoadProgress();
-    if (picture == nullptr) {
-        host.ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, path));
-        return false;
-    }
-    picture->ConvertToPalette();
-    return true;
-}
-
-}  // namespace
-
-bool HovTutorial::LoadResources(HovGameHost& gameHost) {
-    bool good = LoadTipPicture(gameHost, HovTexts::kTipFramePicture, TipFrameImage);
+bool HovTutorial::LoadResources(HovScreenHost& screenHost) {
+    using HovScreenParts::PicturePath;
+    bool good =
+        LoadClassPicture(screenHost, PicturePath(HovTexts::kTipFolder, HovTexts::kTipFramePicture),
+                         true, TipFrameImage);
     // The second is tried even when the first is missing.
-    good = LoadTipPicture(gameHost, HovTexts::kTipFillPicture, TipFillImage) && good;
+    good =
+        LoadClassPicture(screenHost, PicturePath(HovTexts::kTipFolder, HovTexts::kTipFillPicture),
+                         true, TipFillImage) &&
+        good;
     ResetTipShownFlags();
     return good;
 }

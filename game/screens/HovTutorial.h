@@ -20,7 +20,7 @@ public:
     // The class pictures (the tip frame and fill, in palette form), one load step
     // each; a missing one shows text 4 with its path and makes the result false.
     // Ends by clearing TipShownFlags. Loading thread.
-    static bool LoadResources(HovGameHost& gameHost);
+    static bool LoadResources(HovScreenHost& screenHost);
     static void FreeResources();
 
     bool Init() { return initSucceeds; }

@@ -44,12 +44,13 @@ public:
         return HovGameApp::LoadGameImage(std::string(TAMO_ASSET_DIR) + "/" + fileName, scanAlpha,
                                          lookForAlpha);
     }
-    // What the pop-ups need of loading: the text font and the button pictures.
+    // What the pop-ups and paged screens need of loading: their text fonts and the
+    // button pictures.
     void LoadPopupResources() {
-        const int n = HovTexts::kProfileListFont;
-        fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
-            this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
-                      GetString(n));
+        for (int n : {HovTexts::kProfileListFont, 28, 30})
+            fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
+                this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
+                          GetString(n));
         for (int i = 0; i < 8; ++i)
             tablePictures[i] =
                 LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
@@ -328,6 +329,7 @@ TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
 }
 
 TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
+    app.LoadPopupResources();
     app.ResourcesLoadedEarly();
     HovTutorial* overlay = app.GetTipOverlay();
     ASSERT_NE(overlay, nullptr);

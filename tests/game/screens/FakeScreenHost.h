@@ -18,6 +18,7 @@
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenHost.h"
 #include "tests/game/logic/FakeGameHost.h"
+#include "tests/game/logic/RepositoryData.h"
 #include "tests/support/DrawingFakes.h"
 
 namespace TamoTest {
@@ -56,8 +57,8 @@ public:
     explicit FakeScreenHost(std::string folder = "") : BasicFakeGameHost(std::move(folder)) {
         HovText::ClearTexts();
         HovText::BuildBuiltInTexts();
-        LoadTexts("startup.txt", HovTexts::kFirstStartupText, HovTexts::kFirstMainText);
-        LoadTexts("main.txt", HovTexts::kFirstMainText, HovText::kTextCount);
+        if (!LoadRepositoryTexts(*this))
+            boxes.push_back("no texts in " + RepositoryDataFolder());
         // The small and big buttons and the check box, at the generated sizes.
         for (int n = HovTexts::kPalettePicture; n <= 50; ++n)
             tablePictures[n] = std::make_unique<Picture>(n == 42  ? 52
@@ -183,17 +184,6 @@ public:
     bool awardComesUp = true;
 
 private:
-    // The repository's text files, as the archives carry them.
-    void LoadTexts(const std::string& name, int first, int end) {
-        std::string path = std::string(TAMO_TEXT_DIR) + "/" + name;
-        Tamo::ArchiveFileHandle* file = Tamo::gPakInterface->Open(path, "r");
-        if (file == nullptr) {
-            boxes.push_back("no " + path);
-            return;
-        }
-        HovText::LoadTextFile(file, path, *this, first, end);
-        Tamo::gPakInterface->Close(file);
-    }
     void Log(const std::string& screen, bool show, const std::string& extra = "") {
         log.push_back(screen + (show ? " on" : " off") + extra);
     }

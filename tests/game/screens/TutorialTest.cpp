@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/logic/TextTable.h"
-#include "tests/game/logic/FakeGameHost.h"
+#include "tests/game/screens/FakeScreenHost.h"
 
 namespace {
 
 class TutorialResources : public ::testing::Test {
 protected:
-    void SetUp() override { HovText::BuildBuiltInTexts(); }
     void TearDown() override { HovTutorial::FreeResources(); }
-    TamoTest::FakeGameHost host;
+    TamoTest::FakeScreenHost host;
 };
 
 TEST_F(TutorialResources, TheTipPicturesLoadInPaletteFormAndTheShownFlagsClear) {
