@@ -81,6 +81,7 @@ protected:
         profile->SetOpponentGroup(0);
         profile->SetGamesPlayed(0, 3);
         host.profile = profile.get();
+        host.deferDeletion = true;
         Tamo::SeedRandom(1);
     }
     void TearDown() override {
@@ -136,12 +137,15 @@ protected:
         manager.RemoveChild(board.get());
         host.board = nullptr;
         board.reset();
+        host.DeletePending();
     }
 
     // Runs the widget manager's update (the board and every widget on it).
     void Step(int updates = 1) {
-        for (int i = 0; i < updates; ++i)
+        for (int i = 0; i < updates; ++i) {
             manager.UpdateWidgets();
+            host.DeletePending();
+        }
     }
     // Updates until the condition holds; the count of updates, or -1 past the limit.
     template <class Condition>

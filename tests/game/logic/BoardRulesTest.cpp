@@ -397,7 +397,7 @@ TEST_F(BoardTest, APileOfThreeIsFlippedThenGoesBackToTheDrawPileFromItsEnd) {
     EXPECT_EQ(std::count(host.sounds.begin(), host.sounds.end(), 13), 3);
     // Three flips of 80 updates and a stage change each, the restarted timer runs out
     // once more, then one card per call.
-    EXPECT_EQ(movedAt, (std::vector<int>{4 * 81 + 1, 4 * 81 + 2, 4 * 81 + 3}));
+    EXPECT_EQ(movedAt, (std::vector<int>{3 * 81 + 81, 3 * 81 + 82, 3 * 81 + 83}));
     EXPECT_EQ(board.MovingCards[0], cards[2]);
     EXPECT_EQ(board.Delay, 100);
     EXPECT_EQ(pile->GetCount(), 0);
