@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -381,5 +383,40 @@ TEST_F(BoardTest, GamesPlayedStopCountingAtFifteen) {
         EXPECT_EQ(profile->GetGamesPlayed(0), std::min(before + 1, 15));
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Every shipped level, played by the interim turn from the deal to the saved records.
+class ShippedLevelGame : public TamoTest::BoardTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShippedLevelGame, RunsFromTheDealToTheSavedRecords) {
+    const int index = GetParam();
+    std::ifstream in(TamoTest::SourceDir() + "/data/levels/level" + std::to_string(index + 1) +
+                     ".txt");
+    ASSERT_TRUE(in);
+    std::ostringstream text;
+    text << in.rdbuf();
+    ReadLevelText(text.str(), index);
+    // Every rule in play: bonus cards, scoring and full-strength opponents.
+    level->SetProgress(level->GetCapacity());
+    profile->SetGamesPlayed(index, 0);
+    HovBoard& board = MakeBoard();
+    const int initial = board.InitialDrawCount;
+    ASSERT_GT(initial, 0);
+    const int updates = StepUntil([&] { return !host.savedProfiles.empty(); }, 400000);
+    ASSERT_GE(updates, 0) << "phase " << board.Phase << ", draw pile " << board.GetDrawPileCount();
+    EXPECT_TRUE(board.IsGameOver());
+    EXPECT_EQ(board.GetDrawPileCount(), 0);
+    EXPECT_EQ(host.resultsLog, (std::vector<std::string>{"results on"}));
+    for (int p = 0; p < 4; ++p)
+        EXPECT_NE(board.GetPlayerAtPlace(p), nullptr) << p;
+    EXPECT_NE(profile->GetLevelFlags(index) & 1, 0);
+    EXPECT_EQ(profile->GetGamesPlayed(index), 1);
+    EXPECT_LE(profile->GetBestScore(index), HovBoard::kRecordLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, ShippedLevelGame, ::testing::Range(0, 10));
 
 }  // namespace
