@@ -131,8 +131,9 @@ TEST_F(BoardTest, TheDealsRunRoundByRoundIntoTheTurns) {
         EXPECT_EQ(board.GetPlayer(s)->GetHandCount(), 2) << s;
         EXPECT_EQ(board.GetPlayer(s)->CountBonusCards(), 1) << s;
         // Computer cards lie face down.
-        if (s > 0)
+        if (s > 0) {
             EXPECT_TRUE(board.GetPlayer(s)->GetHandCard(0)->IsFaceDown());
+        }
     }
     // The turns began in the same update: the refill took its first card.
     EXPECT_EQ(board.GetDrawPileCount() + board.LowerRow->CountFilled() +

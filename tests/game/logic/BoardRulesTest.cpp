@@ -358,8 +358,9 @@ TEST_F(BoardTest, ACardRevealMarksAtStageFourAndChangesTheOwnerAtStageTwo) {
         ++calls;
         if (ownerChangedAt < 0 && card->GetOwner() == board.GetPlayer(2))
             ownerChangedAt = calls;
-        if (calls == 4 * 31 - 1)
+        if (calls == 4 * 31 - 1) {
             EXPECT_EQ(card->GetOwner(), board.GetPlayer(1));
+        }
     }
     // Six stages of 30 updates, each stage change one call.
     EXPECT_EQ(ownerChangedAt, 4 * 31);
@@ -403,6 +404,26 @@ TEST_F(BoardTest, APileOfThreeIsFlippedThenGoesBackToTheDrawPileFromItsEnd) {
     EXPECT_EQ(pile->GetCount(), 0);
     StepUntil([&] { return board.ProcessArrivedCards() == 0; }, 1000);
     EXPECT_EQ(board.GetDrawPileCount(), draw + 3);
+}
+
+// The moves and takes expect valid indexes and non-empty sources; callers check
+// the counts first, and a debug build stops at a caller that did not.
+TEST_F(BoardTest, BadTakesAndEmptySourcesAssertInDebug) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "asserts are compiled out";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    UseLevel();
+    HovBoard& board = MakeBoard();
+    EXPECT_DEATH(board.TakeDrawPileCard(board.GetDrawPileCount()), "draw pile index");
+    EXPECT_DEATH(board.TakeLowerRowCard(0), "empty lower-row slot");
+    EXPECT_DEATH(board.TakeUpperRowCard(3), "empty upper-row slot");
+    EXPECT_DEATH(board.GetOfferedCard(board.CountOfferedCards()), "offered card");
+    while (board.CountBonusStack() > 0)
+        host.DeleteLater(board.TopBonusCard());
+    EXPECT_DEATH(board.TopBonusCard(), "empty bonus stack");
+    EXPECT_DEATH(board.MoveCardToDiscard(nullptr), "");
+#endif
 }
 
 }  // namespace
