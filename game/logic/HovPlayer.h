@@ -40,7 +40,7 @@ public:
     bool IsHuman() const { return Kind == kHumanKind; }
     bool UsesLinearMultipliers() const { return LinearMultipliers; }
     int GetSeatIndex() const { return SeatIndex; }
-    // The seat's owner mark, drawn above the cards it played into projects; none yet.
+    // The seat's owner mark, drawn above the cards it played into projects.
     Tamo::Image* GetOwnerMark() const { return OwnerMark; }
     HovScoreCard* GetScoreCard() const { return ScoreCard; }
     Tamo::Image* GetPortrait() const { return Portrait; }
