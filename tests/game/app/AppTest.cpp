@@ -429,7 +429,8 @@ TEST_F(GameAppTest, ATipUpWhenTheLevelChangesOrTheProgramClosesGivesItsPauseBack
     // Left through the quit question, then the next level from the levels screen.
     app.EndGame();
     ASSERT_TRUE(app.StartGame(&two));
-    EXPECT_EQ(PauseCounter, 0);
+    // The old tip's pause is given back; the new table may raise a tip of its own.
+    EXPECT_EQ(PauseCounter, app.GetGameTutorial()->CurrentTip != nullptr ? 1 : 0);
     HovTutorial::ResetTipShownFlags();
     app.ShowTip(50);
     ASSERT_NE(app.GetGameTutorial()->CurrentTip, nullptr);
