@@ -141,7 +141,7 @@ TEST(SoundsLintBroken, EachFaultIsFound) {
     }
 }
 
-TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
+void CheckTracks() {
     std::vector<std::string> first = DataLint::ArchiveNames(Text(13));
     std::vector<std::string> second = DataLint::ArchiveNames(Text(14));
     for (const auto& [track, slot] : DataLint::ReadMusicList().tracks) {
@@ -165,6 +165,28 @@ TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
             EXPECT_TRUE(seconds >= 90 && seconds <= 150) << seconds;
         }
     }
+}
+
+TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
+    CheckTracks();
+}
+
+// A listed piece cut short (an effect in its file) fails the tracks check: the game
+// would seek past its end when it plays the listed length.
+TEST(SoundsLintBroken, AShortTrackIsFound) {
+    std::string file;
+    for (const auto& [track, slot] : DataLint::ReadMusicList().tracks)
+        if (slot == -1 && track.fileName.find(".ogg") != std::string::npos)
+            file = track.fileName;
+    ASSERT_FALSE(file.empty()) << "no listed Ogg track";
+    TamoTest::TempHome home;
+    std::filesystem::path copy = home.Path("assets/" + Text(66) + "/" + file);
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(DataLint::AssetPath(Text(73) + "/" + Text(91) + ".ogg"), copy);
+    DataLint::ScopedAssetOverlay broken(home.Path("assets"));
+    std::vector<std::string> failures = DataLint::FailuresOf(CheckTracks);
+    EXPECT_TRUE(DataLint::AnyHolds(failures, "the listed length passes the end of the piece"))
+        << failures.size() << " failures";
 }
 
 // The game's own loaders over the packed archives, from the program folder as the game
