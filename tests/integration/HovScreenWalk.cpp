@@ -141,6 +141,8 @@ protected:
     void TearDown() override {
         app.reset();
         Platform::Window::Shutdown();
+        // Every text the walk formatted was given the kinds its signature names.
+        EXPECT_EQ(TextsCalledWithOtherKinds(), std::vector<int>{});
     }
 
     // ---- Steps ----
