@@ -18,6 +18,7 @@
 #include "game/logic/HovCardList.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
@@ -69,6 +70,10 @@ HovGameApp::HovGameApp() {
 
     loaders[HovLoader::Profiles].load = [this] { return LoadProfiles(*this); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
+
+    // The seats' name font, portraits, owner marks and name plate.
+    loaders[HovLoader::Player].load = [this] { return HovPlayer::LoadResources(this); };
+    loaders[HovLoader::Player].free = [] { HovPlayer::FreeResources(); };
 
     // The cards, piles and bonus cards: their fixed pictures and the pile font on the
     // loading thread, a level's faces when a game starts on it.

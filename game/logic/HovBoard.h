@@ -37,6 +37,7 @@ public:
     // The shared pulse 0..255 that selection frames follow.
     int GetPulse() const { return Pulse; }
     bool IsBonusDealPhase() const { return Phase == 2; }
+    bool IsGameOver() const { return Phase == 4; }
     // The curves of a card reveal's tab; no reveal runs yet.
     float CardRevealScale() const { return 1.0f; }
     float CardRevealOffset() const { return 1.0f; }
