@@ -69,6 +69,14 @@ HovGameApp::HovGameApp() {
     SetSfxVolume(1.0);
 
     loaders[HovLoader::Profiles].load = [this] { return LoadProfiles(*this); };
+    loaders[HovLoader::SplashEarly].load = [this] {
+        return HovSplashScreen::LoadResources(this, true);
+    };
+    loaders[HovLoader::SplashLate].steps = HovSplashScreen::CountResources();
+    loaders[HovLoader::SplashLate].load = [this] {
+        return HovSplashScreen::LoadResources(this, false);
+    };
+    loaders[HovLoader::SplashLate].free = [] { HovSplashScreen::FreeResources(); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
 
     // The seats' name font, portraits, owner marks and name plate.
@@ -117,6 +125,10 @@ HovGameApp::HovGameApp() {
         HovLevel::FreeImages();
         HovLevel::FreeLevels();
     };
+    loaders[HovLoader::Awards].load = [this] { return HovAwardsScreen::LoadClassResources(*this); };
+    loaders[HovLoader::Awards].free = [] { HovAwardsScreen::FreeClassResources(); };
+    loaders[HovLoader::Tutorial].load = [this] { return HovTutorial::LoadResources(*this); };
+    loaders[HovLoader::Tutorial].free = [] { HovTutorial::FreeResources(); };
 }
 
 HovGameApp::~HovGameApp() {
@@ -185,6 +197,18 @@ bool HovGameApp::LoadProfile(HovProfile* profile) {
 
 // ---- Fonts, pictures, stamps ----
 
+Tamo::Image* HovGameApp::GetTablePicture(int textNumber) const {
+    if (textNumber == HovTexts::kPalettePicture)
+        return palettePicture;
+    int i = textNumber - HovTexts::kFirstTablePicture;
+    return i >= 0 && i < 8 ? tablePictures[i] : nullptr;
+}
+
+Tamo::SoundInstance* HovGameApp::CreateSoundInstance(int id) {
+    return soundManager != nullptr ? soundManager->CreateInstance(static_cast<uint32_t>(id))
+                                   : nullptr;
+}
+
 std::string HovGameApp::FontFileName(int textNumber) {
     return FormatText(HovTexts::kPathFormat, GetString(HovTexts::kFontFolder),
                       GetString(textNumber));
@@ -194,6 +218,14 @@ Tamo::ImageFont* HovGameApp::GetFont(int textNumber) const {
     if (textNumber < HovTexts::kFirstFont || textNumber > HovTexts::kLastFont)
         return nullptr;
     return fonts[textNumber - HovTexts::kFirstFont].get();
+}
+
+Tamo::Font* HovGameApp::GetToolTipFont() const {
+    return defaultFont;
+}
+
+std::string HovGameApp::GetToolTipHeading(int number) const {
+    return GetString(HovTexts::kFirstToolTipHeading + number);
 }
 
 void HovGameApp::Fail(const std::string& message) {
@@ -645,16 +677,26 @@ void HovGameApp::ShowQuitScreen(bool show) {
         PauseCounter);
 }
 
-void HovGameApp::ShowResultsScreen(bool show) {
-    HovScreenProtocol::Toggle(resultsScreen, show, *widgetManager, *this,
-                              [this] { return new HovResultsScreen(this, board); });
+bool HovGameApp::ShowResultsScreen(bool show) {
+    return HovScreenProtocol::Toggle(resultsScreen, show, *widgetManager, *this,
+                                     [this] { return new HovResultsScreen(this, board); });
 }
 
-void HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
+void HovGameApp::LeaveResults() {
+    if (board != nullptr && board->GetPendingAwardCount() > 0 && ShowNewAwardScreen(true, 0))
+        return;
+    // No announcement, or one that could not come up: the records are saved already.
+    EndGame();
+    ShowTitleScreen(true);
+    ShowLevelsScreen(true);
+    ShowResultsScreen(false);
+}
+
+bool HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
     using namespace HovScreenProtocol;
     if (!show) {
         Hide(newAwardScreen, *widgetManager, *this);
-        return;
+        return false;
     }
     if (newAwardScreen != nullptr) {
         // The next announcement replaces the last one, which has nothing to shut down.
@@ -662,7 +704,7 @@ void HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
         ScheduleDeletion(newAwardScreen);
         newAwardScreen = nullptr;
     }
-    Show(
+    return Show(
         newAwardScreen, *widgetManager, *this,
         [this, checkBits] { return new HovNewAwardScreen(this, board, checkBits); },
         [](HovNewAwardScreen* screen) { return screen->Init(); });

@@ -8,6 +8,10 @@
 #include "framework/widgets/Widget.h"
 #include "game/logic/HovGameHost.h"
 
+namespace Tamo {
+class Image;
+}  // namespace Tamo
+
 class HovBonusCard;
 class HovBonusCardList;
 class HovCardList;
@@ -60,6 +64,38 @@ public:
     // Whether the human may pick a category on the computer seats' score cards.
     void SetComputerScoreCardsEnabled(bool flag);
 
+    // The two sparkle pictures (cel grids of 10 rows by 19 columns): the first drawn
+    // tinted, the second additively.
+    static inline Tamo::Image* SparklePictures[2] = {nullptr, nullptr};
+
+    // ---- Results: what the results and new-award screens read ----
+    int GetEndTimer() const { return EndTimer; }
+    // The seat at final place n; none while the place is unrevealed.
+    HovPlayer* GetPlayerAtPlace(int n) const {
+        if (n < 0 || n >= kSeatCount || PlaceSeats[n] < 0)
+            return nullptr;
+        return GetPlayer(PlaceSeats[n]);
+    }
+    // The score at final place n; -1 while unrevealed.
+    int GetScoreAtPlace(int n) const {
+        if (n < 0 || n >= kSeatCount || PlaceSeats[n] < 0)
+            return -1;
+        return PlaceScores[n];
+    }
+    bool HumanWon() const { return humanWon; }
+    int GetProgressGained() const { return ProgressGained; }
+    int GetStartProgress() const { return StartProgress; }
+    int GetLevelCapacity() const { return LevelCapacity; }
+    int GetRecordScore() const { return RecordScore; }
+    int GetRecordMargin() const { return RecordMargin; }
+    int GetRecordFlags() const { return RecordFlags; }
+    int GetCompletionState() const { return Completion; }
+    int GetPendingAwardCount() const { return PendingAwards; }
+    void TakePendingAward() {
+        if (PendingAwards > 0)
+            --PendingAwards;
+    }
+
     HovPlayer* players[kSeatCount] = {};
     int CurrentSeat = 0;
     int Pulse = 0;
@@ -69,6 +105,19 @@ public:
     std::vector<HovBonusCard*> MovingBonusCards;
     int Delay = 0;
     std::string StatusText;
+    // Final places: seat index per place (-1 not yet revealed), scores best first.
+    int PlaceSeats[kSeatCount] = {-1, -1, -1, -1};
+    int PlaceScores[kSeatCount] = {};
+    int EndTimer = 0;
+    bool humanWon = false;
+    int ProgressGained = 0;
+    int StartProgress = 0;
+    int LevelCapacity = 0;
+    int RecordScore = -1;
+    int RecordMargin = -1;
+    int RecordFlags = 0;
+    int Completion = 0;
+    int PendingAwards = 0;
 
 private:
     [[maybe_unused]] HovGameHost* host;

@@ -3,6 +3,8 @@
 // application implements it; nothing below game/app sees the application itself.
 #include <string>
 
+#include "game/widgets/HovToolTipHost.h"
+
 namespace Tamo {
 class Buffer;
 class DeletableObject;
@@ -15,7 +17,9 @@ class Rect;
 class HovBoard;
 class HovLevel;
 
-class HovGameHost {
+// The tool tips' part (font, headings, drawing-area size) comes first: the card
+// table and the screens hand this host to their tool-tip base.
+class HovGameHost : public HovToolTipHost {
 public:
     // The application's error box (captioned by the framework's fatal-error text);
     // returns once it is closed. Any thread.
@@ -53,6 +57,11 @@ public:
     // Points the shown tip at a rectangle of the drawing area; centred: the pointer
     // aims at its middle.
     virtual void SetTipHighlight(const Tamo::Rect& rect, bool centred) = 0;
+    // Shows (or closes) the results over the ended game; true when it came up.
+    virtual bool ShowResultsScreen(bool show) = 0;
+    // The way on from the results: the first announcement when awards are pending
+    // and it opens, else the game ends and the title and levels screens come up.
+    virtual void LeaveResults() = 0;
 
 protected:
     ~HovGameHost() = default;

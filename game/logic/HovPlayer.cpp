@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kSeatNameFont = 25;
+constexpr int kNameFont = 25;
 constexpr int kSeatFolder = 226;
 constexpr int kPortraitFile = 227;
 constexpr int kOwnerMarkFile = 228;
@@ -57,10 +57,10 @@ void Release(Tamo::Widget* widget) {
 
 }  // namespace
 
-Tamo::Font* HovPlayer::SeatNameFont = nullptr;
+Tamo::Font* HovPlayer::NameFont = nullptr;
 Tamo::MemoryImage* HovPlayer::Portraits[kPortraitCount] = {};
 Tamo::MemoryImage* HovPlayer::OwnerMarks[kPortraitCount] = {};
-Tamo::MemoryImage* HovPlayer::NamePlate = nullptr;
+Tamo::MemoryImage* HovPlayer::NamePlatePicture = nullptr;
 int HovPlayer::PortraitWidth = 0;
 int HovPlayer::PortraitHeight = 0;
 
@@ -82,11 +82,11 @@ HovPlayer::~HovPlayer() {
 
 bool HovPlayer::LoadResources(HovGameHost* app) {
     bool result = true;
-    Tamo::ImageFont* font = app->GetFont(kSeatNameFont);
-    SeatNameFont = font;
+    Tamo::ImageFont* font = app->GetFont(kNameFont);
+    NameFont = font;
     // The profile reader trims names in it too.
     HovLookups::seatNameFont = font;
-    if (SeatNameFont == nullptr)
+    if (NameFont == nullptr)
         result = false;
     app->AdvanceLoadProgress();
     const std::string folder = GetString(kSeatFolder);
@@ -109,9 +109,9 @@ bool HovPlayer::LoadResources(HovGameHost* app) {
     }
     for (int i = 0; i < kPortraitCount; ++i)
         OwnerMarks[i] = load(FormatText(kOwnerMarkFile, folder, i + 1));
-    NamePlate = load(FormatText(kNamePlateFile, folder));
-    if (NamePlate != nullptr)
-        NamePlate->ConvertToPalette();
+    NamePlatePicture = load(FormatText(kNamePlateFile, folder));
+    if (NamePlatePicture != nullptr)
+        NamePlatePicture->ConvertToPalette();
     return result;
 }
 
@@ -123,9 +123,9 @@ void HovPlayer::FreeResources() {
         delete OwnerMarks[i];
         OwnerMarks[i] = nullptr;
     }
-    delete NamePlate;
-    NamePlate = nullptr;
-    SeatNameFont = nullptr;
+    delete NamePlatePicture;
+    NamePlatePicture = nullptr;
+    NameFont = nullptr;
     HovLookups::seatNameFont = nullptr;
 }
 
@@ -137,8 +137,8 @@ void HovPlayer::SetupPlayer(const std::string& name, HovBoard* board, int seatIn
                             bool novice, bool setMode, bool nameFlag) {
     Board = board;
     Name = name;
-    if (SeatNameFont != nullptr) {
-        while (!Name.empty() && SeatNameFont->StringWidth(Name) > kNameWidth)
+    if (NameFont != nullptr) {
+        while (!Name.empty() && NameFont->StringWidth(Name) > kNameWidth)
             Name.pop_back();
     }
     NameFlagText = GetString(nameFlag ? kNameFlagOn : kNameFlagOff);
@@ -263,7 +263,7 @@ HovCard* HovPlayer::TakeRowSlotCard(int n) {
 }
 
 int HovPlayer::GetScore() const {
-    return ScoreCard != nullptr ? ScoreCard->GetFinalScore() : 0;
+    return ScoreCard != nullptr ? ScoreCard->GetFinalScore() : Score;
 }
 
 void HovPlayer::SetActive(bool active) {
@@ -551,23 +551,23 @@ void HovPlayer::Draw(Tamo::Graphics& g) {
         }
     }
 
-    const int nameWidth = SeatNameFont != nullptr ? SeatNameFont->StringWidth(Name) : 0;
+    const int nameWidth = NameFont != nullptr ? NameFont->StringWidth(Name) : 0;
     const int t = nameWidth / 2 * 2;
     const int half = t / 2;
     const int xs = x0 - half;
-    if (NamePlate != nullptr) {
-        g.DrawImageRegion(NamePlate, xs + 31, y0 + 71, Tamo::Rect(0, 0, 6, 18));
-        g.DrawImageRegion(NamePlate, xs + 37, y0 + 71, Tamo::Rect(37 - half, 0, t, 18));
-        g.DrawImageRegion(NamePlate, x0 + half + 37, y0 + 71, Tamo::Rect(68, 0, 8, 18));
+    if (NamePlatePicture != nullptr) {
+        g.DrawImageRegion(NamePlatePicture, xs + 31, y0 + 71, Tamo::Rect(0, 0, 6, 18));
+        g.DrawImageRegion(NamePlatePicture, xs + 37, y0 + 71, Tamo::Rect(37 - half, 0, t, 18));
+        g.DrawImageRegion(NamePlatePicture, x0 + half + 37, y0 + 71, Tamo::Rect(68, 0, 8, 18));
     }
     if (lit) {
         g.SetColor(FrameColor());
         g.FillRect(xs + 32, y0 + 72, t + 10, 14);
     }
-    if (SeatNameFont != nullptr) {
-        g.SetFont(SeatNameFont);
+    if (NameFont != nullptr) {
+        g.SetFont(NameFont);
         g.SetColor(Tamo::Color(0, 0, 0));
-        g.DrawString(Name, xs + 37, y0 + 72 + SeatNameFont->Ascent());
+        g.DrawString(Name, xs + 37, y0 + 72 + NameFont->Ascent());
     }
 
     if (Highlight >= 1) {

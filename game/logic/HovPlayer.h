@@ -68,10 +68,11 @@ public:
     // false when any is missing (the rest still load).
     static bool LoadResources(HovGameHost* app);
     static void FreeResources();
-    static Tamo::Font* SeatNameFont;
+    // The results screen draws the names with the font and the plate too.
+    static Tamo::Font* NameFont;
     static Tamo::MemoryImage* Portraits[kPortraitCount];
     static Tamo::MemoryImage* OwnerMarks[kPortraitCount];
-    static Tamo::MemoryImage* NamePlate;
+    static Tamo::MemoryImage* NamePlatePicture;
     static int PortraitWidth;
     static int PortraitHeight;
 
@@ -113,6 +114,7 @@ public:
     HovCardArray* GetRow() const { return Row; }
     HovCard* TakeRowSlotCard(int n);
     HovScoreCard* GetScoreCard() const { return ScoreCard; }
+    // The score card's final score; a bare seat (no score card) answers Score.
     int GetScore() const;
     HovBonusCardList* GetPendingBonusPile() const { return PendingPile; }
     HovBonusCardList* GetSecondBonusPile() const { return SecondPile; }
@@ -246,6 +248,8 @@ public:
     unsigned SearchPosition = 0;
     float BestScore = 0.0f;
     MoveChoice BestChoices[3] = {};
+    // What a seat without a score card answers as its score.
+    int Score = 0;
 
 private:
     // Set up seats own their piles; a bare seat's piles belong to its test.

@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override {
         gActiveLevel = nullptr;
-        HovPlayer::SeatNameFont = nullptr;
+        HovPlayer::NameFont = nullptr;
         HovScoreCard::Host = nullptr;
         HovBonusCard::Host = nullptr;
         CardTest::TearDown();
@@ -90,7 +90,7 @@ TEST_F(PlayerTest, SetUpGivesEachKindOfSeatItsPilesInTheirPlaces) {
 
 TEST_F(PlayerTest, NamesAreCutToTheNamePlate) {
     TamoTest::FixedFont font{6, 12, 16};
-    HovPlayer::SeatNameFont = &font;
+    HovPlayer::NameFont = &font;
     struct Case {
         std::string name;
         std::string kept;
@@ -106,7 +106,7 @@ TEST_F(PlayerTest, NamesAreCutToTheNamePlate) {
         EXPECT_EQ(seat.GetName(), c.kept) << c.name;
     }
     TamoTest::FixedFont wide{31, 12, 16};
-    HovPlayer::SeatNameFont = &wide;
+    HovPlayer::NameFont = &wide;
     HovPlayer exact;
     exact.SetupPlayer("Jo", nullptr, 1, nullptr, nullptr, nullptr, nullptr, 0, false, false, false,
                       false, false);
@@ -301,7 +301,7 @@ TEST_F(PlayerTest, TheLoaderCountsFortyTwoStepsAndGoesOnPastAMissingPicture) {
     EXPECT_EQ(HovPlayer::PortraitWidth, 74);
     EXPECT_EQ(HovPlayer::PortraitHeight, 66);  // the last portrait's size
     EXPECT_EQ(HovLookups::Portrait(3), HovPlayer::Portraits[3]);
-    ASSERT_NE(HovPlayer::NamePlate, nullptr);
+    ASSERT_NE(HovPlayer::NamePlatePicture, nullptr);
     HovPlayer::FreeResources();
     EXPECT_EQ(HovPlayer::Portraits[0], nullptr);
     EXPECT_EQ(HovLookups::Portrait(3), nullptr);
@@ -309,10 +309,10 @@ TEST_F(PlayerTest, TheLoaderCountsFortyTwoStepsAndGoesOnPastAMissingPicture) {
 
 TEST_F(PlayerTest, TheNamePlateStretchesItsMiddleToTheName) {
     TamoTest::FixedFont font{6, 12, 16};
-    HovPlayer::SeatNameFont = &font;
+    HovPlayer::NameFont = &font;
     Tamo::MemoryImage plate;
     plate.SetSize(76, 18);
-    HovPlayer::NamePlate = &plate;
+    HovPlayer::NamePlatePicture = &plate;
     TamoTest::Picture portrait(74, 69);
     HovPlayer::PortraitWidth = 74;
     HovPlayer::PortraitHeight = 69;
@@ -323,7 +323,7 @@ TEST_F(PlayerTest, TheNamePlateStretchesItsMiddleToTheName) {
     TamoTest::RecordingImage canvas(200, 200);
     Tamo::Graphics g(&canvas);
     seat.Draw(g);
-    HovPlayer::NamePlate = nullptr;
+    HovPlayer::NamePlatePicture = nullptr;
 
     // "Ann" is 18 px: t = 18, half = 9, xs = 11 - 9 = 2; a computer's portrait at (11, 36).
     std::vector<TamoTest::DrawnCall> images = canvas.Named("DrawImage");
