@@ -13,25 +13,25 @@ void HovBackdrop::Update() {
     if (PauseCounter > 0)
         return;
     Tamo::Widget::Update();
-    if (hiding) {
+    if (Hiding) {
         Invalidate();
-        if (alpha > kFadeStep) {
-            alpha -= kFadeStep;
+        if (Alpha > kAlphaStep) {
+            Alpha -= kAlphaStep;
         } else {
-            alpha = 0;
-            hiding = false;
+            Alpha = 0;
+            Hiding = false;
             SetVisible(false);
         }
-    } else if (visible && alpha < kFullAlpha) {
+    } else if (visible && Alpha < kFullAlpha) {
         Invalidate();
-        alpha = alpha + kFadeStep < kFullAlpha ? alpha + kFadeStep : kFullAlpha;
+        Alpha = Alpha + kAlphaStep < kFullAlpha ? Alpha + kAlphaStep : kFullAlpha;
     }
 }
 
 void HovBackdrop::Draw(Tamo::Graphics& g) {
     const int w = width;
     const int h = height;
-    g.SetColor(Tamo::Color(0, 0, 0, alpha));
+    g.SetColor(Tamo::Color(0, 0, 0, Alpha));
     g.DrawLine(1, 0, w - 2, 0);
     g.DrawLine(0, 1, 0, h - 2);
     g.DrawLine(1, h - 1, w - 2, h - 1);

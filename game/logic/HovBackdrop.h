@@ -10,19 +10,19 @@ class Graphics;
 class HovBackdrop : public Tamo::Widget {
 public:
     static constexpr int kFullAlpha = 162;
-    static constexpr int kFadeStep = 6;
+    static constexpr int kAlphaStep = 6;
 
     // Made hidden; Show starts the fade in.
     HovBackdrop();
 
     void Show() { SetVisible(true); }
-    void StartHide() { hiding = true; }
-    bool IsHiding() const { return hiding; }
-    int GetAlpha() const { return alpha; }
+    void StartHide() { Hiding = true; }
+    bool IsHiding() const { return Hiding; }
+    int GetAlpha() const { return Alpha; }
 
     void Update() override;
     void Draw(Tamo::Graphics& g) override;
 
-    bool hiding = false;
-    int alpha = 0;
+    bool Hiding = false;
+    int Alpha = 0;
 };

@@ -58,8 +58,7 @@ void Release(Tamo::Widget* widget) {
 }  // namespace
 
 Tamo::Font* HovPlayer::NameFont = nullptr;
-Tamo::MemoryImage* HovPlayer::Portraits[kPortraitCount] = {};
-Tamo::MemoryImage* HovPlayer::OwnerMarks[kPortraitCount] = {};
+Tamo::Image* HovPlayer::OwnerMarkPictures[kPortraitCount] = {};
 Tamo::MemoryImage* HovPlayer::NamePlatePicture = nullptr;
 int HovPlayer::PortraitWidth = 0;
 int HovPlayer::PortraitHeight = 0;
@@ -100,15 +99,15 @@ bool HovPlayer::LoadResources(HovGameHost* app) {
         return image;
     };
     for (int i = 0; i < kPortraitCount; ++i) {
-        Portraits[i] = load(FormatText(kPortraitFile, folder, i + 1));
-        HovLookups::portraits[i] = Portraits[i];
-        if (Portraits[i] != nullptr) {
-            PortraitWidth = Portraits[i]->Width();
-            PortraitHeight = Portraits[i]->Height();
+        Tamo::Image* portrait = load(FormatText(kPortraitFile, folder, i + 1));
+        HovLookups::portraits[i] = portrait;
+        if (portrait != nullptr) {
+            PortraitWidth = portrait->Width();
+            PortraitHeight = portrait->Height();
         }
     }
     for (int i = 0; i < kPortraitCount; ++i)
-        OwnerMarks[i] = load(FormatText(kOwnerMarkFile, folder, i + 1));
+        OwnerMarkPictures[i] = load(FormatText(kOwnerMarkFile, folder, i + 1));
     NamePlatePicture = load(FormatText(kNamePlateFile, folder));
     if (NamePlatePicture != nullptr)
         NamePlatePicture->ConvertToPalette();
@@ -117,11 +116,10 @@ bool HovPlayer::LoadResources(HovGameHost* app) {
 
 void HovPlayer::FreeResources() {
     for (int i = 0; i < kPortraitCount; ++i) {
-        delete Portraits[i];
-        Portraits[i] = nullptr;
+        delete HovLookups::portraits[i];
         HovLookups::portraits[i] = nullptr;
-        delete OwnerMarks[i];
-        OwnerMarks[i] = nullptr;
+        delete OwnerMarkPictures[i];
+        OwnerMarkPictures[i] = nullptr;
     }
     delete NamePlatePicture;
     NamePlatePicture = nullptr;

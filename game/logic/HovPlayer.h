@@ -70,8 +70,8 @@ public:
     static void FreeResources();
     // The results screen draws the names with the font and the plate too.
     static Tamo::Font* NameFont;
-    static Tamo::MemoryImage* Portraits[kPortraitCount];
-    static Tamo::MemoryImage* OwnerMarks[kPortraitCount];
+    // The portraits are HovLookups::portraits; the owner marks share their numbers.
+    static Tamo::Image* OwnerMarkPictures[kPortraitCount];
     static Tamo::MemoryImage* NamePlatePicture;
     static int PortraitWidth;
     static int PortraitHeight;
@@ -121,6 +121,11 @@ public:
     bool WasAllCategoriesAnnounced() const { return AllCategoriesAnnounced; }
     void MarkAllCategoriesAnnounced() { AllCategoriesAnnounced = true; }
     int GetHighlight() const { return Highlight; }
+    int GetKind() const { return Kind; }
+    bool IsNovice() const { return Novice; }
+    int GetSloppiness() const { return Sloppiness; }
+    // Badge 0 or 1; null when absent.
+    Tamo::Image* GetBadge(int n) const { return n == 0 ? Badge1 : Badge2; }
     bool IsActive() const { return Active; }
 
     // Mouse-visible and enabled exactly when active.

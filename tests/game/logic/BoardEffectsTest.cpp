@@ -164,7 +164,7 @@ TEST_F(BackdropTest, AShownBackdropFadesInToItsFullAlphaAndStops) {
     backdrop.Show();
     backdrop.Update();
     EXPECT_EQ(backdrop.GetAlpha(), 6);
-    backdrop.alpha = 160;
+    backdrop.Alpha = 160;
     backdrop.Update();
     EXPECT_EQ(backdrop.GetAlpha(), 162);
     backdrop.Update();
@@ -178,12 +178,12 @@ TEST_F(BackdropTest, AShownBackdropFadesInToItsFullAlphaAndStops) {
 TEST_F(BackdropTest, AHiddenBackdropFadesOutAndGoesAtOnceFromALowAlpha) {
     HovBackdrop backdrop;
     backdrop.Show();
-    backdrop.alpha = 20;
+    backdrop.Alpha = 20;
     backdrop.StartHide();
     backdrop.Update();
     EXPECT_EQ(backdrop.GetAlpha(), 14);
     EXPECT_TRUE(backdrop.visible);
-    backdrop.alpha = 4;
+    backdrop.Alpha = 4;
     backdrop.Update();
     EXPECT_EQ(backdrop.GetAlpha(), 0);
     EXPECT_FALSE(backdrop.visible);
@@ -193,7 +193,7 @@ TEST_F(BackdropTest, AHiddenBackdropFadesOutAndGoesAtOnceFromALowAlpha) {
 TEST_F(BackdropTest, ThePanelClipsItsCorners) {
     HovBackdrop backdrop;
     backdrop.SetBounds(0, 0, 40, 30);
-    backdrop.alpha = 90;
+    backdrop.Alpha = 90;
     TamoTest::RecordingImage canvas(100, 100);
     Tamo::Graphics g(&canvas);
     backdrop.Draw(g);

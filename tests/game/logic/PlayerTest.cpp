@@ -296,14 +296,14 @@ TEST_F(PlayerTest, TheLoaderCountsFortyTwoStepsAndGoesOnPastAMissingPicture) {
     EXPECT_EQ(HovPlayer::CountResources(), 42);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_NE(host.boxes[0].find("mark7"), std::string::npos);
-    EXPECT_EQ(HovPlayer::OwnerMarks[6], nullptr);
-    ASSERT_NE(HovPlayer::OwnerMarks[7], nullptr);
+    EXPECT_EQ(HovPlayer::OwnerMarkPictures[6], nullptr);
+    ASSERT_NE(HovPlayer::OwnerMarkPictures[7], nullptr);
     EXPECT_EQ(HovPlayer::PortraitWidth, 74);
     EXPECT_EQ(HovPlayer::PortraitHeight, 66);  // the last portrait's size
-    EXPECT_EQ(HovLookups::Portrait(3), HovPlayer::Portraits[3]);
+    ASSERT_NE(HovLookups::Portrait(3), nullptr);
     ASSERT_NE(HovPlayer::NamePlatePicture, nullptr);
     HovPlayer::FreeResources();
-    EXPECT_EQ(HovPlayer::Portraits[0], nullptr);
+    EXPECT_EQ(HovPlayer::OwnerMarkPictures[0], nullptr);
     EXPECT_EQ(HovLookups::Portrait(3), nullptr);
 }
 
