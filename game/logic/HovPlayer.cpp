@@ -617,6 +617,36 @@ void HovPlayer::MousePressedButton(int, int, int, int) {
 // ---- Turn ----
 
 bool HovPlayer::TakeTurn(bool newTurn) {
-    (void)newTurn;
-    return true;
+    if (Board == nullptr)
+        return true;
+    if (newTurn)
+        CardInFlight = nullptr;
+    // Game mode 1: the marked seat first fills the lower row.
+    if (GameMode == 1 && Board->GetSelectedSeat() == SeatIndex && TurnState == 0) {
+        if (!Board->RefillCardRow())
+            return false;
+        if (Board->IsGameOver())
+            return true;
+        TurnState = 1;
+    }
+    if (CardInFlight != nullptr) {
+        if (!CardInFlight->IsAtRest())
+            return false;
+        CardInFlight = nullptr;
+        TurnState = 0;
+        return true;
+    }
+    if (Board->CountOfferedCards() == 0) {
+        TurnState = 0;
+        return true;
+    }
+    // Every seat takes the first card on offer; the draw pile shrinks each turn, so
+    // every game reaches its end.
+    HovCard* card = Board->GetOfferedCard(0);
+    if (!IsHuman())
+        card->SetFaceDown(true);
+    Board->MoveCardToHand(card, SeatIndex, true);
+    Board->AddMovingCard(card);
+    CardInFlight = card;
+    return false;
 }

@@ -93,8 +93,34 @@ public:
         return show && resultsComesUp;
     }
     void LeaveResults() override { resultsLog.push_back("leave results"); }
+    HovProfile* GetCurrentProfile() const override { return profile; }
+    bool SaveProfile(HovProfile* saved) override {
+        savedProfiles.push_back(saved);
+        return true;
+    }
+    void ShowMenuScreen(bool show) override {
+        resultsLog.push_back(std::string("menu ") + (show ? "on" : "off"));
+    }
+    bool IsTitleMusicPlaying() const override { return titleMusicPlaying; }
+    int GetTrackLength() const override { return trackLength; }
+    float GetTrackPosition() const override { return trackPosition; }
+    void SuspendGameTutorial(bool suspended) override { tutorialSuspended = suspended; }
+    int DrawingAreaWidth() const override { return drawingArea.x; }
+    Tamo::Image* GetTablePicture(int textNumber) const override {
+        auto found = tablePictures.find(textNumber);
+        return found == tablePictures.end() ? nullptr : found->second;
+    }
+    Tamo::ImageFont* GetButtonLabelFont() const override { return buttonLabelFont; }
 
     std::string folder;
+    HovProfile* profile = nullptr;
+    std::vector<HovProfile*> savedProfiles;
+    bool titleMusicPlaying = false;
+    int trackLength = 0;
+    float trackPosition = 0.0f;
+    bool tutorialSuspended = false;
+    std::map<int, Tamo::Image*> tablePictures;
+    Tamo::ImageFont* buttonLabelFont = nullptr;
     std::vector<std::string> boxes;
     std::vector<std::string> writes;
     std::vector<int> sounds;
