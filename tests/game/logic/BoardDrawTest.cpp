@@ -170,6 +170,18 @@ TEST_F(BoardDrawTest, AStatusChangeFlashesTheBoxWhichFadesByFiveAnUpdate) {
     EXPECT_TRUE(canvas.calls.empty());
 }
 
+TEST_F(BoardDrawTest, APausedTableRepaintsTheTipsWithItself) {
+    HovBoard board(&host);
+    board.Invalidate();
+    EXPECT_EQ(host.tutorialRepaints, 0);
+    PauseCounter = 1;
+    board.Invalidate();
+    EXPECT_EQ(host.tutorialRepaints, 1);
+    board.InvalidateGuard = true;
+    board.Invalidate();
+    EXPECT_EQ(host.tutorialRepaints, 1);
+}
+
 TEST_F(BoardDrawTest, TheStatusFlashFallsWithTheBoardsUpdates) {
     HovBoard board(&host);
     board.StatusFlash = 255;

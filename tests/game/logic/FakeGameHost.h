@@ -105,6 +105,7 @@ public:
     int GetTrackLength() const override { return trackLength; }
     float GetTrackPosition() const override { return trackPosition; }
     void SuspendGameTutorial(bool suspended) override { tutorialSuspended = suspended; }
+    void InvalidateGameTutorial() override { ++tutorialRepaints; }
     int DrawingAreaWidth() const override { return drawingArea.x; }
     Tamo::Image* GetTablePicture(int textNumber) const override {
         auto found = tablePictures.find(textNumber);
@@ -119,6 +120,7 @@ public:
     int trackLength = 0;
     float trackPosition = 0.0f;
     bool tutorialSuspended = false;
+    int tutorialRepaints = 0;
     std::map<int, Tamo::Image*> tablePictures;
     Tamo::ImageFont* buttonLabelFont = nullptr;
     std::vector<std::string> boxes;
