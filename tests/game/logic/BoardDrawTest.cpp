@@ -10,11 +10,17 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/logic/HovBackdrop.h"
 #include "game/logic/HovBoard.h"
+#include "game/logic/HovBonusCard.h"
+#include "game/logic/HovBonusCardList.h"
+#include "game/logic/HovCard.h"
+#include "game/logic/HovCardList.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
+#include "tests/game/logic/CardFixture.h"
 #include "tests/game/logic/FakeGameHost.h"
 #include "tests/game/logic/RepositoryData.h"
 #include "tests/game/logic/TestLevel.h"
@@ -23,11 +29,10 @@
 
 namespace {
 
-class BoardDrawTest : public ::testing::Test {
+class BoardDrawTest : public TamoTest::CardTest {
 protected:
     void SetUp() override {
-        HovText::ClearTexts();
-        HovText::BuildBuiltInTexts();
+        CardTest::SetUp();
         ASSERT_TRUE(TamoTest::LoadRepositoryTexts(host));
         host.boxes.clear();
         TamoTest::ReadTestLevel(host, home, TamoTest::kTestLevel + std::string("SetTarget=2\n"),
@@ -42,7 +47,7 @@ protected:
         HovBoard::StatusFont = nullptr;
         HovBoard::SparklePictures[0] = HovBoard::SparklePictures[1] = nullptr;
         gActiveLevel = nullptr;
-        PauseCounter = 0;
+        CardTest::TearDown();
     }
     struct Tip {
         bool found = false;
@@ -57,7 +62,6 @@ protected:
     }
 
     TamoTest::TempHome home;
-    TamoTest::FakeGameHost host;
     TamoTest::FixedFont font{6, 12, 16};
     HovLevel level{0};
     HovProfile profile{&host, 0};
@@ -126,6 +130,56 @@ TEST_F(BoardDrawTest, TrophyTipsAnswerWithAHeadingAndTheBoxBelow) {
 
     host.profile = nullptr;
     EXPECT_FALSE(ToolTipAt(board, 10, 300).found);
+}
+
+TEST_F(BoardDrawTest, TheSeatsAnswerForTheirHandsAndPiles) {
+    HovBoard board(&host);
+    HovPlayer human;
+    HovPlayer ann;
+    human.SetupPlayer("Rosa", &board, 0, nullptr, nullptr, nullptr, nullptr, 2, false, false, false,
+                      false, false);
+    ann.SetupPlayer("Ann", &board, 1, nullptr, nullptr, nullptr, nullptr, 0, false, false, false,
+                    false, false);
+    human.SetBounds(2, 286, 480, 252);
+    ann.SetBounds(492, 30, 304, 165);
+    board.Seats[0] = &human;
+    board.Seats[1] = &ann;
+    ann.GetHand()->AddCard(new HovCard(IdOf(0, 0, 0)), true);
+    ann.GetHand()->AddCard(new HovCard(IdOf(0, 1, 0)), true);
+    ann.BonusPile->AddCard(new HovBonusCard(9, 0), false);
+    ann.GetPendingBonusPile()->AddCard(new HovBonusCard(10, 0), false);
+    HovBonusCardList* six = human.AddBonusPileForKind(6);
+    six->AddCard(new HovBonusCard(6, 0), false);
+    HovBonusCardList* apples = human.AddCategoryBonusPile(0);
+    apples->AddCard(new HovBonusCard(0, 0), false);
+    apples->SetValue(0, 3, false);
+    const std::string his = GetString(395);
+    struct Case {
+        const char* what;
+        int x, y;
+        std::string text;
+        bool below;
+    } cases[] = {
+        {"a computer's hand", 492 + 103 + 10, 30 + 65 + 10, FormatText(507, "Ann", 2, "s", his),
+         true},
+        {"a computer's bonus pile", 492 + 103 + 5, 30 + 5 + 5, FormatText(508, "Ann", 1, "", his),
+         true},
+        {"a computer's pending pile", 492 + 11 + 5, 30 + 50 + 5, FormatText(526, "Ann", his), true},
+        {"the human's kind pile", 2 + 105 + 5, 286 + 115 + 5, GetString(509), true},
+        {"the human's category pile", 2 + 105 + 5, 286 + 181 + 5, FormatText(528, "Apples", 3),
+         false},
+    };
+    for (const Case& c : cases) {
+        const Tip tip = ToolTipAt(board, c.x, c.y);
+        EXPECT_TRUE(tip.found) << c.what;
+        EXPECT_EQ(tip.text, c.text) << c.what;
+        EXPECT_EQ(tip.heading, 0) << c.what;
+        EXPECT_EQ(tip.below, c.below) << c.what;
+    }
+    // A seat's empty corner has no tip.
+    EXPECT_FALSE(ToolTipAt(board, 492 + 300, 30 + 160).found);
+    for (HovPlayer*& seat : board.Seats)
+        seat = nullptr;
 }
 
 TEST_F(BoardDrawTest, AStatusChangeFlashesTheBoxWhichFadesByFiveAnUpdate) {
