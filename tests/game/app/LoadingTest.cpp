@@ -358,6 +358,8 @@ TEST_F(LoadingTest, AGameOnEachLevelShowsItsTableAndRunsToItsRecords) {
             a.UpdateIfReady();
             if (++updates == 1500)
                 frame("play");
+            if (board->IsGameOver() && board->GetEndTimer() == 500)
+                frame("end");
             if (a.GetBoard() != board)
                 break;
         }
