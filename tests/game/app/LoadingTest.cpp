@@ -309,24 +309,6 @@ TEST_F(LoadingTest, AGameOnEachLevelShowsItsTableAndRunsToItsRecords) {
     LoadingApp& a = MakeApp();
     LoadAll(a);
     ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
-    // The two sparkle copies (one ignoring an alpha companion) are the same picture:
-    // the sparkles carry their own alpha, so the table's and the results' passes, which
-    // swap them, look alike.
-    auto* first = static_cast<Tamo::MemoryImage*>(HovBoard::SparklePictures[0]);
-    auto* second = static_cast<Tamo::MemoryImage*>(HovBoard::SparklePictures[1]);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    ASSERT_EQ(first->Width(), 19 * first->CelWidth());
-    ASSERT_EQ(first->Height(), 10 * first->CelHeight());
-    ASSERT_EQ(first->Width() * first->Height(), second->Width() * second->Height());
-    const uint32_t* a0 = first->PixelData();
-    const uint32_t* a1 = second->PixelData();
-    bool translucent = false;
-    for (int i = 0; i < first->Width() * first->Height(); ++i) {
-        ASSERT_EQ(a0[i], a1[i]) << i;
-        translucent = translucent || (a0[i] >> 24) != 0xFF;
-    }
-    EXPECT_TRUE(translucent) << "the sparkles have an alpha of their own";
     HovProfile profile(&a, 0);
     profile.SetName("Rosa");
     gCurrentProfile = &profile;

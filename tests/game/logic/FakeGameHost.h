@@ -27,8 +27,22 @@ public:
     void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
     void DeleteLater(Tamo::DeletableObject* object) override {
         ++deletions;
-        delete object;
+        if (deferDeletion)
+            pendingDeletions.push_back(object);
+        else
+            delete object;
     }
+    // What the main loop does once it is back at its depth: deletes what was handed
+    // over while deletion was deferred.
+    void DeletePending() {
+        while (!pendingDeletions.empty()) {
+            std::vector<Tamo::DeletableObject*> objects;
+            objects.swap(pendingDeletions);
+            for (Tamo::DeletableObject* object : objects)
+                delete object;
+        }
+    }
+    ~BasicFakeGameHost() { DeletePending(); }
     std::string DataFolder() const override { return folder; }
     bool ReadFileToBuffer(const std::string& path, Tamo::Buffer& buffer) override {
         std::ifstream in(path, std::ios::binary);
@@ -114,6 +128,9 @@ public:
     Tamo::ImageFont* GetButtonLabelFont() const override { return buttonLabelFont; }
 
     std::string folder;
+    // Widgets handed over during an update are deleted after it, as the main loop does.
+    bool deferDeletion = false;
+    std::vector<Tamo::DeletableObject*> pendingDeletions;
     HovProfile* profile = nullptr;
     std::vector<HovProfile*> savedProfiles;
     bool titleMusicPlaying = false;
