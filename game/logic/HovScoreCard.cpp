@@ -405,10 +405,14 @@ void HovScoreCard::UpdateMultipliers() {
     }
 }
 
-int HovScoreCard::ThreatRating(int& percentage) const {
-    const int f = CountFilledCategories();
-    const int h = Owner != nullptr ? Owner->GetHandCount() : 0;
-    const int b = Owner != nullptr ? Owner->CountBonusCards() : 0;
+int HovScoreCard::ThreatRating(const HovPlayer* seat, int& percentage) {
+    percentage = 100;
+    if (seat == nullptr)
+        return 1;
+    const HovScoreCard* card = seat->GetScoreCard();
+    const int f = card != nullptr ? card->CountFilledCategories() : 0;
+    const int h = seat->GetHandCount();
+    const int b = seat->CountBonusCards();
     const int n = CategoryCount();
     int weight = 0;
     if (gActiveLevel != nullptr && gActiveLevel->EndsOnCondition()) {
@@ -426,7 +430,7 @@ int HovScoreCard::ThreatRating(int& percentage) const {
             percentage = 98;
         }
     } else {
-        const int s = ComputeScore(true, true, false);
+        const int s = card != nullptr ? card->ComputeScore(true, true, false) : 0;
         const int target = gActiveLevel != nullptr ? gActiveLevel->GetScoreTarget() : 0;
         // Without a target every seat counts as far ahead: no division by it.
         if (target <= 0) {
@@ -437,8 +441,8 @@ int HovScoreCard::ThreatRating(int& percentage) const {
         }
         weight = 5 * s + 3 * f + b + h;
     }
-    if (Owner != nullptr && Owner->GetPendingBonusPile() != nullptr) {
-        for (int i = 0; i < Owner->GetPendingBonusPile()->GetCount(); ++i) {
+    if (const HovBonusCardList* pending = seat->GetPendingBonusPile()) {
+        for (int i = 0; i < pending->GetCount(); ++i) {
             weight /= 3;
             percentage = 100;
         }
@@ -822,10 +826,17 @@ std::string HovScoreCard::CategoryToolTip(int c) const {
 }
 
 bool HovScoreCard::BuildToolTip(int px, int py, std::string& text, bool& below) const {
-    if (px < x || py < y || px >= x + width || py >= y + height || gActiveLevel == nullptr)
+    // The card lies on its seat, the seat on the table: its place on the table.
+    Tamo::Point at = GetScreenPosition();
+    if (HovBoard* board = Host != nullptr ? Host->GetBoard() : nullptr) {
+        const Tamo::Point table = board->GetScreenPosition();
+        at.x -= table.x;
+        at.y -= table.y;
+    }
+    px -= at.x;
+    py -= at.y;
+    if (px < 0 || py < 0 || px >= width || py >= height || gActiveLevel == nullptr)
         return false;
-    px -= x;
-    py -= y;
     const std::string name = Owner != nullptr ? Owner->GetName() : "";
     const bool human = Owner != nullptr && Owner->IsHuman();
     for (int c = 0; c < CategoryCount(); ++c) {

@@ -84,9 +84,10 @@ public:
     void NoteCategoryBonus(HovBonusCardList* pile, int extra);
     void ComputeFinalScore();
     void UpdateMultipliers();
-    // The weight of the seat as a target of the computer's action cards, and the
-    // percentage of the random choice.
-    int ThreatRating(int& percentage) const;
+    // The weight (at least 1) of a seat as a target of the computer's action cards,
+    // from its score card, hand and bonus cards, and the percentage a draw of 0..99
+    // must pass to play a card against it.
+    static int ThreatRating(const HovPlayer* seat, int& percentage);
     int ScoreCardLikeness(int n, const HovScoreCard& other) const;
 
     // ---- Display ----

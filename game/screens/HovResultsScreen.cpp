@@ -98,7 +98,7 @@ void HovResultsScreen::FreeResources() {
 void HovResultsScreen::Layout() {
     int w = backgroundPicture != nullptr ? backgroundPicture->Width() : 0;
     int h = backgroundPicture != nullptr ? backgroundPicture->Height() : 0;
-    SetBounds((host->DrawingAreaWidth() - w) / 2, 0, w, h);
+    SetBounds((host->GetDrawingAreaSize().x - w) / 2, 0, w, h);
 }
 
 bool HovResultsScreen::Init() {

@@ -42,7 +42,9 @@ struct Faults {
     Result failDuplicate = 0;  // non-zero: DuplicateSoundBuffer fails with it
     bool failOpenSdl = false;  // the SDL device does not open
 };
-// Replaces all faults and restarts the CreateSoundBuffer count.
+// Replaces all faults and starts the records afresh: the CreateSoundBuffer count,
+// the last cooperative level and the last primary format, so that a test reads
+// what its own devices did, whatever ran before it in the process.
 void SetFaults(const Faults& faults);
 Faults GetFaults();
 

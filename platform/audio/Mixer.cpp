@@ -491,6 +491,10 @@ bool StreamVoice::Playing() {
 void StreamVoice::SetGains(float left, float right) {
     CatchUp();
     std::lock_guard<std::mutex> lock(S().voiceLock);
+    SetGainsLocked(left, right);
+}
+
+void StreamVoice::SetGainsLocked(float left, float right) {
     state_->voice.gainLeft = left;
     state_->voice.gainRight = right;
 }
@@ -582,6 +586,8 @@ void SetFaults(const Faults& faults) {
     std::lock_guard<std::mutex> lock(S().faultLock);
     S().faults = faults;
     S().createBufferCalls = 0;
+    S().cooperativeLevel = 0;
+    S().primaryFormat = WaveFormat{};
 }
 
 Faults GetFaults() {

@@ -39,6 +39,8 @@ public:
     void SetGains(float left, float right);
     void SetPlayingLocked(bool playing);
     bool PlayingLocked() const;
+    // Also from the source's Render: the gains then apply to the block it renders.
+    void SetGainsLocked(float left, float right);
 
 private:
     struct State;

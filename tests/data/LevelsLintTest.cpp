@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "framework/resources/PakInterface.h"
+#include "game/logic/HovLevel.h"
+#include "game/logic/TextTable.h"
 #include "tests/data/DataLint.h"
+#include "tests/game/logic/FakeGameHost.h"
+#include "tests/support/TempHome.h"
 
 namespace {
 
@@ -81,6 +86,25 @@ bool Acyclic(const std::vector<int>& relations, int n) {
         if (!visit(c))
             return false;
     return true;
+}
+
+// The game's own reader and the limits it refuses a level file for: the start-up
+// shows no box for any shipped level.
+TEST(LevelsLint, EveryLevelPassesTheGamesReaderAndLimits) {
+    HovText::BuildBuiltInTexts();
+    for (int number = 1; number <= 10; ++number) {
+        const std::string name = "level" + std::to_string(number) + ".txt";
+        SCOPED_TRACE(name);
+        Tamo::ArchiveFileHandle* file =
+            Tamo::gPakInterface->Open(TamoTest::SourceDir() + "/data/levels/" + name, "r");
+        ASSERT_NE(file, nullptr);
+        TamoTest::FakeGameHost host;
+        HovLevel level(number - 1);
+        EXPECT_TRUE(HovLevel::ParseLevelFile(&host, file, &level, name));
+        Tamo::gPakInterface->Close(file);
+        for (const std::string& box : host.boxes)
+            ADD_FAILURE() << box;
+    }
 }
 
 TEST(LevelsLint, EveryLevelKeepsTheProgramsLimits) {

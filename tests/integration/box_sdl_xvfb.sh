@@ -24,10 +24,15 @@ answer_with() {
     program=$!
     xvfb_wait_for_window "Box check"
     [ -n "$window" ] || fail "$key: no box window appeared"
-    # The box draws once it is mapped; keys before that are not seen.
-    sleep 0.3
-    xdotool key --window "$window" "$key"
-    for _ in $(seq 1 100); do
+    # The box takes keys only once it is mapped and drawn, which on a loaded machine
+    # can take long after the window exists: the key is pressed again every half
+    # second until the box has gone (a key after that reaches no window).
+    for _ in $(seq 1 20); do
+        sleep 0.5
+        kill -0 "$program" 2>/dev/null || break
+        xdotool key --window "$window" "$key" 2>/dev/null
+    done
+    for _ in $(seq 1 40); do
         kill -0 "$program" 2>/dev/null || break
         sleep 0.05
     done

@@ -70,6 +70,27 @@ public:
     }
     int W() const { return w_; }
     int H() const { return h_; }
+    // Every pixel either opaque or fully transparent: a picture that is drawn again
+    // over itself (a pop-up repainting without what lies beneath) must not darken
+    // where it is partly see-through.
+    void HardenAlpha() {
+        cairo_surface_flush(surface_);
+        uint8_t* data = cairo_image_surface_get_data(surface_);
+        int stride = cairo_image_surface_get_stride(surface_);
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                auto* p = reinterpret_cast<uint32_t*>(data + y * stride + x * 4);
+                unsigned a = *p >> 24;
+                if (a < 128) {
+                    *p = 0;
+                    continue;
+                }
+                auto full = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
+                *p = 0xFF000000u | full((*p >> 16) & 255) << 16 | full((*p >> 8) & 255) << 8 |
+                     full(*p & 255);
+            }
+        cairo_surface_mark_dirty(surface_);
+    }
     // Un-premultiplied with rounding; fully transparent pixels all 0.
     bool Save(const std::string& path, bool opaque, std::string& error) {
         cairo_surface_flush(surface_);
@@ -136,15 +157,6 @@ void Panel(cairo_t* cr, double x, double y, double w, double h, double r, Rgb fi
     Set(cr, outline, alpha);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-}
-
-// The soft 2-pixel shadow under pop-ups.
-void PopupShadow(cairo_t* cr, double x, double y, double w, double h, double r) {
-    for (int i = 2; i >= 1; --i) {
-        RoundedPath(cr, x + i, y + i, w, h, r + i);
-        Set(cr, Pal::Shadow, 0.18);
-        cairo_fill(cr);
-    }
 }
 
 // Fills the current path and outlines it in bark brown, 1 pixel.
@@ -716,9 +728,10 @@ bool Buttons(Context& c) {
         int dir = i < 3 ? -1 : 1, state = i % 3;
         OutlinedCircle(a.cr, 16 + (state == 2), 16 + (state == 2), 14,
                        state == 1 ? Pal::Moss : Pal::Deep);
-        cairo_move_to(a.cr, 16 - 6 * dir, 16);
-        cairo_line_to(a.cr, 16 + 5 * dir, 9);
-        cairo_line_to(a.cr, 16 + 5 * dir, 23);
+        // The tip points the way the arrow steps: left for the left arrow.
+        cairo_move_to(a.cr, 16 + 6 * dir, 16);
+        cairo_line_to(a.cr, 16 - 5 * dir, 9);
+        cairo_line_to(a.cr, 16 - 5 * dir, 23);
         cairo_close_path(a.cr);
         Set(a.cr, Pal::Cream);
         cairo_fill(a.cr);
@@ -842,14 +855,16 @@ bool Levels(Context& c) {
 }
 
 // ---- Menus and pop-ups ----
+// The pop-ups repaint over themselves while what lies beneath stays (the profiles
+// list under its own veil): hard edges and no soft shadow, or those would darken.
 bool Popup(Context& c, const std::string& relative, int w, int h, Rgb fill) {
     Canvas canvas(w, h);
-    PopupShadow(canvas.cr, 0, 0, w - 3, h - 3, 12);
     Panel(canvas.cr, 0, 0, w - 3, h - 3, 12, fill);
     RoundedPath(canvas.cr, 8.5, 8.5, w - 20, h - 20, 8);
     Set(canvas.cr, Pal::Cream, 0.5);
     cairo_set_line_width(canvas.cr, 1);
     cairo_stroke(canvas.cr);
+    canvas.HardenAlpha();
     return c.Save(canvas, relative);
 }
 
@@ -860,7 +875,9 @@ bool Menus(Context& c) {
     Canvas title(800, 600);
     Garden(title.cr, 800, 600, 99u);
     Rgb outline = Pal::Hedge;
-    Words(title.cr, c.faces.serifBold, 120, T(c.in, 8), 400, 170, Pal::Cream, Align::Centre,
+    // The name stands right of the player's block (x 100..350, y 130..300) and clear
+    // of the version line at (616, 486).
+    Words(title.cr, c.faces.serifBold, 120, T(c.in, 8), 590, 200, Pal::Cream, Align::Centre,
           &outline);
     if (!c.Save(title, PathOf(c.in, 113, T(c.in, 114)), true))
         return false;

@@ -28,7 +28,10 @@ enum {
     BASS_ERROR_POSITION = 7,
     BASS_ERROR_INIT = 8,
     BASS_ERROR_ALREADY = 14,
+    BASS_ERROR_NOCHAN = 18,
+    BASS_ERROR_ILLTYPE = 19,
     BASS_ERROR_ILLPARAM = 20,
+    BASS_ERROR_NOPLAY = 24,
     BASS_ERROR_NOTAVAIL = 37,
     BASS_ERROR_FILEFORM = 41
 };
@@ -43,6 +46,11 @@ enum {
 #define BASS_MUSIC_POSRESET 0x8000
 #define BASS_MUSIC_RAMP 0x200
 
+// BASS_ChannelIsSliding.
+#define BASS_SLIDE_FREQ 1
+#define BASS_SLIDE_VOL 2
+#define BASS_SLIDE_PAN 4
+
 // BASS_ChannelIsActive.
 #define BASS_ACTIVE_STOPPED 0
 #define BASS_ACTIVE_PLAYING 1
@@ -55,6 +63,49 @@ enum {
 // BASS_MusicSetAttribute / GetAttribute.
 #define BASS_MUSIC_ATTRIB_AMPLIFY 0
 
+// BASS_ChannelSetSync types. A sync's proc is called on the library's own sync
+// thread, in the order the syncs fired, with no lock of the library held, so it may
+// call the library (all but BASS_Free, which fails there). The mixer notices
+// positions a block at a time, so a proc runs within a block (about 23 ms of
+// output) of its moment.
+// POS: param a byte position of the decoded stream. END: the end, and each time a
+// looping channel goes round. SLIDE: a slide of the channel's attributes ended.
+// FREE: the channel is freed. MUSICPOS: param and data the order in the low word
+// and the row in the high word; 0xFFFF in either word of param takes every one.
+// ONETIME, OR'ed with a type: the sync is removed once it fired.
+#define BASS_SYNC_POS 0
+#define BASS_SYNC_END 2
+#define BASS_SYNC_SLIDE 5
+#define BASS_SYNC_FREE 8
+#define BASS_SYNC_MUSICPOS 10
+#define BASS_SYNC_ONETIME 0x80000000u
+
+// BASS_ChannelSetFX types and their parameters (BASS_FXSetParameters and
+// BASS_FXGetParameters). A channel's effects run on its decoded sound, before its
+// volume and pan, highest priority first.
+#define BASS_FX_ECHO 3
+#define BASS_FX_GARGLE 5
+#define BASS_FX_PARAMEQ 7
+
+typedef struct BASS_FXECHO {
+    float wetDryMix;     // percent of the delayed sound in the output, 0..100 (50)
+    float feedback;      // percent of the delayed sound fed back in, 0..100 (50)
+    float leftDelay;     // ms, 1..2000 (500)
+    float rightDelay;    // ms, 1..2000 (500)
+    BASS_BOOL panDelay;  // each echo crosses to the other side (false)
+} BASS_FXECHO;
+
+typedef struct BASS_FXGARGLE {
+    BASS_DWORD rateHz;     // of the amplitude modulation, 1..1000 (20)
+    BASS_DWORD waveShape;  // 0 triangle, 1 square (0)
+} BASS_FXGARGLE;
+
+typedef struct BASS_FXPARAMEQ {
+    float center;     // Hz, 80..16000 (8000)
+    float bandwidth;  // semitones, 1..36 (12)
+    float gain;       // dB, -15..15 (0)
+} BASS_FXPARAMEQ;
+
 typedef struct BASS_INFO {
     BASS_DWORD flags;
     BASS_DWORD freq;     // output rate
@@ -62,13 +113,15 @@ typedef struct BASS_INFO {
     BASS_DWORD speakers;
 } BASS_INFO;
 
+// A sample: whole decoded sound in memory, played on channels of its own
+// (BASS_SampleGetChannel). Its settings are what its next channels start with.
 typedef struct BASS_SAMPLE {
-    BASS_DWORD freq;
-    BASS_DWORD volume;
-    int pan;
-    BASS_DWORD flags;
-    BASS_DWORD length;
-    BASS_DWORD max;
+    BASS_DWORD freq;    // 100..100000 Hz
+    BASS_DWORD volume;  // 0..100
+    int pan;            // -100..100
+    BASS_DWORD flags;   // BASS_SAMPLE_LOOP
+    BASS_DWORD length;  // bytes of its data (read only)
+    BASS_DWORD max;     // channels at one time, 1..65535
 } BASS_SAMPLE;
 
 typedef void (*BASS_SYNCPROC)(BASS_DWORD handle, BASS_DWORD channel, BASS_DWORD data, void* user);
@@ -101,8 +154,12 @@ typedef BASS_BOOL (*BASS_ChannelSetPosition_t)(BASS_DWORD handle, BASS_QWORD pos
 typedef BASS_QWORD (*BASS_ChannelGetPosition_t)(BASS_DWORD handle);
 typedef BASS_DWORD (*BASS_ChannelIsActive_t)(BASS_DWORD handle);
 typedef BASS_BOOL (*BASS_ChannelSetFlags_t)(BASS_DWORD handle, BASS_DWORD flags);
+// Each attribute given (as for BASS_ChannelSetAttributes) moves from its value now
+// to the one given over the time, as the channel plays: a stopped or paused
+// channel's slides wait. Setting an attribute ends its slide.
 typedef BASS_BOOL (*BASS_ChannelSlideAttributes_t)(BASS_DWORD handle, int freq, int volume, int pan,
                                                    BASS_DWORD milliseconds);
+// The attributes sliding now: BASS_SLIDE_FREQ | BASS_SLIDE_VOL | BASS_SLIDE_PAN.
 typedef BASS_DWORD (*BASS_ChannelIsSliding_t)(BASS_DWORD handle);
 // Peak levels (0..32768, at the channel's volume) of the last block mixed: left in
 // the low word, right in the high word.
@@ -110,6 +167,9 @@ typedef BASS_DWORD (*BASS_ChannelGetLevel_t)(BASS_DWORD handle);
 typedef BASS_DWORD (*BASS_ChannelSetSync_t)(BASS_DWORD handle, BASS_DWORD type, BASS_QWORD param,
                                             BASS_SYNCPROC proc, void* user);
 typedef BASS_BOOL (*BASS_ChannelRemoveSync_t)(BASS_DWORD handle, BASS_DWORD sync);
+// The sound of the last block mixed (44100 Hz, 16-bit stereo, after the channel's
+// effects and before its volume): at most length bytes, whole frames; the count
+// copied, or -1 (BASS_ERROR_NOPLAY while the channel does not play).
 typedef BASS_DWORD (*BASS_ChannelGetData_t)(BASS_DWORD handle, void* buffer, BASS_DWORD length);
 typedef BASS_BOOL (*BASS_FXSetParameters_t)(BASS_DWORD fx, const void* parameters);
 typedef BASS_BOOL (*BASS_FXGetParameters_t)(BASS_DWORD fx, void* parameters);
@@ -133,6 +193,9 @@ typedef BASS_DWORD (*BASS_SampleLoad_t)(BASS_BOOL memory, const void* file, BASS
 typedef BASS_BOOL (*BASS_SampleFree_t)(BASS_DWORD handle);
 typedef BASS_BOOL (*BASS_SampleSetInfo_t)(BASS_DWORD handle, const BASS_SAMPLE* info);
 typedef BASS_BOOL (*BASS_SampleGetInfo_t)(BASS_DWORD handle, BASS_SAMPLE* info);
+// A new channel of the sample, stopped. When the sample has its max channels already,
+// one of them gives way (a stopped one, else the oldest; its handle is then freed),
+// unless onlyNew asks for a new one only (0, BASS_ERROR_NOCHAN).
 typedef BASS_DWORD (*BASS_SampleGetChannel_t)(BASS_DWORD handle, BASS_BOOL onlyNew);
 typedef BASS_BOOL (*BASS_SampleStop_t)(BASS_DWORD handle);
 typedef int (*BASS_ErrorGetCode_t)(void);

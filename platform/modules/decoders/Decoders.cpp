@@ -48,40 +48,41 @@ struct MemoryFile {
 
 // ---- WAV ----
 
-class WavDecoder : public Decoder {
-public:
-    explicit WavDecoder(const WavPcm& pcm) : pcm_(pcm) {
-        rate_ = pcm.rate;
-        channels_ = pcm.channels;
-        frames_ = pcm.bytes / (pcm.channels * pcm.bits / 8);
-    }
-    uint32_t Read(int16_t* out, uint32_t frames) override {
-        uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(frames, frames_ - at_));
-        const uint32_t samples = n * channels_;
-        const size_t first = static_cast<size_t>(at_) * channels_;
-        if (pcm_.bits == 16) {
-            for (uint32_t i = 0; i < samples; ++i)
-                out[i] = static_cast<int16_t>(Le16(pcm_.data + 2 * (first + i)));
-        } else {
-            for (uint32_t i = 0; i < samples; ++i)
-                out[i] = static_cast<int16_t>((pcm_.data[first + i] - 128) * 256);
-        }
-        at_ += n;
-        return n;
-    }
-    bool Seek(uint64_t frame) override {
-        if (frame > frames_)
-            return false;
-        at_ = frame;
-        return true;
-    }
-    int64_t Length() override { return frames_; }
+}  // namespace
 
-private:
-    WavPcm pcm_;
-    uint64_t frames_ = 0;
-    uint64_t at_ = 0;
-};
+PcmDecoder::PcmDecoder(const WavPcm& pcm) : pcm_(pcm) {
+    rate_ = pcm.rate;
+    channels_ = pcm.channels;
+    frames_ = pcm.bytes / (pcm.channels * pcm.bits / 8);
+}
+
+uint32_t PcmDecoder::Read(int16_t* out, uint32_t frames) {
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(frames, frames_ - at_));
+    const uint32_t samples = n * channels_;
+    const size_t first = static_cast<size_t>(at_) * channels_;
+    if (pcm_.bits == 16) {
+        for (uint32_t i = 0; i < samples; ++i)
+            out[i] = static_cast<int16_t>(Le16(pcm_.data + 2 * (first + i)));
+    } else {
+        for (uint32_t i = 0; i < samples; ++i)
+            out[i] = static_cast<int16_t>((pcm_.data[first + i] - 128) * 256);
+    }
+    at_ += n;
+    return n;
+}
+
+bool PcmDecoder::Seek(uint64_t frame) {
+    if (frame > frames_)
+        return false;
+    at_ = frame;
+    return true;
+}
+
+void PcmDecoder::SetRate(uint32_t rate) {
+    rate_ = std::clamp<uint32_t>(rate, 100, 100000);
+}
+
+namespace {
 
 // ---- Ogg Vorbis ----
 
@@ -279,7 +280,7 @@ std::unique_ptr<Decoder> OpenStream(const uint8_t* data, size_t size) {
         return nullptr;
     WavPcm pcm;
     if (ParseWav(data, size, pcm))
-        return std::make_unique<WavDecoder>(pcm);
+        return std::make_unique<PcmDecoder>(pcm);
     if (std::memcmp(data, "OggS", 4) == 0) {
         auto ogg = std::make_unique<OggDecoder>(data, size);
         return ogg->Open() ? std::move(ogg) : nullptr;
@@ -390,6 +391,18 @@ int ModulePlayer::Order() {
     return info.pos;
 }
 
+int ModulePlayer::Row() {
+    xmp_frame_info info{};
+    xmp_get_frame_info(static_cast<xmp_context>(context_), &info);
+    return info.row;
+}
+
+int ModulePlayer::LoopCount() {
+    xmp_frame_info info{};
+    xmp_get_frame_info(static_cast<xmp_context>(context_), &info);
+    return info.loop_count;
+}
+
 int ModulePlayer::Orders() const {
     return orders_;
 }
@@ -446,32 +459,17 @@ uint32_t DecoderSource::RenderDirect(int16_t* out, uint32_t frames) {
         made += got;
         position_ += got;
         if (got < want) {
-            if (looping_ && decoder_->Seek(0) && (got > 0 || position_ > 0))
+            if (looping_ && decoder_->Seek(0) && (got > 0 || position_ > 0)) {
                 position_ = 0;
-            else
+                ++loops_;
+            } else
                 ended_ = true;
         }
     }
     return made;
 }
 
-void DecoderSource::MeasurePeaks(const int16_t* out, uint32_t frames) {
-    int left = 0, right = 0;
-    for (uint32_t i = 0; i < frames; ++i) {
-        left = std::max(left, std::abs(static_cast<int>(out[2 * i])));
-        right = std::max(right, std::abs(static_cast<int>(out[2 * i + 1])));
-    }
-    peakLeft_ = left;
-    peakRight_ = right;
-}
-
 uint32_t DecoderSource::Render(int16_t* out, uint32_t frames) {
-    uint32_t made = RenderBlock(out, frames);
-    MeasurePeaks(out, made);
-    return made;
-}
-
-uint32_t DecoderSource::RenderBlock(int16_t* out, uint32_t frames) {
     // At the mixer's own rate nothing needs interpolating: the decoder writes
     // straight into the block.
     if (decoder_->Rate() == Platform::Audio::kOutputRate && ahead_.empty())
@@ -501,6 +499,7 @@ uint32_t DecoderSource::RenderBlock(int16_t* out, uint32_t frames) {
             ++position_;
             if (aheadFirst_ == wrapAt_) {
                 position_ = 0;
+                ++loops_;
                 wrapAt_ = kNoWrap;
             }
         }
@@ -524,7 +523,6 @@ void DecoderSource::Restart(uint64_t frame) {
     wrapAt_ = kNoWrap;
     ended_ = false;
     position_ = frame;
-    peakLeft_ = peakRight_ = 0;
 }
 
 }  // namespace Platform::Music

@@ -46,6 +46,24 @@ struct WavPcm {
 };
 bool ParseWav(const uint8_t* data, size_t size, WavPcm& out);
 
+// PCM in memory as a WAV file holds it (a WAV stream, or a whole decoded sample).
+// The bytes must outlive the decoder. Its rate may change as it plays (under the
+// mixer's lock while a source plays it): a sample channel's frequency.
+class PcmDecoder : public Decoder {
+public:
+    explicit PcmDecoder(const WavPcm& pcm);
+    uint32_t Read(int16_t* out, uint32_t frames) override;
+    bool Seek(uint64_t frame) override;
+    int64_t Length() override { return static_cast<int64_t>(frames_); }
+    // Kept within 100..100000 Hz.
+    void SetRate(uint32_t rate);
+
+private:
+    WavPcm pcm_;
+    uint64_t frames_ = 0;
+    uint64_t at_ = 0;
+};
+
 // A tracker module (.mod, .s3m, .xm, .it, ...) rendered at 44100 Hz stereo. The
 // player keeps its own copy of the data.
 class ModulePlayer : public Decoder {
@@ -59,7 +77,11 @@ public:
     // Once through (false) or round and round (true).
     void SetLooping(bool looping) { looping_ = looping; }
     bool SetOrder(int order);
+    // Where the player is: the order and the row within its pattern.
     int Order();
+    int Row();
+    // How many times a looping module has gone round.
+    int LoopCount();
     int Orders() const;
     // Amplification, 0..3 as libxmp takes it.
     void SetAmplify(int amount);
@@ -99,23 +121,20 @@ public:
     // The decoded frame the next output comes from; it wraps when the stream loops.
     uint64_t Position() const { return position_; }
     bool SeekTo(uint64_t frame);
-    // The largest magnitude of each side over the last block rendered (0..32768).
-    int PeakLeft() const { return peakLeft_; }
-    int PeakRight() const { return peakRight_; }
+    // How many times the output has gone round the loop and on from frame 0.
+    uint64_t Loops() const { return loops_; }
     // Drops what was read ahead after the decoder moved by itself (a module's order
     // jump); the position counts on from frame.
     void Restart(uint64_t frame);
 
 private:
     bool Refill();
-    uint32_t RenderBlock(int16_t* out, uint32_t frames);
     uint32_t RenderDirect(int16_t* out, uint32_t frames);
-    void MeasurePeaks(const int16_t* out, uint32_t frames);
     Decoder* decoder_;
-    int peakLeft_ = 0, peakRight_ = 0;
     bool looping_ = false;
     bool ended_ = false;
     uint64_t position_ = 0;
+    uint64_t loops_ = 0;
     // Native frames read ahead, as stereo floats, and the fraction between the
     // first two (32.32), for rates other than the mixer's.
     std::vector<float> ahead_;

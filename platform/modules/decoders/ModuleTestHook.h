@@ -42,13 +42,19 @@ std::string LogArgument(T value) {
         return std::to_string(value);
 }
 
-// Logs "name(arg,arg)".
+// The log's line of a call: "name(arg,arg)".
 template <typename... T>
-void Note(const char* name, T... args) {
+std::string CallLine(const char* name, T... args) {
     std::string line = std::string(name) + "(";
     bool first = true;
     ((line += (first ? "" : ",") + LogArgument(args), first = false), ...);
-    LogCall(line + ")");
+    return line + ")";
+}
+
+// Logs "name(arg,arg)".
+template <typename... T>
+void Note(const char* name, T... args) {
+    LogCall(CallLine(name, args...));
 }
 std::string CallLogText();
 // A copy of the log that stays until the next call, for the exported hook.

@@ -202,6 +202,29 @@ TEST_F(SampleMusic, AnMp3EffectLoadsThroughTheSampleLibraryIsCachedAndPlays) {
     EXPECT_FALSE(DSoundManager(1, false).LoadFModSound(8, "sounds/beep.mp3"));
 }
 
+// The library's own streams, which neither music interface uses: a disk file found
+// by the program's path rules, played on a voice of its own until it is closed.
+TEST_F(SampleMusic, TheLibraryStreamsADiskFileUntilItIsClosed) {
+    FMOD_INSTANCE* fmod = FModInstance();
+    Copy("music440.ogg", "music/Stream.ogg");
+    EXPECT_EQ(fmod->FSOUND_Stream_OpenFile("music\\missing.ogg", 0, 0), nullptr);
+    FSOUND_STREAM* stream =
+        fmod->FSOUND_Stream_OpenFile("music\\stream.ogg", FSOUND_LOOP_NORMAL, 0);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(FModHook().Counts().streams, 1);
+    EXPECT_EQ(fmod->FSOUND_Stream_Play(FSOUND_FREE, stream), 0);
+    Pull(44100);
+    // Round its one-second loop and on.
+    Measure m = MeasureLeft(Pull(22050));
+    EXPECT_NEAR(m.hz, 440.0, 440.0 * 0.02);
+    EXPECT_NEAR(m.amplitude, 20000, 20000 * 0.02);
+    EXPECT_TRUE(fmod->FSOUND_Stream_Close(stream));
+    EXPECT_EQ(FModHook().Counts().streams, 0);
+    EXPECT_EQ(MeasureLeft(Pull(4410)).amplitude, 0.0);
+    EXPECT_FALSE(fmod->FSOUND_Stream_Close(stream));
+    EXPECT_EQ(fmod->FSOUND_Stream_Play(0, stream), -1);
+}
+
 TEST_F(SampleMusic, TheManagerClosesTheLibraryThenUnloadsIt) {
     WriteCache("a", 44100, std::vector<int16_t>(44100, 1000));
     ASSERT_TRUE(music->LoadSampleSong(1, "a", true));

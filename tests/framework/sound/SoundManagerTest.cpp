@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -298,8 +299,18 @@ TEST(SilentSoundManager, PerSoundSettingsStopAtId255) {
 }
 
 TEST(MixerVolume, IsTheLayersMasterGainAsThe16BitMixerValue) {
+    // The gain belongs to the process, and tests before this one may have moved it:
+    // its starting value is read in a fresh process, and the test gives back the
+    // gain it found.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DSoundManager fresh(0, false);
+            std::exit(fresh.GetMixerVolume() == 1.0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const uint32_t found = Platform::Audio::GetMixerVolume();
     DSoundManager manager(0, false);
-    EXPECT_DOUBLE_EQ(manager.GetMixerVolume(), 1.0);
     const struct {
         double in;
         uint32_t raw;
@@ -313,12 +324,14 @@ TEST(MixerVolume, IsTheLayersMasterGainAsThe16BitMixerValue) {
     manager.SetMixerVolume(0.5);
     DSoundManager other(0, false);
     EXPECT_DOUBLE_EQ(other.GetMixerVolume(), 32767 / 65535.0);
+    Platform::Audio::SetMixerVolume(found);
 }
 
 TEST(SoundThreads, TheOutputMixesWhileOneThreadLoadsAndAnotherPlays) {
     TamoTest::TempHome home;
     SetDataFolder(home.Path("data") + "/");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Testing::SetFaults({});
     Testing::SelectOutput(Testing::OutputKind::Sdl);
     SoundSpec spec;
     for (int i = 1; i <= 8; ++i)
@@ -395,6 +408,7 @@ TEST_F(Manager, AFatalHookTakesTheBoxAndTheManagerAnswersNull) {
     EXPECT_EQ(manager->CreateInstance(1), nullptr);
     EXPECT_EQ(shown, "Hey:<none>");
     SetSoundFatalErrorHook(nullptr);
+    Testing::SetFaults({});
     EXPECT_EQ(Testing::GetCounters().voices, 0);
 }
 

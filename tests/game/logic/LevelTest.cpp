@@ -502,8 +502,9 @@ TEST_F(LevelTabTest, AHoveredTabAddsAnAdditivePassOfItsPicture) {
     for (const auto& call : calls) {
         if (call.op == "DrawImage")
             drawn.push_back(call);
-        if (call.op == "FillRect")
+        if (call.op == "FillRect") {
             EXPECT_EQ(call.color.alpha, 255);
+        }
     }
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[1].mode, Tamo::DRAWMODE_ADDITIVE);

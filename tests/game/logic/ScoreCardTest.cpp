@@ -222,16 +222,17 @@ TEST_F(ScoreCardTest, TheThreatRatingDividesForPendingCardsAndNeverByAZeroTarget
     pile.AddCard(new HovBonusCard(6, 0), false);
     pile.AddCard(new HovBonusCard(6, 0), false);
     HovScoreCard card(&seat, false);
+    seat.ScoreCard = &card;
     // s = 7 + one filled category x 2 = 9: 5 x 9 + 3 + 2 bonus cards = 50.
     Set(card, 2, 7, 0);
     int percentage = -1;
-    EXPECT_EQ(card.ThreatRating(percentage), 50);
+    EXPECT_EQ(HovScoreCard::ThreatRating(&seat, percentage), 50);
     EXPECT_EQ(percentage, 100 - 9 * 200 / 40);
     pending.AddCard(new HovBonusCard(9, 0), false);
-    EXPECT_EQ(card.ThreatRating(percentage), 16);
+    EXPECT_EQ(HovScoreCard::ThreatRating(&seat, percentage), 16);
     EXPECT_EQ(percentage, 100);
     pending.AddCard(new HovBonusCard(9, 0), false);
-    EXPECT_EQ(card.ThreatRating(percentage), 5);
+    EXPECT_EQ(HovScoreCard::ThreatRating(&seat, percentage), 5);
     EXPECT_EQ(percentage, 100);
 
     // No score target: as far ahead as a seat can be, and no division.
@@ -244,7 +245,7 @@ TEST_F(ScoreCardTest, TheThreatRatingDividesForPendingCardsAndNeverByAZeroTarget
     ASSERT_EQ(untargeted.GetScoreTarget(), 0);
     delete pending.TakeCard(0);
     delete pending.TakeCard(0);
-    EXPECT_EQ(card.ThreatRating(percentage), 50);
+    EXPECT_EQ(HovScoreCard::ThreatRating(&seat, percentage), 50);
     EXPECT_EQ(percentage, 0);
 }
 
@@ -393,6 +394,23 @@ TEST_F(ScoreCardTest, ToolTipsNameTheCategoryTheScoreOrTheCard) {
     std::string text;
     bool below = false;
     EXPECT_FALSE(mine.BuildToolTip(-1, 10, text, below));
+
+    // The point is the table's: the card lies on a seat that lies on the table.
+    HovBoard board(&host);
+    host.board = &board;
+    board.MoveTo(0, 0);
+    HovPlayer seat(2, 0, "Bob");
+    board.AddChild(&seat);
+    seat.MoveTo(496, 205);
+    HovScoreCard onSeat(&seat, false);
+    seat.AddChild(&onSeat);
+    onSeat.MoveTo(10, 20);
+    ASSERT_TRUE(onSeat.BuildToolTip(496 + 10 + 10, 205 + 20 + 10, text, below));
+    EXPECT_EQ(text, FormatText(541, "Apples"));
+    EXPECT_FALSE(onSeat.BuildToolTip(10, 10, text, below));
+    seat.RemoveChild(&onSeat);
+    board.RemoveChild(&seat);
+    host.board = nullptr;
 }
 
 TEST_F(ScoreCardTest, ACachedCardThatIsNotEnabledDrawsOneImage) {
