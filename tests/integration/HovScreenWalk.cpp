@@ -24,8 +24,10 @@
 #include "framework/widgets/Slider.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
+#include "game/logic/HovBoard.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
@@ -35,11 +37,13 @@
 #include "game/screens/HovDeleteScreen.h"
 #include "game/screens/HovLevelsScreen.h"
 #include "game/screens/HovMenuScreen.h"
+#include "game/screens/HovNewAwardScreen.h"
 #include "game/screens/HovOptionsScreen.h"
 #include "game/screens/HovPagedScreen.h"
 #include "game/screens/HovPlayerScreen.h"
 #include "game/screens/HovProfilesScreen.h"
 #include "game/screens/HovQuitScreen.h"
+#include "game/screens/HovResultsScreen.h"
 #include "game/screens/HovSplashScreen.h"
 #include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
@@ -284,6 +288,27 @@ protected:
             });
         }
         Wait(3);
+    }
+    // The game over: the title with the levels screen above it, the levels' tip over
+    // both until its button; then the levels close.
+    void BackOnTheTitleWithTheLevels() {
+        DismissTip();
+        Check([this] {
+            EXPECT_EQ(app->GetBoard(), nullptr);
+            EXPECT_NE(app->GetTitleScreen(), nullptr);
+            EXPECT_NE(app->GetLevelsScreen(), nullptr);
+            EXPECT_EQ(PauseCounter, 0);
+            app->ShowLevelsScreen(false);
+        });
+    }
+    // The title's quit as the last step; then the walk runs in the real main loop.
+    void QuitAndRun() {
+        Click([this] { return TitleButton(5); }, 1, -1, -1, false);
+        app->Initialize();
+        ASSERT_FALSE(app->shutdownRequested);
+        app->Run();
+        EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+        EXPECT_TRUE(app->boxes.empty());
     }
     // A new player through the player screen, then back on the title. Tip 0 lies over
     // the screen first and holds the pause until its button; the name field then
@@ -879,25 +904,11 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Until([this] { return app->GetQuitScreen() != nullptr; });
     Click(quitButton(1));
     Until([this] { return app->GetQuitScreen() == nullptr; });
-    // The levels screen's tip over it.
     Frame("levels-tip");
-    DismissTip();
-    Check([this] {
-        EXPECT_EQ(app->GetBoard(), nullptr);
-        EXPECT_NE(app->GetTitleScreen(), nullptr);
-        EXPECT_NE(app->GetLevelsScreen(), nullptr);
-        EXPECT_EQ(PauseCounter, 0);
-        app->ShowLevelsScreen(false);
-    });
+    BackOnTheTitleWithTheLevels();
 
     // ---- The title's quit ends the program in order ----
-    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
-
-    app->Initialize();
-    ASSERT_FALSE(app->shutdownRequested);
-    app->Run();
-    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
-    EXPECT_TRUE(app->boxes.empty());
+    QuitAndRun();
     EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode() <= 0, true);
     // The settings were saved on the way out, with the current player.
     int id = -2;
@@ -948,7 +959,7 @@ TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
         EXPECT_EQ(HovLevel::GetLevel(6)->GetProgress(), 1);
         EXPECT_TRUE(HovLevel::GetLevel(7)->IsLocked());
     });
-    Frame("fixture-levels");
+    Frame("fixture-streaks-levels");
     ClosePaged(levels);
 
     auto awards = [this] { return app->GetAwardsScreen(); };
@@ -967,7 +978,7 @@ TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
         ASSERT_TRUE(awards()->GetToolTip(660, 160, text, heading, below));
         EXPECT_EQ(text, "Level 1 award won: three wins in a row.");
     });
-    Frame("fixture-awards");
+    Frame("fixture-streaks-awards");
     ClosePaged(awards);
 
     Click([this] { return TitleButton(5); }, 1, -1, -1, false);
@@ -1014,6 +1025,7 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
         EXPECT_EQ(app->GetPlayerScreen(), nullptr);
         EXPECT_EQ(app->GetProfilesScreen(), nullptr);
     });
+    DismissTip();
     // Both trophy tips of the title, each after a rest over its trophy.
     const int kTips[][3] = {{150, 557, 278 + 1}, {300, 558, 280 + 1}};
     for (const auto& tip : kTips) {
@@ -1030,6 +1042,7 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
     // The levels open on the page of the last open level, its later tabs locked.
     Click([this] { return TitleButton(1); });
     Until([this] { return app->GetLevelsScreen() != nullptr; });
+    DismissTip();
     Check([this] {
         EXPECT_EQ(app->GetLevelsScreen()->GetPage(), 1);
         EXPECT_FALSE(HovLevel::GetLevel(5)->IsLocked());
@@ -1044,6 +1057,7 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
     // The awards' icons and the trophies of the options and the profile list.
     Click([this] { return TitleButton(2); });
     Until([this] { return app->GetAwardsScreen() != nullptr; });
+    DismissTip();
     Frame("fixture-awards");
     Click([this]() -> Tamo::Widget* {
         return app->GetAwardsScreen() ? app->GetAwardsScreen()->GetCloseButton() : nullptr;
@@ -1051,6 +1065,7 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
     Until([this] { return app->GetAwardsScreen() == nullptr; });
     Click([this] { return TitleButton(3); });
     Until([this] { return app->GetOptionsScreen() != nullptr; });
+    DismissTip();
     Frame("fixture-options");
     Click([this]() -> Tamo::Widget* {
         return app->GetOptionsScreen() ? app->GetOptionsScreen()->GetButton(1) : nullptr;
@@ -1058,6 +1073,7 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
     Until([this] { return app->GetOptionsScreen() == nullptr; });
     Click([this] { return TitleButton(0); });
     Until([this] { return app->GetProfilesScreen() != nullptr; });
+    DismissTip();
     Frame("fixture-profiles");
     Click([this]() -> Tamo::Widget* {
         return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetSelectButton() : nullptr;
@@ -1195,6 +1211,96 @@ TEST_F(ScreenWalk, WithoutTheTitleBackgroundTheProgramShutsDownInOrder) {
                               FormatText(4, FormatText(3, GetString(113), GetString(114)))});
     EXPECT_EQ(app->GetTitleScreen(), nullptr);
     EXPECT_TRUE(app->shuttingDown);
+}
+
+// The end of a game as the table will hand it over: the places revealed last to
+// first under the results, the burst, then one announcement per pending award and
+// the title with the levels. Until the card game is built the walk plays the
+// table's part: four seats, their places and the records it counted.
+TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
+    // The walk's seats take the place of the table's own; the table owns them then and
+    // hands them to the deletion at its tear-down, as it does its own.
+    auto seats = std::make_shared<std::vector<HovPlayer*>>();
+    Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
+    CreatePlayer("Fern");
+    Then([this] {
+        MarkTableTipsSeen(*gCurrentProfile);
+        return app->StartGame(HovLevel::GetLevel(0));
+    });
+    Until([this] { return app->GetBoard() != nullptr; });
+    Then([this, seats] {
+        HovBoard* board = app->GetBoard();
+        const char* names[] = {"Fern", "Ash", "Bea", "Cy"};
+        for (int i = 0; i < 4; ++i) {
+            if (HovPlayer* own = board->Seats[i]) {
+                board->RemoveChild(own);
+                app->DeleteLater(own);
+            }
+            seats->push_back(new HovPlayer(i, i == 0 ? HovPlayer::kHumanKind : 0, names[i]));
+            board->Seats[i] = seats->back();
+        }
+        // The table stands still (a wait longer than the walk) while the walk plays
+        // its game-over part.
+        board->Delay = 1 << 30;
+        // Fern wins with 61 before Ash 48, Bea 35, Cy 20; a new best score and a star.
+        const int scores[] = {61, 48, 35, 20};
+        for (int i = 0; i < 4; ++i)
+            (*seats)[i]->Score = scores[i];
+        board->EndTimer = 360;
+        board->humanWon = true;
+        board->RecordScore = -1;
+        // The margin record stands: no widest-win announcement.
+        board->RecordMargin = 0;
+        board->ProgressGained = 1;
+        board->StartProgress = 0;
+        board->LevelCapacity = 3;
+        board->PendingAwards = 2;
+        gCurrentProfile->SetBestScore(0, 61);
+        gCurrentProfile->SetLevelFlags(0, 1 | 4);
+        return app->ShowResultsScreen(true);
+    });
+    Frame("results-counting");
+    // The places, last to first, one every 75 updates.
+    for (int place = 3; place >= 0; --place) {
+        Then([this, place] {
+            HovBoard* board = app->GetBoard();
+            board->PlaceSeats[place] = place;
+            board->PlaceScores[place] = board->GetPlayer(place)->GetScore();
+            board->EndTimer -= 75;
+            return true;
+        });
+        Wait(75);
+    }
+    Frame("results-burst");
+    Check([this] {
+        EXPECT_FALSE(app->GetResultsScreen()->Effects.empty());
+        EXPECT_TRUE(app->GetResultsScreen()->button->disabled);
+    });
+    Until([this] { return !app->GetResultsScreen()->button->disabled; });
+    Frame("results");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
+    });
+    for (int award = 1; award <= 2; ++award) {
+        Until([this] { return app->GetNewAwardScreen() != nullptr; });
+        Wait(20);
+        Frame("award-" + std::to_string(award));
+        Check([this, award] {
+            HovNewAwardScreen* screen = app->GetNewAwardScreen();
+            EXPECT_EQ(screen->Title,
+                      award == 1
+                          ? FormatText(323, 1, HovLevel::GetLevel(0)->GetName())
+                          : FormatText(333, GetString(243), 1, HovLevel::GetLevel(0)->GetName()));
+        });
+        Click([this]() -> Tamo::Widget* {
+            HovNewAwardScreen* screen = app->GetNewAwardScreen();
+            return screen != nullptr && !screen->button->disabled ? screen->button : nullptr;
+        });
+    }
+    Until([this] { return app->GetNewAwardScreen() == nullptr; });
+    Check([this] { EXPECT_EQ(app->GetResultsScreen(), nullptr); });
+    BackOnTheTitleWithTheLevels();
+    QuitAndRun();
 }
 
 }  // namespace

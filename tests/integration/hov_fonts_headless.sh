@@ -73,7 +73,9 @@ p="$root/player.png"
 
 # The title in full screen, the new player's block drawn.
 t="$root/title.png"
-[ "$(pixels_above "$t" "$(full 100 140 250 26)" 80)" -ge 100 ] || fail "no welcome line"
+# The welcome line's glyphs stand from its top at y 158 (its baseline is the font's
+# ascent lower) on the title's dark board, so only the letters are bright there.
+[ "$(pixels_above "$t" "$(full 100 150 250 30)" 80)" -ge 100 ] || fail "no welcome line"
 [ "$(pixels_above "$t" "$(full 600 472 130 20)" 70)" -ge 30 ] || fail "no version line"
 [ "$(pixels_above "$t" "$(full 120 295 100 26)" 80)" -ge 40 ] || fail "no button label"
 echo "PASS: fonts"

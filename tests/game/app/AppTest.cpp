@@ -415,6 +415,34 @@ TEST_F(GameAppTest, ALevelWhoseTipFileHasBadLinesIsRefusedAndTheMenusStay) {
     app.ShowTitleScreen(false);
 }
 
+TEST_F(GameAppTest, ATipUpWhenTheLevelChangesOrTheProgramClosesGivesItsPauseBack) {
+    app.UseRepositoryTips();
+    app.LoadScreenResources();
+    HovLevel one(0);
+    HovLevel two(1);
+    ASSERT_TRUE(app.StartGame(&one));
+    ASSERT_NE(app.GetGameTutorial(), nullptr);
+    // Help: an always-shown tip of every level's file.
+    app.ShowTip(50);
+    ASSERT_NE(app.GetGameTutorial()->CurrentTip, nullptr);
+    EXPECT_EQ(PauseCounter, 1);
+    // Left through the quit question, then the next level from the levels screen.
+    app.EndGame();
+    // The new level's tips take the old ones' place, and their pause: the only one
+    // left is the greeting the new table raises as it is set up.
+    ASSERT_TRUE(app.StartGame(&two));
+    EXPECT_EQ(PauseCounter, 1);
+    ASSERT_NE(app.GetGameTutorial()->CurrentTip, nullptr);
+    EXPECT_EQ(app.GetGameTutorial()->CurrentTip->Trigger, 20);
+    HovTutorial::ResetTipShownFlags();
+    app.ShowTip(50);
+    ASSERT_NE(app.GetGameTutorial()->CurrentTip, nullptr);
+    EXPECT_EQ(PauseCounter, 1);
+    app.Shutdown();
+    EXPECT_EQ(PauseCounter, 0);
+    EXPECT_EQ(app.GetGameTutorial(), nullptr);
+}
+
 TEST_F(GameAppTest, ResultsAndAnnouncementsThatCannotComeUpLeadToTheTitleAndLevels) {
     app.UseRepositoryTips();
     app.LoadScreenResources();
