@@ -18,6 +18,7 @@
 #include "game/logic/HovCardList.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
@@ -77,6 +78,10 @@ HovGameApp::HovGameApp() {
     };
     loaders[HovLoader::SplashLate].free = [] { HovSplashScreen::FreeResources(); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
+
+    // The seats' name font, portraits, owner marks and name plate.
+    loaders[HovLoader::Player].load = [this] { return HovPlayer::LoadResources(this); };
+    loaders[HovLoader::Player].free = [] { HovPlayer::FreeResources(); };
 
     // The cards, piles and bonus cards: their fixed pictures and the pile font on the
     // loading thread, a level's faces when a game starts on it.
@@ -833,6 +838,11 @@ bool HovGameApp::StartGame(HovLevel* level) {
 
 HovProfile* HovGameApp::GetCurrentProfile() const {
     return gCurrentProfile;
+}
+
+void HovGameApp::InvalidateGameTutorial() {
+    if (gameTutorial != nullptr)
+        gameTutorial->Invalidate();
 }
 
 void HovGameApp::SuspendGameTutorial(bool suspended) {

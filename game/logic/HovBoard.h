@@ -379,6 +379,8 @@ private:
     void BuildPlaceScores();
     void RevealPlaces();
     void LayOutCompletedProject(HovCardProject* project);
+    // The tool tip of a seat's score card or piles, the point in the seat's space.
+    bool SeatToolTip(const HovPlayer& seat, int x, int y, std::string& text, bool& below);
     void ApplyGrowingText(std::string& line, int textNumber, int times) const;
 
     bool set = false;

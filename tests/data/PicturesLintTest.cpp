@@ -264,7 +264,7 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
         areas.push_back({P(187, file), 96, 25, 31, 16, kBlack});
     // The table: the status box, the black title over it, the goal lines and the opponents'
     // line in the bottom strip.
-    areas.push_back({P(230, 231), 160, 254, 300, 16, kBlack});
+    areas.push_back({P(230, 231), 93, 254, 300, 16, kBlack});
     areas.push_back({P(230, 231), 200, 6, 400, 18, kBlack});
     areas.push_back({P(230, 231), 120, 556, 224, 28, kBlack});
     areas.push_back({P(230, 231), 20, 564, 96, 14, kBlack});

@@ -58,6 +58,13 @@
 
 namespace {
 
+// The tips level 1's table raises (data/tips/tips1.txt), seen: a game on it then runs
+// without a tip's pause.
+void MarkTableTipsSeen(HovProfile& profile) {
+    for (int id : {101, 11, 13, 31, 15, 16, 4, 26, 27})
+        profile.SetTipSeen(id, true);
+}
+
 namespace fs = std::filesystem;
 namespace Headless = Platform::Window::Headless;
 
@@ -802,7 +809,12 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Check([levels] { EXPECT_EQ(levels()->GetPage(), 0); });
 
     // ---- A game: level 1's open tab starts it; the in-game menu and the quit
-    // question over the card table ----
+    // question over the card table. The table's own tips would pause it at times of
+    // the game's choosing: the walk's player has seen them. ----
+    Then([] {
+        MarkTableTipsSeen(*gCurrentProfile);
+        return true;
+    });
     Click([levels]() -> Tamo::Widget* {
         return levels() != nullptr ? HovLevel::GetLevel(0) : nullptr;
     });

@@ -689,7 +689,9 @@ bool Table(Context& c) {
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
     }
-    Panel(cr, 150, 249, 320, 24, 4, Pal::Cream);
+    // The board draws the status box over this strip as wide as its text and centred
+    // on x = 242, so the strip is centred there too.
+    Panel(cr, 82, 249, 320, 24, 4, Pal::Cream);
     Panel(cr, 2, 286, 480, 252, 10, Mix(Pal::Linen, Pal::Moss, 0.25));
     for (int s = 0; s < 3; ++s)
         Panel(cr, 492, 30 + 171 * s, 304, 165, 10, Mix(Pal::Linen, Pal::Moss, 0.25));

@@ -450,9 +450,12 @@ TEST_F(GameAppTest, ATipUpWhenTheLevelChangesOrTheProgramClosesGivesItsPauseBack
     EXPECT_EQ(PauseCounter, 1);
     // Left through the quit question, then the next level from the levels screen.
     app.EndGame();
+    // The new level's tips take the old ones' place, and their pause: the only one
+    // left is the greeting the new table raises as it is set up.
     ASSERT_TRUE(app.StartGame(&two));
-    // The old tip's pause is given back; the new table may raise a tip of its own.
-    EXPECT_EQ(PauseCounter, app.GetGameTutorial()->CurrentTip != nullptr ? 1 : 0);
+    EXPECT_EQ(PauseCounter, 1);
+    ASSERT_NE(app.GetGameTutorial()->CurrentTip, nullptr);
+    EXPECT_EQ(app.GetGameTutorial()->CurrentTip->Trigger, 20);
     HovTutorial::ResetTipShownFlags();
     app.ShowTip(50);
     ASSERT_NE(app.GetGameTutorial()->CurrentTip, nullptr);

@@ -114,7 +114,8 @@ TEST_F(BoardTest, ComputerPortraitsAndNamesStepAsideForTheHuman) {
             const int portrait = c.seats[s - 1];
             EXPECT_EQ(seat->GetName(), GetString(452 + portrait))
                 << c.group << " " << c.human << " " << c.name << " seat " << s;
-            EXPECT_EQ(seat->NameFlag, (portrait & 1) != 0);
+            // The name flag picks the possessive the tips use for the seat.
+            EXPECT_EQ(seat->GetNameFlagText(), GetString((portrait & 1) != 0 ? 394 : 395));
             EXPECT_EQ(seat->GetKind(), c.group);
         }
     }

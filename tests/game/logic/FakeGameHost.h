@@ -119,6 +119,7 @@ public:
     int GetTrackLength() const override { return trackLength; }
     float GetTrackPosition() const override { return trackPosition; }
     void SuspendGameTutorial(bool suspended) override { tutorialSuspended = suspended; }
+    void InvalidateGameTutorial() override { ++tutorialRepaints; }
     Tamo::Image* GetTablePicture(int textNumber) const override {
         auto found = tablePictures.find(textNumber);
         return found == tablePictures.end() ? nullptr : found->second;
@@ -135,6 +136,7 @@ public:
     int trackLength = 0;
     float trackPosition = 0.0f;
     bool tutorialSuspended = false;
+    int tutorialRepaints = 0;
     std::map<int, Tamo::Image*> tablePictures;
     Tamo::ImageFont* buttonLabelFont = nullptr;
     std::vector<std::string> boxes;
