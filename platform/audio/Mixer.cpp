@@ -52,12 +52,12 @@ struct MixerState {
     bool sdlFailureLogged = false;
 
     std::atomic<bool> nullRunning{false};
-    uint64_t nullStartNanos = 0;    // under voiceLock
-    uint64_t nullProduced = 0;      // under voiceLock
-    bool capturing = false;         // under voiceLock
-    std::vector<int16_t> captured;  // under voiceLock
+    uint64_t nullStartNanos = 0;                  // under voiceLock
+    uint64_t nullProduced = 0;                    // under voiceLock
+    bool capturing = false;                       // under voiceLock
+    std::vector<int16_t> captured;                // under voiceLock
     std::deque<Testing::VoiceStart> voiceStarts;  // under voiceLock
-    std::string capturePath;        // under outputLock
+    std::string capturePath;                      // under outputLock
 };
 
 MixerState& S() {

@@ -177,8 +177,8 @@ protected:
     // Opaque pixels of `picture` that an unscaled frame does not show with the
     // picture's top left at drawing-area point (x, y); `opaque` gets their count.
     // Every pixel counts as missed when the picture is null or leaves the frame.
-    static int PictureMisses(const Headless::Frame& frame, Tamo::MemoryImage* picture, int x,
-                             int y, int* opaque = nullptr) {
+    static int PictureMisses(const Headless::Frame& frame, Tamo::MemoryImage* picture, int x, int y,
+                             int* opaque = nullptr) {
         if (opaque != nullptr)
             *opaque = 0;
         if (picture == nullptr || x < 0 || y < 0 || x + picture->Width() > frame.width ||
@@ -1184,8 +1184,7 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
                         continue;
                     }
                     const int missing = award == 3 ? 3 + streak : award;
-                    const int misses =
-                        PictureMisses(frame, P::MissingIcons[missing], x - 2, y - 2);
+                    const int misses = PictureMisses(frame, P::MissingIcons[missing], x - 2, y - 2);
                     EXPECT_TRUE(PictureShows(frame, P::MissingIcons[missing], x - 2, y - 2))
                         << "level " << level + 1 << " missing icon " << missing + 1;
                     // The streak's own icon fits better than the other two.
