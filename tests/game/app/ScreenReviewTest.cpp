@@ -179,6 +179,40 @@ TEST_F(ScreenReview, ButtonsRepaintedFromTheirCopiesLookAsDrawnThemselves) {
     delete screen;
 }
 
+// An open tab draws its picture pre-tinted: over the levels page, within two steps of
+// a channel of the picture drawn with the tint, on every pixel of every tab.
+TEST_F(ScreenReview, TheTintedTabPicturesDrawAsTheTintedDraw) {
+    std::unique_ptr<Tamo::MemoryImage> page(host.LoadGameImage("levels\\page1", true, true));
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < HovLevel::kLevelCount; ++i) {
+        Tamo::Image* tab = HovLevel::GetTabImage(i);
+        Tamo::Image* tinted = HovLevel::GetTintedTabImage(i);
+        ASSERT_NE(tinted, nullptr) << i;
+        Tamo::MemoryImage live, copied;
+        for (Tamo::MemoryImage* image : {&live, &copied}) {
+            image->SetSize(tab->Width(), tab->Height());
+            Tamo::Graphics g(image);
+            g.DrawImage(page.get(), -312, -106);
+        }
+        Tamo::Graphics g(&live);
+        g.SetTintImages(true);
+        g.SetColor(Tamo::Color(245, 245, 245));
+        g.DrawImage(tab, 0, 0);
+        Tamo::Graphics(&copied).DrawImage(tinted, 0, 0);
+        const uint32_t* a = live.PixelData();
+        const uint32_t* b = copied.PixelData();
+        int misses = 0;
+        for (int p = 0; p < tab->Width() * tab->Height(); ++p)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((a[p] >> shift) & 0xFF) -
+                             static_cast<int>((b[p] >> shift) & 0xFF)) > 2) {
+                    ++misses;
+                    break;
+                }
+        EXPECT_EQ(misses, 0) << "tab " << i + 1;
+    }
+}
+
 TEST_F(ScreenReview, LevelsPagesWithGlowingTabsAndATip) {
     HovProfile profile(&host, 0);
     profile.SetName("Zoe");
