@@ -82,6 +82,9 @@ HovGameApp::HovGameApp() {
     // loading thread, a level's faces when a game starts on it.
     loaders[HovLoader::CardList].load = [this] { return HovCardList::LoadResources(this); };
     loaders[HovLoader::CardList].free = [] { HovCardList::FreeResources(); };
+    loaders[HovLoader::Board].steps = HovBoard::CountResources();
+    loaders[HovLoader::Board].load = [this] { return HovBoard::LoadResources(this); };
+    loaders[HovLoader::Board].free = [] { HovBoard::FreeResources(); };
     loaders[HovLoader::CardBack].load = [this] {
         return HovCard::LoadResources(this, true, false);
     };
@@ -724,12 +727,8 @@ bool HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
         Hide(newAwardScreen, *widgetManager, *this);
         return false;
     }
-    if (newAwardScreen != nullptr) {
-        // The next announcement replaces the last one, which has nothing to shut down.
-        widgetManager->RemoveChild(newAwardScreen);
-        ScheduleDeletion(newAwardScreen);
-        newAwardScreen = nullptr;
-    }
+    // The next announcement replaces the last one, which has nothing to shut down.
+    Discard(newAwardScreen, *widgetManager, *this);
     return Show(
         newAwardScreen, *widgetManager, *this,
         [this, checkBits] { return new HovNewAwardScreen(this, board, checkBits); },
@@ -830,6 +829,15 @@ bool HovGameApp::StartGame(HovLevel* level) {
     if (gameTutorial != nullptr)
         widgetManager->RaiseChild(gameTutorial);
     return true;
+}
+
+HovProfile* HovGameApp::GetCurrentProfile() const {
+    return gCurrentProfile;
+}
+
+void HovGameApp::SuspendGameTutorial(bool suspended) {
+    if (gameTutorial != nullptr)
+        gameTutorial->SetSuspended(suspended);
 }
 
 void HovGameApp::EndGame() {

@@ -506,7 +506,7 @@ TEST_F(ScoreCardTest, AClickOnAStartedCategoryPlaysTheEventCardAgainstIt) {
     // Away from the stack, so the event card has a way to fly.
     card.MoveTo(300, 200);
     ann.ScoreCard = &card;
-    board.players[1] = &ann;
+    board.Seats[1] = &ann;
     Set(card, 1, 2, 0);
     card.SetEnabled(true);
     HovBonusCard* event = new HovBonusCard(9, 0);
