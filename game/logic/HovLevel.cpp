@@ -29,11 +29,39 @@ constexpr int kTabClickSound = 1;
 HovLevel* gLevels[HovLevel::kLevelCount] = {};
 Tamo::MemoryImage* gTabImages[HovLevel::kLevelCount] = {};
 Tamo::MemoryImage* gLockedImage = nullptr;
+// Each tab picture with the open tab's constant tint already applied: drawn plainly
+// it gives what the tinted draw of the picture gives, for a fraction of the cost, as
+// every glowing tab repaints on every update.
+std::unique_ptr<Tamo::MemoryImage> gTintedTabImages[HovLevel::kLevelCount];
+constexpr int kTabTint = 245;
+
+std::unique_ptr<Tamo::MemoryImage> TintedCopy(Tamo::MemoryImage& picture) {
+    if (!picture.HasPalette() && !picture.HasBits())
+        return nullptr;
+    auto copy = std::make_unique<Tamo::MemoryImage>();
+    copy->SetSize(picture.Width(), picture.Height());
+    uint32_t* words = copy->PixelData();
+    const size_t n = static_cast<size_t>(picture.Width()) * picture.Height();
+    // As the tinting draw scales each channel of the source: (tint * c) >> 8.
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t w = picture.SourceWord(i);
+        uint32_t out = w & 0xFF000000u;
+        for (int shift : {0, 8, 16})
+            out |= ((kTabTint * ((w >> shift) & 0xFF)) >> 8) << shift;
+        words[i] = out;
+    }
+    copy->MarkPixelsChanged();
+    return copy;
+}
 int gTabWidth = 0;
 int gTabHeight = 0;
 HovGameHost* gHost = nullptr;
 
 const std::string kEmpty;
+
+Tamo::MemoryImage* TintedTabImage(int index) {
+    return index >= 0 && index < HovLevel::kLevelCount ? gTintedTabImages[index].get() : nullptr;
+}
 
 bool InCategory(int c) {
     return c >= 0 && c < HovLevel::kMaxCategories;
@@ -569,8 +597,10 @@ bool HovLevel::LoadImages() {
         }
         gHost->AdvanceLoadProgress();
     };
-    for (int i = 0; i < kLevelCount; ++i)
+    for (int i = 0; i < kLevelCount; ++i) {
         load(FormatText(kTabPicture, GetString(kLevelsFolder), i + 1), gTabImages[i]);
+        gTintedTabImages[i] = gTabImages[i] != nullptr ? TintedCopy(*gTabImages[i]) : nullptr;
+    }
     load(FormatText(kLockedPicture, GetString(kLevelsFolder)), gLockedImage);
     if (gLockedImage != nullptr) {
         gTabWidth = gLockedImage->Width();
@@ -584,6 +614,8 @@ void HovLevel::FreeImages() {
         delete image;
         image = nullptr;
     }
+    for (auto& tinted : gTintedTabImages)
+        tinted.reset();
     delete gLockedImage;
     gLockedImage = nullptr;
 }
@@ -602,6 +634,10 @@ HovLevel* HovLevel::GetLevel(int index) {
 
 Tamo::Image* HovLevel::GetTabImage(int index) {
     return index >= 0 && index < kLevelCount ? gTabImages[index] : nullptr;
+}
+
+Tamo::Image* HovLevel::GetTintedTabImage(int index) {
+    return TintedTabImage(index);
 }
 
 Tamo::Image* HovLevel::GetLockedImage() {
@@ -763,9 +799,11 @@ void HovLevel::Draw(Tamo::Graphics& g) {
     if (IsLocked()) {
         if (gLockedImage != nullptr)
             g.DrawImage(gLockedImage, 1, 1 + y);
+    } else if (Tamo::MemoryImage* tinted = TintedTabImage(Index)) {
+        g.DrawImage(tinted, 1, 1 + y);
     } else if (tab != nullptr) {
         g.SetTintImages(true);
-        g.SetColor(Tamo::Color(245, 245, 245));
+        g.SetColor(Tamo::Color(kTabTint, kTabTint, kTabTint));
         g.DrawImage(tab, 1, 1 + y);
         g.SetTintImages(false);
     }

@@ -50,6 +50,9 @@ public:
     // Level i (0..9) of the table; null outside it or before LoadLevels.
     static HovLevel* GetLevel(int index);
     static Tamo::Image* GetTabImage(int index);
+    // The tab picture with the open tab's tint applied (drawn plainly in its stead);
+    // null when the picture is not loaded.
+    static Tamo::Image* GetTintedTabImage(int index);
     static Tamo::Image* GetLockedImage();
     static int GetTabWidth();
     static int GetTabHeight();

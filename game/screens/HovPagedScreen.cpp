@@ -1,5 +1,7 @@
 #include "game/screens/HovPagedScreen.h"
 
+#include <utility>
+
 #include "framework/graphics/Graphics.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
@@ -50,6 +52,8 @@ void HovPagedScreen::ShutDownPage() {
     RemoveAllChildren(false, false);
     HovScreenParts::ReleaseButtons(host, {&closeButton, &pageButton});
     snapshot.Free();
+    closeCopy.picture.reset();
+    pageCopy.picture.reset();
     FreeResources();
 }
 
@@ -62,6 +66,51 @@ void HovPagedScreen::SetPageButtonLabel() {
 
 void HovPagedScreen::RenderPageSnapshot() {
     snapshot.Render(*host, *this, background.get(), pagePictures[page].get());
+    closeCopy.picture.reset();
+    pageCopy.picture.reset();
+}
+
+HovPagedScreen::ButtonLook HovPagedScreen::LookOf(const Tamo::ButtonWidget& b) {
+    return {b.label,     b.x,       b.y,        b.width,      b.height,
+            b.mouseOver, b.pressed, b.disabled, b.hiddenFace, b.fade};
+}
+
+Tamo::MemoryImage* HovPagedScreen::CopyOf(Tamo::ButtonWidget* button, ButtonCopy& copy) {
+    if (button == nullptr || !button->visible || !snapshot.IsValid() || button->width <= 0 ||
+        button->height <= 0)
+        return nullptr;
+    ButtonLook look = LookOf(*button);
+    if (copy.picture != nullptr && copy.look == look)
+        return copy.picture.get();
+    copy.picture = std::make_unique<Tamo::MemoryImage>();
+    copy.picture->SetSize(button->width, button->height);
+    Tamo::Graphics g(copy.picture.get());
+    g.DrawImage(snapshot.GetPicture(), -button->x, -button->y);
+    g.ClipRect(0, 0, button->width, button->height);
+    button->Draw(g);
+    // The snapshot beneath is opaque, so is the copy: it is drawn as a plain copy.
+    copy.picture->ForceImageMode(false, false);
+    // The button's own first drawing may have made its font: the look counts after it.
+    copy.look = LookOf(*button);
+    return copy.picture.get();
+}
+
+void HovPagedScreen::DrawTree(Tamo::ModalFlagSet& flags, Tamo::Graphics& g) {
+    const std::pair<Tamo::ButtonWidget*, ButtonCopy*> buttons[] = {{closeButton, &closeCopy},
+                                                                   {pageButton, &pageCopy}};
+    for (auto [button, copy] : buttons) {
+        copy->held = !snapshot.IsRendering() && CopyOf(button, *copy) != nullptr;
+        if (copy->held)
+            button->visible = false;
+    }
+    HovToolTipScreen::DrawTree(flags, g);
+    for (auto [button, copy] : buttons)
+        if (copy->held) {
+            copy->held = false;
+            button->visible = true;
+            // As the pass leaves a drawn child: its next Invalidate reaches the screen.
+            button->dirty = false;
+        }
 }
 
 bool HovPagedScreen::DrawPageBackground(Tamo::Graphics& g) {
@@ -70,6 +119,10 @@ bool HovPagedScreen::DrawPageBackground(Tamo::Graphics& g) {
     QueueToolTip(kToolTipPriority);
     if (snapshot.IsValid()) {
         g.DrawImage(snapshot.GetPicture(), 0, 0);
+        // The buttons' copies, made for this pass by DrawTree.
+        for (auto [button, copy] : {std::pair{closeButton, &closeCopy}, {pageButton, &pageCopy}})
+            if (copy->held)
+                g.DrawImage(copy->picture.get(), button->x, button->y);
         return true;
     }
     if (background != nullptr)

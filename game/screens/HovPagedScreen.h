@@ -3,6 +3,7 @@
 // menus' background, rendered once into a snapshot; two fonts; a close button and a
 // page button; the tool tips of the screen below them.
 #include <memory>
+#include <string>
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/ButtonWidget.h"
@@ -39,6 +40,10 @@ public:
     // Renders the current page into the snapshot.
     void RenderPageSnapshot();
 
+    // The buttons as their copies (below) stand for them: left out of the tree's
+    // pass, which would only draw them again over their copies.
+    void DrawTree(Tamo::ModalFlagSet& flags, Tamo::Graphics& g) override;
+
     int GetPage() const { return page; }
     const HovPageSnapshot& GetSnapshot() const { return snapshot; }
     Tamo::ButtonWidget* GetCloseButton() const { return closeButton; }
@@ -61,10 +66,34 @@ protected:
     int page = 0;
 
 private:
+    // What a button's drawing depends on; a copy made with one look stands for the
+    // button while it keeps that look.
+    struct ButtonLook {
+        std::string label;
+        int x = 0, y = 0, width = 0, height = 0;
+        bool mouseOver = false, pressed = false, disabled = false, hiddenFace = false;
+        double fade = 0.0;
+        bool operator==(const ButtonLook&) const = default;
+    };
+    // A button drawn over its part of the snapshot: copying it draws the same pixels
+    // as the snapshot's part and the button's own drawing (its label alone costs as
+    // much as the whole snapshot). Made again when the look or the snapshot changes.
+    struct ButtonCopy {
+        std::unique_ptr<Tamo::MemoryImage> picture;
+        ButtonLook look;
+        // Standing for its button in the pass under way.
+        bool held = false;
+    };
+    static ButtonLook LookOf(const Tamo::ButtonWidget& button);
+    // The copy of a shown button as it looks now, made if needed; null without a
+    // valid snapshot.
+    Tamo::MemoryImage* CopyOf(Tamo::ButtonWidget* button, ButtonCopy& copy);
+
     Texts texts;
     Tamo::ButtonWidget* closeButton = nullptr;
     Tamo::ButtonWidget* pageButton = nullptr;
     HovPageSnapshot snapshot;
+    ButtonCopy closeCopy, pageCopy;
     Tamo::ImageFont* fonts[2] = {nullptr, nullptr};
     std::unique_ptr<Tamo::MemoryImage> pagePictures[kPageCount];
     std::unique_ptr<Tamo::MemoryImage> background;

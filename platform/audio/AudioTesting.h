@@ -58,4 +58,17 @@ struct Counters {
 };
 Counters GetCounters();
 
+// A voice's start (Play on a static or duplicate buffer): the rate it plays at and the
+// rate its data was written at, so a pitch shift reads as their ratio.
+struct VoiceStart {
+    uint32_t frequency = 0;
+    uint32_t dataFrequency = 0;
+    bool looping = false;
+};
+// The starts since SetFaults, oldest first; only the last kKeptVoiceStarts are kept,
+// so a long run does not grow without end.
+constexpr size_t kKeptVoiceStarts = 256;
+std::vector<VoiceStart> VoiceStarts();
+void ClearVoiceStarts();
+
 }  // namespace Platform::Audio::Testing

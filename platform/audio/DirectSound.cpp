@@ -207,6 +207,8 @@ Result SoundBuffer::Play(uint32_t /*reserved*/, uint32_t /*priority*/, uint32_t 
     std::lock_guard<std::mutex> lock(VoiceLock());
     state_->voice.playing = true;
     state_->voice.looping = (flags & DSBPLAY_LOOPING) != 0;
+    Internal::RecordVoiceStartLocked(state_->voice.frequency, state_->format.samplesPerSec,
+                                     state_->voice.looping);
     return DS_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 
 #include "platform/audio/AudioTesting.h"
@@ -51,11 +52,12 @@ struct MixerState {
     bool sdlFailureLogged = false;
 
     std::atomic<bool> nullRunning{false};
-    uint64_t nullStartNanos = 0;    // under voiceLock
-    uint64_t nullProduced = 0;      // under voiceLock
-    bool capturing = false;         // under voiceLock
-    std::vector<int16_t> captured;  // under voiceLock
-    std::string capturePath;        // under outputLock
+    uint64_t nullStartNanos = 0;                  // under voiceLock
+    uint64_t nullProduced = 0;                    // under voiceLock
+    bool capturing = false;                       // under voiceLock
+    std::vector<int16_t> captured;                // under voiceLock
+    std::deque<Testing::VoiceStart> voiceStarts;  // under voiceLock
+    std::string capturePath;                      // under outputLock
 };
 
 MixerState& S() {
@@ -428,6 +430,13 @@ void RecordPrimaryFormat(const WaveFormat& format) {
     S().primaryFormat = format;
 }
 
+void RecordVoiceStartLocked(uint32_t frequency, uint32_t dataFrequency, bool looping) {
+    auto& starts = S().voiceStarts;
+    if (starts.size() == Testing::kKeptVoiceStarts)
+        starts.pop_front();
+    starts.push_back({frequency, dataFrequency, looping});
+}
+
 }  // namespace Internal
 
 void SetCrashSilence(bool on) {
@@ -588,6 +597,8 @@ void SetFaults(const Faults& faults) {
     S().createBufferCalls = 0;
     S().cooperativeLevel = 0;
     S().primaryFormat = WaveFormat{};
+    std::lock_guard<std::mutex> voices(S().voiceLock);
+    S().voiceStarts.clear();
 }
 
 Faults GetFaults() {
@@ -606,6 +617,16 @@ Counters GetCounters() {
     c.cooperativeLevel = s.cooperativeLevel;
     c.primaryFormat = s.primaryFormat;
     return c;
+}
+
+std::vector<VoiceStart> VoiceStarts() {
+    std::lock_guard<std::mutex> lock(S().voiceLock);
+    return {S().voiceStarts.begin(), S().voiceStarts.end()};
+}
+
+void ClearVoiceStarts() {
+    std::lock_guard<std::mutex> lock(S().voiceLock);
+    S().voiceStarts.clear();
 }
 
 }  // namespace Testing

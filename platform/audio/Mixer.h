@@ -61,6 +61,8 @@ void CountVoice(int delta);
 uint32_t NextCreateBufferCall();
 void RecordCooperativeLevel(uint32_t level);
 void RecordPrimaryFormat(const WaveFormat& format);
+// The caller holds VoiceLock.
+void RecordVoiceStartLocked(uint32_t frequency, uint32_t dataFrequency, bool looping);
 
 // The SDL output (SdlOutput.cpp); false when the device does not open.
 bool OpenSdlOutput();

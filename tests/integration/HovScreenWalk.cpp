@@ -13,10 +13,12 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/MemoryImage.h"
 #include "framework/util/Buffer.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Checkbox.h"
@@ -27,6 +29,7 @@
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovLookups.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
@@ -47,6 +50,8 @@
 #include "game/screens/HovSplashScreen.h"
 #include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
+#include "game/widgets/HovAwardPictures.h"
+#include "platform/audio/AudioTesting.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/system/Module.h"
@@ -77,6 +82,21 @@ public:
         if (!expectBoxes)
             ADD_FAILURE() << "error box: " << text;
         boxes.push_back(text);
+        // The box the player would see: the failure walks read it on the window layer.
+        if (expectBoxes)
+            HovGameApp::ShowErrorBox(text);
+    }
+    // The pause count right after each show and hide of the menu and the options, for
+    // the walk from one to the other (the count inside the menu's click).
+    void ShowOptionsScreen(bool show) override {
+        HovGameApp::ShowOptionsScreen(show);
+        if (tracePauses)
+            pauses.push_back(PauseCounter);
+    }
+    void ShowMenuScreen(bool show) override {
+        HovGameApp::ShowMenuScreen(show);
+        if (tracePauses)
+            pauses.push_back(PauseCounter);
     }
     bool ChangeToWorkingFolder(const std::string&) override {
         return chdir(programFolder.c_str()) == 0;
@@ -102,6 +122,8 @@ public:
     std::string programFolder = TAMO_GAME_DIR;
     // A walk that expects error boxes checks them itself.
     bool expectBoxes = false;
+    bool tracePauses = false;
+    std::vector<int> pauses;
     bool finished = false;
     int stepUpdates = 0;
 
@@ -150,6 +172,74 @@ protected:
         Platform::Window::Shutdown();
         // Every text the walk formatted was given the kinds its signature names.
         EXPECT_EQ(TextsCalledWithOtherKinds(), std::vector<int>{});
+    }
+
+    // The texts of the boxes the window layer showed from box `from` on.
+    static std::vector<std::string> ShownBoxTexts(size_t from = 0) {
+        std::vector<std::string> texts;
+        std::vector<Headless::BoxRecord> shown = Headless::ShownBoxes();
+        for (size_t i = from; i < shown.size(); ++i)
+            texts.push_back(shown[i].text);
+        return texts;
+    }
+
+    // Opaque pixels of `picture` that an unscaled frame does not show with the
+    // picture's top left at drawing-area point (x, y); `opaque` gets their count.
+    // Every pixel counts as missed when the picture is null or leaves the frame.
+    static int PictureMisses(const Headless::Frame& frame, Tamo::MemoryImage* picture, int x, int y,
+                             int* opaque = nullptr) {
+        if (opaque != nullptr)
+            *opaque = 0;
+        if (picture == nullptr || x < 0 || y < 0 || x + picture->Width() > frame.width ||
+            y + picture->Height() > frame.height)
+            return std::numeric_limits<int>::max();
+        // Read as it is kept (palette or words), without converting it.
+        if (!picture->HasPalette() && !picture->HasBits())
+            return std::numeric_limits<int>::max();
+        int misses = 0, count = 0;
+        for (int py = 0; py < picture->Height(); ++py)
+            for (int px = 0; px < picture->Width(); ++px) {
+                const uint32_t want =
+                    picture->SourceWord(static_cast<size_t>(py) * picture->Width() + px);
+                if ((want >> 24) != 0xFF)
+                    continue;
+                ++count;
+                const uint32_t got =
+                    frame.pixels[static_cast<size_t>(y + py) * frame.width + x + px];
+                for (int shift : {0, 8, 16})
+                    if (std::abs(static_cast<int>((want >> shift) & 0xFF) -
+                                 static_cast<int>((got >> shift) & 0xFF)) > 3) {
+                        ++misses;
+                        break;
+                    }
+            }
+        if (opaque != nullptr)
+            *opaque = count;
+        return misses;
+    }
+    // The picture shows there: at most one opaque pixel in fifty differs.
+    static bool PictureShows(const Headless::Frame& frame, Tamo::MemoryImage* picture, int x,
+                             int y) {
+        int opaque = 0;
+        const int misses = PictureMisses(frame, picture, x, y, &opaque);
+        return opaque > 0 && misses <= opaque / 50;
+    }
+    // Every place in `area` (drawing-area pixels) where the picture shows.
+    static std::vector<Tamo::Point> PlacesOf(const Headless::Frame& frame,
+                                             Tamo::MemoryImage* picture, Tamo::Rect area) {
+        std::vector<Tamo::Point> places;
+        for (int y = area.y; y < area.y + area.height; ++y)
+            for (int x = area.x; x < area.x + area.width; ++x)
+                if (PictureShows(frame, picture, x, y))
+                    places.push_back(Tamo::Point(x, y));
+        return places;
+    }
+    // The last frame, unscaled: the walk is windowed here.
+    Headless::Frame UnscaledFrame() const {
+        Headless::Frame frame = Headless::LastFrame();
+        EXPECT_EQ(frame.width, app->width);
+        EXPECT_EQ(frame.height, app->height);
+        return frame;
     }
 
     // ---- Steps ----
@@ -752,10 +842,23 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         Tamo::Point at = speed()->GetScreenPosition();
         return Tamo::Point(at.x + speed()->width + 60, at.y + speed()->height / 2);
     });
+    Check([] { Platform::Audio::Testing::ClearVoiceStarts(); });
     Button(false);
-    // Released at the right end: the fastest speed (its sample is shifted +5).
-    Check(
-        [options] { EXPECT_EQ(options()->GetSlider(HovOptionsScreen::kSpeedSlider)->value, 1.0); });
+    // Released at the right end: the fastest speed, and one voice of its sample
+    // shifted +5 semitones (every other voice plays at its data's rate).
+    Check([options] {
+        EXPECT_EQ(options()->GetSlider(HovOptionsScreen::kSpeedSlider)->value, 1.0);
+        int shifted = 0;
+        for (const auto& start : Platform::Audio::Testing::VoiceStarts()) {
+            if (start.frequency == start.dataFrequency)
+                continue;
+            ++shifted;
+            EXPECT_EQ(start.frequency,
+                      static_cast<uint32_t>(std::pow(2.0, 5.0 / 12.0) * start.dataFrequency));
+            EXPECT_FALSE(start.looping);
+        }
+        EXPECT_EQ(shifted, 1);
+    });
     Click([options]() -> Tamo::Widget* {
         return options() ? options()->GetBox(HovOptionsScreen::kWindowedBox) : nullptr;
     });
@@ -844,10 +947,15 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
             return app->GetQuitScreen() ? app->GetQuitScreen()->GetButton(id) : nullptr;
         };
     };
+    Check([this] {
+        app->pauses.clear();
+        app->tracePauses = true;
+    });
     openMenu();
     Check([] { EXPECT_EQ(PauseCounter, 1); });
     Frame("menu");
-    // Options from the menu: the pause never drops between the two.
+    // Options from the menu: the options raise the pause before the menu lowers it,
+    // so it never drops between the two.
     Click(menuButton(2));
     Until([this] { return app->GetOptionsScreen() != nullptr; });
     Check([this] {
@@ -856,7 +964,11 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     });
     Click([options]() -> Tamo::Widget* { return options() ? options()->GetButton(1) : nullptr; });
     Until([this] { return app->GetOptionsScreen() == nullptr; });
-    Check([] { EXPECT_EQ(PauseCounter, 0); });
+    Check([this] {
+        EXPECT_EQ(PauseCounter, 0);
+        EXPECT_EQ(app->pauses, (std::vector<int>{1, 2, 1, 0}));
+        app->tracePauses = false;
+    });
     // Help twice: the tip each time, the profile saved only the first time.
     auto saves = std::make_shared<fs::file_time_type>();
     for (int time = 0; time < 2; ++time) {
@@ -1062,14 +1174,88 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
     Click([this] { return TitleButton(2); });
     Until([this] { return app->GetAwardsScreen() != nullptr; });
     DismissTip();
+    // Out of the way of the icons and the trophies: the cursor is in the frames.
+    MoveTo([] { return Tamo::Point(790, 10); });
+    // Each row's four icons in their columns: an earned award's icon, else its
+    // missing icon 2 pixels up and left, the three-wins one by the current streak.
+    auto iconsShow = [this](int page) {
+        Check([this, page] {
+            HovAwardsScreen* screen = app->GetAwardsScreen();
+            ASSERT_EQ(screen->GetPage(), page);
+            const Headless::Frame frame = UnscaledFrame();
+            const Tamo::Point at = screen->GetScreenPosition();
+            constexpr int kIconX[] = {478, 530, 582, 634};
+            constexpr int kAwardBits[] = {8, 16, 32, 64};
+            using P = HovAwardPictures;
+            for (int row = 0; row < HovAwardsScreen::kRowsPerPage; ++row) {
+                const int level = HovAwardsScreen::kRowsPerPage * page + row;
+                const int y = at.y + 134 + 70 * row;
+                const int flags = gCurrentProfile->GetLevelFlags(level);
+                const int streak = gCurrentProfile->GetWinStreak(level);
+                for (int award = 0; award < 4; ++award) {
+                    const int x = at.x + kIconX[award];
+                    if ((flags & kAwardBits[award]) != 0) {
+                        EXPECT_TRUE(PictureShows(frame, P::AwardIcons[award], x, y))
+                            << "level " << level + 1 << " award " << award + 1;
+                        continue;
+                    }
+                    const int missing = award == 3 ? 3 + streak : award;
+                    const int misses = PictureMisses(frame, P::MissingIcons[missing], x - 2, y - 2);
+                    EXPECT_TRUE(PictureShows(frame, P::MissingIcons[missing], x - 2, y - 2))
+                        << "level " << level + 1 << " missing icon " << missing + 1;
+                    // The streak's own icon fits better than the other two.
+                    if (award == 3)
+                        for (int other = 3; other < P::kMissingIconCount; ++other)
+                            if (other != missing)
+                                EXPECT_LT(misses, PictureMisses(frame, P::MissingIcons[other],
+                                                                x - 2, y - 2))
+                                    << "level " << level + 1 << " streak " << streak;
+                }
+            }
+        });
+    };
+    Wait(12);
+    iconsShow(1);
     Frame("fixture-awards");
+    TurnPage([this] { return app->GetAwardsScreen(); });
+    MoveTo([] { return Tamo::Point(790, 10); });
+    Wait(12);
+    iconsShow(0);
+    Frame("fixture-awards-1");
     Click([this]() -> Tamo::Widget* {
         return app->GetAwardsScreen() ? app->GetAwardsScreen()->GetCloseButton() : nullptr;
     });
     Until([this] { return app->GetAwardsScreen() == nullptr; });
+    // Fern has both trophies against the keen exhibitors (group 1): the first and
+    // the second of that group, once each, in the options' profile line (small) and
+    // beside her portrait in the list.
+    // The list stands them beside the portrait only: none while the card table's
+    // portraits are not loaded.
+    auto trophiesShow = [this](Tamo::MemoryImage* const* table, std::function<Tamo::Rect()> area,
+                               const std::string& where, bool shown) {
+        Check([this, table, area, where, shown] {
+            const Headless::Frame frame = UnscaledFrame();
+            const Tamo::Rect r = area();
+            for (int index : {1, 3})
+                EXPECT_EQ(PlacesOf(frame, table[index], r).size(), shown ? 1u : 0u)
+                    << where << ": trophy " << index;
+            for (int index : {0, 2})
+                EXPECT_TRUE(PlacesOf(frame, table[index], r).empty())
+                    << where << ": trophy " << index;
+        });
+    };
     Click([this] { return TitleButton(3); });
     Until([this] { return app->GetOptionsScreen() != nullptr; });
     DismissTip();
+    MoveTo([] { return Tamo::Point(790, 10); });
+    Wait(12);
+    trophiesShow(
+        HovAwardPictures::SmallTrophies,
+        [this] {
+            const Tamo::Point at = app->GetOptionsScreen()->GetScreenPosition();
+            return Tamo::Rect(at.x + 90, at.y + 60, 200, 70);
+        },
+        "options", true);
     Frame("fixture-options");
     Click([this]() -> Tamo::Widget* {
         return app->GetOptionsScreen() ? app->GetOptionsScreen()->GetButton(1) : nullptr;
@@ -1078,6 +1264,16 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
     Click([this] { return TitleButton(0); });
     Until([this] { return app->GetProfilesScreen() != nullptr; });
     DismissTip();
+    MoveTo([] { return Tamo::Point(790, 10); });
+    Wait(12);
+    trophiesShow(
+        HovAwardPictures::Trophies,
+        [this] {
+            HovProfile* entry = GetProfileSlot(ProfileSlotOf("Fern"));
+            const Tamo::Point at = entry->GetScreenPosition();
+            return Tamo::Rect(at.x, at.y, entry->width, entry->height);
+        },
+        "profile list", HovLookups::Portrait(4) != nullptr);
     Frame("fixture-profiles");
     Click([this]() -> Tamo::Widget* {
         return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetSelectButton() : nullptr;
@@ -1122,14 +1318,17 @@ TEST_F(ScreenWalk, NoFreeProfileIdRefusesTheNewPlayerAndWritesNothing) {
     Until([this] { return app->GetPlayerScreen() != nullptr; });
     Type("Zed");
     auto files = std::make_shared<std::vector<fs::path>>();
-    Check([this, files, blocked] {
+    auto mark = std::make_shared<size_t>(0);
+    Check([this, files, blocked, mark] {
         for (const auto& entry : fs::directory_iterator(fs::path(blocked).parent_path()))
             files->push_back(entry.path());
+        *mark = Headless::ShownBoxes().size();
     });
     Click([this]() -> Tamo::Widget* {
         return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetOkButton() : nullptr;
     });
-    Check([this, files, blocked] {
+    Check([this, files, blocked, mark] {
+        EXPECT_EQ(ShownBoxTexts(*mark), std::vector<std::string>{FormatText(4, blocked)});
         EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(4, blocked)});
         // The screen stays, nothing is written, no one is current.
         EXPECT_NE(app->GetPlayerScreen(), nullptr);
@@ -1190,7 +1389,9 @@ TEST_F(ScreenWalk, APausingScreenWhosePictureIsMissingShowsTheBoxAndLeavesThePau
         Check([this, cases, i] {
             const Case& c = (*cases)[i];
             app->boxes.clear();
+            const size_t mark = Headless::ShownBoxes().size();
             c.open();
+            EXPECT_EQ(ShownBoxTexts(mark), std::vector<std::string>{FormatText(4, c.picture)});
             EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(4, c.picture)});
             EXPECT_FALSE(c.shown());
             EXPECT_EQ(PauseCounter, 0) << c.picture;
@@ -1209,8 +1410,10 @@ TEST_F(ScreenWalk, WithoutTheTitleBackgroundTheProgramShutsDownInOrder) {
     app->Initialize();
     ASSERT_FALSE(app->shutdownRequested);
     app->Run();
-    EXPECT_EQ(app->boxes, std::vector<std::string>{
-                              FormatText(4, FormatText(3, GetString(113), GetString(114)))});
+    const std::vector<std::string> expected{
+        FormatText(4, FormatText(3, GetString(113), GetString(114)))};
+    EXPECT_EQ(ShownBoxTexts(), expected);
+    EXPECT_EQ(app->boxes, expected);
     EXPECT_EQ(app->GetTitleScreen(), nullptr);
     EXPECT_TRUE(app->shuttingDown);
 }

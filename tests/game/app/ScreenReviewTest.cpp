@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
 #include "game/logic/HovBoard.h"
@@ -102,6 +105,114 @@ TEST_F(ScreenReview, AwardsPagesWithTheirTips) {
     screen->Shutdown();
     manager.RemoveChild(screen);
     delete screen;
+}
+
+// The paged screens repaint their buttons from copies over the snapshot: every frame
+// equals the snapshot with the buttons drawn over it, at rest, while the mouse-over
+// look fades in and out, and on the other page. Within two steps of a channel: the
+// drawing kernels round a blend differently in places, by how often a picture was
+// drawn (the live drawing itself moves so between its first and later frames).
+TEST_F(ScreenReview, ButtonsRepaintedFromTheirCopiesLookAsDrawnThemselves) {
+    HovProfile profile(&host, 0);
+    profile.SetName("Zoe");
+    profile.SetProgress(3);
+    profile.SetTipSeen(1, true);
+    gCurrentProfile = &profile;
+    auto* screen = new HovAwardsScreen(0, &host);
+    manager.AddChild(screen);
+    ASSERT_TRUE(screen->Init());
+    Tamo::MemoryImage reference;
+    reference.SetSize(800, 600);
+    auto drawnThemselves = [&] {
+        Tamo::Graphics g(&reference);
+        g.Translate(screen->x, screen->y);
+        g.DrawImage(screen->GetSnapshot().GetPicture(), 0, 0);
+        for (Tamo::ButtonWidget* button : {screen->GetCloseButton(), screen->GetPageButton()}) {
+            Tamo::Graphics b(g);
+            b.Translate(button->x, button->y);
+            b.ClipRect(0, 0, button->width, button->height);
+            button->Draw(b);
+        }
+    };
+    auto differing = [&] {
+        const uint32_t* shown = frame.PixelData();
+        const uint32_t* wanted = reference.PixelData();
+        int count = 0;
+        for (int i = 0; i < 800 * 600; ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((shown[i] >> shift) & 0xFF) -
+                             static_cast<int>((wanted[i] >> shift) & 0xFF)) > 2) {
+                    ++count;
+                    break;
+                }
+        return count;
+    };
+    auto repaint = [&] {
+        manager.UpdateWidgets();
+        screen->Invalidate();
+        manager.DrawDirtyWidgets();
+        drawnThemselves();
+    };
+    Tamo::ButtonWidget* pageButton = screen->GetPageButton();
+    const Tamo::Point onPage = pageButton->GetScreenPosition();
+    const struct Step {
+        const char* what;
+        Tamo::Point mouse;
+        int updates;
+    } steps[] = {
+        {"at rest", {10, 10}, 3},
+        {"the mouse over the page button", {onPage.x + 20, onPage.y + 10}, 30},
+        {"the mouse gone again", {10, 10}, 30},
+    };
+    for (const Step& step : steps) {
+        manager.HandleMouseMove(step.mouse.x, step.mouse.y);
+        for (int i = 0; i < step.updates; ++i) {
+            repaint();
+            ASSERT_EQ(differing(), 0) << step.what << ", update " << i;
+        }
+    }
+    screen->ButtonClick(1);
+    repaint();
+    EXPECT_EQ(pageButton->label, "Levels 1-5");
+    EXPECT_EQ(differing(), 0) << "the other page";
+
+    screen->Shutdown();
+    manager.RemoveChild(screen);
+    delete screen;
+}
+
+// An open tab draws its picture pre-tinted: over the levels page, within two steps of
+// a channel of the picture drawn with the tint, on every pixel of every tab.
+TEST_F(ScreenReview, TheTintedTabPicturesDrawAsTheTintedDraw) {
+    std::unique_ptr<Tamo::MemoryImage> page(host.LoadGameImage("levels\\page1", true, true));
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < HovLevel::kLevelCount; ++i) {
+        Tamo::Image* tab = HovLevel::GetTabImage(i);
+        Tamo::Image* tinted = HovLevel::GetTintedTabImage(i);
+        ASSERT_NE(tinted, nullptr) << i;
+        Tamo::MemoryImage live, copied;
+        for (Tamo::MemoryImage* image : {&live, &copied}) {
+            image->SetSize(tab->Width(), tab->Height());
+            Tamo::Graphics g(image);
+            g.DrawImage(page.get(), -312, -106);
+        }
+        Tamo::Graphics g(&live);
+        g.SetTintImages(true);
+        g.SetColor(Tamo::Color(245, 245, 245));
+        g.DrawImage(tab, 0, 0);
+        Tamo::Graphics(&copied).DrawImage(tinted, 0, 0);
+        const uint32_t* a = live.PixelData();
+        const uint32_t* b = copied.PixelData();
+        int misses = 0;
+        for (int p = 0; p < tab->Width() * tab->Height(); ++p)
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((a[p] >> shift) & 0xFF) -
+                             static_cast<int>((b[p] >> shift) & 0xFF)) > 2) {
+                    ++misses;
+                    break;
+                }
+        EXPECT_EQ(misses, 0) << "tab " << i + 1;
+    }
 }
 
 TEST_F(ScreenReview, LevelsPagesWithGlowingTabsAndATip) {

@@ -307,6 +307,35 @@ TEST_F(NullOutput, WithoutCaptureOnlyAdvancesTheVoices) {
     EXPECT_TRUE(Testing::CapturedSamples().empty());
 }
 
+TEST_F(NullOutput, ReportsEachVoicesRateAtItsStartAndKeepsOnlyTheLastStarts) {
+    SoundBuffer* source = Mono16(std::vector<int16_t>(2205), 22050);
+    SoundBuffer* shifted = Voice(source);
+    SoundBuffer* plain = Voice(source);
+    ASSERT_EQ(shifted->SetFrequency(29433), Display::DS_OK);
+    shifted->Play(0, 0, 0);
+    plain->Play(0, 0, DSBPLAY_LOOPING);
+    // A later change of rate does not rewrite the start already reported.
+    shifted->SetFrequency(11025);
+    std::vector<Testing::VoiceStart> starts = Testing::VoiceStarts();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].frequency, 29433u);
+    EXPECT_EQ(starts[0].dataFrequency, 22050u);
+    EXPECT_FALSE(starts[0].looping);
+    EXPECT_EQ(starts[1].frequency, 22050u);
+    EXPECT_TRUE(starts[1].looping);
+    // A voice started again and again: the oldest starts make room.
+    for (size_t i = 0; i < Testing::kKeptVoiceStarts + 10; ++i) {
+        shifted->SetFrequency(static_cast<uint32_t>(1000 + i));
+        shifted->Play(0, 0, 0);
+    }
+    starts = Testing::VoiceStarts();
+    ASSERT_EQ(starts.size(), Testing::kKeptVoiceStarts);
+    EXPECT_EQ(starts.back().frequency, 1000u + Testing::kKeptVoiceStarts + 9);
+    EXPECT_EQ(starts.front().frequency, 1000u + 10);
+    Testing::SetFaults({});
+    EXPECT_TRUE(Testing::VoiceStarts().empty());
+}
+
 TEST(Outputs, ASdlDeviceThatDoesNotOpenFallsBackToTheClockLoggedOnce) {
     RegisterSoundModule();
     std::string log;
