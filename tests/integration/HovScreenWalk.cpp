@@ -1204,12 +1204,15 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
                     EXPECT_TRUE(PictureShows(frame, P::MissingIcons[missing], x - 2, y - 2))
                         << "level " << level + 1 << " missing icon " << missing + 1;
                     // The streak's own icon fits better than the other two.
-                    if (award == 3)
-                        for (int other = 3; other < P::kMissingIconCount; ++other)
-                            if (other != missing)
+                    if (award == 3) {
+                        for (int other = 3; other < P::kMissingIconCount; ++other) {
+                            if (other != missing) {
                                 EXPECT_LT(misses, PictureMisses(frame, P::MissingIcons[other],
                                                                 x - 2, y - 2))
                                     << "level " << level + 1 << " streak " << streak;
+                            }
+                        }
+                    }
                 }
             }
         });

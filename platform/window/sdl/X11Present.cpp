@@ -124,6 +124,8 @@ public:
              int y) override {
         const Box dirty{std::max(left, 0), std::max(top, 0), std::min(right, width_),
                         std::min(bottom, height_)};
+        if (failed_)
+            return false;
         if (dirty.Empty())
             return true;
         const ErrorTrap trap;
@@ -156,7 +158,9 @@ public:
         image.pending = true;
         shown_ = k;
         XFlush(display_);
-        return !trap.Caught();
+        if (trap.Caught())
+            failed_ = true;
+        return !failed_;
     }
 
     const uint32_t* Shown() const override {
@@ -171,6 +175,10 @@ public:
         // event has been read.
         for (Image& image : images_)
             image.pending = false;
+        // A put's error comes back later than the put: whichever call reads it, the
+        // presenter has given up from then on.
+        if (trap.Caught())
+            failed_ = true;
     }
 
     void Forget() override {
@@ -191,6 +199,9 @@ private:
         // What changed in the frame since this image last took it.
         Box stale;
     };
+
+    // An X error came back on our connection: every later put is refused.
+    bool failed_ = false;
 
     // Reads the completion events that have come in; with wait, blocks for one.
     void TakeCompletions(bool wait) {
