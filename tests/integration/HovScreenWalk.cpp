@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/util/Buffer.h"
@@ -448,7 +449,10 @@ protected:
     }
     // A program folder like the build's whose data archive lacks the entries named
     // (as the archive names them, "menus\\quit.png"); the walk then runs from it.
-    void UseProgramFolderWithout(const std::vector<std::string>& entries) {
+    // `replaced`: entries whose contents the copy holds instead of the build's.
+    void UseProgramFolderWithout(
+        const std::vector<std::string>& entries,
+        const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
         const fs::path folder = home.Path("program");
         const fs::path files = home.Path("data-files");
         fs::create_directories(folder);
@@ -463,6 +467,14 @@ protected:
         for (std::string name : entries) {
             std::replace(name.begin(), name.end(), '\\', '/');
             ASSERT_TRUE(fs::remove(files / name)) << name;
+        }
+        for (auto [name, contents] : replaced) {
+            std::replace(name.begin(), name.end(), '\\', '/');
+            ASSERT_TRUE(fs::exists(files / name)) << name;
+            std::FILE* file = std::fopen((files / name).c_str(), "wb");
+            ASSERT_NE(file, nullptr) << name;
+            std::fwrite(contents.data(), 1, contents.size(), file);
+            std::fclose(file);
         }
         ASSERT_EQ(std::system((wadpack + " pack '" + (folder / "data.wad").string() + "' --root '" +
                                files.string() + "' '" + files.string() + "' >/dev/null")
@@ -489,6 +501,74 @@ protected:
             return screen() ? screen()->GetCloseButton() : nullptr;
         });
         Until([screen] { return screen() == nullptr; });
+    }
+    // A new player, then level 1 started and its end set out as the table will hand it
+    // over: four seats, Fern winning with a new best score and a star, two awards
+    // pending. The seats live in `seats`.
+    void AFinishedTable(std::shared_ptr<std::vector<std::unique_ptr<HovPlayer>>> seats) {
+        Until([this] {
+            return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr;
+        });
+        CreatePlayer("Fern");
+        Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
+        Until([this] { return app->GetBoard() != nullptr; });
+        Check([this, seats] {
+            HovBoard* board = app->GetBoard();
+            const char* names[] = {"Fern", "Ash", "Bea", "Cy"};
+            for (int i = 0; i < 4; ++i) {
+                seats->push_back(
+                    std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0, names[i]));
+                board->players[i] = seats->back().get();
+            }
+            // Fern wins with 61 before Ash 48, Bea 35, Cy 20; a new best score and a star.
+            const int scores[] = {61, 48, 35, 20};
+            for (int i = 0; i < 4; ++i)
+                (*seats)[i]->Score = scores[i];
+            board->EndTimer = 360;
+            board->humanWon = true;
+            board->RecordScore = -1;
+            // The margin record stands: no widest-win announcement.
+            board->RecordMargin = 0;
+            board->ProgressGained = 1;
+            board->StartProgress = 0;
+            board->LevelCapacity = 3;
+            board->PendingAwards = 2;
+            gCurrentProfile->SetBestScore(0, 61);
+            gCurrentProfile->SetLevelFlags(0, 1 | 4);
+        });
+    }
+    // The places, last to first, one every 75 updates, as the table reveals them.
+    void RevealPlaces() {
+        for (int place = 3; place >= 0; --place) {
+            Then([this, place] {
+                HovBoard* board = app->GetBoard();
+                board->PlaceSeats[place] = place;
+                board->PlaceScores[place] = board->GetPlayer(place)->GetScore();
+                board->EndTimer -= 75;
+                return true;
+            });
+            Wait(75);
+        }
+    }
+    // The two announcements of AFinishedTable, a frame of each, each left by its button.
+    void TheTwoAnnouncements(const std::string& frames) {
+        for (int award = 1; award <= 2; ++award) {
+            Until([this] { return app->GetNewAwardScreen() != nullptr; });
+            Wait(20);
+            Frame(frames + std::to_string(award));
+            Check([this, award] {
+                HovNewAwardScreen* screen = app->GetNewAwardScreen();
+                EXPECT_EQ(screen->Title, award == 1
+                                             ? FormatText(323, 1, HovLevel::GetLevel(0)->GetName())
+                                             : FormatText(333, GetString(243), 1,
+                                                          HovLevel::GetLevel(0)->GetName()));
+            });
+            Click([this]() -> Tamo::Widget* {
+                HovNewAwardScreen* screen = app->GetNewAwardScreen();
+                return screen != nullptr && !screen->button->disabled ? screen->button : nullptr;
+            });
+        }
+        Until([this] { return app->GetNewAwardScreen() == nullptr; });
     }
     Tamo::Widget* TitleButton(int id) {
         return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(id) : nullptr;
@@ -1204,47 +1284,10 @@ TEST_F(ScreenWalk, WithoutTheTitleBackgroundTheProgramShutsDownInOrder) {
 // table's part: four seats, their places and the records it counted.
 TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
     auto seats = std::make_shared<std::vector<std::unique_ptr<HovPlayer>>>();
-    Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
-    CreatePlayer("Fern");
-    Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
-    Until([this] { return app->GetBoard() != nullptr; });
-    Then([this, seats] {
-        HovBoard* board = app->GetBoard();
-        const char* names[] = {"Fern", "Ash", "Bea", "Cy"};
-        for (int i = 0; i < 4; ++i) {
-            seats->push_back(
-                std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0, names[i]));
-            board->players[i] = seats->back().get();
-        }
-        // Fern wins with 61 before Ash 48, Bea 35, Cy 20; a new best score and a star.
-        const int scores[] = {61, 48, 35, 20};
-        for (int i = 0; i < 4; ++i)
-            (*seats)[i]->Score = scores[i];
-        board->EndTimer = 360;
-        board->humanWon = true;
-        board->RecordScore = -1;
-        // The margin record stands: no widest-win announcement.
-        board->RecordMargin = 0;
-        board->ProgressGained = 1;
-        board->StartProgress = 0;
-        board->LevelCapacity = 3;
-        board->PendingAwards = 2;
-        gCurrentProfile->SetBestScore(0, 61);
-        gCurrentProfile->SetLevelFlags(0, 1 | 4);
-        return app->ShowResultsScreen(true);
-    });
+    AFinishedTable(seats);
+    Then([this] { return app->ShowResultsScreen(true); });
     Frame("results-counting");
-    // The places, last to first, one every 75 updates.
-    for (int place = 3; place >= 0; --place) {
-        Then([this, place] {
-            HovBoard* board = app->GetBoard();
-            board->PlaceSeats[place] = place;
-            board->PlaceScores[place] = board->GetPlayer(place)->GetScore();
-            board->EndTimer -= 75;
-            return true;
-        });
-        Wait(75);
-    }
+    RevealPlaces();
     Frame("results-burst");
     Check([this] {
         EXPECT_FALSE(app->GetResultsScreen()->Effects.empty());
@@ -1255,25 +1298,120 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
     Click([this]() -> Tamo::Widget* {
         return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
     });
-    for (int award = 1; award <= 2; ++award) {
-        Until([this] { return app->GetNewAwardScreen() != nullptr; });
-        Wait(20);
-        Frame("award-" + std::to_string(award));
-        Check([this, award] {
-            HovNewAwardScreen* screen = app->GetNewAwardScreen();
-            EXPECT_EQ(screen->Title,
-                      award == 1
-                          ? FormatText(323, 1, HovLevel::GetLevel(0)->GetName())
-                          : FormatText(333, GetString(243), 1, HovLevel::GetLevel(0)->GetName()));
-        });
-        Click([this]() -> Tamo::Widget* {
-            HovNewAwardScreen* screen = app->GetNewAwardScreen();
-            return screen != nullptr && !screen->button->disabled ? screen->button : nullptr;
-        });
-    }
-    Until([this] { return app->GetNewAwardScreen() == nullptr; });
+    TheTwoAnnouncements("award-");
     Check([this] { EXPECT_EQ(app->GetResultsScreen(), nullptr); });
     BackOnTheTitleWithTheLevels();
+    QuitAndRun();
+}
+
+// ---- Failure walks: the same program from a copy whose data archive lacks a picture
+// or holds a damaged file ----
+
+// A picture the loading thread loads ends the start when it does not load: the box
+// names it and the program shuts down in order without showing the title. The
+// splash's closing picture; the tips' frame, loaded with the menus' pictures.
+struct LoadingPicture {
+    const char* entry;
+    int folder, file;
+};
+class WithoutALoadingPicture : public ScreenWalk,
+                               public ::testing::WithParamInterface<LoadingPicture> {};
+
+TEST_P(WithoutALoadingPicture, TheProgramShutsDownInOrder) {
+    UseProgramFolderWithout({GetParam().entry});
+    app->expectBoxes = true;
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(
+                              4, FormatText(HovTexts::kPathFormat, GetString(GetParam().folder),
+                                            GetString(GetParam().file)))});
+    EXPECT_EQ(app->GetTitleScreen(), nullptr);
+    EXPECT_EQ(app->GetSplashScreen(), nullptr);
+    EXPECT_TRUE(app->shuttingDown);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenWalk, WithoutALoadingPicture,
+                         ::testing::Values(LoadingPicture{"splash\\closing.png", 57, 59},
+                                           LoadingPicture{"tips\\tipframe.png",
+                                                          HovTexts::kTipFolder,
+                                                          HovTexts::kTipFramePicture}),
+                         [](const ::testing::TestParamInfo<LoadingPicture>& info) {
+                             return info.index == 0 ? std::string("SplashClosing")
+                                                    : std::string("TipFrame");
+                         });
+
+// Without the results overlay the results cannot open: the box says so, and the
+// table's way on after the records (the results button's own) shows each
+// announcement, then the title with the levels.
+TEST_F(ScreenWalk, WithoutTheResultsOverlayTheAnnouncementsStillFollow) {
+    UseProgramFolderWithout({"results\\overlay.png"});
+    app->expectBoxes = true;
+    auto seats = std::make_shared<std::vector<std::unique_ptr<HovPlayer>>>();
+    AFinishedTable(seats);
+    Check([this] {
+        EXPECT_FALSE(app->ShowResultsScreen(true));
+        EXPECT_EQ(app->GetResultsScreen(), nullptr);
+        EXPECT_EQ(app->boxes,
+                  std::vector<std::string>{FormatText(
+                      4, FormatText(HovTexts::kPathFormat, GetString(187), GetString(188)))});
+        app->boxes.clear();
+    });
+    RevealPlaces();
+    Check([this] { app->LeaveResults(); });
+    TheTwoAnnouncements("no-results-award-");
+    BackOnTheTitleWithTheLevels();
+    QuitAndRun();
+}
+
+// Without the announcement's pop-up the results button says so once and goes on as
+// if no award were pending: the title with the levels.
+TEST_F(ScreenWalk, WithoutTheAwardPopUpTheResultsLeadBackToTheTitle) {
+    UseProgramFolderWithout({"menus\\newaward.png"});
+    app->expectBoxes = true;
+    auto seats = std::make_shared<std::vector<std::unique_ptr<HovPlayer>>>();
+    AFinishedTable(seats);
+    Then([this] { return app->ShowResultsScreen(true); });
+    RevealPlaces();
+    Until([this] { return !app->GetResultsScreen()->button->disabled; });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
+    });
+    Check([this] {
+        EXPECT_EQ(app->boxes,
+                  std::vector<std::string>{FormatText(
+                      4, FormatText(HovTexts::kPathFormat, GetString(191), GetString(192)))});
+        app->boxes.clear();
+        EXPECT_EQ(app->GetNewAwardScreen(), nullptr);
+        EXPECT_EQ(app->GetResultsScreen(), nullptr);
+    });
+    BackOnTheTitleWithTheLevels();
+    QuitAndRun();
+}
+
+// Level 1's tip file with a tip number out of range and a last record never closed:
+// a box for each line, the level refused, the menus left as they were.
+TEST_F(ScreenWalk, ALevelWithBadTipLinesIsRefusedAndTheMenusStay) {
+    UseProgramFolderWithout({}, {{"tips\\tips1.txt",
+                                  "Tip=\nId=500\nTrigger=20\nBox=430,236,350,0\nText=One\nEnd=\n"
+                                  "\nTip=\nTrigger=21\nBox=1,2,3,4\nText=Two\n"}});
+    app->expectBoxes = true;
+    Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
+    CreatePlayer("Fern");
+    Check([this] {
+        const std::string file = FormatText(195, GetString(HovTexts::kTipFolder), 1);
+        app->boxes.clear();
+        EXPECT_FALSE(app->StartGame(HovLevel::GetLevel(0)));
+        ASSERT_EQ(app->boxes.size(), 2u);
+        EXPECT_EQ(app->boxes[0], FormatText(HovTexts::kBadLine, 2, file));
+        EXPECT_EQ(app->boxes[1].substr(0, 5), FormatText(196, 11, file).substr(0, 5));
+        EXPECT_NE(app->boxes[1].find(file), std::string::npos) << app->boxes[1];
+        app->boxes.clear();
+        EXPECT_EQ(app->GetBoard(), nullptr);
+        EXPECT_EQ(app->GetGameTutorial(), nullptr);
+        EXPECT_NE(app->GetTitleScreen(), nullptr);
+        EXPECT_EQ(PauseCounter, 0);
+    });
     QuitAndRun();
 }
 
