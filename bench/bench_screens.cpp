@@ -64,7 +64,7 @@ struct Scene {
             seats[i] = std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0,
                                                    "Seat " + std::to_string(i));
             seats[i]->Score = 50;
-            board.players[i] = seats[i].get();
+            board.Seats[i] = seats[i].get();
             board.PlaceSeats[i] = i;
             board.PlaceScores[i] = 50;
         }

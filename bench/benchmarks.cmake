@@ -67,3 +67,5 @@ add_dependencies(bench_menus tamo_game_fonts tamo_main_archive tamo_data_archive
 target_compile_definitions(bench_menus PRIVATE
     TAMO_ASSET_DIR="${TAMO_ASSET_DIR}"
     TAMO_REPOSITORY_DIR="${CMAKE_SOURCE_DIR}")
+# The card table's mid-game frame against one 800 x 600 picture copy.
+tamo_benchmark(bench_board SOURCES bench_board.cpp LIBS tamo_game_logic)

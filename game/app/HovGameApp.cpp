@@ -18,6 +18,7 @@
 #include "game/logic/HovCardList.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
@@ -78,10 +79,17 @@ HovGameApp::HovGameApp() {
     loaders[HovLoader::SplashLate].free = [] { HovSplashScreen::FreeResources(); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
 
+    // The seats' name font, portraits, owner marks and name plate.
+    loaders[HovLoader::Player].load = [this] { return HovPlayer::LoadResources(this); };
+    loaders[HovLoader::Player].free = [] { HovPlayer::FreeResources(); };
+
     // The cards, piles and bonus cards: their fixed pictures and the pile font on the
     // loading thread, a level's faces when a game starts on it.
     loaders[HovLoader::CardList].load = [this] { return HovCardList::LoadResources(this); };
     loaders[HovLoader::CardList].free = [] { HovCardList::FreeResources(); };
+    loaders[HovLoader::Board].steps = HovBoard::CountResources();
+    loaders[HovLoader::Board].load = [this] { return HovBoard::LoadResources(this); };
+    loaders[HovLoader::Board].free = [] { HovBoard::FreeResources(); };
     loaders[HovLoader::CardBack].load = [this] {
         return HovCard::LoadResources(this, true, false);
     };
@@ -724,12 +732,8 @@ bool HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
         Hide(newAwardScreen, *widgetManager, *this);
         return false;
     }
-    if (newAwardScreen != nullptr) {
-        // The next announcement replaces the last one, which has nothing to shut down.
-        widgetManager->RemoveChild(newAwardScreen);
-        ScheduleDeletion(newAwardScreen);
-        newAwardScreen = nullptr;
-    }
+    // The next announcement replaces the last one, which has nothing to shut down.
+    Discard(newAwardScreen, *widgetManager, *this);
     return Show(
         newAwardScreen, *widgetManager, *this,
         [this, checkBits] { return new HovNewAwardScreen(this, board, checkBits); },
@@ -830,6 +834,20 @@ bool HovGameApp::StartGame(HovLevel* level) {
     if (gameTutorial != nullptr)
         widgetManager->RaiseChild(gameTutorial);
     return true;
+}
+
+HovProfile* HovGameApp::GetCurrentProfile() const {
+    return gCurrentProfile;
+}
+
+void HovGameApp::InvalidateGameTutorial() {
+    if (gameTutorial != nullptr)
+        gameTutorial->Invalidate();
+}
+
+void HovGameApp::SuspendGameTutorial(bool suspended) {
+    if (gameTutorial != nullptr)
+        gameTutorial->SetSuspended(suspended);
 }
 
 void HovGameApp::EndGame() {

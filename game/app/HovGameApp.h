@@ -170,12 +170,15 @@ public:
     void ReleaseGameResources();
 
     // ---- Music ----
-    bool IsTitleMusicPlaying() const { return music.IsTitleMusicPlaying(); }
-    int GetTrackLength() const { return music.GetTrackLength(); }
-    float GetTrackPosition() const { return music.GetTrackPosition(musicInterface.get()); }
+    bool IsTitleMusicPlaying() const override { return music.IsTitleMusicPlaying(); }
+    int GetTrackLength() const override { return music.GetTrackLength(); }
+    float GetTrackPosition() const override { return music.GetTrackPosition(musicInterface.get()); }
+    void SuspendGameTutorial(bool suspended) override;
+    void InvalidateGameTutorial() override;
 
     // ---- Profiles ----
-    bool SaveProfile(HovProfile* profile);
+    HovProfile* GetCurrentProfile() const override;
+    bool SaveProfile(HovProfile* profile) override;
     bool LoadProfile(HovProfile* profile);
 
     HovLoaders loaders;

@@ -16,6 +16,7 @@ class Rect;
 
 class HovBoard;
 class HovLevel;
+class HovProfile;
 
 // The tool tips' part (font, headings, drawing-area size) comes first: the card
 // table and the screens hand this host to their tool-tip base.
@@ -62,6 +63,26 @@ public:
     // The way on from the results: the first announcement when awards are pending
     // and it opens, else the game ends and the title and levels screens come up.
     virtual void LeaveResults() = 0;
+
+    // ---- What the card table asks ----
+    // The profile that plays; null before one is chosen.
+    virtual HovProfile* GetCurrentProfile() const = 0;
+    // Writes the profile's file; false when it could not be written.
+    virtual bool SaveProfile(HovProfile* profile) = 0;
+    virtual void ShowMenuScreen(bool show) = 0;
+    virtual bool IsTitleMusicPlaying() const = 0;
+    // The playing track's length and position, in the music interface's units.
+    virtual int GetTrackLength() const = 0;
+    virtual float GetTrackPosition() const = 0;
+    // Holds the running game's tips back (the results are about to come up).
+    virtual void SuspendGameTutorial(bool suspended) = 0;
+    // Asks the running game's tips for a repaint (the paused table keeps its tip
+    // overlay drawn); nothing without them.
+    virtual void InvalidateGameTutorial() = 0;
+    // Picture `textNumber` of the game's picture table (the button sets are 43..46).
+    virtual Tamo::Image* GetTablePicture(int textNumber) const = 0;
+    // The font of every game button's label.
+    virtual Tamo::ImageFont* GetButtonLabelFont() const = 0;
 
 protected:
     ~HovGameHost() = default;

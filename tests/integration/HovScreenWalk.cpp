@@ -59,6 +59,13 @@
 
 namespace {
 
+// The tips level 1's table raises (data/tips/tips1.txt), seen: a game on it then runs
+// without a tip's pause.
+void MarkTableTipsSeen(HovProfile& profile) {
+    for (int id : {101, 11, 13, 31, 15, 16, 4, 26, 27})
+        profile.SetTipSeen(id, true);
+}
+
 namespace fs = std::filesystem;
 namespace Headless = Platform::Window::Headless;
 
@@ -142,6 +149,8 @@ protected:
     void TearDown() override {
         app.reset();
         Platform::Window::Shutdown();
+        // Every text the walk formatted was given the kinds its signature names.
+        EXPECT_EQ(TextsCalledWithOtherKinds(), std::vector<int>{});
     }
 
     // ---- Steps ----
@@ -161,7 +170,14 @@ protected:
         // Ten updates for the draws to catch up, then the frame.
         Wait(12);
         Then([this, name] {
-            EXPECT_TRUE(Headless::WriteLastFrame(review + "/" + name + ".png")) << name;
+            // Walks running side by side write some frames of the same name: each
+            // writes its own file and puts it in place whole.
+            const std::string path = review + "/" + name + ".png";
+            const std::string own = path + "." + std::to_string(getpid());
+            EXPECT_TRUE(Headless::WriteLastFrame(own)) << name;
+            std::error_code error;
+            fs::rename(own, path, error);
+            EXPECT_FALSE(error) << name << ": " << error.message();
             return true;
         });
     }
@@ -502,73 +518,63 @@ protected:
         });
         Until([screen] { return screen() == nullptr; });
     }
-    // A new player, then level 1 started and its end set out as the table will hand it
-    // over: four seats, Fern winning with a new best score and a star, two awards
-    // pending. The seats live in `seats`.
-    void AFinishedTable(std::shared_ptr<std::vector<std::unique_ptr<HovPlayer>>> seats) {
+    // A new player who has read every tip (so none holds the table still), then level 1
+    // started and played out by the seats.
+    void PlayLevelOne() {
         Until([this] {
             return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr;
         });
         CreatePlayer("Fern");
+        Then([] {
+            for (int tip = 0; tip < HovProfile::kTipCount; ++tip)
+                gCurrentProfile->SetTipSeen(tip, true);
+            return true;
+        });
         Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
         Until([this] { return app->GetBoard() != nullptr; });
-        Check([this, seats] {
-            HovBoard* board = app->GetBoard();
-            const char* names[] = {"Fern", "Ash", "Bea", "Cy"};
-            for (int i = 0; i < 4; ++i) {
-                seats->push_back(
-                    std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0, names[i]));
-                board->players[i] = seats->back().get();
-            }
-            // Fern wins with 61 before Ash 48, Bea 35, Cy 20; a new best score and a star.
-            const int scores[] = {61, 48, 35, 20};
-            for (int i = 0; i < 4; ++i)
-                (*seats)[i]->Score = scores[i];
-            board->EndTimer = 360;
-            board->humanWon = true;
-            board->RecordScore = -1;
-            // The margin record stands: no widest-win announcement.
-            board->RecordMargin = 0;
-            board->ProgressGained = 1;
-            board->StartProgress = 0;
-            board->LevelCapacity = 3;
-            board->PendingAwards = 2;
-            gCurrentProfile->SetBestScore(0, 61);
-            gCurrentProfile->SetLevelFlags(0, 1 | 4);
-        });
+        DismissTip();
     }
-    // The places, last to first, one every 75 updates, as the table reveals them.
-    void RevealPlaces() {
-        for (int place = 3; place >= 0; --place) {
-            Then([this, place] {
-                HovBoard* board = app->GetBoard();
-                board->PlaceSeats[place] = place;
-                board->PlaceScores[place] = board->GetPlayer(place)->GetScore();
-                board->EndTimer -= 75;
+    // Each pending award announced in turn, each left by its button; the last one
+    // leaves for the title. `pending`: the count the board held.
+    void EveryAnnouncement(std::shared_ptr<int> pending) {
+        auto award = std::make_shared<int>(0);
+        for (int i = 0; i < 4; ++i) {
+            auto button = std::make_shared<Tamo::Widget*>(nullptr);
+            Until([this] {
+                HovNewAwardScreen* screen = app->GetNewAwardScreen();
+                return screen != nullptr ? !screen->button->disabled
+                                         : app->GetResultsScreen() == nullptr;
+            });
+            Then([this, award, button] {
+                HovNewAwardScreen* screen = app->GetNewAwardScreen();
+                *button = screen != nullptr ? screen->button : nullptr;
+                if (*button == nullptr)
+                    return true;
+                ++*award;
+                Tamo::Point at = (*button)->GetScreenPosition();
+                int x = at.x + (*button)->width / 2, y = at.y + (*button)->height / 2;
+                ToClient(x, y);
+                int mx = x, my = y, lx = 0, ly = 0;
+                app->Manager()->MapMousePosition(mx, my);
+                EXPECT_EQ(app->Manager()->FindWidgetAt(mx, my, lx, ly), *button);
+                Headless::InjectMouseMove(x, y);
                 return true;
             });
-            Wait(75);
-        }
-    }
-    // The two announcements of AFinishedTable, a frame of each, each left by its button.
-    void TheTwoAnnouncements(const std::string& frames) {
-        for (int award = 1; award <= 2; ++award) {
-            Until([this] { return app->GetNewAwardScreen() != nullptr; });
-            Wait(20);
-            Frame(frames + std::to_string(award));
-            Check([this, award] {
-                HovNewAwardScreen* screen = app->GetNewAwardScreen();
-                EXPECT_EQ(screen->Title, award == 1
-                                             ? FormatText(323, 1, HovLevel::GetLevel(0)->GetName())
-                                             : FormatText(333, GetString(243), 1,
-                                                          HovLevel::GetLevel(0)->GetName()));
-            });
-            Click([this]() -> Tamo::Widget* {
-                HovNewAwardScreen* screen = app->GetNewAwardScreen();
-                return screen != nullptr && !screen->button->disabled ? screen->button : nullptr;
-            });
+            for (bool down : {true, false}) {
+                Wait(2);
+                Then([button, down] {
+                    if (*button != nullptr)
+                        Headless::InjectMouseButton(0, down, 1);
+                    return true;
+                });
+            }
+            Wait(3);
         }
         Until([this] { return app->GetNewAwardScreen() == nullptr; });
+        Check([this, pending, award] {
+            EXPECT_EQ(app->GetResultsScreen(), nullptr);
+            EXPECT_EQ(*award, *pending);
+        });
     }
     Tamo::Widget* TitleButton(int id) {
         return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(id) : nullptr;
@@ -880,11 +886,18 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Check([levels] { EXPECT_EQ(levels()->GetPage(), 0); });
 
     // ---- A game: level 1's open tab starts it; the in-game menu and the quit
-    // question over the card table ----
+    // question over the card table. The table's own tips would pause it at times of
+    // the game's choosing: the walk's player has seen them. ----
+    Then([] {
+        MarkTableTipsSeen(*gCurrentProfile);
+        return true;
+    });
     Click([levels]() -> Tamo::Widget* {
         return levels() != nullptr ? HovLevel::GetLevel(0) : nullptr;
     });
     Until([this] { return app->GetBoard() != nullptr; });
+    // The table's first tip takes its pause with it.
+    DismissTip();
     Check([this] { EXPECT_EQ(gActiveLevel, HovLevel::GetLevel(0)); });
     Check([this] {
         EXPECT_EQ(app->GetTitleScreen(), nullptr);
@@ -1249,6 +1262,7 @@ TEST_F(ScreenWalk, APausingScreenWhosePictureIsMissingShowsTheBoxAndLeavesThePau
          [this] { return app->GetQuitScreen() != nullptr; }},
     });
     Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
+    DismissTip();
     for (size_t i = 0; i < cases->size(); ++i)
         Check([this, cases, i] {
             const Case& c = (*cases)[i];
@@ -1278,28 +1292,31 @@ TEST_F(ScreenWalk, WithoutTheTitleBackgroundTheProgramShutsDownInOrder) {
     EXPECT_TRUE(app->shuttingDown);
 }
 
-// The end of a game as the table will hand it over: the places revealed last to
-// first under the results, the burst, then one announcement per pending award and
-// the title with the levels. Until the card game is built the walk plays the
-// table's part: four seats, their places and the records it counted.
+// The end of a game as the table hands it over: level 1 played out by the seats
+// (every tip read, so none holds the table still), the places revealed under the
+// results, the burst, then one announcement per pending award and the title with the
+// levels.
 TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
-    auto seats = std::make_shared<std::vector<std::unique_ptr<HovPlayer>>>();
-    AFinishedTable(seats);
-    Then([this] { return app->ShowResultsScreen(true); });
+    PlayLevelOne();
+    Until([this] { return app->GetResultsScreen() != nullptr; });
     Frame("results-counting");
-    RevealPlaces();
-    Frame("results-burst");
-    Check([this] {
-        EXPECT_FALSE(app->GetResultsScreen()->Effects.empty());
-        EXPECT_TRUE(app->GetResultsScreen()->button->disabled);
+    Until([this] {
+        HovResultsScreen* results = app->GetResultsScreen();
+        return results != nullptr && !results->button->disabled;
     });
-    Until([this] { return !app->GetResultsScreen()->button->disabled; });
     Frame("results");
+    Check([this] {
+        HovBoard* board = app->GetBoard();
+        ASSERT_NE(board, nullptr);
+        for (int place = 0; place < 4; ++place)
+            EXPECT_NE(board->GetPlayerAtPlace(place), nullptr) << place;
+    });
+    auto pending = std::make_shared<int>(0);
+    Check([this, pending] { *pending = app->GetBoard()->GetPendingAwardCount(); });
     Click([this]() -> Tamo::Widget* {
         return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
     });
-    TheTwoAnnouncements("award-");
-    Check([this] { EXPECT_EQ(app->GetResultsScreen(), nullptr); });
+    EveryAnnouncement(pending);
     BackOnTheTitleWithTheLevels();
     QuitAndRun();
 }
@@ -1347,19 +1364,22 @@ INSTANTIATE_TEST_SUITE_P(ScreenWalk, WithoutALoadingPicture,
 TEST_F(ScreenWalk, WithoutTheResultsOverlayTheAnnouncementsStillFollow) {
     UseProgramFolderWithout({"results\\overlay.png"});
     app->expectBoxes = true;
-    auto seats = std::make_shared<std::vector<std::unique_ptr<HovPlayer>>>();
-    AFinishedTable(seats);
-    Check([this] {
-        EXPECT_FALSE(app->ShowResultsScreen(true));
+    PlayLevelOne();
+    Until([this] { return !app->boxes.empty(); });
+    auto pending = std::make_shared<int>(0);
+    Check([this, pending] {
         EXPECT_EQ(app->GetResultsScreen(), nullptr);
         EXPECT_EQ(app->boxes,
                   std::vector<std::string>{FormatText(
                       4, FormatText(HovTexts::kPathFormat, GetString(187), GetString(188)))});
         app->boxes.clear();
+        ASSERT_NE(app->GetBoard(), nullptr);
+        *pending = app->GetBoard()->GetPendingAwardCount();
+        // The results button's own way on, as the table takes it once its records are
+        // written.
+        app->LeaveResults();
     });
-    RevealPlaces();
-    Check([this] { app->LeaveResults(); });
-    TheTwoAnnouncements("no-results-award-");
+    EveryAnnouncement(pending);
     BackOnTheTitleWithTheLevels();
     QuitAndRun();
 }
@@ -1369,11 +1389,12 @@ TEST_F(ScreenWalk, WithoutTheResultsOverlayTheAnnouncementsStillFollow) {
 TEST_F(ScreenWalk, WithoutTheAwardPopUpTheResultsLeadBackToTheTitle) {
     UseProgramFolderWithout({"menus\\newaward.png"});
     app->expectBoxes = true;
-    auto seats = std::make_shared<std::vector<std::unique_ptr<HovPlayer>>>();
-    AFinishedTable(seats);
-    Then([this] { return app->ShowResultsScreen(true); });
-    RevealPlaces();
-    Until([this] { return !app->GetResultsScreen()->button->disabled; });
+    PlayLevelOne();
+    Until([this] {
+        HovResultsScreen* results = app->GetResultsScreen();
+        return results != nullptr && !results->button->disabled;
+    });
+    Check([this] { EXPECT_GT(app->GetBoard()->GetPendingAwardCount(), 0); });
     Click([this]() -> Tamo::Widget* {
         return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
     });

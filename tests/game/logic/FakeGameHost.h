@@ -27,8 +27,22 @@ public:
     void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
     void DeleteLater(Tamo::DeletableObject* object) override {
         ++deletions;
-        delete object;
+        if (deferDeletion)
+            pendingDeletions.push_back(object);
+        else
+            delete object;
     }
+    // What the main loop does once it is back at its depth: deletes what was handed
+    // over while deletion was deferred.
+    void DeletePending() {
+        while (!pendingDeletions.empty()) {
+            std::vector<Tamo::DeletableObject*> objects;
+            objects.swap(pendingDeletions);
+            for (Tamo::DeletableObject* object : objects)
+                delete object;
+        }
+    }
+    ~BasicFakeGameHost() { DeletePending(); }
     std::string DataFolder() const override { return folder; }
     bool ReadFileToBuffer(const std::string& path, Tamo::Buffer& buffer) override {
         std::ifstream in(path, std::ios::binary);
@@ -93,8 +107,38 @@ public:
         return show && resultsComesUp;
     }
     void LeaveResults() override { resultsLog.push_back("leave results"); }
+    HovProfile* GetCurrentProfile() const override { return profile; }
+    bool SaveProfile(HovProfile* saved) override {
+        savedProfiles.push_back(saved);
+        return true;
+    }
+    void ShowMenuScreen(bool show) override {
+        resultsLog.push_back(std::string("menu ") + (show ? "on" : "off"));
+    }
+    bool IsTitleMusicPlaying() const override { return titleMusicPlaying; }
+    int GetTrackLength() const override { return trackLength; }
+    float GetTrackPosition() const override { return trackPosition; }
+    void SuspendGameTutorial(bool suspended) override { tutorialSuspended = suspended; }
+    void InvalidateGameTutorial() override { ++tutorialRepaints; }
+    Tamo::Image* GetTablePicture(int textNumber) const override {
+        auto found = tablePictures.find(textNumber);
+        return found == tablePictures.end() ? nullptr : found->second;
+    }
+    Tamo::ImageFont* GetButtonLabelFont() const override { return buttonLabelFont; }
 
     std::string folder;
+    // Widgets handed over during an update are deleted after it, as the main loop does.
+    bool deferDeletion = false;
+    std::vector<Tamo::DeletableObject*> pendingDeletions;
+    HovProfile* profile = nullptr;
+    std::vector<HovProfile*> savedProfiles;
+    bool titleMusicPlaying = false;
+    int trackLength = 0;
+    float trackPosition = 0.0f;
+    bool tutorialSuspended = false;
+    int tutorialRepaints = 0;
+    std::map<int, Tamo::Image*> tablePictures;
+    Tamo::ImageFont* buttonLabelFont = nullptr;
     std::vector<std::string> boxes;
     std::vector<std::string> writes;
     std::vector<int> sounds;

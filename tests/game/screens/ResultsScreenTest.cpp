@@ -33,7 +33,7 @@ protected:
             seats[i] = std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0, names[i]);
             cards[i] = std::make_unique<HovScoreCard>(seats[i].get(), false);
             seats[i]->ScoreCard = cards[i].get();
-            board.players[i] = seats[i].get();
+            board.Seats[i] = seats[i].get();
         }
         board.EndTimer = 780;
         for (const char* file :
