@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
@@ -259,7 +260,14 @@ protected:
         // Ten updates for the draws to catch up, then the frame.
         Wait(12);
         Then([this, name] {
-            EXPECT_TRUE(Headless::WriteLastFrame(review + "/" + name + ".png")) << name;
+            // Walks running side by side write some frames of the same name: each
+            // writes its own file and puts it in place whole.
+            const std::string path = review + "/" + name + ".png";
+            const std::string own = path + "." + std::to_string(getpid());
+            EXPECT_TRUE(Headless::WriteLastFrame(own)) << name;
+            std::error_code error;
+            fs::rename(own, path, error);
+            EXPECT_FALSE(error) << name << ": " << error.message();
             return true;
         });
     }
@@ -547,7 +555,10 @@ protected:
     }
     // A program folder like the build's whose data archive lacks the entries named
     // (as the archive names them, "menus\\quit.png"); the walk then runs from it.
-    void UseProgramFolderWithout(const std::vector<std::string>& entries) {
+    // `replaced`: entries whose contents the copy holds instead of the build's.
+    void UseProgramFolderWithout(
+        const std::vector<std::string>& entries,
+        const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
         const fs::path folder = home.Path("program");
         const fs::path files = home.Path("data-files");
         fs::create_directories(folder);
@@ -562,6 +573,14 @@ protected:
         for (std::string name : entries) {
             std::replace(name.begin(), name.end(), '\\', '/');
             ASSERT_TRUE(fs::remove(files / name)) << name;
+        }
+        for (auto [name, contents] : replaced) {
+            std::replace(name.begin(), name.end(), '\\', '/');
+            ASSERT_TRUE(fs::exists(files / name)) << name;
+            std::FILE* file = std::fopen((files / name).c_str(), "wb");
+            ASSERT_NE(file, nullptr) << name;
+            std::fwrite(contents.data(), 1, contents.size(), file);
+            std::fclose(file);
         }
         ASSERT_EQ(std::system((wadpack + " pack '" + (folder / "data.wad").string() + "' --root '" +
                                files.string() + "' '" + files.string() + "' >/dev/null")
@@ -588,6 +607,64 @@ protected:
             return screen() ? screen()->GetCloseButton() : nullptr;
         });
         Until([screen] { return screen() == nullptr; });
+    }
+    // A new player who has read every tip (so none holds the table still), then level 1
+    // started and played out by the seats.
+    void PlayLevelOne() {
+        Until([this] {
+            return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr;
+        });
+        CreatePlayer("Fern");
+        Then([] {
+            for (int tip = 0; tip < HovProfile::kTipCount; ++tip)
+                gCurrentProfile->SetTipSeen(tip, true);
+            return true;
+        });
+        Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
+        Until([this] { return app->GetBoard() != nullptr; });
+        DismissTip();
+    }
+    // Each pending award announced in turn, each left by its button; the last one
+    // leaves for the title. `pending`: the count the board held.
+    void EveryAnnouncement(std::shared_ptr<int> pending) {
+        auto award = std::make_shared<int>(0);
+        for (int i = 0; i < 4; ++i) {
+            auto button = std::make_shared<Tamo::Widget*>(nullptr);
+            Until([this] {
+                HovNewAwardScreen* screen = app->GetNewAwardScreen();
+                return screen != nullptr ? !screen->button->disabled
+                                         : app->GetResultsScreen() == nullptr;
+            });
+            Then([this, award, button] {
+                HovNewAwardScreen* screen = app->GetNewAwardScreen();
+                *button = screen != nullptr ? screen->button : nullptr;
+                if (*button == nullptr)
+                    return true;
+                ++*award;
+                Tamo::Point at = (*button)->GetScreenPosition();
+                int x = at.x + (*button)->width / 2, y = at.y + (*button)->height / 2;
+                ToClient(x, y);
+                int mx = x, my = y, lx = 0, ly = 0;
+                app->Manager()->MapMousePosition(mx, my);
+                EXPECT_EQ(app->Manager()->FindWidgetAt(mx, my, lx, ly), *button);
+                Headless::InjectMouseMove(x, y);
+                return true;
+            });
+            for (bool down : {true, false}) {
+                Wait(2);
+                Then([button, down] {
+                    if (*button != nullptr)
+                        Headless::InjectMouseButton(0, down, 1);
+                    return true;
+                });
+            }
+            Wait(3);
+        }
+        Until([this] { return app->GetNewAwardScreen() == nullptr; });
+        Check([this, pending, award] {
+            EXPECT_EQ(app->GetResultsScreen(), nullptr);
+            EXPECT_EQ(*award, *pending);
+        });
     }
     Tamo::Widget* TitleButton(int id) {
         return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(id) : nullptr;
@@ -1426,16 +1503,7 @@ TEST_F(ScreenWalk, WithoutTheTitleBackgroundTheProgramShutsDownInOrder) {
 // results, the burst, then one announcement per pending award and the title with the
 // levels.
 TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
-    Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
-    CreatePlayer("Fern");
-    Then([] {
-        for (int tip = 0; tip < HovProfile::kTipCount; ++tip)
-            gCurrentProfile->SetTipSeen(tip, true);
-        return true;
-    });
-    Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
-    Until([this] { return app->GetBoard() != nullptr; });
-    DismissTip();
+    PlayLevelOne();
     Until([this] { return app->GetResultsScreen() != nullptr; });
     Frame("results-counting");
     Until([this] {
@@ -1454,46 +1522,123 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
     Click([this]() -> Tamo::Widget* {
         return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
     });
-    // Each pending award is announced in turn; the last one leaves for the title.
-    auto award = std::make_shared<int>(0);
-    for (int i = 0; i < 4; ++i) {
-        auto button = std::make_shared<Tamo::Widget*>(nullptr);
-        Until([this] {
-            HovNewAwardScreen* screen = app->GetNewAwardScreen();
-            return screen != nullptr ? !screen->button->disabled
-                                     : app->GetResultsScreen() == nullptr;
-        });
-        Then([this, award, button] {
-            HovNewAwardScreen* screen = app->GetNewAwardScreen();
-            *button = screen != nullptr ? screen->button : nullptr;
-            if (*button == nullptr)
-                return true;
-            ++*award;
-            Tamo::Point at = (*button)->GetScreenPosition();
-            int x = at.x + (*button)->width / 2, y = at.y + (*button)->height / 2;
-            ToClient(x, y);
-            int mx = x, my = y, lx = 0, ly = 0;
-            app->Manager()->MapMousePosition(mx, my);
-            EXPECT_EQ(app->Manager()->FindWidgetAt(mx, my, lx, ly), *button);
-            Headless::InjectMouseMove(x, y);
-            return true;
-        });
-        for (bool down : {true, false}) {
-            Wait(2);
-            Then([button, down] {
-                if (*button != nullptr)
-                    Headless::InjectMouseButton(0, down, 1);
-                return true;
-            });
-        }
-        Wait(3);
-    }
-    Until([this] { return app->GetNewAwardScreen() == nullptr; });
-    Check([this, pending, award] {
+    EveryAnnouncement(pending);
+    BackOnTheTitleWithTheLevels();
+    QuitAndRun();
+}
+
+// ---- Failure walks: the same program from a copy whose data archive lacks a picture
+// or holds a damaged file ----
+
+// A picture the loading thread loads ends the start when it does not load: the box
+// names it and the program shuts down in order without showing the title. The
+// splash's closing picture; the tips' frame, loaded with the menus' pictures.
+struct LoadingPicture {
+    const char* entry;
+    int folder, file;
+};
+class WithoutALoadingPicture : public ScreenWalk,
+                               public ::testing::WithParamInterface<LoadingPicture> {};
+
+TEST_P(WithoutALoadingPicture, TheProgramShutsDownInOrder) {
+    UseProgramFolderWithout({GetParam().entry});
+    app->expectBoxes = true;
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(
+                              4, FormatText(HovTexts::kPathFormat, GetString(GetParam().folder),
+                                            GetString(GetParam().file)))});
+    EXPECT_EQ(app->GetTitleScreen(), nullptr);
+    EXPECT_EQ(app->GetSplashScreen(), nullptr);
+    EXPECT_TRUE(app->shuttingDown);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenWalk, WithoutALoadingPicture,
+                         ::testing::Values(LoadingPicture{"splash\\closing.png", 57, 59},
+                                           LoadingPicture{"tips\\tipframe.png",
+                                                          HovTexts::kTipFolder,
+                                                          HovTexts::kTipFramePicture}),
+                         [](const ::testing::TestParamInfo<LoadingPicture>& info) {
+                             return info.index == 0 ? std::string("SplashClosing")
+                                                    : std::string("TipFrame");
+                         });
+
+// Without the results overlay the results cannot open: the box says so, and the
+// table's way on after the records (the results button's own) shows each
+// announcement, then the title with the levels.
+TEST_F(ScreenWalk, WithoutTheResultsOverlayTheAnnouncementsStillFollow) {
+    UseProgramFolderWithout({"results\\overlay.png"});
+    app->expectBoxes = true;
+    PlayLevelOne();
+    Until([this] { return !app->boxes.empty(); });
+    auto pending = std::make_shared<int>(0);
+    Check([this, pending] {
         EXPECT_EQ(app->GetResultsScreen(), nullptr);
-        EXPECT_EQ(*award, *pending);
+        EXPECT_EQ(app->boxes,
+                  std::vector<std::string>{FormatText(
+                      4, FormatText(HovTexts::kPathFormat, GetString(187), GetString(188)))});
+        app->boxes.clear();
+        ASSERT_NE(app->GetBoard(), nullptr);
+        *pending = app->GetBoard()->GetPendingAwardCount();
+        // The results button's own way on, as the table takes it once its records are
+        // written.
+        app->LeaveResults();
+    });
+    EveryAnnouncement(pending);
+    BackOnTheTitleWithTheLevels();
+    QuitAndRun();
+}
+
+// Without the announcement's pop-up the results button says so once and goes on as
+// if no award were pending: the title with the levels.
+TEST_F(ScreenWalk, WithoutTheAwardPopUpTheResultsLeadBackToTheTitle) {
+    UseProgramFolderWithout({"menus\\newaward.png"});
+    app->expectBoxes = true;
+    PlayLevelOne();
+    Until([this] {
+        HovResultsScreen* results = app->GetResultsScreen();
+        return results != nullptr && !results->button->disabled;
+    });
+    Check([this] { EXPECT_GT(app->GetBoard()->GetPendingAwardCount(), 0); });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
+    });
+    Check([this] {
+        EXPECT_EQ(app->boxes,
+                  std::vector<std::string>{FormatText(
+                      4, FormatText(HovTexts::kPathFormat, GetString(191), GetString(192)))});
+        app->boxes.clear();
+        EXPECT_EQ(app->GetNewAwardScreen(), nullptr);
+        EXPECT_EQ(app->GetResultsScreen(), nullptr);
     });
     BackOnTheTitleWithTheLevels();
+    QuitAndRun();
+}
+
+// Level 1's tip file with a tip number out of range and a last record never closed:
+// a box for each line, the level refused, the menus left as they were.
+TEST_F(ScreenWalk, ALevelWithBadTipLinesIsRefusedAndTheMenusStay) {
+    UseProgramFolderWithout({}, {{"tips\\tips1.txt",
+                                  "Tip=\nId=500\nTrigger=20\nBox=430,236,350,0\nText=One\nEnd=\n"
+                                  "\nTip=\nTrigger=21\nBox=1,2,3,4\nText=Two\n"}});
+    app->expectBoxes = true;
+    Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
+    CreatePlayer("Fern");
+    Check([this] {
+        const std::string file = FormatText(195, GetString(HovTexts::kTipFolder), 1);
+        app->boxes.clear();
+        EXPECT_FALSE(app->StartGame(HovLevel::GetLevel(0)));
+        ASSERT_EQ(app->boxes.size(), 2u);
+        EXPECT_EQ(app->boxes[0], FormatText(HovTexts::kBadLine, 2, file));
+        EXPECT_EQ(app->boxes[1].substr(0, 5), FormatText(196, 11, file).substr(0, 5));
+        EXPECT_NE(app->boxes[1].find(file), std::string::npos) << app->boxes[1];
+        app->boxes.clear();
+        EXPECT_EQ(app->GetBoard(), nullptr);
+        EXPECT_EQ(app->GetGameTutorial(), nullptr);
+        EXPECT_NE(app->GetTitleScreen(), nullptr);
+        EXPECT_EQ(PauseCounter, 0);
+    });
     QuitAndRun();
 }
 

@@ -3,7 +3,8 @@
 # with "Is3D" = 1 in its settings, and compares the frames the script's "frame"
 # commands wrote (scene_compare.py). The script names its frames "@OUT@/name.png".
 # Usage: scene_compare.sh PROGRAM SETTINGS-KEY SCRIPT SETTINGS-TOOL [compare options]
-# SCENE_COMPARE_ENV may hold extra "NAME=VALUE" words for both runs.
+# SCENE_COMPARE_ENV may hold extra "NAME=VALUE" words for both runs, and
+# SCENE_COMPARE_DWORDS "NAME=NUMBER" settings stored before both.
 set -u
 program="$1"
 key="$2"
@@ -18,6 +19,10 @@ fresh_home_root scene-compare
 run() {  # run <name> <is3d>
     fresh_home
     mkdir -p "$root/$1"
+    local dword
+    for dword in ${SCENE_COMPARE_DWORDS:-}; do
+        "$settings" "$key" set-dword "${dword%%=*}" "${dword#*=}" || fail "could not store $dword"
+    done
     [ "$2" = 1 ] && { "$settings" "$key" set-dword Is3D 1 || fail "could not store Is3D"; }
     sed "s|@OUT@|$root/$1|g" "$script" >"$root/$1.script"
     (cd "$root/work" && env TAMO_WINDOW=headless TAMO_CLOCK=virtual \
