@@ -360,6 +360,9 @@ public:
     // written once place 0 is known.
     bool ScoresBuilt = false;
     bool RecordsWritten = false;
+    // The results came up at their step; when they did not, the table leaves them
+    // itself once its records are written.
+    bool ResultsShown = false;
     // Each seat's final score by seat index, taken with the places.
     int SeatScores[kSeatCount] = {};
 

@@ -260,6 +260,7 @@ void HovBoard::EnterGameOver() {
     EndTimer = kEndTimerStart;
     ScoresBuilt = false;
     RecordsWritten = false;
+    ResultsShown = false;
     if (MenuButton != nullptr) {
         MenuButton->SetColorEntry(0, Tamo::Color(160, 160, 160));
         MenuButton->SetDisabled(true);
@@ -296,7 +297,7 @@ void HovBoard::GameOverStep() {
     // 3. The results come up; whether they did, the sequence runs on to the records.
     if (EndTimer == kResultsAt) {
         App->SuspendGameTutorial(true);
-        App->ShowResultsScreen(true);
+        ResultsShown = App->ShowResultsScreen(true);
     }
     // 4.
     if (EndTimer == kClearAt)
@@ -314,6 +315,10 @@ void HovBoard::GameOverStep() {
         return;
     RecordsWritten = true;
     WriteRecords();
+    // Without the results there is no button to go on with: the table takes its way
+    // on now (which ends the game and deletes this board later).
+    if (!ResultsShown)
+        App->LeaveResults();
 }
 
 void HovBoard::ClearTableAfterGame() {

@@ -123,6 +123,20 @@ TEST_F(BoardTest, TheGameOverSequenceShowsTheResultsClearsTheTableAndCountsDown)
     EXPECT_EQ(host.resultsLog.size(), 1u);
 }
 
+// Results that could not come up leave no button to go on with: once the records are
+// written the table itself takes the results' way on, once.
+TEST_F(BoardTest, WithoutTheResultsTheTableGoesOnItselfAfterTheRecords) {
+    UseLevel();
+    HovBoard& board = MakeBoard();
+    board.Delay = 0;
+    host.resultsComesUp = false;
+    board.EnterGameOver();
+    for (int step = 0; step < 800; ++step)
+        Step();
+    EXPECT_EQ(host.savedProfiles.size(), 1u);
+    EXPECT_EQ(host.resultsLog, (std::vector<std::string>{"results on", "leave results"}));
+}
+
 TEST_F(BoardTest, TheDealsRunRoundByRoundIntoTheTurns) {
     UseLevel();
     HovBoard& board = MakeBoard();
