@@ -18,6 +18,7 @@
 #include "game/logic/HovCardList.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
@@ -68,12 +69,27 @@ HovGameApp::HovGameApp() {
     SetSfxVolume(1.0);
 
     loaders[HovLoader::Profiles].load = [this] { return LoadProfiles(*this); };
+    loaders[HovLoader::SplashEarly].load = [this] {
+        return HovSplashScreen::LoadResources(this, true);
+    };
+    loaders[HovLoader::SplashLate].steps = HovSplashScreen::CountResources();
+    loaders[HovLoader::SplashLate].load = [this] {
+        return HovSplashScreen::LoadResources(this, false);
+    };
+    loaders[HovLoader::SplashLate].free = [] { HovSplashScreen::FreeResources(); };
     loaders[HovLoader::Profiles].free = [this] { FreeProfiles(*this); };
+
+    // The seats' name font, portraits, owner marks and name plate.
+    loaders[HovLoader::Player].load = [this] { return HovPlayer::LoadResources(this); };
+    loaders[HovLoader::Player].free = [] { HovPlayer::FreeResources(); };
 
     // The cards, piles and bonus cards: their fixed pictures and the pile font on the
     // loading thread, a level's faces when a game starts on it.
     loaders[HovLoader::CardList].load = [this] { return HovCardList::LoadResources(this); };
     loaders[HovLoader::CardList].free = [] { HovCardList::FreeResources(); };
+    loaders[HovLoader::Board].steps = HovBoard::CountResources();
+    loaders[HovLoader::Board].load = [this] { return HovBoard::LoadResources(this); };
+    loaders[HovLoader::Board].free = [] { HovBoard::FreeResources(); };
     loaders[HovLoader::CardBack].load = [this] {
         return HovCard::LoadResources(this, true, false);
     };
@@ -112,6 +128,10 @@ HovGameApp::HovGameApp() {
         HovLevel::FreeImages();
         HovLevel::FreeLevels();
     };
+    loaders[HovLoader::Awards].load = [this] { return HovAwardsScreen::LoadClassResources(*this); };
+    loaders[HovLoader::Awards].free = [] { HovAwardsScreen::FreeClassResources(); };
+    loaders[HovLoader::Tutorial].load = [this] { return HovTutorial::LoadResources(*this); };
+    loaders[HovLoader::Tutorial].free = [] { HovTutorial::FreeResources(); };
 }
 
 HovGameApp::~HovGameApp() {
@@ -180,6 +200,18 @@ bool HovGameApp::LoadProfile(HovProfile* profile) {
 
 // ---- Fonts, pictures, stamps ----
 
+Tamo::Image* HovGameApp::GetTablePicture(int textNumber) const {
+    if (textNumber == HovTexts::kPalettePicture)
+        return palettePicture;
+    int i = textNumber - HovTexts::kFirstTablePicture;
+    return i >= 0 && i < 8 ? tablePictures[i] : nullptr;
+}
+
+Tamo::SoundInstance* HovGameApp::CreateSoundInstance(int id) {
+    return soundManager != nullptr ? soundManager->CreateInstance(static_cast<uint32_t>(id))
+                                   : nullptr;
+}
+
 std::string HovGameApp::FontFileName(int textNumber) {
     return FormatText(HovTexts::kPathFormat, GetString(HovTexts::kFontFolder),
                       GetString(textNumber));
@@ -189,6 +221,14 @@ Tamo::ImageFont* HovGameApp::GetFont(int textNumber) const {
     if (textNumber < HovTexts::kFirstFont || textNumber > HovTexts::kLastFont)
         return nullptr;
     return fonts[textNumber - HovTexts::kFirstFont].get();
+}
+
+Tamo::Font* HovGameApp::GetToolTipFont() const {
+    return defaultFont;
+}
+
+std::string HovGameApp::GetToolTipHeading(int number) const {
+    return GetString(HovTexts::kFirstToolTipHeading + number);
 }
 
 void HovGameApp::Fail(const std::string& message) {
@@ -640,16 +680,26 @@ void HovGameApp::ShowQuitScreen(bool show) {
         PauseCounter);
 }
 
-void HovGameApp::ShowResultsScreen(bool show) {
-    HovScreenProtocol::Toggle(resultsScreen, show, *widgetManager, *this,
-                              [this] { return new HovResultsScreen(this, board); });
+bool HovGameApp::ShowResultsScreen(bool show) {
+    return HovScreenProtocol::Toggle(resultsScreen, show, *widgetManager, *this,
+                                     [this] { return new HovResultsScreen(this, board); });
 }
 
-void HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
+void HovGameApp::LeaveResults() {
+    if (board != nullptr && board->GetPendingAwardCount() > 0 && ShowNewAwardScreen(true, 0))
+        return;
+    // No announcement, or one that could not come up: the records are saved already.
+    EndGame();
+    ShowTitleScreen(true);
+    ShowLevelsScreen(true);
+    ShowResultsScreen(false);
+}
+
+bool HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
     using namespace HovScreenProtocol;
     if (!show) {
         Hide(newAwardScreen, *widgetManager, *this);
-        return;
+        return false;
     }
     if (newAwardScreen != nullptr) {
         // The next announcement replaces the last one, which has nothing to shut down.
@@ -657,7 +707,7 @@ void HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
         ScheduleDeletion(newAwardScreen);
         newAwardScreen = nullptr;
     }
-    Show(
+    return Show(
         newAwardScreen, *widgetManager, *this,
         [this, checkBits] { return new HovNewAwardScreen(this, board, checkBits); },
         [](HovNewAwardScreen* screen) { return screen->Init(); });
@@ -757,6 +807,15 @@ bool HovGameApp::StartGame(HovLevel* level) {
     if (gameTutorial != nullptr)
         widgetManager->RaiseChild(gameTutorial);
     return true;
+}
+
+HovProfile* HovGameApp::GetCurrentProfile() const {
+    return gCurrentProfile;
+}
+
+void HovGameApp::SuspendGameTutorial(bool suspended) {
+    if (gameTutorial != nullptr)
+        gameTutorial->SetSuspended(suspended);
 }
 
 void HovGameApp::EndGame() {

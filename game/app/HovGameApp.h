@@ -87,8 +87,27 @@ public:
     bool IsAppActive() const override { return active; }
     void ShowTip(int trigger) override;
     void SetTipHighlight(const Tamo::Rect& rect, bool centred) override;
+    Tamo::Font* GetToolTipFont() const override;
+    std::string GetToolTipHeading(int number) const override;
+    Tamo::Point GetDrawingAreaSize() const override { return Tamo::Point(width, height); }
     bool LoadingHandedOver() const override { return loadingHandedOver; }
     HovTutorial* GetTipOverlay() const override { return tipOverlay; }
+    double LoadingProgress() override { return GetLoadingProgress(); }
+    bool IsShutdownRequested() const override { return shutdownRequested; }
+    void LeaveResults() override;
+    void ShutDownApplication() override { Shutdown(); }
+    Tamo::Image* GetTablePicture(int textNumber) const override;
+    Tamo::ImageFont* GetButtonLabelFont() const override { return buttonLabelFont; }
+    int DrawingAreaWidth() const override { return width; }
+    int DrawingAreaHeight() const override { return height; }
+    void WriteSettings() override { SaveSettings(); }
+    double GetMusicVolumeSetting() const override { return musicVolume; }
+    double GetSfxVolumeSetting() const override { return sfxVolume; }
+    void ApplyMusicVolume(double volume) override { SetMusicVolume(volume); }
+    void ApplySfxVolume(double volume) override { SetSfxVolume(volume); }
+    bool IsWindowedMode() const override { return windowed; }
+    void ChangeScreenMode(bool windowedMode) override { ChangeWindowedMode(windowedMode); }
+    Tamo::SoundInstance* CreateSoundInstance(int id) override;
 
     // ---- Fonts and pictures ----
     // The file of font N: the path format with the font folder and text N.
@@ -114,8 +133,8 @@ public:
     // ---- Screens ----
     HovBoard* GetBoard() const override { return board; }
     HovSplashScreen* GetSplashScreen() const { return splashScreen; }
-    HovTitleScreen* GetTitleScreen() const { return titleScreen; }
-    HovProfilesScreen* GetProfilesScreen() const { return profilesScreen; }
+    HovTitleScreen* GetTitleScreen() const override { return titleScreen; }
+    HovProfilesScreen* GetProfilesScreen() const override { return profilesScreen; }
     HovPlayerScreen* GetPlayerScreen() const { return playerScreen; }
     HovLevelsScreen* GetLevelsScreen() const { return levelsScreen; }
     HovAwardsScreen* GetAwardsScreen() const { return awardsScreen; }
@@ -123,39 +142,41 @@ public:
     HovCreditsScreen* GetCreditsScreen() const { return creditsScreen; }
     HovResultsScreen* GetResultsScreen() const { return resultsScreen; }
     HovNewAwardScreen* GetNewAwardScreen() const { return newAwardScreen; }
-    HovDeleteScreen* GetDeleteScreen() const { return deleteScreen; }
+    HovDeleteScreen* GetDeleteScreen() const override { return deleteScreen; }
     HovMenuScreen* GetMenuScreen() const { return menuScreen; }
     HovQuitScreen* GetQuitScreen() const { return quitScreen; }
-    HovTutorial* GetGameTutorial() const { return gameTutorial; }
-    bool IsAnyScreenOpen() const;
+    HovTutorial* GetGameTutorial() const override { return gameTutorial; }
+    bool IsAnyScreenOpen() const override;
 
     void ShowSplashScreen(bool show) override;
     void ShowTitleScreen(bool show) override;
-    bool ShowProfilesScreen(bool show);
-    void ShowPlayerScreen(bool show, int slot, bool raiseTip);
-    void ShowLevelsScreen(bool show);
-    void ShowAwardsScreen(bool show, int page);
-    void ShowOptionsScreen(bool show);
-    void ShowCreditsScreen(bool show);
-    void ShowResultsScreen(bool show);
-    void ShowNewAwardScreen(bool show, int checkBits);
+    bool ShowProfilesScreen(bool show) override;
+    void ShowPlayerScreen(bool show, int slot, bool raiseTip) override;
+    void ShowLevelsScreen(bool show) override;
+    void ShowAwardsScreen(bool show, int page) override;
+    void ShowOptionsScreen(bool show) override;
+    void ShowCreditsScreen(bool show) override;
+    bool ShowResultsScreen(bool show) override;
+    bool ShowNewAwardScreen(bool show, int checkBits) override;
     bool ShowGameTutorial(bool show);
-    void ShowDeleteScreen(bool show, const std::string& text);
-    void ShowMenuScreen(bool show);
-    void ShowQuitScreen(bool show);
+    void ShowDeleteScreen(bool show, const std::string& text) override;
+    void ShowMenuScreen(bool show) override;
+    void ShowQuitScreen(bool show) override;
 
     // ---- Game ----
     bool StartGame(HovLevel* level) override;
-    void EndGame();
+    void EndGame() override;
     void ReleaseGameResources();
 
     // ---- Music ----
-    bool IsTitleMusicPlaying() const { return music.IsTitleMusicPlaying(); }
-    int GetTrackLength() const { return music.GetTrackLength(); }
-    float GetTrackPosition() const { return music.GetTrackPosition(musicInterface.get()); }
+    bool IsTitleMusicPlaying() const override { return music.IsTitleMusicPlaying(); }
+    int GetTrackLength() const override { return music.GetTrackLength(); }
+    float GetTrackPosition() const override { return music.GetTrackPosition(musicInterface.get()); }
+    void SuspendGameTutorial(bool suspended) override;
 
     // ---- Profiles ----
-    bool SaveProfile(HovProfile* profile);
+    HovProfile* GetCurrentProfile() const override;
+    bool SaveProfile(HovProfile* profile) override;
     bool LoadProfile(HovProfile* profile);
 
     HovLoaders loaders;

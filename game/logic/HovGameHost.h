@@ -3,6 +3,8 @@
 // application implements it; nothing below game/app sees the application itself.
 #include <string>
 
+#include "game/widgets/HovToolTipHost.h"
+
 namespace Tamo {
 class Buffer;
 class DeletableObject;
@@ -14,8 +16,11 @@ class Rect;
 
 class HovBoard;
 class HovLevel;
+class HovProfile;
 
-class HovGameHost {
+// The tool tips' part (font, headings, drawing-area size) comes first: the card
+// table and the screens hand this host to their tool-tip base.
+class HovGameHost : public HovToolTipHost {
 public:
     // The application's error box (captioned by the framework's fatal-error text);
     // returns once it is closed. Any thread.
@@ -53,6 +58,29 @@ public:
     // Points the shown tip at a rectangle of the drawing area; centred: the pointer
     // aims at its middle.
     virtual void SetTipHighlight(const Tamo::Rect& rect, bool centred) = 0;
+    // Shows (or closes) the results over the ended game; true when it came up.
+    virtual bool ShowResultsScreen(bool show) = 0;
+    // The way on from the results: the first announcement when awards are pending
+    // and it opens, else the game ends and the title and levels screens come up.
+    virtual void LeaveResults() = 0;
+
+    // ---- What the card table asks ----
+    // The profile that plays; null before one is chosen.
+    virtual HovProfile* GetCurrentProfile() const = 0;
+    // Writes the profile's file; false when it could not be written.
+    virtual bool SaveProfile(HovProfile* profile) = 0;
+    virtual void ShowMenuScreen(bool show) = 0;
+    virtual bool IsTitleMusicPlaying() const = 0;
+    // The playing track's length and position, in the music interface's units.
+    virtual int GetTrackLength() const = 0;
+    virtual float GetTrackPosition() const = 0;
+    // Holds the running game's tips back (the results are about to come up).
+    virtual void SuspendGameTutorial(bool suspended) = 0;
+    virtual int DrawingAreaWidth() const = 0;
+    // Picture `textNumber` of the game's picture table (the button sets are 43..46).
+    virtual Tamo::Image* GetTablePicture(int textNumber) const = 0;
+    // The font of every game button's label.
+    virtual Tamo::ImageFont* GetButtonLabelFont() const = 0;
 
 protected:
     ~HovGameHost() = default;

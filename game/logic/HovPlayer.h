@@ -1,65 +1,271 @@
 #pragma once
-// First form of a seat: what the cards, the stacks and the score card ask of it. The
-// seats issue builds the seat itself (set-up, drawing, turns and the owner mark) on
-// these fields; until then the board or a test fills them.
+// One seat at the card table: the seat's hand, its bonus piles, its score card and
+// its four-slot card row (all its children), its portrait and name plate, and every
+// field of its turn and of the computer's search. The board creates four, seat 0 the
+// human, and drives them one turn at a time.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "framework/widgets/Widget.h"
 
 namespace Tamo {
+class Color;
+class Graphics;
 class Image;
-}
+class Font;
+class MemoryImage;
+}  // namespace Tamo
 
 class HovBoard;
 class HovBonusCard;
 class HovBonusCardList;
 class HovCard;
+class HovCardArray;
 class HovCardList;
+class HovGameHost;
 class HovScoreCard;
+
+// One record of the computer's search: a card by index within its category, its
+// category and its deck. An index of -1 marks an empty record.
+struct MoveChoice {
+    int8_t index = -1;
+    int8_t category = 0;
+    int8_t deck = 0;
+
+    bool IsEmpty() const { return index == -1; }
+    int Key() const { return deck * 65536 + category * 256 + index; }
+    bool operator<(const MoveChoice& other) const { return Key() < other.Key(); }
+    bool operator==(const MoveChoice& other) const { return Key() == other.Key(); }
+};
 
 class HovPlayer : public Tamo::Widget {
 public:
     // The human seat is kind 2; computer seats are kinds 0 and 1.
     static constexpr int kHumanKind = 2;
+    static constexpr int kCandidateCapacity = 459;
+    // The widest name the name plate holds, in the seat-name font.
+    static constexpr int kNameWidth = 62;
+    static constexpr int kPortraitCount = 20;
+    // The human's bonus piles of both lists share these places.
+    static constexpr int kPilePlaces = 9;
 
-    HovPlayer() = default;
+    HovPlayer();
+    // A bare seat for the piles' and score card's tests: no piles, not set up.
     HovPlayer(int seatIndex, int kind, const std::string& name);
+    ~HovPlayer() override;
 
+    void SetupPlayer(const std::string& name, HovBoard* board, int seatIndex, Tamo::Image* portrait,
+                     Tamo::Image* ownerMark, Tamo::Image* badge1, Tamo::Image* badge2, int kind,
+                     bool linearMultipliers, bool sloppy, bool novice, bool setMode, bool nameFlag);
+    // Hands the piles, the score card and the row to the application's deletion and
+    // forgets the board and the pictures.
+    void ReleasePiles();
+
+    // ---- Class resources ----
+    static int CountResources() { return 2 + 2 * kPortraitCount; }
+    // The seat-name font, the 20 portraits, the 20 owner marks and the name plate;
+    // false when any is missing (the rest still load).
+    static bool LoadResources(HovGameHost* app);
+    static void FreeResources();
+    // The results screen draws the names with the font and the plate too.
+    static Tamo::Font* NameFont;
+    // The portraits are HovLookups::portraits; the owner marks share their numbers.
+    static Tamo::Image* OwnerMarkPictures[kPortraitCount];
+    static Tamo::MemoryImage* NamePlatePicture;
+    static int PortraitWidth;
+    static int PortraitHeight;
+
+    // ---- Accessors ----
     const std::string& GetName() const { return Name; }
+    const std::string& GetNameFlagText() const { return NameFlagText; }
+    // How messages address the seat: the human by texts 397 (capital) or 396.
+    std::string GetDisplayName(bool capital) const;
+    int GetTurnState() const { return TurnState; }
     bool IsHuman() const { return Kind == kHumanKind; }
     bool UsesLinearMultipliers() const { return LinearMultipliers; }
+    Tamo::Image* GetPortrait() const { return Portrait; }
+    // Drawn above the cards the seat played into projects.
+    Tamo::Image* GetOwnerMark() const { return OwnerMark; }
     int GetSeatIndex() const { return SeatIndex; }
-    // The seat's owner mark, drawn above the cards it played into projects; none yet.
-    Tamo::Image* GetOwnerMark() const { return nullptr; }
-    HovScoreCard* GetScoreCard() const { return ScoreCard; }
-    HovBonusCardList* GetPendingBonusPile() const { return PendingPile; }
+    int GetTransferSeat() const { return TransferSeat; }
+    unsigned GetTransferCount() const { return TransferCount; }
+    int GetTransferWeight() const { return TransferWeight; }
+    void SetTransferWeight(int weight) { TransferWeight = weight; }
+    unsigned GetCardsToOffer() const { return CardsToOffer; }
+    int GetMissTurnWeight() const { return MissTurnWeight; }
+    int GetMissTurnThreshold() const { return MissTurnThreshold; }
+    void SetMissTurnRating(int weight, int threshold) {
+        MissTurnWeight = weight;
+        MissTurnThreshold = threshold;
+    }
+    int GetAttackWeight() const { return AttackWeight; }
+    int GetAttackThreshold() const { return AttackThreshold; }
+    void SetAttackRating(int weight, int threshold) {
+        AttackWeight = weight;
+        AttackThreshold = threshold;
+    }
+    HovCardList* GetHand() const { return Hand; }
     int GetHandCount() const;
+    // Null past the end.
+    HovCard* GetHandCard(int n) const;
+    HovCard* TakeHandCard(int n);
+    void ClearHandNumbers();
+    HovCardArray* GetRow() const { return Row; }
+    HovCard* TakeRowSlotCard(int n);
+    HovScoreCard* GetScoreCard() const { return ScoreCard; }
+    // The score card's final score; a bare seat (no score card) answers Score.
+    int GetScore() const;
+    HovBonusCardList* GetPendingBonusPile() const { return PendingPile; }
+    HovBonusCardList* GetSecondBonusPile() const { return SecondPile; }
+    bool WasAllCategoriesAnnounced() const { return AllCategoriesAnnounced; }
+    void MarkAllCategoriesAnnounced() { AllCategoriesAnnounced = true; }
+    int GetHighlight() const { return Highlight; }
+    int GetKind() const { return Kind; }
+    bool IsNovice() const { return Novice; }
+    int GetSloppiness() const { return Sloppiness; }
+    // Badge 0 or 1; null when absent.
+    Tamo::Image* GetBadge(int n) const { return n == 0 ? Badge1 : Badge2; }
+    bool IsActive() const { return Active; }
 
+    // Mouse-visible and enabled exactly when active.
+    void SetActive(bool active);
+    // The hand's set that may go onto the score card: its position and length, or -1.
+    int FindSetInHand(int& count) const;
+    // Whether the seat has done what the level asks to end the game.
+    bool MeetsEndCondition() const;
+
+    // ---- Bonus piles ----
     // A computer seat keeps every bonus card on one pile, whatever its kind; the human
     // seat one pile per kind: the first kind pile, then category pile, of that kind.
     HovBonusCardList* GetBonusPile(int kind) const;
     // The cards of every bonus pile (the pending and second piles not counted).
     int CountBonusCards() const;
     int CountBonusCardsOfKind(int kind) const;
+    // Held bonus cards are numbered over the computer's pile, then the kind piles,
+    // then the category piles; null past the end.
+    HovBonusCard* GetBonusCard(int n) const;
+    HovBonusCard* TakeBonusCard(int n);
+    // The number of the last card of the kind in GetBonusPile(kind); -1 none.
+    int GetBonusCardIndex(int kind) const;
+    HovBonusCardList* AddBonusPileForKind(int kind);
+    HovBonusCardList* AddCategoryBonusPile(int kind);
+    bool IsBonusPilePlaceFree(int x, int y) const;
+    // Only kind piles go; category piles stay for the game.
+    void RemoveBonusPile(HovBonusCardList* pile);
+    void MarkLastBonusCard(int kind);
+    void ResetBonusSelection();
 
-    // A card or bonus card the human pressed during this seat's turn; the turns issue
-    // acts on them.
+    // ---- Turn ----
+    // One update of the seat's turn; true when the turn is over. For now every seat
+    // takes the first offered card into its hand (the refill first, in game mode 1).
+    bool TakeTurn(bool newTurn);
+    bool IsAwaitingInput() const { return false; }
+    // A card, bonus card or seat the human pressed during this seat's turn.
     void OnCardClicked(HovCard*) {}
     void OnBonusCardClicked(HovBonusCard*) {}
+    void OnClicked(HovPlayer*) {}
 
-    // Not owned here until the seats issue builds them.
+    // ---- Widget ----
+    void AddChild(Tamo::Widget* child) override;
+    void RemoveChild(Tamo::Widget* child) override;
+    void Update() override;
+    void Draw(Tamo::Graphics& g) override;
+    void PaintOverlay(Tamo::Graphics& g) override;
+    void MouseEntered() override;
+    void MouseLeft() override;
+    void MousePressedButton(int x, int y, int button, int clickCount) override;
+
+    // The turn machines and the computer's search work on these fields.
     HovBoard* Board = nullptr;
     std::string Name;
+    std::string NameFlagText;
     int SeatIndex = 0;
+    bool Active = false;
+    Tamo::Image* Portrait = nullptr;
+    Tamo::Image* OwnerMark = nullptr;
+    Tamo::Image* Badge1 = nullptr;
+    Tamo::Image* Badge2 = nullptr;
+    int GameMode = 0;
     int Kind = kHumanKind;
-    bool LinearMultipliers = false;
-    bool SetMode = false;
     HovCardList* Hand = nullptr;
     HovBonusCardList* BonusPile = nullptr;
-    std::vector<HovBonusCardList*> KindPiles;
-    std::vector<HovBonusCardList*> CategoryPiles;
     HovBonusCardList* PendingPile = nullptr;
     HovBonusCardList* SecondPile = nullptr;
+    std::vector<HovBonusCardList*> KindPiles;
+    std::vector<HovBonusCardList*> CategoryPiles;
     HovScoreCard* ScoreCard = nullptr;
+    HovCardArray* Row = nullptr;
+    bool MouseOver = false;
+    int Highlight = 0;
+    int TurnState = 0;
+    int Delay = 0;
+    int NextDelay = 0;
+    bool OfferKind6 = false;
+    bool RevealReturnPending = false;
+    int RevealCount = 0;
+    bool PeekStealSettled = false;
+    bool OfferKind7 = false;
+    bool TransferReturnPending = false;
+    unsigned TransferCount = 0;
+    int TransferSeat = -1;
+    int TransferWeight = 0;
+    unsigned CardsToOffer = 0;
+    bool OfferKind9 = false;
+    int Kind9Declined = 0;
+    bool OfferKind10 = false;
+    int Kind10Declined = 0;
+    int MissTurnWeight = 0;
+    int MissTurnThreshold = 0;
+    int MissTurnTarget = -1;
+    bool OfferKind11 = false;
+    int Kind11Declined = 0;
+    int AttackWeight = 0;
+    int AttackThreshold = 0;
+    int AttackTarget = -1;
+    int AttackCategory = 0;
+    bool OfferKind12 = false;
+    int Kind12Declined = 0;
+    bool OfferKind13 = false;
+    int Kind13Declined = 0;
+    int StealProject = -1;
+    int StealCard = -1;
+    bool OfferKind14 = false;
+    int Kind14Declined = 0;
+    int DissolveProject = -1;
+    unsigned PlaysLeft = 0;
+    unsigned DiscardsLeft = 0;
+    unsigned PlacementsLeft = 0;
+    unsigned SetCount = 0;
+    bool LastWasTake = false;
+    bool SetEarnsReward = true;
+    unsigned RewardOwed = 0;
+    bool AllCategoriesAnnounced = false;
+    HovCard* CardInFlight = nullptr;
+    bool SearchReset = true;
+    bool LinearMultipliers = false;
+    bool SetMode = false;
+    int Sloppiness = 0;
+    int RandomChoicePercent = 0;
+    bool Novice = false;
+    unsigned CandidateCount = 0;
+    MoveChoice Candidates[kCandidateCapacity] = {};
+    unsigned SearchPosition = 0;
+    float BestScore = 0.0f;
+    MoveChoice BestChoices[3] = {};
+    // What a seat without a score card answers as its score.
+    int Score = 0;
+
+private:
+    // Set up seats own their piles; a bare seat's piles belong to its test.
+    bool ownsPiles = false;
+    // The board's pulse, 0 without a board.
+    int BoardPulse() const;
+    // The frame colour: opaque under the mouse, else following the pulse.
+    Tamo::Color FrameColor() const;
+    // Moves a new pile to the first free place of its list.
+    void PlaceNewPile(HovBonusCardList* pile, const int (*places)[2]);
+    HovBonusCardList* AddHumanPile(int kind, bool kindPile);
+    // Where held bonus card n lies: its pile and its position there; false past the end.
+    bool LocateBonusCard(int n, HovBonusCardList*& pile, int& position) const;
 };

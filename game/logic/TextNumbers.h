@@ -48,6 +48,9 @@ inline constexpr int kMusicLengthKey = 70;
 inline constexpr int kMusicVolumeKey = 71;
 inline constexpr int kMusicSlotKey = 72;
 inline constexpr int kSoundFolder = 73;
+inline constexpr int kTipFolder = 193;
+inline constexpr int kTipFramePicture = 197;
+inline constexpr int kTipFillPicture = 198;
 inline constexpr int kFirstStartupText = 240;
 inline constexpr int kFirstMainText = 243;
 inline constexpr int kEmptyWord = 243;
@@ -55,5 +58,7 @@ inline constexpr int kPluralWord = 244;
 inline constexpr int kOpponentGroupText = 302;
 inline constexpr int kProfileLineFormat = 304;
 inline constexpr int kNewProfileEntry = 306;
+// Tool-tip headings: text 484 + heading number.
+inline constexpr int kFirstToolTipHeading = 484;
 
 }  // namespace HovTexts

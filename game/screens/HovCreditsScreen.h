@@ -1,8 +1,38 @@
 #pragma once
-// First form of who made the game; pauses the game while shown.
-#include "game/screens/HovFirstForm.h"
+// Who made the game, on two pages, opened from the title screen, which it lies
+// above. The game's widgets stand still while it is open.
+#include <memory>
 
-class HovCreditsScreen : public HovFirstForm<HovCreditsScreen> {
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/Listeners.h"
+#include "framework/widgets/Widget.h"
+#include "game/screens/HovScreenHost.h"
+
+class HovCreditsScreen : public Tamo::Widget, public Tamo::ButtonListener {
 public:
-    using HovFirstForm::HovFirstForm;
+    explicit HovCreditsScreen(HovScreenHost* host);
+    ~HovCreditsScreen() override;
+
+    // The two pages' pictures, each once; false (after its error box) when one fails.
+    bool LoadResources();
+    void FreeResources();
+    bool Init();
+    void Shutdown();
+
+    void Draw(Tamo::Graphics& g) override;
+    void ButtonClick(int id) override;
+
+    int GetPage() const { return page; }
+    Tamo::ButtonWidget* GetCloseButton() const { return closeButton; }
+    Tamo::ButtonWidget* GetPageButton() const { return pageButton; }
+
+private:
+    void LabelPageButton();
+
+    HovScreenHost* host;
+    Tamo::ButtonWidget* closeButton = nullptr;
+    Tamo::ButtonWidget* pageButton = nullptr;
+    int page = 0;
+    std::unique_ptr<Tamo::MemoryImage> pictures[2];
 };

@@ -1,8 +1,11 @@
 #pragma once
-// First form of the in-game menu; pauses the game while shown.
-#include "game/screens/HovFirstForm.h"
+// The in-game menu, opened by the card table's menu button: back to the game, help,
+// options, leave. Every choice closes it; the game stands still while it is open.
+#include "game/screens/HovPausePopup.h"
 
-class HovMenuScreen : public HovFirstForm<HovMenuScreen> {
+class HovMenuScreen : public HovPausePopup {
 public:
-    using HovFirstForm::HovFirstForm;
+    explicit HovMenuScreen(HovScreenHost* host);
+
+    void ButtonClick(int id) override;
 };

@@ -1,8 +1,11 @@
 #pragma once
-// First form of the question whether to leave the game; pauses the game while shown.
-#include "game/screens/HovFirstForm.h"
+// The question how to leave a running game: back to it, end it for the title and
+// the levels, or quit the program. The game stands still while it is open.
+#include "game/screens/HovPausePopup.h"
 
-class HovQuitScreen : public HovFirstForm<HovQuitScreen> {
+class HovQuitScreen : public HovPausePopup {
 public:
-    using HovFirstForm::HovFirstForm;
+    explicit HovQuitScreen(HovScreenHost* host);
+
+    void ButtonClick(int id) override;
 };

@@ -1,13 +1,61 @@
 #pragma once
-// First form of the places and scores at the end of a game.
-#include "game/screens/HovFirstForm.h"
+// The pop-up that ends a game: the places revealed last to first with each seat's
+// score card, frame, label, portrait, name and score, a headline saying who won, and
+// a burst of sparkles from the winning places. Its button leads on once the winner
+// is known and the sparkles have died out.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/Listeners.h"
+#include "framework/widgets/Widget.h"
+#include "game/logic/HovParticle.h"
+#include "game/screens/HovScreenHost.h"
+
+namespace Tamo {
+class ButtonWidget;
+class Font;
+class Graphics;
+class MemoryImage;
+}  // namespace Tamo
 
 class HovBoard;
 
-class HovResultsScreen : public HovFirstForm<HovResultsScreen> {
+class HovResultsScreen : public Tamo::Widget, public Tamo::ButtonListener {
 public:
-    HovResultsScreen(HovScreenHost* host, HovBoard* board) : HovFirstForm(host), board(board) {}
+    HovResultsScreen(HovScreenHost* host, HovBoard* board);
+    ~HovResultsScreen() override;
 
-private:
-    [[maybe_unused]] HovBoard* board;
+    bool LoadResources();
+    void FreeResources();
+    void Layout();
+    bool Init();
+    void Shutdown();
+
+    void Update() override;
+    void Draw(Tamo::Graphics& g) override;
+    void PaintOverlay(Tamo::Graphics& g) override;
+    void ButtonClick(int id) override;
+    void AddChild(Tamo::Widget* child) override;
+    void RemoveChild(Tamo::Widget* child) override;
+
+    // The headline for the state of the places.
+    std::string HeadlineText() const;
+    // The place a revealed place i shows: ties share the better place.
+    int SharedPlace(int i) const;
+    // The sparkles rising from the frame of place i.
+    void AddBurst(int place);
+
+    HovScreenHost* host;
+    HovBoard* board;
+    Tamo::ButtonWidget* button = nullptr;
+    Tamo::Font* headlineFont = nullptr;
+    Tamo::Font* labelFont = nullptr;
+    std::unique_ptr<Tamo::MemoryImage> overlayPicture;
+    std::unique_ptr<Tamo::MemoryImage> backgroundPicture;
+    std::unique_ptr<Tamo::MemoryImage> winnerFramePicture;
+    std::unique_ptr<Tamo::MemoryImage> placeFramePicture;
+    std::vector<Particle> Effects;
+    bool EffectStarted = false;
 };

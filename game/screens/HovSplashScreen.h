@@ -1,27 +1,51 @@
 #pragma once
-// First form of the splash screen: it holds its place over the loading and, at its
-// first update after loading has been handed over, ends its sequence as the real
-// one will: it opens the title screen and hides itself.
+// The splash: up to four full pictures shown in turn while the loading thread
+// works (the maker, the logo, the loading picture with its progress bar and status
+// line, the closing picture), then the title screen. Each picture is deleted as
+// soon as it has been shown.
+#include <atomic>
+
 #include "framework/widgets/Widget.h"
 #include "game/screens/HovScreenHost.h"
 
+namespace Tamo {
+class Graphics;
+class MemoryImage;
+}  // namespace Tamo
+
 class HovSplashScreen : public Tamo::Widget {
 public:
-    explicit HovSplashScreen(HovScreenHost* host) : host(host) {}
+    // The class pictures; null when absent. The closing picture is written on the
+    // loading thread and read on the main thread only once loading is complete.
+    static inline Tamo::MemoryImage* SplashFirstPicture = nullptr;
+    static inline Tamo::MemoryImage* SplashSecondPicture = nullptr;
+    static inline Tamo::MemoryImage* SplashLoadingPicture = nullptr;
+    static inline Tamo::MemoryImage* SplashBarPicture = nullptr;
+    static inline std::atomic<Tamo::MemoryImage*> SplashClosingPicture{nullptr};
 
-    void Layout() { SetBounds(0, 0, 800, 600); }
-    void Shutdown() {}
+    // One load step: the closing picture.
+    static int CountResources() { return 1; }
+    // Early (start-up): the loading picture, its bar, the two optional pictures.
+    // Late (loading thread): the closing picture and its step. False when a
+    // required picture did not load (after the error box).
+    static bool LoadResources(HovScreenHost* host, bool early);
+    static void FreeResources();
 
-    void Update() override {
-        Tamo::Widget::Update();
-        if (!ended && host->LoadingHandedOver()) {
-            ended = true;
-            host->ShowTitleScreen(true);
-            host->ShowSplashScreen(false);
-        }
-    }
+    explicit HovSplashScreen(HovScreenHost* host);
+    ~HovSplashScreen() override;
+
+    void Layout();
+    void Shutdown();
+    void Update() override;
+    void Draw(Tamo::Graphics& g) override;
+
+    Tamo::MemoryImage* CurrentPicture = nullptr;
+    unsigned UpdateCount = 0;
+    unsigned PostLoadCount = 50;
+    unsigned SwitchAt = 150;
+    float LastProgress = 0.0f;
+    bool LoadComplete = false;
 
 private:
     HovScreenHost* host;
-    bool ended = false;
 };

@@ -1,15 +1,31 @@
 #pragma once
 // First form of a tip overlay: the menus' one (level -1) or the running game's. It
-// holds the tip operations the application calls and shows no tip yet.
+// holds the tip operations the application calls and shows no tip yet; its class
+// pictures are the tool-tip box's.
 #include <cstring>
 
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovProfile.h"
-#include "game/screens/HovFirstForm.h"
+#include "game/screens/HovScreenHost.h"
+#include "game/widgets/HovToolTipScreen.h"
 
-class HovTutorial : public HovFirstForm<HovTutorial> {
+class HovTutorial : public HovToolTipScreen {
 public:
-    HovTutorial(HovScreenHost* host, int level) : HovFirstForm(host), level(level) {}
+    HovTutorial(HovScreenHost* screenHost, int level)
+        : HovToolTipScreen(screenHost), host(screenHost), level(level) {}
+
+    static inline bool initSucceeds = true;
+    static constexpr int kResourceSteps = 2;
+
+    // The class pictures (the tip frame and fill, in palette form), one load step
+    // each; a missing one shows text 4 with its path and makes the result false.
+    // Ends by clearing TipShownFlags. Loading thread.
+    static bool LoadResources(HovScreenHost& screenHost);
+    static void FreeResources();
+
+    bool Init() { return initSucceeds; }
+    void Shutdown() { ++shutdowns; }
+    int shutdowns = 0;
 
     int GetLevel() const { return level; }
     // The profile's tips-seen flags become the overlay's.
@@ -34,6 +50,9 @@ public:
     int highlight[4] = {0, 0, 0, 0};
     bool highlightPulse = false;
     bool seen[HovProfile::kTipCount] = {};
+
+protected:
+    HovScreenHost* host;
 
 private:
     int level;

@@ -5,7 +5,8 @@
 #   check_run_end <rc> <size>                an orderly end of a run with a frame of
 #                                            <size> written to $root/frame.png
 #   check_second_instance <program> <size>   two headless runs side by side
-#   check_screen_modes <program> <size>      window and full screen show one picture
+#   check_screen_modes <program> <size> [close-ms]  window and full screen show one
+#                                            picture at the close (default 2000 ms)
 #   check_relative_paths <program>           relative paths survive the change of folder
 #   check_signals <program> <record|plain>   SIGTERM and SIGINT end a run in order
 #   check_sdl_session <program> <lit size>   the SDL backend on the X server in $DISPLAY
@@ -72,10 +73,10 @@ stored_place() {
 # user's next real window. Whatever the home holds beforehand (the caller's
 # settings) is the windowed start's.
 check_screen_modes() {
-    local program="$1" size="$2" settings before rc
+    local program="$1" size="$2" closeAt="${3:-2000}" settings before rc
     export TAMO_CLOCK=virtual
     before="$(stored_place "$root"/config/*/*.settings)"
-    printf '2000 close\n' >"$root/script"
+    printf '%s close\n' "$closeAt" >"$root/script"
     TAMO_HEADLESS_SCRIPT="$root/script" TAMO_HEADLESS_FRAME="$root/windowed.png" \
         "$program" 2>"$log"
     rc=$?

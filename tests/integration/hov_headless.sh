@@ -40,9 +40,10 @@ second-instance)
     check_second_instance "$hov" "800 x 600"
     ;;
 screen-modes)
-    # Closed once the title shows (loading takes no virtual time): the title frames.
+    # Closed once the title shows in both modes: the splash runs its pictures first
+    # (loading takes no virtual time), the first of them longer in full screen.
     store_windowed
-    check_screen_modes "$hov" "800 x 600"
+    check_screen_modes "$hov" "800 x 600" 9000
     ;;
 relative-paths)
     check_relative_paths "$hov"

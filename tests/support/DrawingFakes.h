@@ -38,6 +38,9 @@ public:
     void DrawRect(const Tamo::Rect& rect, const Tamo::Color& color, Tamo::DrawMode mode) override {
         Record({"DrawRect", rect, color, nullptr, "", rect.x, rect.y, mode, {}});
     }
+    void DimRect(const Tamo::Rect& rect) override {
+        Record({"DimRect", rect, {}, nullptr, "", rect.x, rect.y, Tamo::DRAWMODE_NORMAL, {}});
+    }
     void DrawLine(double x1, double y1, double x2, double y2, const Tamo::Color& color,
                   Tamo::DrawMode mode) override {
         Record({"DrawLine",

@@ -953,9 +953,23 @@ bool Awards(Context& c) {
     auto save = [&](Canvas& canvas, int format, int n) {
         return c.Save(canvas, Num(T(c.in, format), folder, n));
     };
-    for (int page = 1; page <= 2; ++page)
-        if (!Backdrop(c, Num(T(c.in, 168), folder, page), 2000u + page, 0.45))
+    // The pages: the calm garden with a darker panel under the profile line and the
+    // five rows (x 102..694 from y 86), so their white text reads over the hedges.
+    for (int page = 1; page <= 2; ++page) {
+        Canvas canvas(800, 600);
+        Garden(canvas.cr, 800, 600, 2000u + page);
+        cairo_rectangle(canvas.cr, 0, 0, 800, 600);
+        Set(canvas.cr, Pal::Deep, 0.45);
+        cairo_fill(canvas.cr);
+        RoundedPath(canvas.cr, 90.5, 76.5, 615, 407, 12);
+        Set(canvas.cr, Pal::Deep, 0.55);
+        cairo_fill_preserve(canvas.cr);
+        Set(canvas.cr, Pal::Cream, 0.35);
+        cairo_set_line_width(canvas.cr, 1);
+        cairo_stroke(canvas.cr);
+        if (!c.Save(canvas, Num(T(c.in, 168), folder, page), true))
             return false;
+    }
     Canvas star(64, 64);
     Star(star.cr, 32, 33, 28, Pal::Gold);
     if (!save(star, 169, 0))
@@ -1090,10 +1104,16 @@ bool Splash(Context& c) {
         Garden(loading.cr, 800, 600, 62u);
         Words(loading.cr, c.faces.serifBold, 110, T(c.in, 8), 400, 250, Pal::Cream, Align::Centre,
               &outline);
-        // The bar and status line lie on a calm dark band.
-        cairo_rectangle(loading.cr, 0, 436, 800, 70);
-        Set(loading.cr, Pal::Hedge, 0.9);
-        cairo_fill(loading.cr);
+        if (file == 62) {
+            // The bar and status line lie on a calm dark band.
+            cairo_rectangle(loading.cr, 0, 436, 800, 70);
+            Set(loading.cr, Pal::Hedge, 0.9);
+            cairo_fill(loading.cr);
+        } else {
+            // The closing picture has no bar: the fair opens.
+            Words(loading.cr, c.faces.serifBold, 40, "Welcome to the garden fair", 400, 470,
+                  Pal::Cream, Align::Centre, &outline);
+        }
         if (!c.Save(loading, PathOf(c.in, 57, T(c.in, file)), true))
             return false;
     }

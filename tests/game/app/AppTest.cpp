@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
 #include "game/app/HovScreenProtocol.h"
@@ -22,6 +26,7 @@
 #include "game/screens/HovNewAwardScreen.h"
 #include "game/screens/HovOptionsScreen.h"
 #include "game/screens/HovPlayerScreen.h"
+#include "game/screens/HovScreenParts.h"
 #include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
 #include "tests/support/TempHome.h"
@@ -31,7 +36,29 @@ namespace {
 class TestGameApp : public HovGameApp {
 public:
     void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
+    // Pictures from the generated assets, but for the names in `missing`.
+    Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool scanAlpha,
+                                     bool lookForAlpha) override {
+        if (missing.count(fileName) != 0)
+            return nullptr;
+        return HovGameApp::LoadGameImage(std::string(TAMO_ASSET_DIR) + "/" + fileName, scanAlpha,
+                                         lookForAlpha);
+    }
+    // What the pop-ups and paged screens need of loading: their text fonts and the
+    // button pictures.
+    void LoadPopupResources() {
+        for (int n : {HovTexts::kProfileListFont, 28, 30})
+            fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
+                this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
+                          GetString(n));
+        for (int i = 0; i < 8; ++i)
+            tablePictures[i] =
+                LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
+                                         GetString(HovTexts::kFirstTablePicture + i)),
+                              true, true);
+    }
     std::vector<std::string> boxes;
+    std::set<std::string> missing;
 };
 
 TEST(Stamps, TheLineMustBeLongEnoughAndHoldTheStampWhereExpected) {
@@ -249,7 +276,10 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
         app.AppActivated();
     EXPECT_EQ(PauseCounter, 0);
 
+    app.LoadPopupResources();
     app.ShowMenuScreen(true);
+    ASSERT_NE(app.GetMenuScreen(), nullptr);
+    ASSERT_TRUE(app.boxes.empty()) << app.boxes.front();
     app.ShowOptionsScreen(true);
     EXPECT_EQ(PauseCounter, 2);
     EXPECT_TRUE(app.IsAnyScreenOpen());
@@ -267,7 +297,39 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
     EXPECT_EQ(PauseCounter, 0);
 }
 
+TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
+    app.LoadPopupResources();
+    const std::string menu = HovScreenParts::PicturePath(235, 236);
+    const std::string quit = HovScreenParts::PicturePath(237, 238);
+    const std::string credits = FormatText(182, GetString(181), 2);
+    app.missing = {menu, quit, credits};
+    struct Case {
+        std::string path;
+        std::function<void(bool)> show;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {menu, [&](bool on) { app.ShowMenuScreen(on); }, [&] { return app.GetMenuScreen(); }},
+        {quit, [&](bool on) { app.ShowQuitScreen(on); }, [&] { return app.GetQuitScreen(); }},
+        {credits, [&](bool on) { app.ShowCreditsScreen(on); },
+         [&] { return app.GetCreditsScreen(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        app.boxes.clear();
+        c.show(true);
+        EXPECT_FALSE(c.shown());
+        EXPECT_EQ(app.boxes, std::vector<std::string>{FormatText(4, c.path)});
+        EXPECT_EQ(PauseCounter, 0);
+        // The next pause still pauses.
+        app.AppDeactivated();
+        EXPECT_EQ(PauseCounter, 1);
+        app.AppActivated();
+    }
+}
+
 TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
+    app.LoadPopupResources();
     app.ResourcesLoadedEarly();
     HovTutorial* overlay = app.GetTipOverlay();
     ASSERT_NE(overlay, nullptr);
@@ -308,19 +370,26 @@ TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {
     EXPECT_TRUE(app.shuttingDown);
 }
 
-TEST_F(GameAppTest, ANewAwardScreenIsReplacedWithoutItsShutdown) {
-    app.ShowNewAwardScreen(true, 8);
-    HovNewAwardScreen* first = app.GetNewAwardScreen();
-    ASSERT_NE(first, nullptr);
-    app.ShowNewAwardScreen(true, 16);
-    HovNewAwardScreen* second = app.GetNewAwardScreen();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(second->GetCheckBits(), 16);
-    // Still pending deletion, not yet deleted.
-    EXPECT_EQ(first->shutdowns, 0);
-    app.ShowNewAwardScreen(false, 0);
+TEST_F(GameAppTest, ResultsAndAnnouncementsThatCannotComeUpLeadToTheTitleAndLevels) {
+    // Without the fonts neither screen can open: each says so, and none stays.
+    HovLevel one(0);
+    ASSERT_TRUE(app.StartGame(&one));
+    EXPECT_FALSE(app.ShowResultsScreen(true));
+    EXPECT_EQ(app.GetResultsScreen(), nullptr);
+    EXPECT_FALSE(app.ShowNewAwardScreen(true, 0));
     EXPECT_EQ(app.GetNewAwardScreen(), nullptr);
+
+    // The results' way on with awards pending: the announcement fails, so the game
+    // ends and the menus come back instead of a screen that never opens.
+    app.GetBoard()->PendingAwards = 2;
+    app.LeaveResults();
+    EXPECT_EQ(app.GetBoard(), nullptr);
+    EXPECT_EQ(app.GetNewAwardScreen(), nullptr);
+    EXPECT_NE(app.GetTitleScreen(), nullptr);
+    EXPECT_NE(app.GetLevelsScreen(), nullptr);
+    app.ShowLevelsScreen(false);
+    app.ShowTitleScreen(false);
+    gActiveLevel = nullptr;
 }
 
 TEST_F(GameAppTest, TheSplashPicturesAreFreedWhetherTheSplashWasShownOrNot) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/graphics/MemoryImage.h"
 #include "framework/util/StringHelpers.h"
 #include "game/app/HovGameApp.h"
 #include "game/logic/HovBonusCard.h"
@@ -24,6 +25,7 @@
 #include "game/logic/TextTable.h"
 #include "game/screens/HovSplashScreen.h"
 #include "game/screens/HovTitleScreen.h"
+#include "game/widgets/HovToolTipScreen.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/system/Thread.h"
@@ -132,6 +134,11 @@ TEST_F(LoadingTest, StartUpLoadingAndHandOverReachTheTitle) {
     EXPECT_EQ(a.buttonLabelFont, a.GetFont(HovTexts::kButtonFont));
     EXPECT_EQ(a.toolTipFont, a.GetFont(HovTexts::kDefaultFont));
     EXPECT_NE(a.palettePicture, nullptr);
+    // The tool-tip box's pictures, kept in palette form.
+    ASSERT_NE(HovToolTipScreen::TipFrameImage, nullptr);
+    ASSERT_NE(HovToolTipScreen::TipFillImage, nullptr);
+    EXPECT_TRUE(HovToolTipScreen::TipFrameImage->HasPalette());
+    EXPECT_TRUE(HovToolTipScreen::TipFillImage->HasPalette());
     for (Tamo::MemoryImage* picture : a.tablePictures)
         EXPECT_NE(picture, nullptr);
     // Every listed track and the jingle, loaded on the loading thread.
@@ -145,9 +152,18 @@ TEST_F(LoadingTest, StartUpLoadingAndHandOverReachTheTitle) {
     EXPECT_NE(a.GetTipOverlay(), nullptr);
     EXPECT_EQ(a.loadingStepsDone, 146 + n);
     EXPECT_DOUBLE_EQ(a.GetLoadingProgress(), 1.0);
-    // The splash ends its sequence at its first update after the hand-over.
-    a.UpdateIfReady();
+    // The splash runs its pictures (the loading one held until its full bar is drawn
+    // and 50 updates more), then opens the title.
+    int updates = 0;
+    while (a.GetSplashScreen() != nullptr && updates < 2000) {
+        a.UpdateIfReady();
+        a.RedrawIfDue();
+        ++updates;
+    }
     EXPECT_EQ(a.GetSplashScreen(), nullptr);
+    // A full-screen start shows the first picture 265 updates; the hand-over's update
+    // was one of them.
+    EXPECT_EQ(updates, 265 + 3 * 150 - 1);
     EXPECT_NE(a.GetTitleScreen(), nullptr);
     EXPECT_FALSE(a.shutdownRequested);
 

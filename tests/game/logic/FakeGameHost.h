@@ -1,6 +1,7 @@
 #pragma once
 // A game host for the logic tests: error boxes collected, files on the real disk of
-// the test's temporary home, deletions done at once.
+// the test's temporary home, deletions done at once. The screens' fake host builds
+// on the same members (BasicFakeGameHost<HovScreenHost>).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +19,10 @@
 
 namespace TamoTest {
 
-class FakeGameHost : public HovGameHost {
+template <class Host>
+class BasicFakeGameHost : public Host {
 public:
-    explicit FakeGameHost(std::string folder = "") : folder(std::move(folder)) {}
+    explicit BasicFakeGameHost(std::string folder = "") : folder(std::move(folder)) {}
 
     void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
     void DeleteLater(Tamo::DeletableObject* object) override {
@@ -79,8 +81,46 @@ public:
         highlights.push_back(rect);
         highlightCentred = centred;
     }
+    Tamo::Font* GetToolTipFont() const override { return toolTipFont; }
+    // The heading texts by number; a number not there is empty.
+    std::string GetToolTipHeading(int number) const override {
+        auto found = headings.find(number);
+        return found == headings.end() ? std::string() : found->second;
+    }
+    Tamo::Point GetDrawingAreaSize() const override { return drawingArea; }
+    bool ShowResultsScreen(bool show) override {
+        resultsLog.push_back(std::string("results ") + (show ? "on" : "off"));
+        return show && resultsComesUp;
+    }
+    void LeaveResults() override { resultsLog.push_back("leave results"); }
+    HovProfile* GetCurrentProfile() const override { return profile; }
+    bool SaveProfile(HovProfile* saved) override {
+        savedProfiles.push_back(saved);
+        return true;
+    }
+    void ShowMenuScreen(bool show) override {
+        resultsLog.push_back(std::string("menu ") + (show ? "on" : "off"));
+    }
+    bool IsTitleMusicPlaying() const override { return titleMusicPlaying; }
+    int GetTrackLength() const override { return trackLength; }
+    float GetTrackPosition() const override { return trackPosition; }
+    void SuspendGameTutorial(bool suspended) override { tutorialSuspended = suspended; }
+    int DrawingAreaWidth() const override { return drawingArea.x; }
+    Tamo::Image* GetTablePicture(int textNumber) const override {
+        auto found = tablePictures.find(textNumber);
+        return found == tablePictures.end() ? nullptr : found->second;
+    }
+    Tamo::ImageFont* GetButtonLabelFont() const override { return buttonLabelFont; }
 
     std::string folder;
+    HovProfile* profile = nullptr;
+    std::vector<HovProfile*> savedProfiles;
+    bool titleMusicPlaying = false;
+    int trackLength = 0;
+    float trackPosition = 0.0f;
+    bool tutorialSuspended = false;
+    std::map<int, Tamo::Image*> tablePictures;
+    Tamo::ImageFont* buttonLabelFont = nullptr;
     std::vector<std::string> boxes;
     std::vector<std::string> writes;
     std::vector<int> sounds;
@@ -97,6 +137,13 @@ public:
     bool highlightCentred = false;
     int deletions = 0;
     int steps = 0;
+    Tamo::Font* toolTipFont = nullptr;
+    std::map<int, std::string> headings;
+    Tamo::Point drawingArea{800, 600};
+    std::vector<std::string> resultsLog;
+    bool resultsComesUp = true;
 };
+
+using FakeGameHost = BasicFakeGameHost<HovGameHost>;
 
 }  // namespace TamoTest

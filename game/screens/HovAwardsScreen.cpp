@@ -1,0 +1,404 @@
+#include "game/screens/HovAwardsScreen.h"
+
+#include <algorithm>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/fonts/ImageFont.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovLevel.h"
+#include "game/logic/HovLookups.h"
+#include "game/logic/HovProfile.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
+#include "game/screens/HovClassPicture.h"
+#include "game/screens/HovScreenParts.h"
+#include "game/widgets/HovAwardPictures.h"
+
+namespace {
+
+constexpr int kBackdropFormat = 109;
+constexpr int kMenusFolder = 110;
+constexpr int kAwardsFolder = 167;
+constexpr int kPageFormat = 168;
+constexpr int kEarnedPipFormat = 170;
+constexpr int kOpenPipFormat = 171;
+constexpr int kAwardIconFormat = 173;
+constexpr int kMissingIconFormat = 174;
+constexpr int kTrophyFormat = 177;
+constexpr int kSmallTrophyFormat = 178;
+constexpr int kRowFont = 28;
+constexpr int kTitleFont = 30;
+
+constexpr int kCloseLabel = 275;
+constexpr int kFirstPagesLabel = 276;
+constexpr int kLastPagesLabel = 277;
+constexpr int kFirstTrophyName = 278;
+constexpr int kProfileLine = 282;
+constexpr int kLevelLine = 283;
+constexpr int kLockedLevelLine = 284;
+constexpr int kNotPlayed = 285;
+constexpr int kBestScoreInWin = 286;
+constexpr int kBestScore = 287;
+constexpr int kWidestWin = 288;
+constexpr int kYou = 397;
+constexpr int kCountWords = 472;
+constexpr int kStarWords = 479;
+constexpr int kStarsToOpen = 487;      // 488 for more than one
+constexpr int kStarsToComplete = 489;  // 490 for more than one
+constexpr int kAllBedsAward = 491;     // 492 earned
+constexpr int kScoreAward = 493;       // 494 earned
+constexpr int kSetsAward = 495;        // 496 earned
+constexpr int kStreakAward = 497;      // 498, 499 with a streak of 1, 2
+constexpr int kStreakAwardWon = 500;
+constexpr int kFirstTrophyTip = 557;
+constexpr int kHeading = 1;
+
+constexpr int kButtonTop = 490;
+
+// LevelFlags bits.
+constexpr int kPlayed = 1;
+constexpr int kHasMargin = 2;
+constexpr int kBestInWin = 4;
+constexpr int kAwardBits[HovAwardPictures::kAwardIconCount] = {8, 0x10, 0x20, 0x40};
+// The award icons' columns: earned icons at x, missing ones 2 pixels up and left; the
+// tips answer for x + 4 .. x + 48.
+constexpr int kIconX[HovAwardPictures::kAwardIconCount] = {478, 530, 582, 634};
+
+constexpr int kRowTop = 134;
+constexpr int kRowStep = 70;
+
+HovLevel* RowLevel(int page, int row) {
+    return HovLevel::GetLevel(HovAwardsScreen::kRowsPerPage * page + row);
+}
+
+void DrawPicture(Tamo::Graphics& g, Tamo::Image* picture, int x, int y) {
+    if (picture != nullptr)
+        g.DrawImage(picture, x, y);
+}
+
+// Twice at the same place, as the rows' texts are drawn.
+void DrawTwice(Tamo::Graphics& g, const std::string& text, int x, int y) {
+    g.DrawString(text, x, y);
+    g.DrawString(text, x, y);
+}
+
+}  // namespace
+
+HovAwardsScreen::HovAwardsScreen(int startPage, HovScreenHost* screenHost)
+    : HovToolTipScreen(screenHost), host(screenHost), page(startPage) {
+    depthOrder = 2;
+    if (page < 0)
+        page = SpreadProgress() / kRowsPerPage;
+    page = std::clamp(page, 0, kPageCount - 1);
+}
+
+HovAwardsScreen::~HovAwardsScreen() {
+    Shutdown();
+    host = nullptr;
+}
+
+// ---- Class pictures ----
+
+bool HovAwardsScreen::LoadClassResources(HovScreenHost& host) {
+    using P = HovAwardPictures;
+    const std::string folder = GetString(kAwardsFolder);
+    auto path = [&folder](int format) { return FormatText(format, folder); };
+    auto numbered = [&folder](int format, int n) { return FormatText(format, folder, n); };
+    bool good = LoadClassPicture(host, path(kEarnedPipFormat), false, P::EarnedPip);
+    good = LoadClassPicture(host, path(kOpenPipFormat), true, P::OpenPip) && good;
+    for (int i = 0; i < P::kAwardIconCount; ++i)
+        good = LoadClassPicture(host, numbered(kAwardIconFormat, i + 1), false, P::AwardIcons[i]) &&
+               good;
+    for (int i = 0; i < P::kMissingIconCount; ++i)
+        good =
+            LoadClassPicture(host, numbered(kMissingIconFormat, i + 1), true, P::MissingIcons[i]) &&
+            good;
+    for (int i = 0; i < P::kTrophyCount; ++i)
+        good =
+            LoadClassPicture(host, numbered(kTrophyFormat, i + 1), false, P::Trophies[i]) && good;
+    for (int i = 0; i < P::kTrophyCount; ++i)
+        good = LoadClassPicture(host, numbered(kSmallTrophyFormat, i + 1), false,
+                                P::SmallTrophies[i]) &&
+               good;
+    // The profile list and the title find the trophies through the lookups.
+    for (int i = 0; i < P::kTrophyCount; ++i)
+        HovLookups::trophies[i] = P::Trophies[i];
+    return good;
+}
+
+void HovAwardsScreen::FreeClassResources() {
+    for (Tamo::Image*& trophy : HovLookups::trophies)
+        trophy = nullptr;
+    HovAwardPictures::FreeAll();
+}
+
+int HovAwardsScreen::SpreadProgress() {
+    int rest = gCurrentProfile != nullptr ? gCurrentProfile->GetProgress() : 0;
+    int reached = -1;
+    for (int i = 0; i < HovLevel::kLevelCount; ++i) {
+        HovLevel* level = HovLevel::GetLevel(i);
+        if (level == nullptr)
+            continue;
+        // Tested before the minimum: a level its predecessors exactly fill is open.
+        level->SetProgress(rest < 0 ? -1 : std::min(rest, level->GetCapacity()));
+        rest -= level->GetCapacity();
+        if (rest < 0 && reached == -1)
+            reached = i;
+    }
+    return reached == -1 ? HovLevel::kLevelCount - 1 : reached;
+}
+
+// ---- Instance resources ----
+
+bool HovAwardsScreen::LoadResources() {
+    rowFont = host->GetFont(kRowFont);
+    titleFont = host->GetFont(kTitleFont);
+    bool good = rowFont != nullptr && titleFont != nullptr;
+    const std::string folder = GetString(kAwardsFolder);
+    for (int i = 0; i < kPageCount; ++i)
+        good = HovScreenParts::LoadPictureOnce(*host, pagePictures[i],
+                                               FormatText(kPageFormat, folder, i + 1)) &&
+               good;
+    good = HovScreenParts::LoadPictureOnce(*host, background,
+                                           FormatText(kBackdropFormat, GetString(kMenusFolder))) &&
+           good;
+    return good;
+}
+
+void HovAwardsScreen::FreeResources() {
+    rowFont = titleFont = nullptr;
+    for (auto& picture : pagePictures)
+        picture.reset();
+    background.reset();
+}
+
+bool HovAwardsScreen::Init() {
+    if (!LoadResources())
+        return false;
+    CenterOnBackground(background.get());
+    SetToolTipBounds(width, 0);
+    HovScreenParts::MakePageButtons(*host, this, GetString(kCloseLabel), kButtonTop, closeButton,
+                                    pageButton);
+    AddChild(closeButton);
+    AddChild(pageButton);
+    SetPageButtonLabel();
+    RenderPageSnapshot();
+    return true;
+}
+
+void HovAwardsScreen::Shutdown() {
+    RemoveAllChildren(false, false);
+    HovScreenParts::ReleaseButtons(host, {&closeButton, &pageButton});
+    snapshot.Free();
+    FreeResources();
+}
+
+void HovAwardsScreen::SetPageButtonLabel() {
+    if (pageButton == nullptr)
+        return;
+    pageButton->label = GetString(page == 0 ? kLastPagesLabel : kFirstPagesLabel);
+    pageButton->Invalidate();
+}
+
+void HovAwardsScreen::RenderPageSnapshot() {
+    snapshot.Render(*host, *this, background.get(), pagePictures[page].get());
+}
+
+int HovAwardsScreen::MeasureProfileLine() const {
+    if (gCurrentProfile == nullptr || titleFont == nullptr)
+        return 0;
+    return titleFont->StringWidth(FormatText(kProfileLine, gCurrentProfile->GetName(),
+                                             gCurrentProfile->GetOpponentGroupText()));
+}
+
+// ---- Events ----
+
+void HovAwardsScreen::Update() {
+    if (host->IsAppActive() && PauseCounter <= 0)
+        HovToolTipScreen::Update();
+}
+
+void HovAwardsScreen::ButtonClick(int id) {
+    host->PlayGameSound(1);
+    if (id == 0) {
+        host->ShowAwardsScreen(false, 0);
+        return;
+    }
+    page = 1 - page;
+    SetPageButtonLabel();
+    SpreadProgress();
+    RenderPageSnapshot();
+    Invalidate();
+}
+
+// ---- Drawing ----
+
+void HovAwardsScreen::Draw(Tamo::Graphics& g) {
+    if (!snapshot.IsRendering()) {
+        QueueToolTip(kToolTipPriority);
+        if (snapshot.IsValid()) {
+            g.DrawImage(snapshot.GetPicture(), 0, 0);
+            return;
+        }
+        DrawPicture(g, background.get(), 0, 0);
+        DrawPicture(g, pagePictures[page].get(), 0, 0);
+    }
+    if (gCurrentProfile == nullptr)
+        return;
+    g.SetColor(Tamo::Color(255, 255, 255));
+    DrawProfileBlock(g);
+    for (int row = 0; row < kRowsPerPage; ++row)
+        DrawRow(g, row);
+}
+
+void HovAwardsScreen::DrawProfileBlock(Tamo::Graphics& g) const {
+    const HovProfile& profile = *gCurrentProfile;
+    const int group = profile.GetOpponentGroup();
+    int x = 102;
+    for (int i = 0; i < profile.GetCompletion(); ++i) {
+        const int index = group + 2 * i;
+        Tamo::Image* trophy = index >= 0 && index < HovAwardPictures::kTrophyCount
+                                  ? HovAwardPictures::SmallTrophies[index]
+                                  : nullptr;
+        if (trophy == nullptr)
+            continue;
+        g.DrawImage(trophy, x, 113 - trophy->Height());
+        x += trophy->Width() + 4;
+    }
+    if (Tamo::Image* portrait = HovLookups::Portrait(profile.GetPortrait())) {
+        g.DrawImage(portrait, x, 116 - portrait->Height());
+        x += portrait->Width() + 5;
+    }
+    if (titleFont != nullptr) {
+        g.SetFont(titleFont);
+        g.DrawString(FormatText(kProfileLine, profile.GetName(), profile.GetOpponentGroupText()), x,
+                     94 + titleFont->Ascent());
+    }
+}
+
+void HovAwardsScreen::DrawRow(Tamo::Graphics& g, int row) const {
+    HovLevel* level = RowLevel(page, row);
+    if (level == nullptr)
+        return;
+    const HovProfile& profile = *gCurrentProfile;
+    const int L = level->GetIndex();
+    const int y = kRowTop + kRowStep * row;
+    g.DrawRect(102, y - 10, 592, 70);
+
+    if (titleFont != nullptr) {
+        g.SetFont(titleFont);
+        const std::string title = level->IsLocked()
+                                      ? FormatText(kLockedLevelLine, L + 1)
+                                      : FormatText(kLevelLine, L + 1, level->GetName());
+        g.DrawString(title, 112, y - 7 + titleFont->Ascent());
+    }
+    const int flags = profile.GetLevelFlags(L);
+    if (rowFont != nullptr) {
+        g.SetFont(rowFont);
+        const int a = rowFont->Ascent();
+        if ((flags & kPlayed) == 0) {
+            DrawTwice(g, GetString(kNotPlayed), 127, y + 16 + a);
+        } else {
+            DrawTwice(g,
+                      FormatText((flags & kBestInWin) != 0 ? kBestScoreInWin : kBestScore,
+                                 profile.GetBestScore(L)),
+                      127, y + 16 + a);
+            if ((flags & kHasMargin) != 0)
+                DrawTwice(g, FormatText(kWidestWin, profile.GetBestMargin(L)), 127, y + 35 + a);
+        }
+    }
+
+    const int capacity = level->GetCapacity();
+    const int progress = level->GetProgress();
+    int x = 412 - 15 * capacity;
+    for (int i = 0; i < capacity; ++i, x += 30) {
+        if (i < progress)
+            DrawPicture(g, HovAwardPictures::EarnedPip, x, y + 6);
+        else
+            DrawPicture(g, HovAwardPictures::OpenPip, x - 2, y + 4);
+    }
+
+    for (int award = 0; award < HovAwardPictures::kAwardIconCount; ++award) {
+        if ((flags & kAwardBits[award]) != 0) {
+            DrawPicture(g, HovAwardPictures::AwardIcons[award], kIconX[award], y);
+            continue;
+        }
+        // The three-wins award shows how far the current streak has come.
+        int missing = award;
+        if (award == 3)
+            missing += std::clamp(profile.GetWinStreak(L), 0, 2);
+        DrawPicture(g, HovAwardPictures::MissingIcons[missing], kIconX[award] - 2, y - 2);
+    }
+}
+
+// ---- Tool tips ----
+
+bool HovAwardsScreen::GetToolTip(int x, int y, std::string& text, int& heading, bool& below) {
+    if (gCurrentProfile == nullptr)
+        return false;
+    heading = kHeading;
+    below = true;
+    if (x >= 102 && x <= 694 && GetRowToolTip(x, y, text))
+        return true;
+    const HovProfile& profile = *gCurrentProfile;
+    const int group = profile.GetOpponentGroup();
+    for (int i = 0; i < profile.GetCompletion(); ++i) {
+        if (x >= 100 + 28 * i && x < 128 + 28 * i && y >= 87 && y <= 115) {
+            text = FormatText(kFirstTrophyTip + i, GetString(kFirstTrophyName + group + 2 * i),
+                              GetString(kYou), profile.GetOpponentGroupText());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HovAwardsScreen::GetRowToolTip(int x, int y, std::string& text) const {
+    const HovProfile& profile = *gCurrentProfile;
+    for (int row = 0; row < kRowsPerPage; ++row) {
+        HovLevel* level = RowLevel(page, row);
+        const int bottom = 191 + kRowStep * row;
+        if (level == nullptr || y < bottom - 64 || y > bottom)
+            continue;
+        const int L = level->GetIndex();
+        if (L >= HovLevel::kLevelCount)
+            continue;
+        const int flags = profile.GetLevelFlags(L);
+        const int capacity = level->GetCapacity();
+        if (x >= 408 - 15 * capacity && x <= 408 + 15 * capacity) {
+            const int r = level->GetProgress() > 0 ? capacity - level->GetProgress() : capacity;
+            const std::string stars = GetString(kStarWords + r);
+            if (L < HovLevel::kLevelCount - 1)
+                text = FormatText(kStarsToOpen + (r == 1 ? 0 : 1), L + 1, stars, L + 2);
+            else
+                text = FormatText(kStarsToComplete + (r == 1 ? 0 : 1), L + 1, stars);
+            return true;
+        }
+        auto earned = [flags](int award) { return (flags & kAwardBits[award]) != 0 ? 1 : 0; };
+        auto inColumn = [x](int award) {
+            return x >= kIconX[award] + 4 && x <= kIconX[award] + 48;
+        };
+        if (inColumn(0)) {
+            text = FormatText(kAllBedsAward + earned(0), L + 1,
+                              GetString(kCountWords + level->GetCategoryCount()));
+            return true;
+        }
+        if (inColumn(1)) {
+            text = FormatText(kScoreAward + earned(1), L + 1, level->GetScoreTarget());
+            return true;
+        }
+        if (inColumn(2)) {
+            text = FormatText(kSetsAward + earned(2), L + 1,
+                              GetString(kCountWords + level->GetSetTarget()));
+            return true;
+        }
+        if (inColumn(3)) {
+            text =
+                earned(3) != 0
+                    ? FormatText(kStreakAwardWon, L + 1)
+                    : FormatText(kStreakAward + std::clamp(profile.GetWinStreak(L), 0, 2), L + 1);
+            return true;
+        }
+    }
+    return false;
+}

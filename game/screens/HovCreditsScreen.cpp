@@ -1,0 +1,79 @@
+#include "game/screens/HovCreditsScreen.h"
+
+#include "framework/graphics/Graphics.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextTable.h"
+#include "game/screens/HovScreenParts.h"
+
+namespace {
+constexpr int kCreditsFolder = 181;
+constexpr int kCreditsFormat = 182;
+constexpr int kButtonTop = 451;
+constexpr int kCloseLabel = 289;
+constexpr int kSecondPageLabel = 291;
+constexpr int kFirstPageLabel = 290;
+}  // namespace
+
+HovCreditsScreen::HovCreditsScreen(HovScreenHost* host) : host(host) {
+    // Added after the title screen, so it lies above it.
+    depthOrder = 0;
+}
+
+HovCreditsScreen::~HovCreditsScreen() {
+    Shutdown();
+    host = nullptr;
+}
+
+bool HovCreditsScreen::LoadResources() {
+    bool good = true;
+    for (int i = 0; i < 2; ++i) {
+        std::string path = FormatText(kCreditsFormat, GetString(kCreditsFolder), i + 1);
+        good = HovScreenParts::LoadPictureOnce(*host, pictures[i], path) && good;
+    }
+    return good;
+}
+
+void HovCreditsScreen::FreeResources() {
+    for (auto& picture : pictures)
+        picture.reset();
+}
+
+bool HovCreditsScreen::Init() {
+    if (!LoadResources())
+        return false;
+    const int w = pictures[0]->Width();
+    SetBounds((host->DrawingAreaWidth() - w) / 2, 0, w, pictures[0]->Height());
+    HovScreenParts::MakePageButtons(*host, this, GetString(kCloseLabel), kButtonTop, closeButton,
+                                    pageButton);
+    LabelPageButton();
+    AddChild(closeButton);
+    AddChild(pageButton);
+    return true;
+}
+
+void HovCreditsScreen::Shutdown() {
+    RemoveAllChildren(false, false);
+    HovScreenParts::ReleaseButtons(host, {&closeButton, &pageButton});
+    FreeResources();
+}
+
+void HovCreditsScreen::LabelPageButton() {
+    pageButton->label = GetString(page == 0 ? kSecondPageLabel : kFirstPageLabel);
+    pageButton->Invalidate();
+}
+
+void HovCreditsScreen::Draw(Tamo::Graphics& g) {
+    if (Tamo::MemoryImage* picture = pictures[page].get())
+        g.DrawImage(picture, 0, 0);
+}
+
+void HovCreditsScreen::ButtonClick(int id) {
+    host->PlayGameSound(1);
+    if (id == 0) {
+        host->ShowCreditsScreen(false);
+        return;
+    }
+    page = 1 - page;
+    LabelPageButton();
+    Invalidate();
+}

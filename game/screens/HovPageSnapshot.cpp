@@ -1,0 +1,26 @@
+#include "game/screens/HovPageSnapshot.h"
+
+#include "framework/graphics/Graphics.h"
+#include "framework/widgets/Widget.h"
+#include "game/logic/HovGameHost.h"
+
+void HovPageSnapshot::Render(HovGameHost& host, Tamo::Widget& screen, Tamo::Image* background,
+                             Tamo::Image* page) {
+    state = kRendering;
+    if (picture == nullptr) {
+        if (background != nullptr)
+            picture.reset(host.DuplicateGameImage(background));
+    } else if (background != nullptr) {
+        Tamo::Graphics g(picture.get());
+        g.DrawImage(background, 0, 0);
+    }
+    if (picture == nullptr) {
+        state = kNone;
+        return;
+    }
+    Tamo::Graphics g(picture.get());
+    if (page != nullptr)
+        g.DrawImage(page, 0, 0);
+    screen.Draw(g);
+    state = kValid;
+}

@@ -1,0 +1,199 @@
+#include "game/screens/HovSplashScreen.h"
+
+#include <string>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
+#include "game/screens/HovScreenParts.h"
+
+namespace {
+
+constexpr int kLoadingFolder = 57;
+constexpr int kOptionalFolder = 58;
+constexpr int kClosingFile = 59;
+constexpr int kFirstFile = 60;
+constexpr int kSecondFile = 61;
+constexpr int kLoadingFile = 62;
+constexpr int kBarFile = 63;
+constexpr int kStatusFallback = 64;
+constexpr int kCompleteFallback = 65;
+constexpr int kStatusText = 241;
+constexpr int kCompleteText = 242;
+
+constexpr unsigned kShowFor = 150;
+// A full-screen start spends its first moments on the mode change.
+constexpr unsigned kFirstShowFullScreen = 265;
+
+// The bar's frame and the inside it fills.
+constexpr int kBarWidth = 500;
+constexpr int kBarTop = 475;
+constexpr int kBarHeight = 20;
+constexpr int kFillWidth = 497;
+constexpr int kStatusBaseline = 462;
+
+Tamo::MemoryImage* LoadPicture(HovScreenHost* host, int folder, int file, bool required,
+                               bool& good) {
+    std::string path = HovScreenParts::PicturePath(folder, file);
+    if (!required)
+        return host->LoadGameImage(path, true, true);
+    Tamo::MemoryImage* picture = HovScreenParts::LoadPicture(*host, path).release();
+    good = good && picture != nullptr;
+    return picture;
+}
+
+void DeletePicture(Tamo::MemoryImage*& slot) {
+    delete slot;
+    slot = nullptr;
+}
+
+// The text, or its fallback when the data left it empty.
+std::string TextOr(int number, int fallback) {
+    std::string text = GetString(number);
+    return text.empty() ? GetString(fallback) : text;
+}
+
+}  // namespace
+
+bool HovSplashScreen::LoadResources(HovScreenHost* host, bool early) {
+    bool good = true;
+    if (!early) {
+        SplashClosingPicture.store(LoadPicture(host, kLoadingFolder, kClosingFile, true, good),
+                                   std::memory_order_release);
+        // The step counts even for a picture that failed, so the total stays exact.
+        host->AdvanceLoadProgress();
+        return good;
+    }
+    SplashLoadingPicture = LoadPicture(host, kLoadingFolder, kLoadingFile, true, good);
+    if (SplashLoadingPicture != nullptr)
+        SplashBarPicture = LoadPicture(host, kLoadingFolder, kBarFile, true, good);
+    SplashFirstPicture = LoadPicture(host, kOptionalFolder, kFirstFile, false, good);
+    SplashSecondPicture = LoadPicture(host, kOptionalFolder, kSecondFile, false, good);
+    return good;
+}
+
+void HovSplashScreen::FreeResources() {
+    DeletePicture(SplashFirstPicture);
+    DeletePicture(SplashSecondPicture);
+    DeletePicture(SplashLoadingPicture);
+    DeletePicture(SplashBarPicture);
+    delete SplashClosingPicture.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+HovSplashScreen::HovSplashScreen(HovScreenHost* screenHost) : host(screenHost) {
+    depthOrder = 1;
+    if (SplashFirstPicture != nullptr)
+        CurrentPicture = SplashFirstPicture;
+    else if (SplashSecondPicture != nullptr)
+        CurrentPicture = SplashSecondPicture;
+    else
+        CurrentPicture = SplashLoadingPicture;
+    SwitchAt = host->IsWindowedMode() ? kShowFor : kFirstShowFullScreen;
+}
+
+HovSplashScreen::~HovSplashScreen() {
+    Shutdown();
+}
+
+void HovSplashScreen::Layout() {
+    if (CurrentPicture == nullptr)
+        return;
+    int w = CurrentPicture->Width();
+    SetBounds((host->DrawingAreaWidth() - w) / 2, 0, w, CurrentPicture->Height());
+}
+
+void HovSplashScreen::Shutdown() {
+    CurrentPicture = nullptr;
+    RemoveAllChildren(false, false);
+}
+
+void HovSplashScreen::Update() {
+    Tamo::Widget::Update();
+    float progress = static_cast<float>(host->LoadingProgress());
+    if (progress != LastProgress)
+        Invalidate();
+    LastProgress = progress;
+
+    if (LoadComplete && PostLoadCount > 0) {
+        Invalidate();
+        --PostLoadCount;
+    }
+
+    if (++UpdateCount < SwitchAt)
+        return;
+    // The loading picture stays until loading is complete and 50 more updates ran.
+    if (CurrentPicture != nullptr && CurrentPicture == SplashLoadingPicture && PostLoadCount != 0)
+        return;
+
+    if (CurrentPicture == SplashFirstPicture)
+        DeletePicture(SplashFirstPicture);
+    else if (CurrentPicture == SplashSecondPicture)
+        DeletePicture(SplashSecondPicture);
+    else if (CurrentPicture == SplashLoadingPicture)
+        DeletePicture(SplashLoadingPicture);
+    else if (CurrentPicture == SplashClosingPicture.load(std::memory_order_acquire))
+        delete SplashClosingPicture.exchange(nullptr, std::memory_order_acq_rel);
+    CurrentPicture = nullptr;
+
+    Tamo::MemoryImage* next = SplashSecondPicture;
+    if (next == nullptr)
+        next = SplashLoadingPicture;
+    if (next == nullptr)
+        next = SplashClosingPicture.load(std::memory_order_acquire);
+    if (next != nullptr) {
+        CurrentPicture = next;
+        SwitchAt = UpdateCount + kShowFor;
+        Invalidate();
+        return;
+    }
+    if (host->GetTitleScreen() == nullptr)
+        host->ShowTitleScreen(true);
+    // Deletes this screen later and whatever splash pictures remain now.
+    host->ShowSplashScreen(false);
+}
+
+void HovSplashScreen::Draw(Tamo::Graphics& g) {
+    if (CurrentPicture == nullptr)
+        return;
+    g.DrawImage(CurrentPicture, 0, 0);
+    if (CurrentPicture != SplashLoadingPicture)
+        return;
+
+    const int w = CurrentPicture->Width();
+    const int x0 = (w - kBarWidth) / 2;
+    g.SetColor(Tamo::Color(255, 255, 255));
+    g.DrawRect(x0, kBarTop, kBarWidth, kBarHeight);
+    g.DrawRect(x0 + 1, kBarTop + 1, kBarWidth - 2, kBarHeight - 2);
+
+    const int f = static_cast<int>(kFillWidth * LastProgress);
+    if (SplashBarPicture != nullptr) {
+        const int wb = SplashBarPicture->Width();
+        const int hb = SplashBarPicture->Height();
+        const int m = f * 484 / 500 + 3;
+        g.DrawImageStretched(SplashBarPicture, Tamo::Rect(x0 + 1, 476, 8, hb),
+                             Tamo::Rect(0, 0, 8, hb));
+        g.DrawImageStretched(SplashBarPicture, Tamo::Rect(x0 + 9, 476, m, hb),
+                             Tamo::Rect(9, 0, 1, hb));
+        g.DrawImageStretched(SplashBarPicture, Tamo::Rect(x0 + 9 + m, 476, 7, hb),
+                             Tamo::Rect(wb - 7, 0, 7, hb));
+    } else {
+        g.SetColor(Tamo::Color(210, 170, 31));
+        g.FillRect(x0 + 2, 477, f, 17);
+    }
+
+    std::string status = TextOr(kStatusText, kStatusFallback);
+    if (LastProgress >= 1.0f) {
+        LoadComplete = true;
+        // A failed load raises the shut-down request; its full bar is no welcome.
+        if (!host->IsShutdownRequested())
+            status = TextOr(kCompleteText, kCompleteFallback);
+    }
+    Tamo::Font* font = host->GetFont(HovTexts::kDefaultFont);
+    g.SetFont(font);
+    const int x = (w - (font != nullptr ? font->StringWidth(status) : 0)) / 2;
+    const int y = kStatusBaseline;
+    HovScreenParts::DrawGlowingText(g, status, x, y, 1);
+}

@@ -1,0 +1,134 @@
+// The paged screens as a player sees them: the generated pictures, the game's fonts,
+// texts and level files, drawn through a widget manager into an 800 x 600 picture.
+// With TAMO_REVIEW_DIR set, each frame is also written there as a PNG to look at.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/HovGameApp.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovLevel.h"
+#include "game/logic/HovProfile.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
+#include "game/screens/HovAwardsScreen.h"
+#include "game/screens/HovTutorial.h"
+#include "platform/window/headless/PngWriter.h"
+#include "tests/game/logic/RepositoryData.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+// The application with the generated pictures, the game's fonts and all its texts,
+// as loading would leave them.
+class ReviewApp : public HovGameApp {
+public:
+    ReviewApp() {
+        if (!TamoTest::LoadRepositoryTexts(*this))
+            boxes.push_back("no texts");
+        for (int n = HovTexts::kFirstFont; n <= HovTexts::kLastFont; ++n)
+            fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
+                this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
+                          GetString(n));
+        defaultFont = toolTipFont = GetFont(HovTexts::kDefaultFont);
+        buttonLabelFont = GetFont(HovTexts::kButtonFont);
+        for (int i = 0; i < 8; ++i)
+            tablePictures[i] =
+                LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
+                                         GetString(HovTexts::kFirstTablePicture + i)),
+                              true, true);
+    }
+    void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
+    Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool scanAlpha,
+                                     bool lookForAlpha) override {
+        return HovGameApp::LoadGameImage(std::string(TAMO_ASSET_DIR) + "/" + fileName, scanAlpha,
+                                         lookForAlpha);
+    }
+    std::vector<std::string> boxes;
+};
+
+class ScreenReview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TamoTest::LoadRepositoryLevels(host));
+        ASSERT_TRUE(HovAwardsScreen::LoadClassResources(host));
+        ASSERT_TRUE(HovTutorial::LoadResources(host));
+        frame.SetSize(800, 600);
+        manager.SetDrawImage(&frame);
+        manager.SetMouseMapping(Tamo::Rect(0, 0, 800, 600), Tamo::Rect(0, 0, 800, 600));
+    }
+    void TearDown() override {
+        gCurrentProfile = nullptr;
+        HovLevel::FreeLevels();
+        HovAwardsScreen::FreeClassResources();
+        HovTutorial::FreeResources();
+    }
+    // Draws the tree and keeps the frame under `name` when asked to.
+    void Shoot(const std::string& name) {
+        manager.InvalidateTree();
+        manager.DrawDirtyWidgets();
+        if (const char* folder = std::getenv("TAMO_REVIEW_DIR"))
+            Platform::Window::Headless::WritePng(std::string(folder) + "/" + name + ".png", 800,
+                                                 600, frame.PixelData());
+    }
+    uint32_t Pixel(int x, int y) { return frame.PixelData()[y * 800 + x] & 0xFFFFFF; }
+
+    TamoTest::TempHome home;
+    ReviewApp host;
+    Tamo::MemoryImage frame;
+    Tamo::WidgetManager manager{nullptr};
+};
+
+TEST_F(ScreenReview, AwardsPagesWithTheirTips) {
+    HovProfile profile(&host, 0);
+    profile.SetName("Zoe");
+    profile.SetOpponentGroup(1);
+    profile.SetCompletion(1);
+    profile.SetProgress(9);
+    profile.SetLevelFlags(0, 1 | 2 | 4 | 8 | 0x20 | 0x40);
+    profile.SetBestScore(0, 34);
+    profile.SetBestMargin(0, 12);
+    profile.SetLevelFlags(1, 1 | 0x10);
+    profile.SetBestScore(1, 22);
+    profile.SetWinStreak(2, 1);
+    profile.SetLevelFlags(2, 1);
+    gCurrentProfile = &profile;
+
+    auto* screen = new HovAwardsScreen(-1, &host);
+    manager.AddChild(screen);
+    ASSERT_TRUE(screen->Init());
+    EXPECT_EQ(screen->GetPage(), 0);
+    Shoot("awards-page1");
+    // The row frames are drawn in white.
+    EXPECT_GE(Pixel(102, 124) & 0xFF, 0xF0u);
+
+    // Resting over level 1's first award shows its tip above the rows.
+    manager.HandleMouseMove(500, 150);
+    for (int i = 0; i < 21; ++i)
+        manager.UpdateWidgets();
+    ASSERT_TRUE(screen->HasToolTip());
+    Shoot("awards-tip");
+
+    // Over to the page button, which takes the tip down, and a click.
+    manager.HandleMouseMove(330, 505);
+    manager.UpdateWidgets();
+    EXPECT_FALSE(screen->HasToolTip());
+    screen->ButtonClick(1);
+    EXPECT_EQ(screen->GetPage(), 1);
+    Shoot("awards-page2");
+
+    screen->Shutdown();
+    manager.RemoveChild(screen);
+    delete screen;
+}
+
+}  // namespace
