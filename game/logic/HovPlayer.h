@@ -23,6 +23,7 @@ class HovBonusCardList;
 class HovCard;
 class HovCardArray;
 class HovCardList;
+class HovCardProject;
 class HovGameHost;
 class HovScoreCard;
 
@@ -166,6 +167,36 @@ public:
     void OnBonusCardClicked(HovBonusCard*) {}
     void OnClicked(HovPlayer*) {}
 
+    // ---- Computer move search (HovPlayerSearch.cpp) ----
+    // The candidates stay sorted by key; equal records keep their order. Insertion at
+    // capacity is refused (and logged once): false.
+    bool InsertCandidate(int category, int deck, int index);
+    // Callers remove only records that are present.
+    void RemoveCandidate(int category, int deck, int index);
+    // The worth of the whole multiset of candidates.
+    float ScoreCandidate() const;
+    // One step per call: -1 while searching, then the position of the chosen card among
+    // the offered cards (pick) or in the hand, or -1 when that card has gone.
+    int SearchBestPick();
+    int SearchBestDiscard();
+    int SearchBestPlacement();
+    float RateProjectPlacement(int category, int deck, int index) const;
+    float RateHandRun(int category, int deck) const;
+    bool HelpsOpponentFinish(int category, int deck, int index) const;
+    // ScoreCandidate calls so far; the benchmark and the self-play read the worst step.
+    mutable unsigned ScoringCount = 0;
+
+    // ---- Action cards and the computer's decisions on them (HovPlayerActions.cpp) ----
+    // Sets the offer flags; the human's playable cards are marked and true answered; a
+    // computer decides on one card per call: false when it played or declined one.
+    bool PlanMove();
+    // PlanMove's first half: which held action cards may be played now.
+    void SetOfferFlags();
+    int RateProject(const HovCardProject* project) const;
+    int CountPlacementOptions() const;
+    // The giver of a kind-7 card this computer seat played, into TransferSeat.
+    void ChooseTransferSeat();
+
     // ---- Widget ----
     void AddChild(Tamo::Widget* child) override;
     void RemoveChild(Tamo::Widget* child) override;
@@ -268,4 +299,27 @@ private:
     HovBonusCardList* AddHumanPile(int kind, bool kindPile);
     // Where held bonus card n lies: its pile and its position there; false past the end.
     bool LocateBonusCard(int n, HovBonusCardList*& pile, int& position) const;
+    // The search's helpers (HovPlayerSearch.cpp).
+    enum class SearchKind { Pick, Discard, Placement };
+    int RunSearch(SearchKind kind);
+    int CountSearchChoices(SearchKind kind) const;
+    bool DescribeSearchChoice(SearchKind kind, int n, MoveChoice& choice) const;
+    void EvaluatePick(int p);
+    void EvaluateDiscard(int p);
+    void EvaluatePlacement(int p);
+    bool AcceptsPick(float s);
+    bool AcceptsHandChoice(float s);
+    // The decisions' helpers (HovPlayerActions.cpp).
+    bool DecideMissTurnOrAttack();
+    bool DecidePeekOrSteal();
+    bool DecideExtraPlay();
+    bool DecideDissolve();
+    bool DecideProjectSteal();
+    bool DecideExtraPlacement();
+    // Takes the held card of the kind to the event or used stack, on the move.
+    void PlayBonusCardOfKind(int kind);
+    // A seat among the others, drawn by the weights (indexed by seat).
+    int ChooseWeightedSeat(const int (&weights)[4]) const;
+    int ChooseAttackCategory(const HovPlayer& target);
+    bool candidateOverflowLogged = false;
 };
