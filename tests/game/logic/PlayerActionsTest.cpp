@@ -163,8 +163,9 @@ TEST_F(ActionTest, MissATurnDrawsTheTargetThenTheRollAndSparesTheHuman) {
             EXPECT_EQ(board.MovingBonusCards.size(), played ? 1u : 0u);
             if (played) {
                 EXPECT_EQ(board.GetDelay(), static_cast<int>(100.0f * gDelayFactor));
-                if (c.randomChoice == 100)
+                if (c.randomChoice == 100) {
                     EXPECT_NE(target, 0);
+                }
             }
             EXPECT_EQ(Tamo::RandomBelow(1 << 30), static_cast<int>(same.NextBelow(1 << 30)));
         }
