@@ -172,6 +172,9 @@ public:
     bool IsAwaitingInput() const;
     // A card the human pressed during this seat's turn.
     void OnCardClicked(HovCard* card);
+    // The computer's random swap of a search's answer among n choices, with a draw
+    // below `limit` against RandomChoicePercent: a uniformly drawn other choice.
+    int SwapChoice(int best, int n, int limit) const;
 
     // ---- Action and event cards (HovPlayerEvents.cpp) ----
     // A marked bonus card the human pressed during this seat's turn.
@@ -368,8 +371,6 @@ private:
     // The human's and the computer's gates before a take.
     bool TakeGatesClear();
     bool ProjectGatesClear();
-    // The computer's random swap of a search's answer among n choices.
-    int SwapChoice(int best, int n, int limit) const;
     // The computer's take of one offered card; false while its search runs.
     bool ComputerTake();
     void ComputeRandomChoicePercent();

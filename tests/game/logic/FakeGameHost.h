@@ -27,7 +27,16 @@ public:
     void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
     void DeleteLater(Tamo::DeletableObject* object) override {
         ++deletions;
-        delete object;
+        if (deferDeletions)
+            deferred.push_back(object);
+        else
+            delete object;
+    }
+    // What the application does at the end of an update.
+    void FlushDeletions() {
+        for (Tamo::DeletableObject* object : deferred)
+            delete object;
+        deferred.clear();
     }
     std::string DataFolder() const override { return folder; }
     bool ReadFileToBuffer(const std::string& path, Tamo::Buffer& buffer) override {
@@ -136,6 +145,10 @@ public:
     std::vector<Tamo::Rect> highlights;
     bool highlightCentred = false;
     int deletions = 0;
+    // Deletions wait for FlushDeletions, as the application's do: a card handed over
+    // on arrival stays valid until the table has dropped it from its moves.
+    bool deferDeletions = false;
+    std::vector<Tamo::DeletableObject*> deferred;
     int steps = 0;
     Tamo::Font* toolTipFont = nullptr;
     std::map<int, std::string> headings;

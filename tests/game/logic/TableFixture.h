@@ -40,6 +40,7 @@ protected:
         HovScoreCard::Host = &host;
         HovBonusCard::Host = &host;
         host.board = &board;
+        host.deferDeletions = true;
         discard = std::make_unique<HovCardList>(false, false, true);
         draw = std::make_unique<HovCardList>(false, true, true);
         lower = std::make_unique<HovCardArray>(74);
@@ -62,6 +63,13 @@ protected:
             bonus[i] = std::make_unique<HovBonusCardList>(true, true, false, true);
             if (kind != HovPlayer::kHumanKind)
                 seat.BonusPile = bonus[i].get();
+            pending[i] = std::make_unique<HovBonusCardList>(false, true, false, false);
+            second[i] = std::make_unique<HovBonusCardList>(false, false, false, false);
+            rows[i] = std::make_unique<HovCardArray>(70);
+            seat.PendingPile = pending[i].get();
+            seat.SecondPile = second[i].get();
+            seat.Row = rows[i].get();
+            seat.GameMode = level.GetGameMode();
             scoreCards[i] = std::make_unique<HovScoreCard>(&seat, SetMode());
             seat.ScoreCard = scoreCards[i].get();
             seat.SetMode = SetMode();
@@ -93,6 +101,9 @@ protected:
             scoreCards[i].reset();
             hands[i].reset();
             bonus[i].reset();
+            pending[i].reset();
+            second[i].reset();
+            rows[i].reset();
         }
         discard.reset();
         draw.reset();
@@ -100,6 +111,8 @@ protected:
         upper.reset();
         used.reset();
         events.reset();
+        host.FlushDeletions();
+        host.deferDeletions = false;
         host.board = nullptr;
         gActiveLevel = nullptr;
         HovScoreCard::Host = nullptr;
@@ -126,6 +139,31 @@ protected:
     void GiveBonus(int seat, int kind, int count = 1) {
         for (int i = 0; i < count; ++i)
             bonus[seat]->AddCard(new HovBonusCard(kind, 0), false);
+    }
+    // Runs the seat's turn, the moving pieces and the score cards one update at a
+    // time until the turn is over or `click` (called each update) asks to stop; the
+    // number of updates, `limit` when the turn went on.
+    template <typename Click>
+    int Play(HovPlayer& seat, bool newTurn, int limit, Click click) {
+        for (int updates = 1; updates <= limit; ++updates) {
+            const bool over = seat.TakeTurn(newTurn);
+            newTurn = false;
+            const std::vector<HovCard*> cards = board.MovingCards;
+            for (HovCard* card : cards)
+                card->Update();
+            const std::vector<HovBonusCard*> bonusCards = board.MovingBonusCards;
+            for (HovBonusCard* card : bonusCards)
+                card->Update();
+            for (auto& card : scoreCards)
+                card->Update();
+            board.ProcessArrivedCards();
+            host.FlushDeletions();
+            if (over)
+                return updates;
+            if (!click())
+                return updates;
+        }
+        return limit;
     }
     HovCardProject& AddProject() {
         projects.push_back(std::make_unique<HovCardProject>());
@@ -162,6 +200,9 @@ protected:
     std::unique_ptr<HovCardList> hands[HovBoard::kSeatCount];
     std::unique_ptr<HovBonusCardList> bonus[HovBoard::kSeatCount];
     std::unique_ptr<HovScoreCard> scoreCards[HovBoard::kSeatCount];
+    std::unique_ptr<HovBonusCardList> pending[HovBoard::kSeatCount];
+    std::unique_ptr<HovBonusCardList> second[HovBoard::kSeatCount];
+    std::unique_ptr<HovCardArray> rows[HovBoard::kSeatCount];
     std::vector<std::unique_ptr<HovCardProject>> projects;
 };
 

@@ -1,0 +1,205 @@
+// The seat's turns on a small table: the lost turn of a pending card, the computer's
+// pause, its random swap and its strength against the human, the human's mode-0 turn
+// by clicks and what he is waiting for.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "framework/util/RandomGenerator.h"
+#include "game/logic/HovPlayer.h"
+#include "tests/game/logic/TableFixture.h"
+
+namespace {
+
+using TamoTest::TableTest;
+
+class TurnTest : public TableTest {
+protected:
+    std::string LevelText() const override {
+        std::string text = TamoTest::kTestLevel;
+        text.replace(text.find("PlaysPerTurn=1"), 14, "PlaysPerTurn=2\nSecondPhaseCount=1");
+        return text;
+    }
+    int Delay(float updates) const { return static_cast<int>(updates * gDelayFactor); }
+};
+
+TEST_F(TurnTest, TwoPendingCardsCostTwoWholeTurns) {
+    HovPlayer& seat = Seat(2);
+    pending[2]->AddCard(new HovBonusCard(10, 0), false);
+    pending[2]->AddCard(new HovBonusCard(10, 0), false);
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        host.sounds.clear();
+        EXPECT_TRUE(seat.TakeTurn(true));
+        ASSERT_FALSE(host.sounds.empty());
+        EXPECT_EQ(host.sounds.front(), 11);
+        EXPECT_EQ(board.GetDelay(), Delay(185.0f));
+        EXPECT_EQ(pending[2]->GetCount(), 1 - turn);
+        EXPECT_EQ(board.MovingBonusCards.size(), static_cast<size_t>(turn + 1));
+    }
+    // The third turn is played: it starts with the computer's pause.
+    EXPECT_FALSE(seat.TakeTurn(true));
+    EXPECT_EQ(seat.Delay, Delay(75.0f));
+}
+
+TEST_F(TurnTest, AComputerTurnThatEndsAtOncePausesFirst) {
+    HovPlayer& seat = Seat(1);
+    int updates = Play(seat, true, 1000, [] { return true; });
+    // The pause, then states 1 to 4 (the set part waits 50 more) with nothing to take.
+    EXPECT_GE(updates, Delay(75.0f) + 1);
+    EXPECT_LT(updates, 1000);
+    EXPECT_EQ(seat.GetTurnState(), 0);
+    EXPECT_EQ(seat.PlaysLeft, 0u);
+}
+
+TEST_F(TurnTest, TheSwapNeverKeepsTheAnswerAndDrawsEvenWithOneChoice) {
+    HovPlayer& seat = Seat(1);
+    seat.RandomChoicePercent = 100;
+    int counts[5] = {};
+    for (uint32_t seed = 1; seed <= 2000; ++seed) {
+        Tamo::SeedRandom(seed);
+        const int choice = seat.SwapChoice(2, 5, 100);
+        ASSERT_NE(choice, 2);
+        ASSERT_GE(choice, 0);
+        ASSERT_LT(choice, 5);
+        ++counts[choice];
+    }
+    for (int c : {0, 1, 3, 4}) {
+        EXPECT_GT(counts[c], 400) << c;
+        EXPECT_LT(counts[c], 600) << c;
+    }
+    // One choice: kept, but the first draw still comes.
+    Tamo::SeedRandom(9);
+    EXPECT_EQ(seat.SwapChoice(0, 1, 100), 0);
+    EXPECT_EQ(DrawsSince(9), 1);
+    // A percentage of 0 never swaps.
+    seat.RandomChoicePercent = 0;
+    Tamo::SeedRandom(9);
+    EXPECT_EQ(seat.SwapChoice(3, 5, 118), 3);
+    EXPECT_EQ(DrawsSince(9), 1);
+}
+
+TEST_F(TurnTest, TheEasyComputerAdaptsToTheHumansScore) {
+    const int s = level.GetComputerRiskScale();
+    ASSERT_GT(s, 0);
+    struct Case {
+        const char* what;
+        int kind;
+        bool novice;
+        unsigned humanApples;  // the human's deck-0 cards of category 0
+        unsigned ownApples;
+    };
+    const Case cases[] = {{"ahead", 0, false, 0, 3},
+                          {"level", 0, false, 2, 2},
+                          {"novice and behind", 0, true, 4, 0},
+                          {"behind a little", 0, false, 1, 0},
+                          {"far behind", 0, false, 40, 0},
+                          {"kind 1", 1, false, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HovPlayer& seat = Seat(1);
+        seat.Kind = c.kind;
+        seat.Novice = c.novice;
+        seat.TurnState = 0;
+        SetCounters(Seat(0), 0, c.humanApples, 0);
+        SetCounters(seat, 0, c.ownApples, 0);
+        const int theirs = Seat(0).GetScoreCard()->ComputeScore(true, true, false);
+        const int mine = seat.GetScoreCard()->ComputeScore(true, true, true);
+        int expected = 0;
+        if (c.kind == 0) {
+            if (mine >= theirs || c.novice)
+                expected = 100;
+            else if (theirs - mine < s)
+                expected = 100 - (theirs - mine) * 100 / s;
+        }
+        seat.ComputerTurnStep(true);
+        EXPECT_EQ(seat.RandomChoicePercent, expected);
+        if (std::string(c.what) == "far behind") {
+            EXPECT_GE(theirs - mine, s);
+        }
+        if (std::string(c.what) == "behind a little") {
+            EXPECT_GT(expected, 0);
+            EXPECT_LT(expected, 100);
+        }
+    }
+}
+
+TEST_F(TurnTest, TheHumanIsAwaitedExactlyWhereHeHasAChoice) {
+    HovPlayer& human = Seat(0);
+    struct Case {
+        int state;
+        unsigned plays, placements, discards, offers;
+        bool awaited;
+    };
+    const Case cases[] = {{1, 1, 0, 0, 0, true},   {1, 0, 1, 0, 0, true},   {1, 0, 0, 1, 0, false},
+                          {3, 0, 0, 1, 0, true},   {3, 1, 0, 0, 0, false},  {20, 0, 1, 0, 0, true},
+                          {20, 0, 0, 0, 0, false}, {11, 0, 0, 0, 2, true},  {11, 1, 0, 0, 0, false},
+                          {16, 1, 0, 0, 0, true},  {16, 0, 1, 0, 0, false}, {2, 1, 1, 1, 1, false},
+                          {13, 1, 1, 1, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state);
+        human.TurnState = c.state;
+        human.PlaysLeft = c.plays;
+        human.PlacementsLeft = c.placements;
+        human.DiscardsLeft = c.discards;
+        human.CardsToOffer = c.offers;
+        EXPECT_EQ(human.IsAwaitingInput(), c.awaited);
+        EXPECT_FALSE(Seat(1).IsAwaitingInput());
+    }
+    // An event card waiting to be resolved always awaits him.
+    human.TurnState = 2;
+    events->AddCard(new HovBonusCard(10, 0), false);
+    EXPECT_TRUE(human.IsAwaitingInput());
+}
+
+TEST_F(TurnTest, AHumanModeZeroTurnTakesTwoLaysASetAndDiscardsOne) {
+    HovPlayer& human = Seat(0);
+    GiveHand(0, {{2, 0, 0}, {0, 0, 3}});
+    Offer(*lower, 0, 2, 0, 0);  // the set's partner
+    Offer(*lower, 1, 0, 1, 1);
+    draw->AddCard(Card(0, 1, 0), true);
+    int clicks = 0;
+    int updates = Play(human, true, 20000, [&] {
+        if (human.CardInFlight != nullptr || !human.IsAwaitingInput())
+            return true;
+        if (human.TurnState == 1) {
+            // The lower row's first card (offer 1, after the draw pile), then the next.
+            HovCard* card = lower->GetCard(lower->GetNthFilledSlot(0));
+            EXPECT_GE(card->GetSelectionNumber(), 0);
+            human.OnCardClicked(card);
+        } else if (human.TurnState == 3) {
+            EXPECT_EQ(human.GetHandCount(), 2);
+            human.OnCardClicked(human.GetHandCard(0));
+        }
+        // Only a numbered card takes the click.
+        clicks += human.CardInFlight != nullptr ? 1 : 0;
+        return clicks < 10;
+    });
+    EXPECT_LT(updates, 20000);
+    EXPECT_EQ(human.GetTurnState(), 0);
+    EXPECT_EQ(clicks, 3);
+    // The set of two went onto the score card; one of the other two was discarded.
+    EXPECT_EQ(human.GetScoreCard()->GetCounter(0, 2), 2u);
+    EXPECT_EQ(human.GetHandCount(), 1);
+    EXPECT_EQ(discard->GetCount(), 1);
+    EXPECT_EQ(human.PlaysLeft, 0u);
+    EXPECT_EQ(human.DiscardsLeft, 0u);
+    EXPECT_EQ(draw->GetCount(), 1);
+}
+
+TEST_F(TurnTest, AClickWhileACardFliesIsIgnored) {
+    HovPlayer& human = Seat(0);
+    Offer(*lower, 0, 0, 0, 0);
+    Offer(*lower, 1, 0, 0, 1);
+    human.TurnState = 1;
+    human.PlaysLeft = 2;
+    board.NumberOfferedCards(true);
+    human.OnCardClicked(lower->GetCard(0));
+    ASSERT_NE(human.CardInFlight, nullptr);
+    HovCard* second = lower->GetCard(1);
+    human.OnCardClicked(second);
+    EXPECT_EQ(lower->GetCard(1), second);
+    EXPECT_EQ(board.MovingCards.size(), 1u);
+}
+
+}  // namespace
