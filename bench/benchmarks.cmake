@@ -53,4 +53,7 @@ add_custom_target(tamo_bench_music_data
 tamo_benchmark(bench_music SOURCES bench_music.cpp LIBS tamo_sound tamo_music_decoders)
 add_dependencies(bench_music tamo_bench_music_data tamo_bass_module)
 target_compile_definitions(bench_music PRIVATE TAMO_BENCH_MUSIC="${music_bench}")
+# The card table's mid-game frame against one 800 x 600 picture copy.
+tamo_benchmark(bench_board SOURCES bench_board.cpp LIBS tamo_game_logic)
+# The computer's search, one update against one 800 x 600 image draw.
 tamo_benchmark(bench_search SOURCES bench_search.cpp LIBS tamo_game_logic)

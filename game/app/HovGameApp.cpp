@@ -813,6 +813,11 @@ HovProfile* HovGameApp::GetCurrentProfile() const {
     return gCurrentProfile;
 }
 
+void HovGameApp::InvalidateGameTutorial() {
+    if (gameTutorial != nullptr)
+        gameTutorial->Invalidate();
+}
+
 void HovGameApp::SuspendGameTutorial(bool suspended) {
     if (gameTutorial != nullptr)
         gameTutorial->SetSuspended(suspended);

@@ -173,6 +173,7 @@ public:
     int GetTrackLength() const override { return music.GetTrackLength(); }
     float GetTrackPosition() const override { return music.GetTrackPosition(musicInterface.get()); }
     void SuspendGameTutorial(bool suspended) override;
+    void InvalidateGameTutorial() override;
 
     // ---- Profiles ----
     HovProfile* GetCurrentProfile() const override;

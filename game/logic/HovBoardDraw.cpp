@@ -160,6 +160,13 @@ void HovBoard::Invalidate() {
     if (InvalidateGuard)
         return;
     HovToolTipScreen::Invalidate();
+    if (PauseCounter > 0 && App != nullptr) {
+        // A paused table is a shown tip: its overlay is repainted with the table. The
+        // guard stops the tip's repaint from coming back here.
+        InvalidateGuard = true;
+        App->InvalidateGameTutorial();
+        InvalidateGuard = false;
+    }
 }
 
 void HovBoard::Draw(Tamo::Graphics& g) {

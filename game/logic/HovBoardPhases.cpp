@@ -30,10 +30,6 @@ constexpr int kCounting = 448;
 // All four level awards.
 constexpr int kAllAwards = 8 | 16 | 32 | 64;
 
-int Scaled(int n) {
-    return static_cast<int>(static_cast<float>(n) * gDelayFactor);
-}
-
 }  // namespace
 
 void HovBoard::ApplyGrowingText(std::string& line, int textNumber, int times) const {

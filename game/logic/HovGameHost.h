@@ -76,6 +76,9 @@ public:
     virtual float GetTrackPosition() const = 0;
     // Holds the running game's tips back (the results are about to come up).
     virtual void SuspendGameTutorial(bool suspended) = 0;
+    // Asks the running game's tips for a repaint (the paused table keeps its tip
+    // overlay drawn); nothing without them.
+    virtual void InvalidateGameTutorial() = 0;
     virtual int DrawingAreaWidth() const = 0;
     // Picture `textNumber` of the game's picture table (the button sets are 43..46).
     virtual Tamo::Image* GetTablePicture(int textNumber) const = 0;

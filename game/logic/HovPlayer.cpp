@@ -419,10 +419,13 @@ void HovPlayer::PlaceNewPile(HovBonusCardList* pile, const int (*places)[2]) {
 HovBonusCardList* HovPlayer::AddHumanPile(int kind, bool kindPile) {
     auto* pile = new HovBonusCardList(false, kindPile, true, true);
     pile->SetKind(kind);
-    // Placed before it joins its list, so it does not find its own place taken.
+    // Made at the seat's corner: the seat keeps a child's place on the screen, so the
+    // place is given once the pile is a child. Placed before it joins its list, so it
+    // does not find its own place taken.
+    AddChild(pile);
+    pile->MoveTo(0, 0);
     PlaceNewPile(pile, kindPile ? kKindPilePlaces : kCategoryPilePlaces);
     (kindPile ? KindPiles : CategoryPiles).push_back(pile);
-    AddChild(pile);
     return pile;
 }
 

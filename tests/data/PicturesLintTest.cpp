@@ -186,7 +186,8 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
                          20, 20, -40, -40, kWhite});
     areas.push_back({P(57, 62), 0, 440, 800, 60, kWhite});
     areas.push_back({FormatText(Text(229), {Text(226)}), 6, 2, 62, 14, kBlack});
-    areas.push_back({P(230, 231), 160, 254, 300, 16, kBlack});
+    // The status text, centred on x = 243 over its strip.
+    areas.push_back({P(230, 231), 93, 254, 300, 16, kBlack});
     for (int L = 1; L <= 10; ++L)
         areas.push_back({F(220, 219, L), 6, 104, 88, 29, kBlack});
     for (const Area& area : areas) {

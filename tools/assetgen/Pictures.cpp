@@ -643,9 +643,11 @@ bool Table(Context& c) {
         Set(cr, Pal::Deep, 0.12);
         cairo_fill(cr);
     }
-    // The piles and rows, the status box, the seats and the bottom strip.
+    // The piles and rows, the status strip, the seats and the bottom strip. The
+    // board draws the status box over the strip as wide as its text and centred on
+    // x = 242, so the strip is centred there too.
     Panel(cr, 6, 30, 480, 218, 10, Pal::Linen);
-    Panel(cr, 150, 252, 320, 20, 4, Pal::Cream);
+    Panel(cr, 82, 252, 320, 20, 4, Pal::Cream);
     Panel(cr, 2, 286, 480, 252, 10, Mix(Pal::Linen, Pal::Moss, 0.25));
     for (int s = 0; s < 3; ++s)
         Panel(cr, 492, 30 + 171 * s, 304, 165, 10, Mix(Pal::Linen, Pal::Moss, 0.25));

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -14,10 +15,12 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/StringHelpers.h"
 #include "game/app/HovGameApp.h"
+#include "game/logic/HovBoard.h"
 #include "game/logic/HovBonusCard.h"
 #include "game/logic/HovCard.h"
 #include "game/logic/HovCardList.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
@@ -29,6 +32,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/system/Thread.h"
+#include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 #include "tests/game/app/RecordingMusic.h"
 #include "tests/support/TempHome.h"
@@ -99,6 +103,14 @@ protected:
     LoadingApp& MakeApp() {
         app = std::make_unique<LoadingApp>(game);
         return *app;
+    }
+    // Start-up and the whole loading on this thread, handed over as the loading
+    // thread's end would.
+    static void LoadAll(LoadingApp& a) {
+        a.Initialize();
+        a.LoadResources();
+        a.loadingFinished = true;
+        a.UpdateIfReady();
     }
 
     TamoTest::TempHome home;
@@ -175,10 +187,7 @@ TEST_F(LoadingTest, StartUpLoadingAndHandOverReachTheTitle) {
 
 TEST_F(LoadingTest, AGameStartLoadsEveryLevelsFacesFromTheArchives) {
     LoadingApp& a = MakeApp();
-    a.Initialize();
-    a.LoadResources();
-    a.loadingFinished = true;
-    a.UpdateIfReady();
+    LoadAll(a);
     ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
     ASSERT_NE(HovCard::CardBackPicture, nullptr);
     ASSERT_NE(HovBonusCard::BonusBackPicture, nullptr);
@@ -286,6 +295,62 @@ TEST_F(LoadingTest, ACloseDuringLoadingStopsTheLoaderAtItsNextTest) {
     EXPECT_EQ(a.loadingStepsDone, 21 + 19 + n);
     EXPECT_EQ(a.music.ListedCount(), 0);
     EXPECT_EQ(a.recording->loaded.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A whole game on each shipped level, started as the levels screen starts it: the
+// set-up frame shows the table, and with the interim turn (every seat takes the first
+// card on offer) each game runs to its saved records. With TAMO_REVIEW_DIR set, the
+// set-up frame and one in mid-game are written there as PNGs to look at.
+TEST_F(LoadingTest, AGameOnEachLevelShowsItsTableAndRunsToItsRecords) {
+    LoadingApp& a = MakeApp();
+    LoadAll(a);
+    ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
+    HovProfile profile(&a, 0);
+    profile.SetName("Rosa");
+    gCurrentProfile = &profile;
+    const char* review = std::getenv("TAMO_REVIEW_DIR");
+    for (int i = 0; i < HovLevel::kLevelCount; ++i) {
+        HovLevel* level = HovLevel::GetLevel(i);
+        ASSERT_NE(level, nullptr);
+        SCOPED_TRACE(level->GetNumber());
+        if (level->IsLocked())
+            level->SetProgress(0);
+        ASSERT_TRUE(a.StartGame(level));
+        HovBoard* board = a.GetBoard();
+        ASSERT_NE(board, nullptr);
+        ASSERT_EQ(board->SnapshotState, 1);
+        for (int s = 0; s < HovBoard::kSeatCount; ++s) {
+            ASSERT_NE(board->GetPlayer(s), nullptr);
+            EXPECT_FALSE(board->GetPlayer(s)->GetName().empty()) << s;
+            EXPECT_NE(board->GetPlayer(s)->GetPortrait(), nullptr) << s;
+        }
+        auto frame = [&](const char* what) {
+            a.RedrawIfDue();
+            if (review != nullptr)
+                Platform::Window::Headless::WriteLastFrame(
+                    std::string(review) + "/table-" + std::to_string(i + 1) + "-" + what + ".png");
+        };
+        frame("setup");
+        int updates = 0;
+        while (!board->RecordsWritten && updates < 200000) {
+            a.UpdateIfReady();
+            if (++updates == 1500)
+                frame("play");
+            if (board->IsGameOver() && board->GetEndTimer() == 500)
+                frame("end");
+            if (a.GetBoard() != board)
+                break;
+        }
+        EXPECT_TRUE(board->RecordsWritten) << updates << " updates";
+        EXPECT_TRUE(a.boxes.empty()) << a.boxes.front();
+        a.EndGame();
+    }
+    gCurrentProfile = nullptr;
+    a.Shutdown();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "framework/resources/PakInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
+#include "game/logic/HovBoard.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
@@ -129,6 +130,35 @@ TEST_F(ScreenReview, AwardsPagesWithTheirTips) {
     screen->Shutdown();
     manager.RemoveChild(screen);
     delete screen;
+}
+
+// The table's pictures as the board loads them: the sparkle picture carries its own
+// alpha and has no companion, so the copy loaded without looking for one (drawn
+// additively) and the one loaded with it (drawn tinted) are the same pixels.
+TEST_F(ScreenReview, TheBoardLoadsTheTableAndTwoEqualSparkleCopies) {
+    ASSERT_TRUE(HovBoard::LoadResources(&host)) << (host.boxes.empty() ? "" : host.boxes[0]);
+    ASSERT_NE(HovBoard::TablePicture, nullptr);
+    EXPECT_EQ(HovBoard::TablePicture->width, 800);
+    EXPECT_EQ(HovBoard::TablePicture->height, 600);
+    auto* first = static_cast<Tamo::MemoryImage*>(HovBoard::SparklePictures[0]);
+    auto* second = static_cast<Tamo::MemoryImage*>(HovBoard::SparklePictures[1]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->width, second->width);
+    ASSERT_EQ(first->height, second->height);
+    EXPECT_EQ(first->width % 19, 0);
+    EXPECT_EQ(first->height % 10, 0);
+    const uint32_t* a = first->PixelData();
+    const uint32_t* b = second->PixelData();
+    int differing = 0;
+    bool translucent = false;
+    for (int i = 0; i < first->width * first->height; ++i) {
+        differing += a[i] != b[i];
+        translucent = translucent || (a[i] >> 24) < 255;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(translucent);
+    HovBoard::FreeResources();
 }
 
 }  // namespace

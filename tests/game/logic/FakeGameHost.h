@@ -27,17 +27,22 @@ public:
     void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
     void DeleteLater(Tamo::DeletableObject* object) override {
         ++deletions;
-        if (deferDeletions)
-            deferred.push_back(object);
+        if (deferDeletion)
+            pendingDeletions.push_back(object);
         else
             delete object;
     }
-    // What the application does at the end of an update.
-    void FlushDeletions() {
-        for (Tamo::DeletableObject* object : deferred)
-            delete object;
-        deferred.clear();
+    // What the main loop does once it is back at its depth: deletes what was handed
+    // over while deletion was deferred.
+    void DeletePending() {
+        while (!pendingDeletions.empty()) {
+            std::vector<Tamo::DeletableObject*> objects;
+            objects.swap(pendingDeletions);
+            for (Tamo::DeletableObject* object : objects)
+                delete object;
+        }
     }
+    ~BasicFakeGameHost() { DeletePending(); }
     std::string DataFolder() const override { return folder; }
     bool ReadFileToBuffer(const std::string& path, Tamo::Buffer& buffer) override {
         std::ifstream in(path, std::ios::binary);
@@ -114,6 +119,7 @@ public:
     int GetTrackLength() const override { return trackLength; }
     float GetTrackPosition() const override { return trackPosition; }
     void SuspendGameTutorial(bool suspended) override { tutorialSuspended = suspended; }
+    void InvalidateGameTutorial() override { ++tutorialRepaints; }
     int DrawingAreaWidth() const override { return drawingArea.x; }
     Tamo::Image* GetTablePicture(int textNumber) const override {
         auto found = tablePictures.find(textNumber);
@@ -122,12 +128,16 @@ public:
     Tamo::ImageFont* GetButtonLabelFont() const override { return buttonLabelFont; }
 
     std::string folder;
+    // Widgets handed over during an update are deleted after it, as the main loop does.
+    bool deferDeletion = false;
+    std::vector<Tamo::DeletableObject*> pendingDeletions;
     HovProfile* profile = nullptr;
     std::vector<HovProfile*> savedProfiles;
     bool titleMusicPlaying = false;
     int trackLength = 0;
     float trackPosition = 0.0f;
     bool tutorialSuspended = false;
+    int tutorialRepaints = 0;
     std::map<int, Tamo::Image*> tablePictures;
     Tamo::ImageFont* buttonLabelFont = nullptr;
     std::vector<std::string> boxes;
@@ -145,10 +155,6 @@ public:
     std::vector<Tamo::Rect> highlights;
     bool highlightCentred = false;
     int deletions = 0;
-    // Deletions wait for FlushDeletions, as the application's do: a card handed over
-    // on arrival stays valid until the table has dropped it from its moves.
-    bool deferDeletions = false;
-    std::vector<Tamo::DeletableObject*> deferred;
     int steps = 0;
     Tamo::Font* toolTipFont = nullptr;
     std::map<int, std::string> headings;

@@ -116,6 +116,8 @@ TEST_F(PlayerTest, NamesAreCutToTheNamePlate) {
 TEST_F(PlayerTest, TheHumansBonusPilesShareNinePlacesAndATenthStaysWhereItWasMade) {
     HovPlayer seat;
     Setup(seat, HovPlayer::kHumanKind);
+    // Where the table puts the human's seat: the places are the seat's own.
+    seat.SetBounds(2, 286, 480, 252);
     // Kind and category piles alternate; each takes the first place of its own list
     // that no pile of either list holds.
     struct Made {

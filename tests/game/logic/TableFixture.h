@@ -40,7 +40,7 @@ protected:
         HovScoreCard::Host = &host;
         HovBonusCard::Host = &host;
         host.board = &board;
-        host.deferDeletions = true;
+        host.deferDeletion = true;
         discard = std::make_unique<HovCardList>(false, false, true);
         draw = std::make_unique<HovCardList>(false, true, true);
         lower = std::make_unique<HovCardArray>(74);
@@ -111,8 +111,8 @@ protected:
         upper.reset();
         used.reset();
         events.reset();
-        host.FlushDeletions();
-        host.deferDeletions = false;
+        host.DeletePending();
+        host.deferDeletion = false;
         host.board = nullptr;
         gActiveLevel = nullptr;
         HovScoreCard::Host = nullptr;
@@ -157,7 +157,7 @@ protected:
             for (auto& card : scoreCards)
                 card->Update();
             board.ProcessArrivedCards();
-            host.FlushDeletions();
+            host.DeletePending();
             if (over)
                 return updates;
             if (!click())
