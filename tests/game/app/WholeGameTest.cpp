@@ -1,0 +1,113 @@
+// Whole games in the application: the generated pictures, the game's fonts, texts and
+// level files, every class loader of the loading thread, and a game started through
+// StartGame on each shipped level, updated to its saved records with the interim
+// turn and ended through EndGame.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/HovGameApp.h"
+#include "game/logic/HovBoard.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
+#include "game/logic/HovProfile.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
+#include "tests/game/logic/RepositoryData.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+class WholeGameApp : public HovGameApp {
+public:
+    void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
+    Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool scanAlpha,
+                                     bool lookForAlpha) override {
+        return HovGameApp::LoadGameImage(std::string(TAMO_ASSET_DIR) + "/" + fileName, scanAlpha,
+                                         lookForAlpha);
+    }
+    bool SaveProfile(HovProfile* profile) override {
+        ++saves;
+        return HovGameApp::SaveProfile(profile);
+    }
+    // What the loading thread would leave: fonts, the picture table and the fixed
+    // class resources.
+    bool LoadLikeTheLoadingThread() {
+        for (int n = HovTexts::kFirstFont; n <= HovTexts::kLastFont; ++n)
+            fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
+                this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
+                          GetString(n));
+        defaultFont = toolTipFont = GetFont(HovTexts::kDefaultFont);
+        buttonLabelFont = GetFont(HovTexts::kButtonFont);
+        for (int i = 0; i < 8; ++i)
+            tablePictures[i] =
+                LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
+                                         GetString(HovTexts::kFirstTablePicture + i)),
+                              true, true);
+        bool good = true;
+        for (HovLoader which : HovLoaders::kLoadOrder) {
+            if (which == HovLoader::Levels || which == HovLoader::Profiles)
+                continue;
+            good = loaders.Run(which, [] {}) && good;
+        }
+        return good;
+    }
+    std::vector<std::string> boxes;
+    int saves = 0;
+};
+
+TEST(WholeGame, EveryShippedLevelRunsThroughStartGameToItsSavedRecords) {
+    TamoTest::TempHome home;
+    auto owned = std::make_unique<WholeGameApp>();
+    WholeGameApp& app = *owned;
+    ASSERT_TRUE(TamoTest::LoadRepositoryTexts(app));
+    ASSERT_TRUE(app.SetUpDataFolder());
+    ASSERT_TRUE(TamoTest::LoadRepositoryLevels(app));
+    ASSERT_TRUE(app.LoadLikeTheLoadingThread()) << (app.boxes.empty() ? "" : app.boxes[0]);
+    HovProfile profile(&app, 0);
+    profile.SetName("Zoe");
+    profile.SetPortrait(2);
+    profile.SetOpponentGroup(1);
+    gCurrentProfile = &profile;
+    for (int index = 0; index < HovLevel::kLevelCount; ++index) {
+        SCOPED_TRACE(index);
+        HovLevel* level = HovLevel::GetLevel(index);
+        ASSERT_NE(level, nullptr);
+        level->SetProgress(level->GetCapacity());
+        const int saves = app.saves;
+        ASSERT_TRUE(app.StartGame(level)) << (app.boxes.empty() ? "" : app.boxes[0]);
+        HovBoard* board = app.GetBoard();
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->GetPlayer(0)->GetName(), "Zoe");
+        EXPECT_GT(board->GetDrawPileCount(), 0);
+        int updates = 0;
+        while (app.saves == saves && updates < 400000) {
+            app.widgetManager->UpdateWidgets();
+            app.DeletePendingObjects();
+            ++updates;
+        }
+        ASSERT_EQ(app.saves, saves + 1) << "phase " << board->GetPhase();
+        EXPECT_TRUE(board->IsGameOver());
+        for (int p = 0; p < 4; ++p)
+            EXPECT_NE(board->GetPlayerAtPlace(p), nullptr) << p;
+        EXPECT_EQ(profile.GetGamesPlayed(index), 1);
+        app.EndGame();
+        app.DeletePendingObjects();
+        EXPECT_EQ(app.GetBoard(), nullptr);
+    }
+    EXPECT_TRUE(app.boxes.empty()) << app.boxes[0];
+    gCurrentProfile = nullptr;
+    // The application frees the class resources, the last level's too, while the
+    // level is still there.
+    owned.reset();
+    HovLevel::FreeLevels();
+}
+
+}  // namespace
