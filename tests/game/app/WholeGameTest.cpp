@@ -83,6 +83,7 @@ TEST(WholeGame, EveryShippedLevelRunsThroughStartGameToItsSavedRecords) {
     profile.SetPortrait(2);
     profile.SetOpponentGroup(1);
     gCurrentProfile = &profile;
+    int bonusPresses = 0;
     for (int index = 0; index < HovLevel::kLevelCount; ++index) {
         SCOPED_TRACE(index);
         HovLevel* level = HovLevel::GetLevel(index);
@@ -117,6 +118,7 @@ TEST(WholeGame, EveryShippedLevelRunsThroughStartGameToItsSavedRecords) {
             << board->GetPlayer(board->GetCurrentSeat())->GetTurnState() << ", event kind "
             << board->GetEventKind() << ", status \"" << board->GetStatusText() << "\"";
         EXPECT_GT(human.presses, 0);
+        bonusPresses += human.bonusPresses;
         EXPECT_TRUE(board->IsGameOver());
         for (int p = 0; p < 4; ++p)
             EXPECT_NE(board->GetPlayerAtPlace(p), nullptr) << p;
@@ -126,6 +128,8 @@ TEST(WholeGame, EveryShippedLevelRunsThroughStartGameToItsSavedRecords) {
         EXPECT_EQ(app.GetBoard(), nullptr);
     }
     EXPECT_TRUE(app.boxes.empty()) << app.boxes[0];
+    // The human played action cards too.
+    EXPECT_GT(bonusPresses, 0);
     gCurrentProfile = nullptr;
     // The application frees the class resources, the last level's too, while the
     // level is still there.

@@ -415,7 +415,13 @@ TEST_P(ShippedLevelGame, RunsFromTheDealToTheSavedRecords) {
             return !host.savedProfiles.empty();
         },
         400000);
-    ASSERT_GE(updates, 0) << "phase " << board.Phase << ", draw pile " << board.GetDrawPileCount();
+    const HovPlayer* seat = board.GetPlayer(board.GetCurrentSeat());
+    ASSERT_GE(updates, 0) << "phase " << board.Phase << ", draw pile " << board.GetDrawPileCount()
+                          << ", seat " << board.GetCurrentSeat() << " in state "
+                          << seat->GetTurnState() << ", event kind " << board.GetEventKind()
+                          << ", plays " << seat->PlaysLeft << ", placements "
+                          << seat->PlacementsLeft << ", transfer " << seat->TransferCount << "/"
+                          << seat->TransferSeat << ", status \"" << board.GetStatusText() << "\"";
     EXPECT_TRUE(board.IsGameOver());
     EXPECT_EQ(board.GetDrawPileCount(), 0);
     EXPECT_EQ(host.resultsLog, (std::vector<std::string>{"results on"}));
