@@ -7,6 +7,8 @@
 
 #include "framework/util/RandomGenerator.h"
 #include "game/logic/HovPlayer.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextTable.h"
 #include "tests/game/logic/TableFixture.h"
 
 namespace {
@@ -200,6 +202,117 @@ TEST_F(TurnTest, AClickWhileACardFliesIsIgnored) {
     human.OnCardClicked(second);
     EXPECT_EQ(lower->GetCard(1), second);
     EXPECT_EQ(board.MovingCards.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+using TamoTest::TableTest;
+
+class MoverTest : public TableTest {};
+
+TEST_F(MoverTest, APeekWithTwoDrawCardsFillsSlotsOneThenZero) {
+    HovPlayer& seat = Seat(1);
+    draw->AddCard(Card(0, 0, 0), true);
+    draw->AddCard(Card(0, 0, 1), true);
+    HovCard* top = draw->GetCard(1);
+    HovCard* next = draw->GetCard(0);
+    seat.RevealCount = 2;
+    EXPECT_FALSE(seat.RevealDrawCards());
+    EXPECT_EQ(seat.RevealCount, 1);
+    EXPECT_TRUE(seat.RevealDrawCards());
+    EXPECT_EQ(board.MovingCards, (std::vector<HovCard*>{top, next}));
+    EXPECT_EQ(seat.NextDelay, static_cast<int>(75.0f * gDelayFactor));
+    EXPECT_TRUE(seat.RevealDrawCards());
+    for (int i = 0; i < 500 && (!top->IsAtRest() || !next->IsAtRest()); ++i) {
+        top->Update();
+        next->Update();
+    }
+    EXPECT_EQ(upper->GetCard(1), top);
+    EXPECT_EQ(upper->GetCard(0), next);
+}
+
+TEST_F(MoverTest, TransferredCardsGoBackAndTheKindSevenCardOnlyWhenItLiesThere) {
+    for (bool withCard : {false, true}) {
+        SCOPED_TRACE(withCard);
+        TearDown();
+        SetUp();
+        HovPlayer& seat = Seat(1);
+        Offer(*upper, 3, 0, 0, 0);
+        Offer(*upper, 2, 0, 0, 1);
+        HovCard* high = upper->GetCard(3);
+        if (withCard)
+            second[2]->AddCard(new HovBonusCard(7, 0), false);
+        seat.TransferReturnPending = true;
+        seat.TransferSeat = 2;
+        EXPECT_FALSE(seat.ReturnTransferCards());
+        EXPECT_EQ(board.MovingCards.front(), high);  // the highest slot first
+        EXPECT_FALSE(seat.ReturnTransferCards());
+        EXPECT_EQ(board.MovingCards.size(), 2u);
+        // The row is empty: the card of the giver's second pile, when there is one.
+        EXPECT_FALSE(seat.ReturnTransferCards());
+        EXPECT_FALSE(seat.TransferReturnPending);
+        EXPECT_EQ(seat.TransferSeat, -1);
+        EXPECT_EQ(board.GetDelay(), static_cast<int>(100.0f * gDelayFactor));
+        EXPECT_EQ(board.MovingBonusCards.size(), withCard ? 1u : 0u);
+        EXPECT_EQ(second[2]->GetCount(), 0);
+        EXPECT_TRUE(seat.ReturnTransferCards());
+    }
+}
+
+TEST_F(MoverTest, AComputersStealFromEmptyHandsMovesNothing) {
+    HovPlayer& seat = Seat(1);
+    events->AddCard(new HovBonusCard(7, 0), false);
+    ASSERT_EQ(board.GetEventKind(), 7);
+    Tamo::SeedRandom(3);
+    EXPECT_TRUE(seat.ResolveKind7Event());
+    EXPECT_EQ(seat.TransferCount, 0u);
+    EXPECT_NE(seat.TransferSeat, -1);
+    EXPECT_NE(seat.TransferSeat, 1);
+    EXPECT_EQ(events->GetCount(), 0);
+    EXPECT_EQ(board.MovingBonusCards.size(), 1u);
+    EXPECT_TRUE(board.MovingCards.empty());
+}
+
+TEST_F(MoverTest, TheDiscardPromptAsksForNoMoreThanTheHandHolds) {
+    HovText::gTextTable[243] = "card";
+    HovText::gTextTable[244] = "cards";
+    HovText::gTextTable[246] = "%s.";
+    HovText::gTextTable[402] = "Discard %d %s";
+    HovPlayer& human = Seat(0);
+    GiveHand(0, {{0, 0, 0}});
+    human.TurnState = 3;
+    human.DiscardsLeft = 3;
+    EXPECT_FALSE(human.HumanTurnStep(false));
+    EXPECT_EQ(board.GetStatusText(), "Discard 1 card.");
+    EXPECT_EQ(human.GetHandCard(0)->GetSelectionNumber(), 0);
+    // An empty hand ends the discard part at once.
+    delete hands[0]->TakeCard(0);
+    EXPECT_FALSE(human.HumanTurnStep(false));
+    EXPECT_EQ(human.GetTurnState(), 4);
+    EXPECT_TRUE(human.HumanTurnStep(false));
+    EXPECT_EQ(human.GetTurnState(), 0);
+}
+
+TEST_F(MoverTest, ARewardCappedByAnEmptyBonusStackAnnouncesNoCards) {
+    HovText::gTextTable[245] = "%s";
+    HovText::gTextTable[247] = "%s!";
+    HovText::gTextTable[423] = "%s win %d bonus cards";
+    HovBonusCardList stack(true, true, false, false);
+    board.BonusStack = &stack;
+    HovPlayer& human = Seat(0);
+    Offer(*rows[0], 0, 2, 0, 0);
+    Offer(*rows[0], 1, 2, 0, 0);
+    human.SetCount = 2;
+    human.SetEarnsReward = true;
+    EXPECT_FALSE(human.PlayChosenCards());
+    EXPECT_EQ(human.RewardOwed, 0u);
+    EXPECT_EQ(board.GetStatusText(),
+              FormatText(247, FormatText(245, FormatText(423, human.GetDisplayName(true), 0))));
+    EXPECT_EQ(board.MovingCards.size(), 2u);
+    EXPECT_EQ(human.SetCount, 0u);
+    board.BonusStack = nullptr;
 }
 
 }  // namespace
