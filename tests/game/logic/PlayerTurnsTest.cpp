@@ -316,3 +316,58 @@ TEST_F(MoverTest, ARewardCappedByAnEmptyBonusStackAnnouncesNoCards) {
 }
 
 }  // namespace
+
+namespace {
+
+class ModeOneTest : public TamoTest::TableTest {
+protected:
+    std::string LevelText() const override {
+        std::string text = TamoTest::kTestLevel;
+        text.replace(text.find("PlaysPerTurn=1"), 14, "PlaysPerTurn=1\nGameMode=1");
+        return text;
+    }
+};
+
+TEST_F(ModeOneTest, TheMarkedSeatTakesTheTokenAndItsNextTurnTakesTheRows) {
+    ASSERT_EQ(level.GetGameMode(), 1);
+    draw->AddCard(Card(0, 0, 0), true);
+    struct Case {
+        int seat;
+        bool tokenOnPreviousSeat;
+    } const cases[] = {{0, true}, {0, false}, {2, true}, {2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seat " << c.seat << " " << c.tokenOnPreviousSeat);
+        TearDown();
+        SetUp();
+        draw->AddCard(Card(0, 0, 0), true);
+        HovPlayer& seat = Seat(c.seat);
+        board.SelectedSeat = c.seat;
+        // A seat that is not marked takes from the offer.
+        HovPlayer& other = Seat(c.seat == 0 ? 1 : 0);
+        EXPECT_FALSE(other.TakeTurn(true));
+        EXPECT_EQ(other.GetTurnState(), 16);
+        EXPECT_EQ(other.PlaysLeft, 1u);
+        const int previous = c.seat == 0 ? 3 : c.seat - 1;
+        HovBonusCard* token = new HovBonusCard(15, 0);
+        if (c.tokenOnPreviousSeat)
+            second[previous]->AddCard(token, false);
+        else
+            events->AddCard(token, false);
+        EXPECT_FALSE(seat.TakeTurn(true));
+        EXPECT_EQ(seat.GetTurnState(), 10);
+        EXPECT_EQ(second[previous]->GetCount(), 0);
+        EXPECT_EQ(events->GetCount(), 0);
+        EXPECT_EQ(board.GetDelay(), static_cast<int>(75.0f * gDelayFactor));
+        for (int i = 0; i < 500 && !token->IsAtRest(); ++i)
+            token->Update();
+        EXPECT_EQ(second[c.seat]->GetCount(), 1);
+        // After the special turn the state stays 12: the next turn takes the rows (the
+        // human's machine runs the entered state at once: empty rows, on to 14).
+        seat.TurnState = 12;
+        seat.Delay = 0;
+        EXPECT_FALSE(seat.TakeTurn(true));
+        EXPECT_EQ(seat.GetTurnState(), seat.IsHuman() ? 14 : 13);
+    }
+}
+
+}  // namespace
