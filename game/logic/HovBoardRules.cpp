@@ -612,8 +612,9 @@ bool HovBoard::ResolveCompletedProjects() {
                                                    card->GetDeck());
                 CardsCredited[s] = 0;
             }
+            // Not one of the table's moves: the score card hands the card to deletion
+            // on arrival; its expectation is what step 1 waits for.
             MoveCardToScoreCard(card, s);
-            AddMovingCard(card);
         }
         if (PayoutBackdrop != nullptr)
             PayoutBackdrop->StartHide();

@@ -429,11 +429,15 @@ void HovPlayer::OnCardClicked(HovCard* card) {
             Board->SetStatusText("");
         return;
     }
-    if (PlaysLeft > 0) {
+    // With nothing left to take the show-bed turn numbers the hand even while a play is
+    // left: such a click is a placement.
+    if (PlaysLeft > 0 && Board->CountAvailableCards() > 0) {
+        // The numbers go before the take: the taken card carries none into the hand.
+        Board->NumberOfferedCards(false);
         HovCard* taken = Board->GetOfferedCard(n);
         if (taken == nullptr)
             return;
-        Board->NumberOfferedCards(false);
+        taken->SetSelectionNumber(-1);
         CardInFlight = taken;
         Board->MoveCardToHand(taken, SeatIndex, true);
         Board->AddMovingCard(taken);
@@ -446,6 +450,7 @@ void HovPlayer::OnCardClicked(HovCard* card) {
         HovCard* taken = TakeHandCard(n);
         if (taken == nullptr)
             return;
+        taken->SetSelectionNumber(-1);
         ClearHandNumbers();
         CardInFlight = taken;
         if (DiscardsLeft > 0)
@@ -695,8 +700,9 @@ bool HovPlayer::PlayChosenCards() {
             HovCard* card = TakeRowSlotCard(static_cast<int>(slot));
             if (card == nullptr)
                 continue;
+            // Not registered as moving: the score card hands each card over to deletion on
+            // arrival, and its expectation is what the next step waits for.
             Board->MoveCardToScoreCard(card, SeatIndex);
-            Board->AddMovingCard(card);
         }
         if (SetEarnsReward && gActiveLevel != nullptr &&
             gActiveLevel->GetProgress() >= gActiveLevel->GetBonusProgressThreshold()) {

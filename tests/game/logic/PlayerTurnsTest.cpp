@@ -198,6 +198,8 @@ TEST_F(TurnTest, AClickWhileACardFliesIsIgnored) {
     board.NumberOfferedCards(true);
     human.OnCardClicked(lower->GetCard(0));
     ASSERT_NE(human.CardInFlight, nullptr);
+    // The taken card carries no number into the hand.
+    EXPECT_EQ(human.CardInFlight->GetSelectionNumber(), -1);
     HovCard* second = lower->GetCard(1);
     human.OnCardClicked(second);
     EXPECT_EQ(lower->GetCard(1), second);
@@ -310,7 +312,17 @@ TEST_F(MoverTest, ARewardCappedByAnEmptyBonusStackAnnouncesNoCards) {
     EXPECT_EQ(human.RewardOwed, 0u);
     EXPECT_EQ(board.GetStatusText(),
               FormatText(247, FormatText(245, FormatText(423, human.GetDisplayName(true), 0))));
-    EXPECT_EQ(board.MovingCards.size(), 2u);
+    // The set's cards fly to the score card, which expects them; they are not the
+    // table's moves, since the score card hands them to deletion on arrival.
+    EXPECT_TRUE(board.MovingCards.empty());
+    EXPECT_TRUE(human.GetScoreCard()->HasPendingCards());
+    const std::vector<Tamo::Widget*> flying(board.Children().begin(), board.Children().end());
+    for (int i = 0; i < 500; ++i) {
+        for (Tamo::Widget* piece : flying)
+            piece->Update();
+    }
+    EXPECT_FALSE(human.GetScoreCard()->HasPendingCards());
+    EXPECT_EQ(human.GetScoreCard()->GetCounter(0, 2), 2u);
     EXPECT_EQ(human.SetCount, 0u);
     board.BonusStack = nullptr;
 }
@@ -368,6 +380,39 @@ TEST_F(ModeOneTest, TheMarkedSeatTakesTheTokenAndItsNextTurnTakesTheRows) {
         EXPECT_FALSE(seat.TakeTurn(true));
         EXPECT_EQ(seat.GetTurnState(), seat.IsHuman() ? 14 : 13);
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ShowBedTest : public TamoTest::TableTest {
+protected:
+    std::string LevelText() const override {
+        std::string text = TamoTest::kTestLevel;
+        text.replace(text.find("PlaysPerTurn=1"), 14,
+                     "PlaysPerTurn=1\nGameMode=2\nTurnParameter=1");
+        return text;
+    }
+};
+
+TEST_F(ShowBedTest, WithNothingToTakeAHandClickIsAPlacement) {
+    HovPlayer& human = Seat(0);
+    HovCardProject& project = AddProject();
+    GiveHand(0, {{0, 0, 0}});
+    human.TurnState = 20;
+    human.PlaysLeft = 1;
+    human.PlacementsLeft = 1;
+    EXPECT_FALSE(human.HumanTurnStep(false));
+    HovCard* card = human.GetHandCard(0);
+    ASSERT_EQ(card->GetSelectionNumber(), 0);
+    human.OnCardClicked(card);
+    EXPECT_EQ(human.CardInFlight, card);
+    EXPECT_EQ(human.GetHandCount(), 0);
+    for (int i = 0; i < 500 && !card->IsAtRest(); ++i)
+        card->Update();
+    EXPECT_EQ(project.GetCount(), 1);
+    EXPECT_EQ(card->GetOwner(), &human);
 }
 
 }  // namespace

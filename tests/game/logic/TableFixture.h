@@ -148,12 +148,11 @@ protected:
         for (int updates = 1; updates <= limit; ++updates) {
             const bool over = seat.TakeTurn(newTurn);
             newTurn = false;
-            const std::vector<HovCard*> cards = board.MovingCards;
-            for (HovCard* card : cards)
-                card->Update();
-            const std::vector<HovBonusCard*> bonusCards = board.MovingBonusCards;
-            for (HovBonusCard* card : bonusCards)
-                card->Update();
+            // What flies over the table is the table's child, as in the game.
+            const std::vector<Tamo::Widget*> flying(board.Children().begin(),
+                                                    board.Children().end());
+            for (Tamo::Widget* piece : flying)
+                piece->Update();
             for (auto& card : scoreCards)
                 card->Update();
             board.ProcessArrivedCards();
