@@ -178,8 +178,9 @@ bool HovPlayer::ResolveScoreCardEvent() {
     }
     HovPlayer* target = Board->GetPlayer(AttackTarget);
     if (HovBonusCard* event = Board->TakeEventCard()) {
+        // Not one of the table's moves: the score card hands the card to deletion on
+        // arrival, and its shake is what the next step waits for.
         Board->MoveBonusCardToScoreCard(event, AttackTarget, AttackCategory);
-        Board->AddMovingBonusCard(event);
     }
     Board->SetDelay(Scaled(250.0f));
     Board->SetStatusText(
