@@ -53,6 +53,20 @@ add_custom_target(tamo_bench_music_data
 tamo_benchmark(bench_music SOURCES bench_music.cpp LIBS tamo_sound tamo_music_decoders)
 add_dependencies(bench_music tamo_bench_music_data tamo_bass_module)
 target_compile_definitions(bench_music PRIVATE TAMO_BENCH_MUSIC="${music_bench}")
+# The results burst and a tip over the table, against one full-screen picture; the
+# screens' fake host brings the generated fonts and the repository's texts.
+tamo_benchmark(bench_screens SOURCES bench_screens.cpp LIBS tamo_game_screens)
+add_dependencies(bench_screens tamo_game_fonts)
+target_compile_definitions(bench_screens PRIVATE
+    TAMO_ASSET_DIR="${TAMO_ASSET_DIR}"
+    TAMO_REPOSITORY_DIR="${CMAKE_SOURCE_DIR}")
+# The levels and awards repaints, with the generated pictures and fonts and the
+# repository's texts and level files.
+tamo_benchmark(bench_menus SOURCES bench_menus.cpp LIBS tamo_game_app)
+add_dependencies(bench_menus tamo_game_fonts tamo_main_archive tamo_data_archive)
+target_compile_definitions(bench_menus PRIVATE
+    TAMO_ASSET_DIR="${TAMO_ASSET_DIR}"
+    TAMO_REPOSITORY_DIR="${CMAKE_SOURCE_DIR}")
 # The card table's mid-game frame against one 800 x 600 picture copy.
 tamo_benchmark(bench_board SOURCES bench_board.cpp LIBS tamo_game_logic)
 # The computer's search, one update against one 800 x 600 image draw.

@@ -9,6 +9,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageHost.h"
+#include "framework/graphics/pixels/MemoryImageRows.h"
 
 namespace Tamo {
 
@@ -151,6 +152,7 @@ void MemoryImage::ReleasePixels() {
         if (!textureData)
             return;
         bits.reset();
+        DropWhiteAddends();
         colorIndices.reset();
         palette.reset();
         return;
@@ -160,6 +162,7 @@ void MemoryImage::ReleasePixels() {
     const DisplayPixelFormat* format = host ? host->DisplayFormat() : nullptr;
     NativePremultipliedCopy(format ? *format : DefaultDisplayFormat());
     bits.reset();
+    DropWhiteAddends();
     if (textureData) {
         colorIndices.reset();
         palette.reset();
@@ -172,6 +175,7 @@ void MemoryImage::DropSoftwareTables() {
     nativeCopy.reset();
     additiveRunTable.reset();
     alphaRunTable.reset();
+    DropWhiteAddends();
 }
 
 void MemoryImage::DropTextures() {
@@ -197,6 +201,36 @@ void MemoryImage::MarkPixelsChanged() {
     nativeCopy.reset();
     alphaRunTable.reset();
     additiveRunTable.reset();
+    DropWhiteAddends();
+}
+
+const uint32_t* MemoryImage::WhiteAddends() {
+    if (!bits || palette)
+        return nullptr;
+    if (whiteAddends && whiteAddendsChange == changeCounter && whiteAddendsBits == bits.get())
+        return whiteAddends.get();
+    if (whiteAddendsChange != changeCounter || whiteAddendsBits != bits.get()) {
+        DropWhiteAddends();
+        whiteAddendsChange = changeCounter;
+        whiteAddendsBits = bits.get();
+        return nullptr;
+    }
+    // The terms are what a white additive draw with alpha adds onto zero, made by
+    // that very routine, so that adding them later gives the same words.
+    const size_t n = PixelCount(width, height);
+    whiteAddends = std::make_unique<uint32_t[]>(std::max<size_t>(n, 1));  // zeroed
+    if (n) {
+        const PixelRows::Block all{whiteAddends.get(), width, width, height};
+        PixelRows::DrawAdditive(all, {bits.get(), nullptr, nullptr, width},
+                                {true, true, 255, 255, 255}, BuiltInSaturationTable());
+    }
+    return whiteAddends.get();
+}
+
+void MemoryImage::DropWhiteAddends() {
+    whiteAddends.reset();
+    whiteAddendsChange = -1;
+    whiteAddendsBits = nullptr;
 }
 
 void MemoryImage::ScanAlphaFlags() {
@@ -230,6 +264,7 @@ void MemoryImage::DropNativeCopy() {
         PixelData();
     nativeCopy.reset();
     additiveRunTable.reset();
+    DropWhiteAddends();
 }
 
 void MemoryImage::ClearPixels() {
@@ -277,6 +312,7 @@ uint32_t* MemoryImage::PixelData() {
     if (bits)
         return bits.get();
     size_t n = PixelCount(width, height);
+    DropWhiteAddends();
     bits = std::make_unique<uint32_t[]>(n + 1);  // zeroed
     bits[n] = kPixelGuardWord;
     if (palette && colorIndices) {
@@ -318,6 +354,7 @@ bool MemoryImage::ConvertToPalette() {
     palette = std::make_unique<uint32_t[]>(256);
     if (BuildExactPalette(words, colorIndices.get(), width, height, palette.get())) {
         bits.reset();
+        DropWhiteAddends();
         nativeCopy.reset();
         paletteWish = true;
         return true;

@@ -100,6 +100,15 @@ public:
     static void DrawImageStretchedFiltered(MemoryImage* dest, MemoryImage* source,
                                            const Rect& clipped, const RectD& sourceRect);
 
+    // The additive terms of a white draw of this image with its alpha, one word a
+    // pixel ((c * a) >> 8 per channel, alpha byte zero), for the vector forms to
+    // add with one saturating step. Made on the second such draw of unchanged
+    // pixels (a picture drawn once after each change gains nothing from a copy), so
+    // null on the first; dropped with the other derived forms whenever the pixels
+    // change or are let go.
+    const uint32_t* WhiteAddends();
+    void DropWhiteAddends();
+
     ImageHost* Host() const { return host; }
     const uint8_t* SaturationTable() const;
     bool HasPalette() const { return palette != nullptr; }
@@ -131,6 +140,11 @@ public:
 
 private:
     ImageHost* host = nullptr;
+    std::unique_ptr<uint32_t[]> whiteAddends;
+    // The change count and pixel words the white addends were asked for or made
+    // from: a second request on the same pixels makes them.
+    int whiteAddendsChange = -1;
+    const uint32_t* whiteAddendsBits = nullptr;
 };
 
 // Collects the distinct words in the order they first appear: palette entry k is the

@@ -153,6 +153,7 @@ void MemoryImage::DrawImageAdditive(MemoryImage* source, int x, int y, const Rec
     }
     if (!source->palette)
         source->PixelData();
+    const int sw = source->width;
     const uint8_t* sat = SaturationTable();
     const uint32_t ca = U8(c.alpha);
     const PixelRows::AddTerms terms{c.IsWhite(), source->hasAlpha, (ca * U8(c.red)) / 255,
@@ -160,8 +161,18 @@ void MemoryImage::DrawImageAdditive(MemoryImage* source, int x, int y, const Rec
     PixelRows::PixelPath path = PlainDrawPath(this, source);
     if (path != PixelRows::PixelPath::Scalar && !PixelRows::IsPlainSaturation(sat))
         path = PixelRows::PixelPath::Scalar;
-    PixelRows::DrawAdditive({dst + At(x, y, width), width, rect.width, rect.height},
-                            SourceRows(*source, rect), terms, sat, path);
+    const PixelRows::Block block{dst + At(x, y, width), width, rect.width, rect.height};
+    if (path != PixelRows::PixelPath::Scalar && terms.white && terms.sourceAlpha) {
+        // A picture drawn again unchanged adds its terms made once: the draw is then
+        // one saturating add a group, as the terms are what the rule adds anyway.
+        if (const uint32_t* addends = source->WhiteAddends()) {
+            PixelRows::DrawAdditive(block, {addends + At(rect.x, rect.y, sw), nullptr, nullptr, sw},
+                                    {true, false, 255, 255, 255}, sat, path);
+            MarkPixelsChanged();
+            return;
+        }
+    }
+    PixelRows::DrawAdditive(block, SourceRows(*source, rect), terms, sat, path);
     MarkPixelsChanged();
 }
 

@@ -169,9 +169,14 @@ void MaskBytes(uint8_t* bytes, std::size_t size) {
 void MaskCopy(uint8_t* to, const uint8_t* from, std::size_t size) {
     std::size_t i = 0;
 #if defined(__SSE2__)
+    // The loads are aligned after the first few bytes: loads that straddle cache
+    // lines cost more than stores that do (a mapped archive's body starts 8 bytes
+    // into its page).
+    for (; i < size && (reinterpret_cast<uintptr_t>(from + i) & 15) != 0; ++i)
+        to[i] = from[i] ^ kByteMask;
     const __m128i mask = _mm_set1_epi8(static_cast<char>(kByteMask));
     for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(from + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_xor_si128(v, mask));
     }
 #endif

@@ -232,7 +232,7 @@ ArchiveFileHandle* PakInterface::OpenEntry(const std::string& path) {
     const ArchiveEntry& entry = found->second;
     auto* handle = new ArchiveFileHandle;
     handle->entry = &found->second;
-    handle->data = entry.mapping ? entry.mapping->archiveBytes.get() : nullptr;
+    handle->data = entry.mapping ? entry.mapping->archiveBytes : nullptr;
     handle->start = entry.start;
     handle->size = handle->data ? entry.size : 0;
     return handle;
@@ -475,38 +475,28 @@ std::string UpperCased(const std::string& text) {
 }
 
 // The archive file's signature checked and its body read into one block, unscrambled.
-std::unique_ptr<uint8_t[]> ReadArchiveBody(const std::string& path, std::size_t& bodySize) {
-    std::FILE* file = Platform::Files::Open(path, "rb");
-    if (!file)
+// The archive file in memory with its body unscrambled in place, or null when it
+// cannot be read or is no archive. The file is mapped rather than read, so that its
+// bytes are copied once, from the page cache into the pages the body is
+// unscrambled in, a piece at a time while each piece is in the cache.
+std::unique_ptr<Platform::Files::FileBytes> ReadArchiveFile(const std::string& path) {
+    auto file = std::make_unique<Platform::Files::FileBytes>();
+    if (!file->Open(path))
         return nullptr;
-    std::unique_ptr<uint8_t[]> body;
-    uint8_t signature[ArchiveFormat::kSignatureSize];
-    long fileSize = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0)
-        fileSize = std::ftell(file);
-    bool ok = fileSize >= long(ArchiveFormat::kSignatureSize) &&
-              uint64_t(fileSize) - ArchiveFormat::kSignatureSize <= ArchiveFormat::kMaxBodySize &&
-              std::fseek(file, 0, SEEK_SET) == 0 &&
-              std::fread(signature, 1, sizeof signature, file) == sizeof signature &&
-              ArchiveFormat::HasSignature(signature, sizeof signature);
-    if (ok) {
-        bodySize = std::size_t(fileSize) - ArchiveFormat::kSignatureSize;
-        // Left uninitialised: every byte is read over at once. Each piece is
-        // unscrambled as soon as it is read, while it is still in the cache.
-        body.reset(new (std::nothrow) uint8_t[bodySize == 0 ? 1 : bodySize]);
-        constexpr std::size_t kPiece = 64 * ArchiveFormat::kPageSize;
-        ok = body != nullptr;
-        for (std::size_t at = 0; ok && at < bodySize; at += kPiece) {
-            const std::size_t n = std::min(kPiece, bodySize - at);
-            ok = std::fread(body.get() + at, 1, n, file) == n;
-            if (ok)
-                ArchiveFormat::UnscrambleRange(body.get(), at, at + n);
-        }
+    const std::size_t fileSize = file->Size();
+    if (fileSize < ArchiveFormat::kSignatureSize ||
+        fileSize - ArchiveFormat::kSignatureSize > ArchiveFormat::kMaxBodySize ||
+        !ArchiveFormat::HasSignature(file->Data(), ArchiveFormat::kSignatureSize))
+        return nullptr;
+    const std::size_t bodySize = fileSize - ArchiveFormat::kSignatureSize;
+    uint8_t* body = file->Data() + ArchiveFormat::kSignatureSize;
+    constexpr std::size_t kPiece = 64 * ArchiveFormat::kPageSize;
+    for (std::size_t at = 0; at < bodySize; at += kPiece) {
+        const std::size_t n = std::min(kPiece, bodySize - at);
+        file->PrepareToChange(ArchiveFormat::kSignatureSize + at, n);
+        ArchiveFormat::UnscrambleRange(body, at, at + n);
     }
-    std::fclose(file);
-    if (!ok)
-        return nullptr;
-    return body;
+    return file;
 }
 
 template <typename T>
@@ -554,10 +544,10 @@ bool ReadDirectory(PakInterface& pak, ArchiveFileHandle* handle,
 }  // namespace
 
 bool PakInterface::AddArchive(const std::string& path) {
-    std::size_t bodySize = 0;
-    std::unique_ptr<uint8_t[]> body = ReadArchiveBody(path, bodySize);
-    if (!body)
+    std::unique_ptr<Platform::Files::FileBytes> file = ReadArchiveFile(path);
+    if (!file)
         return false;
+    const std::size_t bodySize = file->Size() - ArchiveFormat::kSignatureSize;
 
     // The own entry goes in first so that the directory is read through Open, the
     // same path every reader takes.
@@ -568,8 +558,9 @@ bool PakInterface::AddArchive(const std::string& path) {
         ArchiveFileMapping& mapping = archiveList.emplace_back();
         owner = &mapping;
         mapping.path = path;
-        mapping.archiveBytes = std::move(body);
+        mapping.archiveBytes = file->Data() + ArchiveFormat::kSignatureSize;
         mapping.archiveSize = bodySize;
+        mapping.file = std::move(file);
         ArchiveEntry own;
         own.mapping = &mapping;
         own.name = path;
@@ -604,7 +595,7 @@ bool PakInterface::AddArchive(const std::string& path) {
 
     // The handle must have read this archive's body, not an entry of the same name
     // that another thread entered meanwhile.
-    if (data != owner->archiveBytes.get())
+    if (data != owner->archiveBytes)
         return false;
 
     // Keys and entries are made off the lock; the merge only moves them in.

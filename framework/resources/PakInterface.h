@@ -17,14 +17,17 @@
 
 namespace Tamo {
 
-// One archive added to the interface. The file is read into memory once and
-// unscrambled there; entries read from that block until the process ends.
+// One archive added to the interface. The file is brought into memory once (a
+// private mapping, or a read where it cannot be mapped) and unscrambled there;
+// entries read from that block until the process ends.
 struct ArchiveFileMapping {
     // The path as passed to AddArchive.
     std::string path;
-    // The unscrambled body (still masked); entries' starts are offsets into it.
-    // Never reallocated once entered, so handles may keep pointers into it.
-    std::unique_ptr<uint8_t[]> archiveBytes;
+    // The archive file in memory: its signature, then the body.
+    std::unique_ptr<Platform::Files::FileBytes> file;
+    // The unscrambled body (still masked) inside file; entries' starts are offsets
+    // into it. Never moved once entered, so handles may keep pointers into it.
+    const uint8_t* archiveBytes = nullptr;
     std::size_t archiveSize = 0;
 };
 

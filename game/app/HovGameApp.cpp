@@ -685,6 +685,37 @@ bool HovGameApp::ShowResultsScreen(bool show) {
                                      [this] { return new HovResultsScreen(this, board); });
 }
 
+Tamo::Widget* HovGameApp::ScreenBeneathTips(bool inGame, bool& clearsDim) const {
+    struct Beneath {
+        Tamo::Widget* screen;
+        bool game;
+        bool clears;
+    };
+    const Beneath order[] = {
+        {optionsScreen, false, true}, {deleteScreen, false, false}, {menuScreen, true, false},
+        {quitScreen, true, false},    {board, true, true},          {playerScreen, false, true},
+        {levelsScreen, false, true},  {awardsScreen, false, true},
+    };
+    for (const Beneath& each : order) {
+        if (each.screen == nullptr)
+            continue;
+        if (each.game != inGame)
+            return nullptr;
+        clearsDim = each.clears;
+        return each.screen;
+    }
+    return nullptr;
+}
+
+Tamo::Widget* HovGameApp::ToolTipScreenBeneathTips() const {
+    for (Tamo::Widget* screen :
+         {static_cast<Tamo::Widget*>(optionsScreen), static_cast<Tamo::Widget*>(board),
+          static_cast<Tamo::Widget*>(levelsScreen), static_cast<Tamo::Widget*>(awardsScreen)})
+        if (screen != nullptr)
+            return screen;
+    return nullptr;
+}
+
 void HovGameApp::LeaveResults() {
     if (board != nullptr && board->GetPendingAwardCount() > 0 && ShowNewAwardScreen(true, 0))
         return;

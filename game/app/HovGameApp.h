@@ -95,11 +95,12 @@ public:
     double LoadingProgress() override { return GetLoadingProgress(); }
     bool IsShutdownRequested() const override { return shutdownRequested; }
     void LeaveResults() override;
+    Tamo::Widget* ScreenBeneathTips(bool inGame, bool& clearsDim) const override;
+    Tamo::Widget* ToolTipScreenBeneathTips() const override;
     void ShutDownApplication() override { Shutdown(); }
     Tamo::Image* GetTablePicture(int textNumber) const override;
     Tamo::ImageFont* GetButtonLabelFont() const override { return buttonLabelFont; }
-    int DrawingAreaWidth() const override { return width; }
-    int DrawingAreaHeight() const override { return height; }
+    std::string GetVersionText() const override { return productVersion; }
     void WriteSettings() override { SaveSettings(); }
     double GetMusicVolumeSetting() const override { return musicVolume; }
     double GetSfxVolumeSetting() const override { return sfxVolume; }

@@ -23,17 +23,7 @@ bool HovMusic::ReadMusicList(Tamo::ArchiveFileHandle* file, const std::string& f
         result = false;
     };
     MusicTrack* described = nullptr;
-    int lineNumber = 0;
-    std::string line;
-    while (HovText::ReadDataLine(file, lineNumber, line)) {
-        if (line.empty())
-            continue;
-        std::string key;
-        std::string value;
-        if (!HovText::SplitDataLine(line, key, value)) {
-            wrong(lineNumber);
-            continue;
-        }
+    auto entry = [&](int lineNumber, const std::string& key, const std::string& value) {
         auto is = [&](int text) { return HovText::IsKeyPrefix(key, GetString(text)); };
         if (is(HovTexts::kMusicFileKey)) {
             MusicTrack track;
@@ -53,7 +43,7 @@ bool HovMusic::ReadMusicList(Tamo::ArchiveFileHandle* file, const std::string& f
             int slot = std::atoi(value.c_str());
             if (slot != 0 && slot != 1) {
                 wrong(lineNumber);
-                continue;
+                return;
             }
             fixed[slot] = *described;
             listed.pop_back();
@@ -61,7 +51,8 @@ bool HovMusic::ReadMusicList(Tamo::ArchiveFileHandle* file, const std::string& f
         } else {
             wrong(lineNumber);
         }
-    }
+    };
+    HovText::ReadDataEntries(file, entry, wrong);
     // The playlist holds one order of at most 30 tracks.
     while (ListedCount() > kPlaylistSize) {
         wrong(listed[kPlaylistSize].line);

@@ -146,7 +146,7 @@ void HovBoard::FreeResources() {
 void HovBoard::CenterOnScreen() {
     const int w = TablePicture != nullptr ? TablePicture->width : 800;
     const int h = TablePicture != nullptr ? TablePicture->height : 600;
-    const int areaWidth = App != nullptr ? App->DrawingAreaWidth() : w;
+    const int areaWidth = App != nullptr ? App->GetDrawingAreaSize().x : w;
     SetBounds((areaWidth - w) / 2, 0, w, h);
 }
 

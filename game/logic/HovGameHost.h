@@ -79,7 +79,6 @@ public:
     // Asks the running game's tips for a repaint (the paused table keeps its tip
     // overlay drawn); nothing without them.
     virtual void InvalidateGameTutorial() = 0;
-    virtual int DrawingAreaWidth() const = 0;
     // Picture `textNumber` of the game's picture table (the button sets are 43..46).
     virtual Tamo::Image* GetTablePicture(int textNumber) const = 0;
     // The font of every game button's label.

@@ -1,6 +1,9 @@
 #include "game/logic/HovGlobals.h"
 
 #include <algorithm>
+#include <cassert>
+
+#include "framework/widgets/Widget.h"
 
 int PauseCounter = 0;
 
@@ -19,4 +22,14 @@ HovLevel* gActiveLevel = nullptr;
 
 uint8_t TipShownFlags[kTipTriggerCount] = {};
 
+void ShowTip(int trigger, Tamo::Widget* tutorial) {
+    assert(IsTipNumber(trigger));
+    if (!IsTipNumber(trigger) || TipShownFlags[trigger] != 0)
+        return;
+    TipShownFlags[trigger] = 1;
+    if (tutorial != nullptr)
+        tutorial->Update();
+}
+
 int LevelTabPulse = 0;
+int LevelTabPulseStep = -1;

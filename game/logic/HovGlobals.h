@@ -5,6 +5,10 @@
 
 class HovLevel;
 
+namespace Tamo {
+class Widget;
+}  // namespace Tamo
+
 // Reasons the game widgets must stand still: open pause screens, a shown tip, the
 // application without activity. Every game widget's Update does nothing above 0.
 extern int PauseCounter;
@@ -24,6 +28,16 @@ extern HovLevel* gActiveLevel;
 // One flag per tip trigger: shown during this run.
 inline constexpr int kTipTriggerCount = 200;
 extern uint8_t TipShownFlags[kTipTriggerCount];
+// Fires trigger N: nothing when it fired already in this run; otherwise its flag is
+// set and the tutorial (when given) runs its Update at once, so the tip can show in
+// the same update. Numbers outside 0..199 are ignored.
+void ShowTip(int trigger, Tamo::Widget* tutorial);
+// Whether a tip number (a trigger or a tip id) indexes the flags.
+inline bool IsTipNumber(int n) {
+    return n >= 0 && n < kTipTriggerCount;
+}
 
-// The levels screen's pulse (0..255) that the level tabs read.
+// The levels screen's pulse (0..255) that the level tabs read, and its direction
+// (+1 or -1).
 extern int LevelTabPulse;
+extern int LevelTabPulseStep;

@@ -16,10 +16,16 @@ extern Tamo::Image* portraits[kPortraitCount];
 // The completion trophies (index 2 (k - 1) + opponent group), filled by the awards
 // loader.
 extern Tamo::Image* trophies[kTrophyCount];
+// The seats' name plate, filled by the seat loader.
+extern Tamo::Image* namePlate;
 // The seats' name font: profile names are trimmed to 62 pixels in it once it exists.
 extern Tamo::ImageFont* seatNameFont;
 
+// The portraits in the small size the options screen's profile line shows.
+extern Tamo::Image* smallPortraits[kPortraitCount];
+
 Tamo::Image* Portrait(int index);
 Tamo::Image* Trophy(int index);
+Tamo::Image* SmallPortrait(int index);
 
 }  // namespace HovLookups

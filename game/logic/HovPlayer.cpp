@@ -111,6 +111,8 @@ bool HovPlayer::LoadResources(HovGameHost* app) {
     NamePlatePicture = load(FormatText(kNamePlateFile, folder));
     if (NamePlatePicture != nullptr)
         NamePlatePicture->ConvertToPalette();
+    // The levels screen draws its player's name on the plate too.
+    HovLookups::namePlate = NamePlatePicture;
     return result;
 }
 
@@ -123,6 +125,7 @@ void HovPlayer::FreeResources() {
     }
     delete NamePlatePicture;
     NamePlatePicture = nullptr;
+    HovLookups::namePlate = nullptr;
     NameFont = nullptr;
     HovLookups::seatNameFont = nullptr;
 }

@@ -2,6 +2,7 @@
 // One player: name, portrait, opponent choice, settings, the records of the ten
 // levels and the tips seen. The same object is the player's entry on the profiles
 // list, so it is a widget.
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -73,8 +74,17 @@ public:
     void SetWinStreak(int level, int value) { winStreak[level] = value; }
     int GetGamesPlayed(int level) const { return gamesPlayed[level]; }
     void SetGamesPlayed(int level, int value) { gamesPlayed[level] = value; }
-    bool IsTipSeen(int tip) const { return tipsSeen[tip] != 0; }
-    void SetTipSeen(int tip, bool seen) { tipsSeen[tip] = seen ? 1 : 0; }
+    // Tip numbers come from the tip files: one outside 0..199 reads unseen and is
+    // never stored.
+    bool IsTipSeen(int tip) const {
+        assert(tip >= 0 && tip < kTipCount);
+        return tip >= 0 && tip < kTipCount && tipsSeen[tip] != 0;
+    }
+    void SetTipSeen(int tip, bool seen) {
+        assert(tip >= 0 && tip < kTipCount);
+        if (tip >= 0 && tip < kTipCount)
+            tipsSeen[tip] = seen ? 1 : 0;
+    }
 
     // The list the entry reports to; null off the profiles screen.
     void SetList(HovProfileList* value) { list = value; }

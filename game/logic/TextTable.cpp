@@ -72,6 +72,29 @@ bool ReadDataLine(Tamo::ArchiveFileHandle* file, int& lineNumber, std::string& l
     return true;
 }
 
+int ReadDataEntries(Tamo::ArchiveFileHandle* file,
+                    const std::function<void(int, const std::string&, const std::string&)>& entry,
+                    const std::function<void(int)>& bad) {
+    int lineNumber = 0;
+    int last = 0;
+    std::string line;
+    while (ReadDataLine(file, lineNumber, line)) {
+        // The read that finds the end after a last line feed is no line.
+        if (line.empty() && Tamo::gPakInterface->AtEnd(file))
+            break;
+        last = lineNumber;
+        if (line.empty())
+            continue;
+        std::string key;
+        std::string value;
+        if (SplitDataLine(line, key, value))
+            entry(lineNumber, key, value);
+        else
+            bad(lineNumber);
+    }
+    return last;
+}
+
 bool SplitDataLine(const std::string& line, std::string& key, std::string& value) {
     const std::string separator = GetString(HovTexts::kSeparator);
     std::size_t at = separator.empty() ? std::string::npos : line.find(separator);

@@ -1,6 +1,7 @@
 #pragma once
 // The game's numbered texts: 560 entries, the first 240 carried by the program,
 // 240-242 from the startup text file, 243-559 from the main text file.
+#include <functional>
 #include <string>
 
 namespace Tamo {
@@ -41,6 +42,12 @@ bool LoadMainTexts(HovGameHost& host);
 // it; false at the end of the file. `line` is cut at its line feed, and empty for a
 // line to skip (nothing read, an empty line or a '#' comment).
 bool ReadDataLine(Tamo::ArchiveFileHandle* file, int& lineNumber, std::string& line);
+// Reads the file to its end: `entry` (line number, key, value) for every key/value
+// line, `bad` (line number) for a line without a separator; skipped lines call
+// neither. Returns the number of the last line read.
+int ReadDataEntries(Tamo::ArchiveFileHandle* file,
+                    const std::function<void(int, const std::string&, const std::string&)>& entry,
+                    const std::function<void(int)>& bad);
 // Splits at the first separator (text 0): the key before it, the value from one
 // character after where it begins. False without a separator.
 bool SplitDataLine(const std::string& line, std::string& key, std::string& value);

@@ -12,27 +12,20 @@
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovClassPicture.h"
+#include "game/screens/HovLevelProgress.h"
 #include "game/screens/HovScreenParts.h"
 #include "game/widgets/HovAwardPictures.h"
 
 namespace {
 
-constexpr int kBackdropFormat = 109;
-constexpr int kMenusFolder = 110;
 constexpr int kAwardsFolder = 167;
-constexpr int kPageFormat = 168;
 constexpr int kEarnedPipFormat = 170;
 constexpr int kOpenPipFormat = 171;
 constexpr int kAwardIconFormat = 173;
 constexpr int kMissingIconFormat = 174;
 constexpr int kTrophyFormat = 177;
 constexpr int kSmallTrophyFormat = 178;
-constexpr int kRowFont = 28;
-constexpr int kTitleFont = 30;
 
-constexpr int kCloseLabel = 275;
-constexpr int kFirstPagesLabel = 276;
-constexpr int kLastPagesLabel = 277;
 constexpr int kFirstTrophyName = 278;
 constexpr int kProfileLine = 282;
 constexpr int kLevelLine = 283;
@@ -43,18 +36,13 @@ constexpr int kBestScore = 287;
 constexpr int kWidestWin = 288;
 constexpr int kYou = 397;
 constexpr int kCountWords = 472;
-constexpr int kStarWords = 479;
-constexpr int kStarsToOpen = 487;      // 488 for more than one
-constexpr int kStarsToComplete = 489;  // 490 for more than one
-constexpr int kAllBedsAward = 491;     // 492 earned
-constexpr int kScoreAward = 493;       // 494 earned
-constexpr int kSetsAward = 495;        // 496 earned
-constexpr int kStreakAward = 497;      // 498, 499 with a streak of 1, 2
+constexpr int kAllBedsAward = 491;  // 492 earned
+constexpr int kScoreAward = 493;    // 494 earned
+constexpr int kSetsAward = 495;     // 496 earned
+constexpr int kStreakAward = 497;   // 498, 499 with a streak of 1, 2
 constexpr int kStreakAwardWon = 500;
 constexpr int kFirstTrophyTip = 557;
 constexpr int kHeading = 1;
-
-constexpr int kButtonTop = 490;
 
 // LevelFlags bits.
 constexpr int kPlayed = 1;
@@ -85,9 +73,13 @@ void DrawTwice(Tamo::Graphics& g, const std::string& text, int x, int y) {
 
 }  // namespace
 
+// Page pictures "awards\page1" and 2; fonts 28 (rows) and 30 (titles); labels.
+constexpr HovPagedScreen::Texts kAwardsTexts{kAwardsFolder, 168, {28, 30}, 275, 276, 277};
+
 HovAwardsScreen::HovAwardsScreen(int startPage, HovScreenHost* screenHost)
-    : HovToolTipScreen(screenHost), host(screenHost), page(startPage) {
+    : HovPagedScreen(screenHost, kAwardsTexts) {
     depthOrder = 2;
+    page = startPage;
     if (page < 0)
         page = SpreadProgress() / kRowsPerPage;
     page = std::clamp(page, 0, kPageCount - 1);
@@ -134,82 +126,27 @@ void HovAwardsScreen::FreeClassResources() {
 }
 
 int HovAwardsScreen::SpreadProgress() {
-    int rest = gCurrentProfile != nullptr ? gCurrentProfile->GetProgress() : 0;
-    int reached = -1;
-    for (int i = 0; i < HovLevel::kLevelCount; ++i) {
-        HovLevel* level = HovLevel::GetLevel(i);
-        if (level == nullptr)
-            continue;
-        // Tested before the minimum: a level its predecessors exactly fill is open.
-        level->SetProgress(rest < 0 ? -1 : std::min(rest, level->GetCapacity()));
-        rest -= level->GetCapacity();
-        if (rest < 0 && reached == -1)
-            reached = i;
-    }
-    return reached == -1 ? HovLevel::kLevelCount - 1 : reached;
-}
-
-// ---- Instance resources ----
-
-bool HovAwardsScreen::LoadResources() {
-    rowFont = host->GetFont(kRowFont);
-    titleFont = host->GetFont(kTitleFont);
-    bool good = rowFont != nullptr && titleFont != nullptr;
-    const std::string folder = GetString(kAwardsFolder);
-    for (int i = 0; i < kPageCount; ++i)
-        good = HovScreenParts::LoadPictureOnce(*host, pagePictures[i],
-                                               FormatText(kPageFormat, folder, i + 1)) &&
-               good;
-    good = HovScreenParts::LoadPictureOnce(*host, background,
-                                           FormatText(kBackdropFormat, GetString(kMenusFolder))) &&
-           good;
-    return good;
-}
-
-void HovAwardsScreen::FreeResources() {
-    rowFont = titleFont = nullptr;
-    for (auto& picture : pagePictures)
-        picture.reset();
-    background.reset();
+    return SpreadLevelProgress();
 }
 
 bool HovAwardsScreen::Init() {
     if (!LoadResources())
         return false;
-    CenterOnBackground(background.get());
-    SetToolTipBounds(width, 0);
-    HovScreenParts::MakePageButtons(*host, this, GetString(kCloseLabel), kButtonTop, closeButton,
-                                    pageButton);
-    AddChild(closeButton);
-    AddChild(pageButton);
+    SetUpPage();
     SetPageButtonLabel();
     RenderPageSnapshot();
     return true;
 }
 
 void HovAwardsScreen::Shutdown() {
-    RemoveAllChildren(false, false);
-    HovScreenParts::ReleaseButtons(host, {&closeButton, &pageButton});
-    snapshot.Free();
-    FreeResources();
-}
-
-void HovAwardsScreen::SetPageButtonLabel() {
-    if (pageButton == nullptr)
-        return;
-    pageButton->label = GetString(page == 0 ? kLastPagesLabel : kFirstPagesLabel);
-    pageButton->Invalidate();
-}
-
-void HovAwardsScreen::RenderPageSnapshot() {
-    snapshot.Render(*host, *this, background.get(), pagePictures[page].get());
+    ShutDownPage();
 }
 
 int HovAwardsScreen::MeasureProfileLine() const {
-    if (gCurrentProfile == nullptr || titleFont == nullptr)
+    if (gCurrentProfile == nullptr || TitleFont() == nullptr)
         return 0;
-    return titleFont->StringWidth(FormatText(kProfileLine, gCurrentProfile->GetName(),
-                                             gCurrentProfile->GetOpponentGroupText()));
+    return TitleFont()->StringWidth(FormatText(kProfileLine, gCurrentProfile->GetName(),
+                                               gCurrentProfile->GetOpponentGroupText()));
 }
 
 // ---- Events ----
@@ -235,16 +172,7 @@ void HovAwardsScreen::ButtonClick(int id) {
 // ---- Drawing ----
 
 void HovAwardsScreen::Draw(Tamo::Graphics& g) {
-    if (!snapshot.IsRendering()) {
-        QueueToolTip(kToolTipPriority);
-        if (snapshot.IsValid()) {
-            g.DrawImage(snapshot.GetPicture(), 0, 0);
-            return;
-        }
-        DrawPicture(g, background.get(), 0, 0);
-        DrawPicture(g, pagePictures[page].get(), 0, 0);
-    }
-    if (gCurrentProfile == nullptr)
+    if (DrawPageBackground(g) || gCurrentProfile == nullptr)
         return;
     g.SetColor(Tamo::Color(255, 255, 255));
     DrawProfileBlock(g);
@@ -270,10 +198,10 @@ void HovAwardsScreen::DrawProfileBlock(Tamo::Graphics& g) const {
         g.DrawImage(portrait, x, 116 - portrait->Height());
         x += portrait->Width() + 5;
     }
-    if (titleFont != nullptr) {
-        g.SetFont(titleFont);
+    if (TitleFont() != nullptr) {
+        g.SetFont(TitleFont());
         g.DrawString(FormatText(kProfileLine, profile.GetName(), profile.GetOpponentGroupText()), x,
-                     94 + titleFont->Ascent());
+                     94 + TitleFont()->Ascent());
     }
 }
 
@@ -286,17 +214,17 @@ void HovAwardsScreen::DrawRow(Tamo::Graphics& g, int row) const {
     const int y = kRowTop + kRowStep * row;
     g.DrawRect(102, y - 10, 592, 70);
 
-    if (titleFont != nullptr) {
-        g.SetFont(titleFont);
+    if (TitleFont() != nullptr) {
+        g.SetFont(TitleFont());
         const std::string title = level->IsLocked()
                                       ? FormatText(kLockedLevelLine, L + 1)
                                       : FormatText(kLevelLine, L + 1, level->GetName());
-        g.DrawString(title, 112, y - 7 + titleFont->Ascent());
+        g.DrawString(title, 112, y - 7 + TitleFont()->Ascent());
     }
     const int flags = profile.GetLevelFlags(L);
-    if (rowFont != nullptr) {
-        g.SetFont(rowFont);
-        const int a = rowFont->Ascent();
+    if (RowFont() != nullptr) {
+        g.SetFont(RowFont());
+        const int a = RowFont()->Ascent();
         if ((flags & kPlayed) == 0) {
             DrawTwice(g, GetString(kNotPlayed), 127, y + 16 + a);
         } else {
@@ -309,15 +237,7 @@ void HovAwardsScreen::DrawRow(Tamo::Graphics& g, int row) const {
         }
     }
 
-    const int capacity = level->GetCapacity();
-    const int progress = level->GetProgress();
-    int x = 412 - 15 * capacity;
-    for (int i = 0; i < capacity; ++i, x += 30) {
-        if (i < progress)
-            DrawPicture(g, HovAwardPictures::EarnedPip, x, y + 6);
-        else
-            DrawPicture(g, HovAwardPictures::OpenPip, x - 2, y + 4);
-    }
+    DrawLevelPips(g, *level, 412, y + 6);
 
     for (int award = 0; award < HovAwardPictures::kAwardIconCount; ++award) {
         if ((flags & kAwardBits[award]) != 0) {
@@ -366,12 +286,7 @@ bool HovAwardsScreen::GetRowToolTip(int x, int y, std::string& text) const {
         const int flags = profile.GetLevelFlags(L);
         const int capacity = level->GetCapacity();
         if (x >= 408 - 15 * capacity && x <= 408 + 15 * capacity) {
-            const int r = level->GetProgress() > 0 ? capacity - level->GetProgress() : capacity;
-            const std::string stars = GetString(kStarWords + r);
-            if (L < HovLevel::kLevelCount - 1)
-                text = FormatText(kStarsToOpen + (r == 1 ? 0 : 1), L + 1, stars, L + 2);
-            else
-                text = FormatText(kStarsToComplete + (r == 1 ? 0 : 1), L + 1, stars);
+            text = LevelStarsTip(*level);
             return true;
         }
         auto earned = [flags](int award) { return (flags & kAwardBits[award]) != 0 ? 1 : 0; };

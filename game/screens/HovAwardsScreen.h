@@ -3,23 +3,12 @@
 // portrait, name and opponent group) and, five levels a page on two pages, each
 // level's name, best score, widest win, progress pips and four award icons, with a
 // tool tip for each icon. Its class pictures are the game's shared award pictures.
-#include <memory>
 #include <string>
 
-#include "framework/graphics/MemoryImage.h"
-#include "framework/widgets/ButtonWidget.h"
-#include "framework/widgets/Listeners.h"
-#include "game/screens/HovPageSnapshot.h"
-#include "game/screens/HovScreenHost.h"
-#include "game/widgets/HovToolTipScreen.h"
+#include "game/screens/HovPagedScreen.h"
 
-namespace Tamo {
-class ImageFont;
-}  // namespace Tamo
-
-class HovAwardsScreen : public HovToolTipScreen, public Tamo::ButtonListener {
+class HovAwardsScreen : public HovPagedScreen {
 public:
-    static constexpr int kPageCount = 2;
     static constexpr int kRowsPerPage = 5;
 
     // A page of 0 or more is used as it is; a negative one is the page of the level
@@ -37,16 +26,9 @@ public:
     // index of the first level where the rest turns negative, 9 when none.
     static int SpreadProgress();
 
-    // The fonts, the page pictures and the background; false after the error box of
-    // a missing picture, or without a font.
-    bool LoadResources();
-    void FreeResources();
     bool Init();
     void Shutdown();
 
-    void SetPageButtonLabel();
-    // Renders the current page into the snapshot.
-    void RenderPageSnapshot();
     // The width of the profile line (text 282) in the title font.
     int MeasureProfileLine() const;
 
@@ -55,23 +37,10 @@ public:
     bool GetToolTip(int x, int y, std::string& text, int& heading, bool& below) override;
     void ButtonClick(int id) override;
 
-    int GetPage() const { return page; }
-    const HovPageSnapshot& GetSnapshot() const { return snapshot; }
-    Tamo::ButtonWidget* GetCloseButton() const { return closeButton; }
-    Tamo::ButtonWidget* GetPageButton() const { return pageButton; }
-
 private:
     void DrawProfileBlock(Tamo::Graphics& g) const;
     void DrawRow(Tamo::Graphics& g, int row) const;
     bool GetRowToolTip(int x, int y, std::string& text) const;
-
-    HovScreenHost* host;
-    Tamo::ButtonWidget* closeButton = nullptr;
-    Tamo::ButtonWidget* pageButton = nullptr;
-    int page = 0;
-    HovPageSnapshot snapshot;
-    Tamo::ImageFont* rowFont = nullptr;
-    Tamo::ImageFont* titleFont = nullptr;
-    std::unique_ptr<Tamo::MemoryImage> pagePictures[kPageCount];
-    std::unique_ptr<Tamo::MemoryImage> background;
+    Tamo::ImageFont* RowFont() const { return Font(0); }
+    Tamo::ImageFont* TitleFont() const { return Font(1); }
 };

@@ -42,7 +42,7 @@ bool HovCreditsScreen::Init() {
     if (!LoadResources())
         return false;
     const int w = pictures[0]->Width();
-    SetBounds((host->DrawingAreaWidth() - w) / 2, 0, w, pictures[0]->Height());
+    SetBounds((host->GetDrawingAreaSize().x - w) / 2, 0, w, pictures[0]->Height());
     HovScreenParts::MakePageButtons(*host, this, GetString(kCloseLabel), kButtonTop, closeButton,
                                     pageButton);
     LabelPageButton();

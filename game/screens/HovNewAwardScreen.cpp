@@ -136,17 +136,17 @@ int HovNewAwardScreen::PopupWidth() const {
 }
 
 int HovNewAwardScreen::PopupX() const {
-    return (host->DrawingAreaWidth() - PopupWidth()) / 2;
+    return (host->GetDrawingAreaSize().x - PopupWidth()) / 2;
 }
 
 int HovNewAwardScreen::PopupY() const {
-    return host->DrawingAreaHeight() - (PopupPicture != nullptr ? PopupPicture->Height() : 0);
+    return host->GetDrawingAreaSize().y - (PopupPicture != nullptr ? PopupPicture->Height() : 0);
 }
 
 bool HovNewAwardScreen::Init() {
     if (!LoadResources())
         return false;
-    SetBounds(0, 0, host->DrawingAreaWidth(), host->DrawingAreaHeight());
+    SetBounds(0, 0, host->GetDrawingAreaSize().x, host->GetDrawingAreaSize().y);
     if (button == nullptr) {
         button = HovScreenParts::MakeButton(*host, 1, this, HovScreenParts::kSmallButton,
                                             GetString(kButtonLabel), 0, 0);
@@ -454,12 +454,12 @@ void HovNewAwardScreen::AddBalloons(int count) {
     const int specialRows[] = {10, 11, 12, 13, 11, 12, 13, 10};
     int nextSpecial = 0;
     int nextPlain = 0;
-    float y = static_cast<float>(host->DrawingAreaHeight());
+    float y = static_cast<float>(host->GetDrawingAreaSize().y);
     for (int i = 0; i < n; ++i) {
         Particle p;
         const int c = columns[i % 4];
-        p.x = static_cast<float>(host->DrawingAreaWidth() - PopupWidth()) / 2.0f + 65.0f + c * s +
-              (s - r) / 2.0f + Tamo::RandomFloat(r);
+        p.x = static_cast<float>(host->GetDrawingAreaSize().x - PopupWidth()) / 2.0f + 65.0f +
+              c * s + (s - r) / 2.0f + Tamo::RandomFloat(r);
         p.y = y;
         p.vx = static_cast<float>(Tamo::RandomBelow(40) - 20) * 0.01f;
         p.vy = static_cast<float>(Tamo::RandomBelow(16) - 8) * 0.01f - 0.5f;
@@ -493,7 +493,7 @@ void HovNewAwardScreen::Update() {
                                   [](const Particle& p) { return p.frame >= 19; }),
                    Sparkles.end());
 
-    const float left = static_cast<float>(host->DrawingAreaWidth() - PopupWidth()) * 0.5f;
+    const float left = static_cast<float>(host->GetDrawingAreaSize().x - PopupWidth()) * 0.5f;
     const float right = static_cast<float>(PopupWidth()) + left - 70.0f;
     for (auto it = Balloons.begin(); it != Balloons.end();) {
         Particle& p = *it;

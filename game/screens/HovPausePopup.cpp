@@ -39,13 +39,13 @@ void HovPausePopup::FreeResources() {
 }
 
 int HovPausePopup::PictureLeft() const {
-    return (host->DrawingAreaWidth() - (picture != nullptr ? picture->Width() : 0)) / 2;
+    return (host->GetDrawingAreaSize().x - (picture != nullptr ? picture->Width() : 0)) / 2;
 }
 
 bool HovPausePopup::Init() {
     if (!LoadResources())
         return false;
-    SetBounds(0, 0, host->DrawingAreaWidth(), host->DrawingAreaHeight());
+    SetBounds(0, 0, host->GetDrawingAreaSize().x, host->GetDrawingAreaSize().y);
     const int px = PictureLeft();
     for (size_t id = 0; id < labels.size(); ++id) {
         Tamo::ButtonWidget* button = HovScreenParts::MakeButton(

@@ -39,6 +39,7 @@ constexpr int kPlaceStep = 166;
 
 const Tamo::Color kGold(235, 188, 26);
 const Tamo::Color kBlack(0, 0, 0);
+const Tamo::Color kWhite(255, 255, 255);
 
 int Width(Tamo::Font* font, const std::string& text) {
     return font != nullptr ? font->StringWidth(text) : 0;
@@ -98,7 +99,7 @@ void HovResultsScreen::FreeResources() {
 void HovResultsScreen::Layout() {
     int w = backgroundPicture != nullptr ? backgroundPicture->Width() : 0;
     int h = backgroundPicture != nullptr ? backgroundPicture->Height() : 0;
-    SetBounds((host->DrawingAreaWidth() - w) / 2, 0, w, h);
+    SetBounds((host->GetDrawingAreaSize().x - w) / 2, 0, w, h);
 }
 
 bool HovResultsScreen::Init() {
@@ -296,7 +297,10 @@ void HovResultsScreen::Draw(Tamo::Graphics& g) {
         g.SetFont(nameFont);
         g.DrawString(name, x + 37 - Width(nameFont, name) / 2, 181 + Ascent(nameFont));
 
+        // The name sits on its plate; the score and the summary lie on the frame's
+        // dark panel, where only a light colour reads.
         const std::string score = FormatText(kScoreLine, s);
+        g.SetColor(kWhite);
         g.SetFont(headlineFont);
         g.DrawString(score, x + 69 - Width(headlineFont, score) / 2, 204 + Ascent(nameFont));
 

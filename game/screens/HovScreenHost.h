@@ -7,6 +7,7 @@
 
 namespace Tamo {
 class SoundInstance;
+class Widget;
 }  // namespace Tamo
 
 class HovDeleteScreen;
@@ -26,6 +27,13 @@ public:
     virtual double LoadingProgress() = 0;
     // The shut-down request, which a failed load raises too.
     virtual bool IsShutdownRequested() const = 0;
+    // The first open screen a tip overlay darkens over (options, delete, menu, quit,
+    // card table, player, levels, awards), when it belongs to the overlay of the
+    // game (inGame) or of the menus; clearsDim: its repaint lifts the darkening.
+    virtual Tamo::Widget* ScreenBeneathTips(bool inGame, bool& clearsDim) const = 0;
+    // The first open one of the options screen, card table, levels and awards
+    // screens: it answers tool tips inside a tip's highlight.
+    virtual Tamo::Widget* ToolTipScreenBeneathTips() const = 0;
     // Announcement `checkBits` carries the checks already made; true when it came up.
     virtual bool ShowNewAwardScreen(bool show, int checkBits) = 0;
 
@@ -50,13 +58,13 @@ public:
     // The application's Shutdown: everything closes in order and the program ends.
     virtual void ShutDownApplication() = 0;
 
-    // ---- Pictures, fonts and the drawing area ----
+    // ---- Pictures and fonts ----
     // The picture of text n (42 the check box, 43-46 the small buttons, 47-50 the
     // big ones); null while not loaded.
     virtual Tamo::Image* GetTablePicture(int textNumber) const = 0;
     virtual Tamo::ImageFont* GetButtonLabelFont() const = 0;
-    virtual int DrawingAreaWidth() const = 0;
-    virtual int DrawingAreaHeight() const = 0;
+    // The application's version text.
+    virtual std::string GetVersionText() const = 0;
 
     // ---- Settings the menus change ----
     // The registry settings, with the current profile's id.

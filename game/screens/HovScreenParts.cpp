@@ -4,10 +4,15 @@
 #include "framework/graphics/fonts/ImageFont.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "game/logic/HovBoard.h"
+
+#include "framework/widgets/Checkbox.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenHost.h"
+#include "game/screens/HovTutorial.h"
 
 namespace HovScreenParts {
 
@@ -110,11 +115,54 @@ void DrawGlowingText(Tamo::Graphics& g, const std::string& text, int x, int y, i
     g.DrawString(text, x, y);
 }
 
+Tamo::Checkbox* MakeCheckbox(Tamo::Image* picture, int id, Tamo::CheckboxListener* listener,
+                             bool checked, int x, int y) {
+    const int w = picture->Width();
+    const int h = picture->Height();
+    auto* box = new Tamo::Checkbox(picture, picture, id, listener);
+    box->uncheckedRect = Tamo::Rect(0, 0, w / 2, h);
+    box->checkedRect = Tamo::Rect(w / 2, 0, w / 2, h);
+    box->SetChecked(checked, false);
+    box->SetBounds(x, y, w / 2, h);
+    return box;
+}
+
+bool KeepOneOfPairChecked(Tamo::Checkbox* box, Tamo::Checkbox* partner, bool checked) {
+    if (!checked) {
+        box->SetChecked(true, false);
+        return false;
+    }
+    partner->SetChecked(false, false);
+    return true;
+}
+
 void Veil::Lay(Tamo::Graphics& g, HovScreenHost& host, bool behindWaits) {
     if (laid)
         return;
-    g.DimRect(0, 0, host.DrawingAreaWidth(), host.DrawingAreaHeight());
+    g.DimRect(0, 0, host.GetDrawingAreaSize().x, host.GetDrawingAreaSize().y);
     laid = !behindWaits;
+}
+
+}  // namespace HovScreenParts
+
+namespace HovScreenParts {
+
+std::string ProfileLine(const HovProfile& profile) {
+    return FormatText(HovTexts::kProfileLineFormat + profile.GetOpponentGroup(), profile.GetName());
+}
+
+bool ApplyProfile(HovScreenHost& host, const HovProfile& profile) {
+    SetGameSpeed(profile.GetSpeed());
+    host.ApplyMusicVolume(profile.GetMusicVolume());
+    host.ApplySfxVolume(profile.GetSoundVolume());
+    if (HovTutorial* overlay = host.GetTipOverlay()) {
+        overlay->LoadSeenTips(&profile);
+        HovTutorial::ResetTipShownFlags();
+    }
+    if (profile.IsWindowed() == host.IsWindowedMode())
+        return false;
+    host.ChangeScreenMode(profile.IsWindowed());
+    return true;
 }
 
 }  // namespace HovScreenParts

@@ -13,6 +13,9 @@
 namespace Tamo {
 class ButtonListener;
 class ButtonWidget;
+class Checkbox;
+class CheckboxListener;
+class Image;
 class Graphics;
 class Widget;
 }  // namespace Tamo
@@ -64,6 +67,16 @@ void DrawSparkles(Tamo::Graphics& g, const std::vector<Particle>& particles);
 // Graphics' own.
 void DrawGlowingText(Tamo::Graphics& g, const std::string& text, int x, int y, int spread);
 
+// A check box drawn from the two halves of `picture` (left unchecked, right
+// checked), half its width, set to `checked` without telling the listener. The
+// caller owns it.
+Tamo::Checkbox* MakeCheckbox(Tamo::Image* picture, int id, Tamo::CheckboxListener* listener,
+                             bool checked, int x, int y);
+// One of a pair of boxes changed: it keeps the pair to exactly one checked box (a
+// box unchecked is checked again, a box checked unchecks its partner). True when
+// the partner changed.
+bool KeepOneOfPairChecked(Tamo::Checkbox* box, Tamo::Checkbox* partner, bool checked);
+
 // The veil of a pop-up: the whole drawing area darkened once. Draw lays it when it
 // is not laid yet; a repaint of what lies behind lifts it (Lift).
 class Veil {
@@ -89,5 +102,18 @@ void InvalidateWith(Base& self, bool& invalidating, Others others) {
     others();
     invalidating = false;
 }
+
+}  // namespace HovScreenParts
+
+class HovProfile;
+
+namespace HovScreenParts {
+
+// Text 304 + the opponent group with the name: the profile's line on the lists.
+std::string ProfileLine(const HovProfile& profile);
+// The profile's settings take effect: speed, volumes, its seen tips on the menus'
+// overlay (the shown-tip flags cleared) and its screen mode. True when the mode
+// changed.
+bool ApplyProfile(HovScreenHost& host, const HovProfile& profile);
 
 }  // namespace HovScreenParts

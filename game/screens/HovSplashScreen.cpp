@@ -102,7 +102,7 @@ void HovSplashScreen::Layout() {
     if (CurrentPicture == nullptr)
         return;
     int w = CurrentPicture->Width();
-    SetBounds((host->DrawingAreaWidth() - w) / 2, 0, w, CurrentPicture->Height());
+    SetBounds((host->GetDrawingAreaSize().x - w) / 2, 0, w, CurrentPicture->Height());
 }
 
 void HovSplashScreen::Shutdown() {

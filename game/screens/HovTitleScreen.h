@@ -1,44 +1,45 @@
 #pragma once
-// First form of the title screen: one line of text in each loaded font of the
-// game's font table, the default font first, in loading order.
-#include "framework/graphics/Graphics.h"
-#include "framework/graphics/fonts/ImageFont.h"
-#include "framework/util/Color.h"
-#include "framework/widgets/Widget.h"
-#include "game/logic/TextNumbers.h"
-#include "game/logic/TextTable.h"
+// The game's main menu: the background with six buttons (profiles, levels, awards,
+// options, credits, quit), the version line and the current player's name,
+// portrait, completion trophies and opponents. It stays open under the other menu
+// screens and does nothing on its own while one of them is open.
+#include <memory>
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/Listeners.h"
 #include "game/screens/HovScreenHost.h"
+#include "game/widgets/HovToolTipScreen.h"
 
-class HovTitleScreen : public Tamo::Widget {
+namespace Tamo {
+class ImageFont;
+}
+
+class HovTitleScreen : public HovToolTipScreen, public Tamo::ButtonListener {
 public:
-    explicit HovTitleScreen(HovScreenHost* host) : host(host) {}
+    static constexpr int kButtonCount = 6;
 
-    static inline bool initSucceeds = true;
+    explicit HovTitleScreen(HovScreenHost* host);
+    ~HovTitleScreen() override;
 
-    bool Init() {
-        SetBounds(0, 0, 800, 600);
-        return initSucceeds;
-    }
-    void Shutdown() {}
+    bool LoadResources();
+    void FreeResources();
+    bool Init();
+    void Shutdown();
 
-    static constexpr int kFontOrder[] = {26, 23, 24, 25, 27, 28, 29, 30, 31, 32};
+    void Update() override;
+    void Draw(Tamo::Graphics& g) override;
+    bool GetToolTip(int x, int y, std::string& text, int& heading, bool& below) override;
+    void ButtonClick(int id) override;
 
-    void Draw(Tamo::Graphics& g) override {
-        g.SetColor(Tamo::Color(24, 56, 40));
-        g.FillRect(0, 0, width, height);
-        const std::string text = GetString(HovTexts::kLoadingStatus);
-        int y = 40;
-        for (int number : kFontOrder) {
-            Tamo::ImageFont* font = host->GetFont(number);
-            if (font == nullptr)
-                continue;
-            g.SetFont(font);
-            g.SetColor(Tamo::Color(255, 255, 255));
-            g.DrawString(text, 40, y + font->Ascent());
-            y += font->LineSpacing() + 8;
-        }
-    }
+    Tamo::ButtonWidget* GetButton(int id) const { return buttons[id]; }
 
 private:
     HovScreenHost* host;
+    Tamo::ButtonWidget* buttons[kButtonCount] = {};
+    // The fonts of texts 24 (version), 27 (opponents) and 30 (welcome).
+    Tamo::ImageFont* versionFont = nullptr;
+    Tamo::ImageFont* groupFont = nullptr;
+    Tamo::ImageFont* nameFont = nullptr;
+    std::unique_ptr<Tamo::MemoryImage> background;
 };

@@ -301,7 +301,11 @@ void HovToolTipScreen::PaintOverlay(Tamo::Graphics& g) {
 }
 
 void HovToolTipScreen::DrawBoxPictures(Tamo::Graphics& g) const {
-    const int bx = box.x, by = box.y, bw = box.width, bh = box.height;
+    DrawBox(g, box);
+}
+
+void HovToolTipScreen::DrawBox(Tamo::Graphics& g, const Tamo::Rect& rect) {
+    const int bx = rect.x, by = rect.y, bw = rect.width, bh = rect.height;
     if (TipFillImage != nullptr) {
         // Column 0 holds the full-height strip, column 1 the half, quarter and eighth
         // strips stacked: the tallest that is not squeezed too much is stretched.

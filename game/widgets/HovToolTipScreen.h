@@ -69,6 +69,9 @@ public:
     const std::string& GetToolTipText() const { return currentText; }
 
 protected:
+    // The box's fill and frame pictures over `rect` (the tip overlay's tip boxes too).
+    static void DrawBox(Tamo::Graphics& g, const Tamo::Rect& rect);
+
     HovToolTipHost* toolTipHost;
 
 private:

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -341,6 +343,92 @@ std::string ResolveDiskPath(const std::string& path) {
     if (trailingSlash && (out.empty() || out.back() != '/'))
         out += '/';
     return out;
+}
+
+FileBytes::~FileBytes() {
+    Close();
+}
+
+void FileBytes::Close() {
+    if (mapped_)
+        ::munmap(data_, size_);
+    std::vector<uint8_t>().swap(read_);
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = false;
+}
+
+bool FileBytes::Open(const std::string& path, How how) {
+    Close();
+    const std::string disk = ResolveDiskPath(path);
+    int fd;
+    do {
+        fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
+    const bool regular =
+        S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= SIZE_MAX / 2;
+    if (how == How::Map && regular) {
+        void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE, fd, 0);
+        if (at != MAP_FAILED) {
+            ::close(fd);
+            data_ = static_cast<uint8_t*>(at);
+            size_ = static_cast<std::size_t>(st.st_size);
+            mapped_ = true;
+            return true;
+        }
+    }
+    // Read to the end, whatever the size said: pipes and special files have none.
+    bool ok = true;
+    std::size_t have = 0;
+    read_.resize(regular ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
+    for (;;) {
+        if (have == read_.size())
+            read_.resize(read_.size() * 2);
+        const ssize_t n = ::read(fd, read_.data() + have, read_.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        have += static_cast<std::size_t>(n);
+    }
+    const int error = errno;
+    ::close(fd);
+    if (!ok) {
+        std::vector<uint8_t>().swap(read_);
+        errno = error;
+        return false;
+    }
+    read_.resize(have);
+    data_ = read_.data();
+    size_ = have;
+    return true;
+}
+
+void FileBytes::PrepareToChange(std::size_t offset, std::size_t length) {
+#if defined(MADV_POPULATE_WRITE)
+    if (!mapped_ || offset >= size_)
+        return;
+    length = std::min(length, size_ - offset);
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(data_ + offset) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(data_ + offset + length);
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)offset;
+    (void)length;
+#endif
 }
 
 std::FILE* Open(const std::string& path, const char* mode) {

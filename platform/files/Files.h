@@ -23,6 +23,40 @@ std::string ResolveDiskPath(const std::string& path);
 // exact. Text writes pass the bytes as given.
 std::FILE* Open(const std::string& path, const char* mode);
 
+// A whole file's bytes in memory as a private copy the program may change: mapped
+// copy-on-write from the page cache where the system allows, so that no read copies
+// the file into a buffer first, else read into a buffer of its own. Changes never
+// reach the file. Opened as Open(path, "rb") would find it; folders never open.
+class FileBytes {
+public:
+    enum class How { Map, Read };
+
+    FileBytes() = default;
+    ~FileBytes();
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    // False when the file cannot be opened or read. With How::Map a file that
+    // cannot be mapped (empty, a pipe, a mapping the system refuses) is read
+    // instead; How::Read always reads.
+    bool Open(const std::string& path, How how = How::Map);
+    void Close();
+    uint8_t* Data() { return data_; }
+    const uint8_t* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+    bool IsMapped() const { return mapped_; }
+    // About to change bytes [offset, offset + length): a mapped file gets its own
+    // copies of those pages in one system call (where the system has it) instead
+    // of a read fault and a copy fault a page. Only a hint; the bytes are the same.
+    void PrepareToChange(std::size_t offset, std::size_t length);
+
+private:
+    uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+    std::vector<uint8_t> read_;
+};
+
 bool Delete(const std::string& path);
 bool MakeFolder(const std::string& path);  // one level; false when it fails or exists
 bool IsFolder(const std::string& path);

@@ -7,11 +7,30 @@
 #include <sstream>
 
 #include "framework/resources/PakInterface.h"
+#include "game/logic/TextTable.h"
+#include "tests/game/logic/FakeGameHost.h"
 
 namespace DataLint {
 
+namespace {
+std::string gDataRoot;
+}
+
+std::string DataFolder() {
+    return gDataRoot.empty() ? TamoTest::SourceDir() + "/data" : gDataRoot;
+}
+
+ScopedDataFolder::ScopedDataFolder(const std::string& folder) : previous_(gDataRoot) {
+    Texts();  // the real texts stay those of the source tree
+    gDataRoot = folder;
+}
+
+ScopedDataFolder::~ScopedDataFolder() {
+    gDataRoot = previous_;
+}
+
 std::string ReadData(const std::string& relative) {
-    std::ifstream in(TamoTest::SourceDir() + "/data/" + relative, std::ios::binary);
+    std::ifstream in(DataFolder() + "/" + relative, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
@@ -99,49 +118,33 @@ void ForEachKeyLine(const std::string& relative, std::vector<std::string>& probl
 
 namespace {
 
-// The text-file rules of the game: '#' and empty lines skipped, key (text 37 or an
-// initial part of it) and '=' (text 0), backslash-n a line feed, exactly the range's
-// number of text lines.
-void ReadTextFile(const std::string& name, int first, int end, TextTable& table) {
-    std::string bytes = ReadData("texts/" + name);
-    if (bytes.find('\r') != std::string::npos)
-        table.problems.push_back(name + ": CR in the file");
-    int n = first;
-    int lineNumber = 0;
-    for (const std::string& line : Lines(bytes)) {
-        ++lineNumber;
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::size_t separator = line.find(table.texts[0]);
-        std::string where = name + " line " + std::to_string(lineNumber);
-        if (separator == std::string::npos ||
-            !KeyMatches(line.substr(0, separator), table.texts[37])) {
-            table.problems.push_back(where + ": no key of text 37");
-            continue;
-        }
-        if (line.size() > 1023)
-            table.problems.push_back(where + ": longer than 1023 characters");
-        if (n >= end) {
-            table.problems.push_back(where + ": more texts than " + std::to_string(end - first));
-            break;
-        }
-        std::string value = line.substr(separator + 1), text;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == 'n') {
-                text += '\n';
-                ++i;
-            } else {
-                text += value[i];
-            }
-        }
-        table.texts[n++] = text;
-    }
-    if (n != end)
-        table.problems.push_back(name + ": ends at text " + std::to_string(n) + ", not " +
-                                 std::to_string(end));
+// Opens a file of the data folder as the game opens its files.
+Tamo::ArchiveFileHandle* OpenData(const std::string& relative) {
+    return Tamo::gPakInterface->Open(DataFolder() + "/" + relative, "r");
 }
 
-TextTable LoadTexts() {
+// Texts first..end - 1 read by the game's own text-file reader into the game's table;
+// every error box it shows is a problem, and so is a CR (the files are LF only).
+void ReadTextFile(const std::string& name, int first, int end, TextTable& table) {
+    if (ReadData("texts/" + name).find('\r') != std::string::npos)
+        table.problems.push_back(name + ": CR in the file");
+    TamoTest::FakeGameHost host;
+    Tamo::ArchiveFileHandle* file = OpenData("texts/" + name);
+    if (file == nullptr) {
+        table.problems.push_back(name + ": missing");
+        return;
+    }
+    HovText::LoadTextFile(file, name, host, first, end);
+    Tamo::gPakInterface->Close(file);
+    for (const std::string& box : host.boxes)
+        table.problems.push_back(name + ": " + box);
+    for (int n = first; n < end; ++n)
+        table.texts[n] = HovText::gTextTable[n];
+}
+
+}  // namespace
+
+TextTable ReadTexts() {
     TextTable table;
     std::string bytes = ReadData("texts/builtin.txt");
     if (bytes.find('\r') != std::string::npos)
@@ -161,16 +164,25 @@ TextTable LoadTexts() {
     }
     if (expected != kBuiltInCount)
         table.problems.push_back("builtin.txt holds " + std::to_string(expected) + " texts");
+    // The game's reader needs its own built-in texts (the key, the separator).
+    HovText::ClearTexts();
+    HovText::BuildBuiltInTexts();
     ReadTextFile(table.texts[35], 240, 243, table);
     ReadTextFile(table.texts[36], 243, kTextCount, table);
     return table;
 }
 
-}  // namespace
-
 const TextTable& Texts() {
-    static const TextTable table = LoadTexts();
+    static const TextTable table = ReadTexts();
     return table;
+}
+
+void UseGameTexts() {
+    const TextTable& table = Texts();
+    HovText::ClearTexts();
+    for (int n = 0; n < kTextCount; ++n)
+        HovText::gTextTable[n] = table.texts[n];
+    HovText::gFillPosition = kTextCount;
 }
 
 bool Conversions(const std::string& format, std::string& signature) {
@@ -203,58 +215,65 @@ std::vector<HovTextArgument> LongestArguments(const std::string& signature) {
     return arguments;
 }
 
-int Level::Int(const std::string& key) const {
-    auto it = values.find(key);
-    return it == values.end() ? 0 : std::atoi(it->second.c_str());
-}
-
-std::vector<std::string> Level::Strings(const std::string& key) const {
-    std::vector<std::string> out;
-    auto it = values.find(key);
-    if (it == values.end())
-        return out;
-    const std::string& separator = Text(1);
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = it->second.find(separator, start);
-        if (at == std::string::npos) {
-            out.push_back(it->second.substr(start));
-            return out;
-        }
-        out.push_back(it->second.substr(start, at - start));
-        start = at + 1;
-    }
-}
-
-std::vector<int> Level::Ints(const std::string& key) const {
-    std::vector<int> out;
-    for (const std::string& s : Strings(key))
-        out.push_back(std::atoi(s.c_str()));
-    return out;
-}
-
-Level ReadLevel(int number) {
-    Level level;
+LevelFile ReadLevel(int number) {
+    UseGameTexts();
     std::string name = "levels/level" + std::to_string(number) + ".txt";
-    ForEachKeyLine(
-        name, level.problems,
-        [&](int lineNumber, const std::string& key, const std::string& value) {
-            std::string where = name + " line " + std::to_string(lineNumber);
-            int match = MatchKey(key, 121, 166);
-            if (match == 0 || Text(match) != key) {
-                level.problems.push_back(where + ": key " + key + " is not a level key as spelt");
-                return;
-            }
-            if (match == 125)
-                level.categoryCountLine = lineNumber;
-            // Lists are sized by CategoryCount: before it, the game reads them
-            // as empty.
-            if (match >= 154 && level.categoryCountLine == 0)
-                level.problems.push_back(where + ": " + key + " before CategoryCount");
-            level.values[key] = value;
-            level.lineOfKey[key] = lineNumber;
-        });
-    return level;
+    LevelFile read;
+    read.level = std::make_unique<HovLevel>(number - 1);
+    std::vector<std::string>& problems = read.problems;
+    if (ReadData(name).find('\r') != std::string::npos)
+        problems.push_back(name + ": CR in the file");
+    Tamo::ArchiveFileHandle* file = OpenData(name);
+    if (file == nullptr) {
+        problems.push_back(name + ": missing");
+        return read;
+    }
+    // The game takes any initial part of a key; the shipped files spell them whole, so
+    // that a later key text can never capture them.
+    int lineNumber = 0;
+    std::string line, key, value;
+    while (HovText::ReadDataLine(file, lineNumber, line)) {
+        if (line.empty() || !HovText::SplitDataLine(line, key, value))
+            continue;
+        int match = MatchKey(key, HovLevel::kFirstKey, HovLevel::kLastKey);
+        if (match == 0)
+            continue;
+        read.keys.insert(match);
+        if (Text(match) != key)
+            problems.push_back(name + " line " + std::to_string(lineNumber) + ": key " + key +
+                               " is not spelt as its key text");
+    }
+    Tamo::gPakInterface->Close(file);
+    TamoTest::FakeGameHost host;
+    file = OpenData(name);
+    read.accepted = HovLevel::ParseLevelFile(&host, file, read.level.get(), name);
+    Tamo::gPakInterface->Close(file);
+    for (const std::string& box : host.boxes)
+        problems.push_back(name + ": " + box);
+    return read;
+}
+
+MusicList ReadMusicList() {
+    UseGameTexts();
+    MusicList list;
+    std::string name = "music/" + Text(67);
+    if (ReadData(name).find('\r') != std::string::npos)
+        list.problems.push_back(name + ": CR in the file");
+    Tamo::ArchiveFileHandle* file = OpenData(name);
+    if (file == nullptr) {
+        list.problems.push_back(name + ": missing");
+        return list;
+    }
+    HovMusic music;
+    music.ReadMusicList(
+        file, name, [&](const std::string& box) { list.problems.push_back(name + ": " + box); });
+    Tamo::gPakInterface->Close(file);
+    for (const MusicTrack& track : music.listed)
+        list.tracks.push_back({track, -1});
+    for (int slot = 0; slot < 2; ++slot)
+        if (!music.fixed[slot].fileName.empty())
+            list.tracks.push_back({music.fixed[slot], slot});
+    return list;
 }
 
 Tamo::ImageFont& FontShelf::Font(int number) {

@@ -6,11 +6,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
 #include "framework/graphics/fonts/ImageFont.h"
+#include "game/app/HovMusic.h"
+#include "game/logic/HovLevel.h"
 #include "game/logic/TextFormat.h"
 #include "tests/support/TempHome.h"
 
@@ -20,7 +23,21 @@ inline constexpr int kTextCount = 560;
 inline constexpr int kBuiltInCount = 240;
 inline constexpr int kLongestName = 31;
 
-// Reads a file of the source tree's data/ folder, or an empty text.
+// The folder the data files are read from: the source tree's data/, or while a
+// ScopedDataFolder lives, the copy it names (a test's broken copy).
+std::string DataFolder();
+class ScopedDataFolder {
+public:
+    explicit ScopedDataFolder(const std::string& folder);
+    ~ScopedDataFolder();
+    ScopedDataFolder(const ScopedDataFolder&) = delete;
+    ScopedDataFolder& operator=(const ScopedDataFolder&) = delete;
+
+private:
+    std::string previous_;
+};
+
+// Reads a file of the data folder, or an empty text.
 std::string ReadData(const std::string& relative);
 // Splits at LF; the last line may lack its LF.
 std::vector<std::string> Lines(const std::string& text);
@@ -35,6 +52,8 @@ struct TextTable {
     std::vector<std::string> problems;
 };
 const TextTable& Texts();
+// The same, read again from the data folder now (for broken copies).
+TextTable ReadTexts();
 inline const std::string& Text(int n) {
     return Texts().texts[n];
 }
@@ -60,17 +79,32 @@ std::vector<HovTextArgument> LongestArguments(const std::string& signature);
 // %s, %d, %c and %%.
 bool Conversions(const std::string& format, std::string& signature);
 
-// One level file read by the level-file rules.
-struct Level {
-    std::map<std::string, std::string> values;  // key text -> value, last one wins
-    std::map<std::string, int> lineOfKey;       // key text -> its last line
-    int categoryCountLine = 0;
+// Fills the game's text table (GetString) with the texts above, for the game's
+// readers; tests that clear the table call it again.
+void UseGameTexts();
+
+// Level `number` (1..10) read by the game's own reader, which checks the limits the
+// game relies on: every error box it shows goes to problems, and so does a key that is
+// only an initial part of its key text. keys holds the key texts the file sets.
+struct LevelFile {
+    std::unique_ptr<HovLevel> level;
+    bool accepted = false;  // what ParseLevelFile answered
+    std::set<int> keys;
     std::vector<std::string> problems;
-    int Int(const std::string& key) const;
-    std::vector<int> Ints(const std::string& key) const;
-    std::vector<std::string> Strings(const std::string& key) const;
 };
-Level ReadLevel(int number);
+LevelFile ReadLevel(int number);
+
+// The music list read by the game's own reader: each track with its slot (-1 listed,
+// 0 the title music, 1 the jingle), and every error box the reader showed.
+struct ListedTrack {
+    MusicTrack track;
+    int slot = -1;
+};
+struct MusicList {
+    std::vector<ListedTrack> tracks;
+    std::vector<std::string> problems;
+};
+MusicList ReadMusicList();
 
 // Serves the generated fonts by text number, measured as the game measures them.
 class FontShelf {

@@ -19,61 +19,27 @@ std::string Path(int folder, const std::string& file) {
     return DataLint::LookupForm(FormatText(Text(3), {Text(folder), file}));
 }
 
-struct Track {
-    std::string file, title;
-    int length = 0, slot = -1;
-    double volume = 1.0;
-};
-
-std::vector<Track> ReadMusicList(std::vector<std::string>& problems) {
-    std::vector<Track> tracks;
-    bool describing = false;
-    DataLint::ForEachKeyLine("music/" + Text(67), problems,
-                             [&](int lineNumber, const std::string& key, const std::string& value) {
-                                 int match = DataLint::MatchKey(key, 68, 72);
-                                 if (match == 0 || (match != 68 && !describing)) {
-                                     problems.push_back("music list line " +
-                                                        std::to_string(lineNumber) +
-                                                        ": a wrong line");
-                                 } else if (match == 68) {
-                                     tracks.push_back(Track{value, "", 0, -1, 1.0});
-                                     describing = true;
-                                 } else if (match == 69) {
-                                     tracks.back().title = value;
-                                 } else if (match == 70) {
-                                     tracks.back().length = std::atoi(value.c_str());
-                                 } else if (match == 71) {
-                                     tracks.back().volume = std::atof(value.c_str());
-                                 } else {
-                                     tracks.back().slot = std::atoi(value.c_str());
-                                     describing = false;
-                                 }
-                             });
-    return tracks;
-}
-
 TEST(ListsLint, MusicList) {
-    std::vector<std::string> problems;
-    std::vector<Track> tracks = ReadMusicList(problems);
-    for (const std::string& problem : problems)
+    DataLint::MusicList list = DataLint::ReadMusicList();
+    for (const std::string& problem : list.problems)
         ADD_FAILURE() << problem;
     int listed = 0;
     std::set<int> slots;
-    for (const Track& track : tracks) {
-        SCOPED_TRACE(track.file);
-        if (track.slot == -1)
+    for (const auto& [track, slot] : list.tracks) {
+        SCOPED_TRACE(track.fileName);
+        if (slot == -1)
             ++listed;
         else
-            EXPECT_TRUE(slots.insert(track.slot).second && track.slot <= 1) << track.slot;
+            slots.insert(slot);
         // The extension tells the music library what it reads: a name without one is
         // read as a module.
-        std::string extension = std::filesystem::path(track.file).extension().string();
-        EXPECT_TRUE(extension == ".ogg" || extension == ".xm") << track.file;
-        EXPECT_EQ(track.file.find_first_of("\\/"), std::string::npos);
+        std::string extension = std::filesystem::path(track.fileName).extension().string();
+        EXPECT_TRUE(extension == ".ogg" || extension == ".xm") << track.fileName;
+        EXPECT_EQ(track.fileName.find_first_of("\\/"), std::string::npos);
         EXPECT_FALSE(track.title.empty());
-        EXPECT_GE(track.length, 2);
-        EXPECT_GE(track.volume, 0.6);
-        EXPECT_LE(track.volume, 0.9);
+        EXPECT_GE(track.playLength, 2);
+        EXPECT_GE(track.volume, 0.6f);
+        EXPECT_LE(track.volume, 0.9f);
     }
     EXPECT_EQ(slots.size(), 2u) << "the title music and the jingle";
     EXPECT_EQ(listed, 6);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,10 +16,18 @@ namespace {
 
 using DataLint::Text;
 
+// How a picture's size is held to the layout that draws it.
+enum Fit {
+    kExact,   // the layout cuts or places it by these numbers
+    kAtMost,  // it must fit the place the layout leaves, and fill at least half of it
+    kAtLeast  // the layout cuts cels of at least this size out of it
+};
+
 struct Picture {
     std::string path;   // as the game builds it, without extension
-    int width, height;  // 0: not fixed
+    int width, height;  // 0: not held
     bool opaque;
+    Fit fit = kExact;
 };
 
 std::string P(int folder, int file) {
@@ -26,6 +35,19 @@ std::string P(int folder, int file) {
 }
 std::string F(int format, int folder, int n) {
     return FormatText(Text(format), {Text(folder), n});
+}
+
+// The generated file of a picture path as the game builds it; lookForAlpha as the
+// game's loader is asked.
+std::unique_ptr<Tamo::ImageLib::Image> LoadPicture(const std::string& path,
+                                                   bool lookForAlpha = false) {
+    std::string disk = std::string(TAMO_ASSET_DIR) + "/" + path + ".png";
+    std::replace(disk.begin(), disk.end(), '\\', '/');
+    return Tamo::ImageLib::LoadImageFile(disk, lookForAlpha);
+}
+
+uint32_t Pixel(const Tamo::ImageLib::Image& image, int x, int y) {
+    return image.PixelData()[y * image.PixelWidth() + x];
 }
 
 // Every picture path of the Parts with its real arguments.
@@ -38,32 +60,36 @@ std::vector<Picture> AllPictures() {
         {P(41, 42), 48, 24, false},
         {P(113, 114), 800, 600, true},
         {P(110, 111), 30, 10, false},
-        {P(110, 112), 0, 0, false},
-        {P(183, 184), 0, 0, false},
-        {P(185, 186), 0, 0, false},
-        {P(233, 234), 0, 0, false},
-        {P(235, 236), 0, 0, false},
-        {P(237, 238), 0, 0, false},
-        {P(191, 192), 0, 0, false},
+        {P(110, 112), 20, 26, false, kAtMost},
+        {P(183, 184), 466, 560, false, kAtMost},
+        {P(185, 186), 500, 560, false, kAtMost},
+        {P(233, 234), 360, 230, false, kAtMost},
+        {P(235, 236), 308, 330, false, kAtMost},
+        {P(237, 238), 310, 280, false, kAtMost},
+        {P(191, 192), 760, 340, false, kAtMost},
         {P(187, 188), 800, 600, false},
-        {P(187, 189), 0, 0, false},
-        {P(187, 190), 0, 0, false},
+        {P(187, 189), 134, 360, false, kAtMost},
+        {P(187, 190), 134, 360, false, kAtMost},
         {P(193, 197), 0, 0, false},
         {P(193, 198), 0, 0, false},
         {P(57, 59), 800, 600, true},
         {P(57, 62), 800, 600, true},
-        {P(57, 63), 0, 0, false},
+        {P(57, 63), 17, 18, false, kAtLeast},
         {P(58, 60), 800, 600, true},
         {P(58, 61), 800, 600, true},
         {FormatText(Text(109), {Text(110)}), 800, 600, true},
         {FormatText(Text(119), {Text(116)}), 164, 110, false},
         {FormatText(Text(229), {Text(226)}), 76, 18, false},
-        {FormatText(Text(169), {Text(167)}), 0, 0, false},
-        {FormatText(Text(170), {Text(167)}), 0, 0, false},
-        {FormatText(Text(171), {Text(167)}), 0, 0, false},
+        {FormatText(Text(169), {Text(167)}), 64, 600, false, kAtMost},
+        {FormatText(Text(170), {Text(167)}), 24, 24, false},
+        {FormatText(Text(171), {Text(167)}), 28, 28, false},
     };
-    for (int i = 43; i <= 56; ++i)
-        all.push_back({P(41, i), 0, 0, false});
+    for (int i = 43; i <= 46; ++i)
+        all.push_back({P(41, i), 96, 34, false, kAtMost});
+    for (int i = 47; i <= 50; ++i)
+        all.push_back({P(41, i), 128, 34, false, kAtMost});
+    for (int i = 51; i <= 56; ++i)
+        all.push_back({P(41, i), 32, 32, false, kAtMost});
     for (int i = 0; i < 10; ++i)
         all.push_back({FormatText(Text(98), {Text(96), 0, Text(99 + i)}), 44, 52, false});
     for (int i = 1; i <= 20; ++i) {
@@ -75,32 +101,35 @@ std::vector<Picture> AllPictures() {
         all.push_back({F(168, 167, i), 800, 600, true});
         all.push_back({F(182, 181, i), 800, 600, true});
     }
-    for (int i = 1; i <= 4; ++i)
-        for (int format : {172, 173, 175, 176, 177, 178})
-            all.push_back({F(format, 167, i), 0, 0, false});
+    for (int i = 1; i <= 4; ++i) {
+        for (int format : {172, 175, 176})
+            all.push_back({F(format, 167, i), 96, 96, false, kAtMost});
+        all.push_back({F(173, 167, i), 44, 44, false, kAtMost});
+        all.push_back({F(177, 167, i), 54, 54, false, kAtMost});
+        all.push_back({F(178, 167, i), 24, 26, false, kAtMost});
+    }
     for (int i = 1; i <= 6; ++i)
-        all.push_back({F(174, 167, i), 0, 0, false});
+        all.push_back({F(174, 167, i), 48, 48, false, kAtMost});
     for (int i = 2; i <= 10; ++i)
-        all.push_back({F(179, 167, i), 0, 0, false});
+        all.push_back({F(179, 167, i), 96, 96, false, kAtMost});
     for (int i = 1; i <= 14; ++i)
-        all.push_back({F(180, 167, i), 0, 0, false});
+        all.push_back({F(180, 167, i), 48, 72, false, kAtMost});
     for (int L = 1; L <= 10; ++L) {
         all.push_back({F(120, 116, L), 164, 110, false});
-        all.push_back({F(220, 219, L), 0, 0, false});
-        all.push_back({F(221, 219, L), 0, 0, false});
-        DataLint::Level level = DataLint::ReadLevel(L);
-        std::vector<std::string> names = level.Strings(Text(154));
-        std::vector<int> cards = level.Ints(Text(160)), copies = level.Ints(Text(163));
-        int n = int(names.size());
+        all.push_back({F(220, 219, L), 100, 136, false, kAtMost});
+        all.push_back({F(221, 219, L), 100, 136, false, kAtMost});
+        DataLint::LevelFile file = DataLint::ReadLevel(L);
+        const HovLevel& level = *file.level;
+        int n = level.GetCategoryCount();
         for (int c = 0; c < n; ++c) {
-            all.push_back({FormatText(Text(98), {Text(96), L, names[c]}), 44, 52, false});
+            const std::string& name = level.GetCardImageName(c);
+            all.push_back({FormatText(Text(98), {Text(96), L, name}), 44, 52, false});
             for (int deck = 0; deck < 2; ++deck) {
-                if (copies[deck * n + c] == 0)
+                if (level.GetCopiesPerDeck(deck * n + c) == 0)
                     continue;
-                for (int k = 1; k <= cards[c]; ++k) {
+                for (int k = 1; k <= level.GetCategoryCards(c); ++k) {
                     // A deck-0 face passes a %c of 0, which ends the name as a C string.
-                    std::string face =
-                        FormatText(Text(95), {Text(93), L, names[c], k, deck ? 'h' : 0});
+                    std::string face = FormatText(Text(95), {Text(93), L, name, k, deck ? 'h' : 0});
                     all.push_back({face.substr(0, face.find('\0')), 50, 70, false});
                 }
             }
@@ -120,13 +149,17 @@ TEST(PicturesLint, EveryPictureIsPackedWithItsSizeAndCleanAlpha) {
         const std::vector<std::string>& archive = early ? first : second;
         EXPECT_TRUE(std::find(archive.begin(), archive.end(), entry) != archive.end())
             << "not in " << Text(early ? 13 : 14);
-        std::string disk = std::string(TAMO_ASSET_DIR) + "/" + picture.path + ".png";
-        std::replace(disk.begin(), disk.end(), '\\', '/');
-        std::unique_ptr<Tamo::ImageLib::Image> image = Tamo::ImageLib::LoadImageFile(disk, false);
-        ASSERT_TRUE(image) << disk;
-        if (picture.width) {
-            EXPECT_EQ(image->PixelWidth(), picture.width);
-            EXPECT_EQ(image->PixelHeight(), picture.height);
+        std::unique_ptr<Tamo::ImageLib::Image> image = LoadPicture(picture.path);
+        ASSERT_TRUE(image);
+        int w = image->PixelWidth(), h = image->PixelHeight();
+        if (picture.width && picture.fit == kExact) {
+            EXPECT_EQ(w, picture.width);
+            EXPECT_EQ(h, picture.height);
+        } else if (picture.fit == kAtMost) {
+            EXPECT_TRUE(w <= picture.width && h <= picture.height && 2 * w >= picture.width)
+                << w << "x" << h << " for a place of " << picture.width << "x" << picture.height;
+        } else if (picture.fit == kAtLeast) {
+            EXPECT_TRUE(w >= picture.width && h >= picture.height) << w << "x" << h;
         }
         const uint32_t* pixels = image->PixelData();
         std::size_t count = std::size_t(image->PixelWidth()) * image->PixelHeight();
@@ -185,16 +218,44 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
                            n),
                          20, 20, -40, -40, kWhite});
     areas.push_back({P(57, 62), 0, 440, 800, 60, kWhite});
+    // The title screen's player name, opponents' line and version line; the menus'
+    // backdrop under the options, levels and menu screens' white texts.
+    areas.push_back({P(113, 114), 124, 140, 200, 20, kWhite});
+    areas.push_back({P(113, 114), 124, 255, 200, 18, kWhite});
+    areas.push_back({P(113, 114), 610, 474, 170, 14, kWhite});
+    areas.push_back({FormatText(Text(109), {Text(110)}), 0, 0, 0, 0, kWhite});
     areas.push_back({FormatText(Text(229), {Text(226)}), 6, 2, 62, 14, kBlack});
-    // The status text, centred on x = 243 over its strip.
+    // The results' place labels: centred 116 pixels right of the frame's left edge, from
+    // 25 pixels below its top, as far as the frame reaches.
+    for (int file : {189, 190})
+        areas.push_back({P(187, file), 96, 25, 31, 16, kBlack});
+    // The table: the status box, the black title over it, the goal lines and the opponents'
+    // line in the bottom strip.
     areas.push_back({P(230, 231), 93, 254, 300, 16, kBlack});
-    for (int L = 1; L <= 10; ++L)
-        areas.push_back({F(220, 219, L), 6, 104, 88, 29, kBlack});
+    areas.push_back({P(230, 231), 200, 6, 400, 18, kBlack});
+    areas.push_back({P(230, 231), 120, 556, 224, 28, kBlack});
+    areas.push_back({P(230, 231), 20, 564, 96, 14, kBlack});
+    // Score cards: the score lines, each bed's tile (key 166) and its three counters
+    // (key 165, 12 x 18 each), on the normal and the all-covered card.
+    for (int L = 1; L <= 10; ++L) {
+        DataLint::LevelFile file = DataLint::ReadLevel(L);
+        const HovLevel& level = *file.level;
+        for (int format : {220, 221}) {
+            areas.push_back({F(format, 219, L), 6, 104, 88, 29, kBlack});
+            for (int c = 0; c < level.GetCategoryCount(); ++c) {
+                const int* place = level.GetScoreCardPlaces(c);
+                areas.push_back({F(format, 219, L), place[0] + 2, place[1] + 2, place[2] - 4,
+                                 place[3] - 4, kBlack});
+                for (int k = 0; k < 3; ++k) {
+                    const int* point = level.GetScoreCardLayout() + 6 * c + 2 * k;
+                    areas.push_back({F(format, 219, L), point[0], point[1], 12, 18, kBlack});
+                }
+            }
+        }
+    }
     for (const Area& area : areas) {
         SCOPED_TRACE(area.path);
-        std::string disk = std::string(TAMO_ASSET_DIR) + "/" + area.path + ".png";
-        std::replace(disk.begin(), disk.end(), '\\', '/');
-        std::unique_ptr<Tamo::ImageLib::Image> image = Tamo::ImageLib::LoadImageFile(disk, false);
+        std::unique_ptr<Tamo::ImageLib::Image> image = LoadPicture(area.path);
         ASSERT_TRUE(image);
         int w = area.w > 0 ? area.w : image->PixelWidth() + area.w;
         int h = area.h > 0 ? area.h : image->PixelHeight() + area.h;
@@ -202,7 +263,7 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
         double r = 0, g = 0, b = 0;
         for (int y = area.y; y < area.y + h; ++y)
             for (int x = area.x; x < area.x + w; ++x) {
-                uint32_t p = image->PixelData()[y * image->PixelWidth() + x];
+                uint32_t p = Pixel(*image, x, y);
                 r += (p >> 16) & 255;
                 g += (p >> 8) & 255;
                 b += p & 255;
@@ -214,6 +275,300 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
         EXPECT_GE(Contrast(Luminance(mean), Luminance(area.text)), 4.5);
         std::sort(contrasts.begin(), contrasts.end());
         EXPECT_GE(contrasts[contrasts.size() / 20], 3.0) << "against 95 % of the pixels";
+    }
+}
+
+// CIE L*a*b* of an sRGB colour (D65), for the distances between colours a player tells
+// apart.
+struct Lab {
+    double l, a, b;
+};
+Lab LabOf(uint32_t argb) {
+    auto linear = [](uint32_t v) {
+        double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    double r = linear((argb >> 16) & 255), g = linear((argb >> 8) & 255), b = linear(argb & 255);
+    double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+double DeltaE(const Lab& p, const Lab& q) {
+    return std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) +
+                     (p.b - q.b) * (p.b - q.b));
+}
+
+// The most frequent colour of a region (colours binned by 16 per channel), as the mean
+// of its bin; colours below the chroma and those near a colour to leave out do not count.
+Lab MainColour(const Tamo::ImageLib::Image& image, int x0, int y0, int w, int h,
+               double minimumChroma, const std::vector<Lab>& leaveOut = {}) {
+    std::map<uint32_t, std::pair<int, Lab>> bins;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            uint32_t p = Pixel(image, x, y);
+            if ((p >> 24) < 255)
+                continue;
+            Lab lab = LabOf(p);
+            if (std::hypot(lab.a, lab.b) < minimumChroma ||
+                std::any_of(leaveOut.begin(), leaveOut.end(),
+                            [&](const Lab& k) { return DeltaE(lab, k) < 8; }))
+                continue;
+            auto& [count, sum] = bins[(p >> 4) & 0x0F0F0F];
+            ++count;
+            sum = {sum.l + lab.l, sum.a + lab.a, sum.b + lab.b};
+        }
+    std::pair<int, Lab> best{0, {0, 0, 0}};
+    for (const auto& [bin, entry] : bins)
+        if (entry.first > best.first)
+            best = entry;
+    int n = std::max(1, best.first);
+    return {best.second.l / n, best.second.a / n, best.second.b / n};
+}
+
+// The icon of a face: the pixels of its picture window that stand out from the window's
+// own ground colour.
+std::vector<bool> Silhouette(const Tamo::ImageLib::Image& image, int x0, int y0, int w, int h) {
+    Lab ground = MainColour(image, x0, y0, w, h, 0);
+    std::vector<bool> mask;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            mask.push_back(DeltaE(LabOf(Pixel(image, x, y)), ground) > 25);
+    return mask;
+}
+
+double Overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
+    int both = 0, either = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        both += a[i] && b[i];
+        either += a[i] || b[i];
+    }
+    return either ? double(both) / either : 1.0;
+}
+
+// A level's categories are told apart at a glance: by the main colour of their faces
+// (CIE76 distance of at least 20; the leaf and moss greens of stems and leaves are on
+// every plant, so they are no category's colour) and by the outline of their icons.
+// Numerals are 8 px tall or more, prize faces carry a gold frame, and the back is not
+// on a face's ground.
+TEST(PicturesLint, FacesTellTheirCategoriesApart) {
+    const Lab gold = LabOf(0xFFD8A72A);
+    const std::vector<Lab> foliage = {LabOf(0xFF6FA34A), LabOf(0xFF4E7A34), LabOf(0xFF2C4A22)};
+    std::unique_ptr<Tamo::ImageLib::Image> back = LoadPicture(P(93, 94));
+    ASSERT_TRUE(back);
+    for (int L = 1; L <= 10; ++L) {
+        DataLint::LevelFile file = DataLint::ReadLevel(L);
+        const HovLevel& level = *file.level;
+        int n = level.GetCategoryCount();
+        std::vector<Lab> colours;
+        std::vector<std::vector<bool>> icons;
+        for (int c = 0; c < n; ++c) {
+            std::string name = level.GetCardImageName(c);
+            std::string face = FormatText(Text(95), {Text(93), L, name, 1, 0});
+            face = face.substr(0, face.find('\0'));
+            SCOPED_TRACE(face);
+            std::unique_ptr<Tamo::ImageLib::Image> image = LoadPicture(face);
+            ASSERT_TRUE(image);
+            colours.push_back(MainColour(*image, 6, 15, 38, 41, 30, foliage));
+            icons.push_back(Silhouette(*image, 6, 15, 38, 41));
+            // The numeral in the top left corner: its rows of dark ink.
+            int top = -1, bottom = -1;
+            for (int y = 0; y < 15; ++y)
+                for (int x = 3; x < 20; ++x)
+                    if (LabOf(Pixel(*image, x, y)).l < 45) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                    }
+            EXPECT_GE(bottom - top + 1, 8) << "numeral height";
+            EXPECT_GT(
+                DeltaE(MainColour(*back, 0, 0, 50, 70, 0), MainColour(*image, 0, 0, 50, 70, 0)), 20)
+                << "the back looks like this face";
+            if (level.GetCopiesPerDeck(n + c) > 0) {
+                std::string prize = FormatText(Text(95), {Text(93), L, name, 1, 'h'});
+                std::unique_ptr<Tamo::ImageLib::Image> frame = LoadPicture(prize);
+                ASSERT_TRUE(frame) << prize;
+                EXPECT_LT(DeltaE(LabOf(Pixel(*frame, 25, 3)), gold), 10) << prize << " frame";
+                EXPECT_GT(DeltaE(LabOf(Pixel(*image, 25, 3)), gold), 20) << "plain face framed";
+            }
+        }
+        for (int c = 0; c < n; ++c)
+            for (int d = c + 1; d < n; ++d) {
+                EXPECT_GE(DeltaE(colours[c], colours[d]), 20)
+                    << "level " << L << ": categories " << c << " and " << d;
+                EXPECT_LT(Overlap(icons[c], icons[d]), 0.8)
+                    << "level " << L << ": icons of categories " << c << " and " << d;
+            }
+    }
+}
+
+// Portraits: the face reads in the top 30 rows (what a seat shows above its piles); the
+// odd series and the even one each keep one ground colour, far from the other's.
+TEST(PicturesLint, PortraitsKeepTheirSeriesStyle) {
+    const uint32_t kSkins[] = {0xFFF1C9A5, 0xFFD9A47A, 0xFFA8754E, 0xFF7A5236};
+    Lab grounds[2] = {};
+    for (int i = 1; i <= 20; ++i) {
+        std::string path = F(227, 226, i);
+        SCOPED_TRACE(path);
+        std::unique_ptr<Tamo::ImageLib::Image> image = LoadPicture(path);
+        ASSERT_TRUE(image);
+        int skin = 0, high = 0;
+        for (int y = 0; y < image->PixelHeight(); ++y)
+            for (int x = 0; x < image->PixelWidth(); ++x) {
+                Lab lab = LabOf(Pixel(*image, x, y));
+                bool isSkin = std::any_of(std::begin(kSkins), std::end(kSkins),
+                                          [&](uint32_t k) { return DeltaE(lab, LabOf(k)) < 4; });
+                skin += isSkin;
+                high += isSkin && y < 30;
+            }
+        EXPECT_GT(skin, 150) << "no face";
+        EXPECT_GE(3 * high, 2 * skin) << "the face sits below the top 30 rows";
+        // Portrait p = i - 1: the series is its parity.
+        Lab ground = LabOf(Pixel(*image, 6, 60));
+        Lab& first = grounds[(i - 1) % 2];
+        if (i <= 2)
+            first = ground;
+        EXPECT_LT(DeltaE(ground, first), 6) << "a ground unlike its series";
+    }
+    EXPECT_GT(DeltaE(grounds[0], grounds[1]), 20) << "the two series look alike";
+}
+
+// The sparkle sheet is one picture with its own alpha: the board loads it twice, with
+// and without the alpha companion, and both copies must be the same. Every cel of the
+// 10 x 19 grid holds a spark, none runs over its cel's edge, and row 5 is soft.
+TEST(PicturesLint, SparklesAreOneSheetOfCleanCels) {
+    std::unique_ptr<Tamo::ImageLib::Image> plain = LoadPicture(P(230, 232), false);
+    std::unique_ptr<Tamo::ImageLib::Image> companion = LoadPicture(P(230, 232), true);
+    ASSERT_TRUE(plain && companion);
+    ASSERT_EQ(plain->PixelWidth(), companion->PixelWidth());
+    ASSERT_EQ(plain->PixelHeight(), companion->PixelHeight());
+    std::size_t count = std::size_t(plain->PixelWidth()) * plain->PixelHeight();
+    EXPECT_TRUE(std::equal(plain->PixelData(), plain->PixelData() + count, companion->PixelData()))
+        << "the two loads differ";
+    const int cw = plain->PixelWidth() / 19, ch = plain->PixelHeight() / 10;
+    EXPECT_EQ(cw * 19, plain->PixelWidth());
+    EXPECT_EQ(ch * 10, plain->PixelHeight());
+    for (int row = 0; row < 10; ++row) {
+        int opaque = 0;
+        for (int f = 0; f < 19; ++f) {
+            int drawn = 0, edge = 0;
+            for (int y = 0; y < ch; ++y)
+                for (int x = 0; x < cw; ++x) {
+                    uint32_t alpha = Pixel(*plain, f * cw + x, row * ch + y) >> 24;
+                    drawn += alpha > 0;
+                    opaque += alpha == 255;
+                    if (x == 0 || y == 0 || x == cw - 1 || y == ch - 1)
+                        edge += alpha > 0;
+                }
+            EXPECT_GT(drawn, 0) << "row " << row << " frame " << f << " is empty";
+            EXPECT_EQ(edge, 0) << "row " << row << " frame " << f << " touches its edge";
+        }
+        if (row == 5) {
+            EXPECT_EQ(opaque, 0) << "the soft row has hard pixels";
+        } else {
+            EXPECT_GT(opaque, 0) << "row " << row << " has no bright core";
+        }
+    }
+}
+
+// The name plate is cut into a left cap (columns 0-5), a middle of any even width from
+// around column 37 and a right cap (68-75): every middle column looks alike, so a cut
+// of any width joins its caps without a seam.
+TEST(PicturesLint, NamePlateCutsAtAnyWidth) {
+    std::unique_ptr<Tamo::ImageLib::Image> plate = LoadPicture(FormatText(Text(229), {Text(226)}));
+    ASSERT_TRUE(plate);
+    ASSERT_EQ(plate->PixelWidth(), 76);
+    for (int x = 6; x < 68; ++x)
+        for (int y = 0; y < plate->PixelHeight(); ++y) {
+            uint32_t a = Pixel(*plate, x, y), b = Pixel(*plate, 37, y);
+            for (int shift : {0, 8, 16, 24})
+                ASSERT_LE(std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)), 3)
+                    << "column " << x << " row " << y;
+        }
+}
+
+// The tip frame and fill are cut as the tip overlay cuts them: a frame of even size, a
+// fill two pixels wide whose height is a multiple of 8.
+TEST(PicturesLint, TipFrameAndFillCutEvenly) {
+    std::unique_ptr<Tamo::ImageLib::Image> frame = LoadPicture(P(193, 197));
+    std::unique_ptr<Tamo::ImageLib::Image> fill = LoadPicture(P(193, 198));
+    ASSERT_TRUE(frame && fill);
+    EXPECT_EQ(frame->PixelWidth() % 2, 0);
+    EXPECT_EQ(frame->PixelHeight() % 2, 0);
+    EXPECT_EQ(fill->PixelWidth(), 2);
+    EXPECT_EQ(fill->PixelHeight() % 8, 0);
+    std::size_t translucent = 0, count = std::size_t(2) * fill->PixelHeight();
+    for (std::size_t i = 0; i < count; ++i)
+        translucent += (fill->PixelData()[i] >> 24) < 255;
+    EXPECT_EQ(translucent, count) << "the fill lets the screen through";
+}
+
+// The table leaves its zones on light panels: the piles and rows, the status box, the
+// seats and the bottom strip with the goal lines, each on its own ground, not on the
+// bare cloth.
+TEST(PicturesLint, TableGroundsItsZones) {
+    std::unique_ptr<Tamo::ImageLib::Image> table = LoadPicture(P(230, 231));
+    ASSERT_TRUE(table);
+    struct Zone {
+        const char* name;
+        int x, y, w, h;
+    };
+    const Zone kZones[] = {{"piles and rows", 13, 63, 427, 183}, {"status box", 170, 250, 120, 21},
+                           {"human seat", 4, 291, 473, 244},     {"seat 1", 496, 34, 300, 159},
+                           {"seat 2", 496, 205, 300, 159},       {"seat 3", 496, 377, 300, 159},
+                           {"bottom strip", 4, 544, 792, 52}};
+    // The cloth shows between the human's column and the seats.
+    Lab cloth = MainColour(*table, 487, 40, 4, 460, 0);
+    for (const Zone& zone : kZones) {
+        int bare = 0;
+        for (int y = zone.y; y < zone.y + zone.h; ++y)
+            for (int x = zone.x; x < zone.x + zone.w; ++x)
+                bare += DeltaE(LabOf(Pixel(*table, x, y)), cloth) < 8;
+        EXPECT_LT(bare, zone.w * zone.h / 100) << zone.name << " lies on the bare cloth";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Features of one pixel: pixels that stand out from both neighbours along a row or a
+// column while those neighbours match each other (a 1-pixel line or dot). Outlines are
+// edges between two different colours, so they do not count.
+double ThinShare(const Tamo::ImageLib::Image& image) {
+    int w = image.PixelWidth(), h = image.PixelHeight(), thin = 0, opaque = 0;
+    std::vector<Lab> labs;
+    labs.reserve(std::size_t(w) * h);
+    for (int i = 0; i < w * h; ++i)
+        labs.push_back(LabOf(image.PixelData()[i]));
+    auto lab = [&](int x, int y) { return labs[y * w + x]; };
+    auto solid = [&](int x, int y) { return (Pixel(image, x, y) >> 24) == 255; };
+    for (int y = 1; y + 1 < h; ++y)
+        for (int x = 1; x + 1 < w; ++x) {
+            if (!solid(x, y))
+                continue;
+            ++opaque;
+            Lab p = lab(x, y);
+            auto alone = [&](int ax, int ay, int bx, int by) {
+                if (!solid(ax, ay) || !solid(bx, by))
+                    return false;
+                Lab a = lab(ax, ay), b = lab(bx, by);
+                return DeltaE(a, b) < 10 && DeltaE(p, a) > 30 && DeltaE(p, b) > 30;
+            };
+            thin += alone(x - 1, y, x + 1, y) || alone(x, y - 1, x, y + 1);
+        }
+    return opaque ? double(thin) / opaque : 0;
+}
+
+// Lines and dots are 2 pixels or more, so that every picture reads at 1:1. A dark
+// outline between two near colours (a petal on a paler disc) still counts, so a
+// picture keeps a small share of such pixels; a 1-pixel frame or inner lines go far
+// beyond it (the card back's frame line was 5.6 %, a small rosette's petal lines 8 %).
+TEST(PicturesLint, FeaturesAreTwoPixelsOrMore) {
+    for (const Picture& picture : AllPictures()) {
+        std::unique_ptr<Tamo::ImageLib::Image> image = LoadPicture(picture.path);
+        ASSERT_TRUE(image);
+        EXPECT_LE(ThinShare(*image), 0.02) << picture.path << ": 1-pixel lines";
     }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <tremor/ivorbisfile.h>
+
 #include "tests/data/DataLint.h"
 
 namespace {
@@ -86,13 +88,8 @@ TEST(SoundsLint, EffectsAreShortLevelAndInTheirFormat) {
 TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
     std::vector<std::string> first = DataLint::ArchiveNames(Text(13));
     std::vector<std::string> second = DataLint::ArchiveNames(Text(14));
-    std::string list = DataLint::ReadData("music/" + Text(67));
-    int slot = -1;
-    std::string file;
-    int length = 0;
-    auto check = [&]() {
-        if (file.empty())
-            return;
+    for (const auto& [track, slot] : DataLint::ReadMusicList().tracks) {
+        const std::string& file = track.fileName;
         SCOPED_TRACE(file);
         std::string bytes = Asset(Text(66) + "/" + file);
         std::string entry = DataLint::LookupForm(Text(66) + "\\" + file);
@@ -101,34 +98,69 @@ TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
             ASSERT_GE(bytes.size(), 80u);
             EXPECT_EQ(bytes.substr(0, 17), "Extended Module: ");
             EXPECT_EQ(U16(bytes, 66), 0u) << "the module restarts at order 0";
-            return;
+            continue;
         }
         EXPECT_EQ(bytes.substr(0, 4), "OggS");
         double seconds = OggSeconds(bytes);
-        EXPECT_GE(seconds, length) << "the listed length passes the end of the piece";
+        EXPECT_GE(seconds, track.playLength) << "the listed length passes the end of the piece";
         if (slot == 0) {
             EXPECT_TRUE(seconds >= 60 && seconds <= 90) << seconds;
         } else if (slot == -1) {
             EXPECT_TRUE(seconds >= 90 && seconds <= 150) << seconds;
         }
-    };
-    for (const std::string& line : DataLint::Lines(list)) {
-        std::size_t at = line.find(Text(0));
-        if (line.empty() || line[0] == '#' || at == std::string::npos)
-            continue;
-        std::string key = line.substr(0, at), value = line.substr(at + 1);
-        if (key == Text(68)) {
-            check();
-            file = value;
-            slot = -1;
-            length = 0;
-        } else if (key == Text(70)) {
-            length = std::atoi(value.c_str());
-        } else if (key == Text(72)) {
-            slot = std::atoi(value.c_str());
-        }
     }
-    check();
+}
+
+// A whole Ogg Vorbis file decoded to interleaved 16-bit samples; empty when it does
+// not decode.
+std::vector<int16_t> DecodeOgg(const std::string& path, int& channels) {
+    std::vector<int16_t> samples;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return samples;
+    OggVorbis_File vf;
+    if (ov_open(file, &vf, nullptr, 0) < 0) {
+        std::fclose(file);
+        return samples;
+    }
+    channels = ov_info(&vf, -1)->channels;
+    char buffer[8192];
+    int bitstream = 0;
+    long got;
+    while ((got = ov_read(&vf, buffer, sizeof buffer, &bitstream)) > 0) {
+        std::size_t at = samples.size();
+        samples.resize(at + std::size_t(got) / 2);
+        std::memcpy(samples.data() + at, buffer, std::size_t(got));
+    }
+    ov_clear(&vf);
+    return samples;
+}
+
+// Every Ogg piece loops without a click: where its last sample runs into its first,
+// the step stays under -30 dBFS (the music's own steps inside a bar go well above that,
+// so only the seam is held to it).
+TEST(SoundsLint, OggPiecesLoopWithoutAStep) {
+    const double limit = 32768 * std::pow(10.0, -30.0 / 20);
+    int pieces = 0;
+    for (const auto& [track, slot] : DataLint::ReadMusicList().tracks) {
+        if (track.fileName.size() < 4 || track.fileName.substr(track.fileName.size() - 4) != ".ogg")
+            continue;
+        SCOPED_TRACE(track.fileName);
+        int channels = 0;
+        std::vector<int16_t> samples = DecodeOgg(
+            std::string(TAMO_ASSET_DIR) + "/" + Text(66) + "/" + track.fileName, channels);
+        ASSERT_GT(channels, 0);
+        const std::size_t frames = samples.size() / channels;
+        ASSERT_GT(frames, 882u) << "shorter than 20 ms";
+        for (int c = 0; c < channels; ++c) {
+            auto at = [&](std::size_t frame) { return double(samples[frame * channels + c]); };
+            double seam = std::abs(at(0) - at(frames - 1));
+            EXPECT_LE(seam, limit)
+                << "channel " << c << ": a step of " << seam << " where the end meets the start";
+        }
+        ++pieces;
+    }
+    EXPECT_EQ(pieces, 7) << "the title music, the jingle and five tracks";
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ TEST_F(TextsLintWidths, LabelsAndNamesFitTheirPlaces) {
     // A level's caption under its tab on the levels page, in the level font.
     for (int number = 1; number <= 10; ++number) {
         std::string caption =
-            FormatText(Text(273), {number, DataLint::ReadLevel(number).values[Text(121)]});
+            FormatText(Text(273), {number, DataLint::ReadLevel(number).level->GetName()});
         EXPECT_LE(fonts.Width(30, caption), 164) << caption;
     }
 }

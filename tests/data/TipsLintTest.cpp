@@ -2,7 +2,9 @@
 // ids, and every box laid out as the tip overlay lays it out, in the real fonts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -69,6 +71,38 @@ std::vector<Tip> ReadTips(int number, std::vector<std::string>& problems) {
     if (open)
         problems.push_back(name + ": the last tip is not closed");
     return tips;
+}
+
+// The places of the card table a level's tip may frame (board coordinates): the seats,
+// the discard and draw piles, the two rows, the stacks, the event and payout backdrops,
+// the status box and the bottom strip with the goal lines and marks.
+struct Zone {
+    int x, y, w, h;
+};
+const Zone kTableZones[] = {{0, 291, 477, 244},   {496, 34, 304, 159}, {496, 205, 304, 159},
+                            {496, 377, 304, 159}, {13, 156, 50, 70},   {91, 156, 50, 70},
+                            {168, 156, 272, 70},  {168, 63, 272, 70},  {76, 96, 44, 52},
+                            {59, 96, 44, 52},     {76, 39, 44, 52},    {59, 39, 44, 52},
+                            {271, 172, 44, 52},   {271, 72, 44, 52},   {236, 152, 114, 92},
+                            {162, 50, 285, 176},  {170, 250, 120, 21}, {2, 544, 796, 53}};
+
+// A highlight frames real places: it holds at least one of them whole (with the 6-pixel
+// margin SetHighlightRect adds, and 2 more), and is no more than half as large again as
+// the places it holds, so that it does not light up empty cloth.
+bool FramesZones(const int* h) {
+    int left = 800, top = 600, right = 0, bottom = 0;
+    for (const Zone& z : kTableZones) {
+        if (z.x >= h[0] - 8 && z.y >= h[1] - 8 && z.x + z.w <= h[0] + h[2] + 8 &&
+            z.y + z.h <= h[1] + h[3] + 8) {
+            left = std::min(left, z.x);
+            top = std::min(top, z.y);
+            right = std::max(right, z.x + z.w);
+            bottom = std::max(bottom, z.y + z.h);
+        }
+    }
+    if (right <= left)
+        return false;
+    return double(h[2]) * h[3] <= 1.5 * double(right - left) * (bottom - top);
 }
 
 class TipsLint : public ::testing::Test {
@@ -192,14 +226,37 @@ TEST_F(TipsLint, EveryTipIsReadLaidOutAndFitsTheScreen) {
             EXPECT_GE(box.v[1], 0);
             EXPECT_LE(box.v[0] + box.v[2], 800);
             EXPECT_LE(box.v[1] + height, 600) << "the box is " << height << " high";
-            for (int key : {216, 217}) {
-                Rect4 r = tip.RectOf(key);
-                if (r.v[0] == -99 || r.v[0] == -100)
-                    continue;
-                if (key == 217) {
-                    EXPECT_TRUE(r.v[0] >= 0 && r.v[1] >= 0 && r.v[0] + r.v[2] <= 800 &&
-                                r.v[1] + r.v[3] <= 600)
-                        << "highlight outside the screen";
+            Rect4 highlight = tip.RectOf(217), pointer = tip.RectOf(216);
+            int hx = highlight.v[0];
+            // A line from the box needs something to point at.
+            if (pointer.v[0] != -99) {
+                EXPECT_NE(hx, -99) << "a pointer line without a highlight";
+            }
+            if (hx >= 0) {
+                const int* h = highlight.v;
+                EXPECT_TRUE(h[1] >= 0 && hx + h[2] <= 800 && h[1] + h[3] <= 600)
+                    << "highlight outside the screen";
+                // The menus' tips highlight through SetHighlightRect only: their screens'
+                // places are the screens' own.
+                EXPECT_GT(number, 0) << "a fixed highlight on a menu screen";
+                EXPECT_TRUE(FramesZones(h)) << "highlight " << hx << "," << h[1] << "," << h[2]
+                                            << "," << h[3] << " frames no place of the table";
+                EXPECT_FALSE(box.v[0] < hx + h[2] && hx < box.v[0] + box.v[2] &&
+                             box.v[1] < h[1] + h[3] && h[1] < box.v[1] + height)
+                    << "the box covers its own highlight";
+            }
+            // Given ends: the first on the box, the second on the highlight.
+            if (pointer.v[0] > -99 && pointer.v[0] != -100) {
+                auto within = [](int c, int start, int size) {
+                    return (c >= -9 && c <= -1) || (c >= start - 2 && c <= start + size + 2);
+                };
+                EXPECT_TRUE(within(pointer.v[0], box.v[0], box.v[2]) &&
+                            within(pointer.v[1], box.v[1], height))
+                    << "the pointer starts off its box";
+                if (hx >= 0) {
+                    EXPECT_TRUE(within(pointer.v[2], hx, highlight.v[2]) &&
+                                within(pointer.v[3], highlight.v[1], highlight.v[3]))
+                        << "the pointer ends off its highlight";
                 }
             }
         }
@@ -207,6 +264,26 @@ TEST_F(TipsLint, EveryTipIsReadLaidOutAndFitsTheScreen) {
             EXPECT_TRUE(summary) << "no always-shown summary on trigger 50";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A broken copy of a tip file fails with the lint's message: a tip left open at the end.
+TEST(TipsLintBroken, AnOpenTipIsFound) {
+    TamoTest::TempHome home;
+    std::string folder = home.Path("data");
+    std::filesystem::copy(DataLint::DataFolder(), folder, std::filesystem::copy_options::recursive);
+    std::string bytes = DataLint::ReadData("tips/tips1.txt");
+    std::size_t end = bytes.rfind("End=");
+    ASSERT_NE(end, std::string::npos);
+    TamoTest::WriteWholeFile(folder + "/tips/tips1.txt", bytes.substr(0, end));
+    DataLint::ScopedDataFolder broken(folder);
+    std::vector<std::string> problems;
+    ReadTips(1, problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "tips/tips1.txt: the last tip is not closed");
 }
 
 }  // namespace

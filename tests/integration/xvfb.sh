@@ -1,10 +1,12 @@
 # Sourced by the integration scripts that need an X server, after fresh_home.sh.
 #   xvfb_skip_unless_installed <tool>...   exits 77 (skip) when Xvfb or one of the
 #       named tools is not installed
-#   xvfb_start_home <name> <screen>   a fresh home (as fresh_home_root and
-#       fresh_home), then Xvfb with one screen of <screen> (e.g. 1280x1024x24) on a
-#       free display, exported as DISPLAY. The server, and the program whose id the
-#       script keeps in $program, end with the script.
+#   xvfb_start_home <name> <screen> [option...]   a fresh home (as fresh_home_root
+#       and fresh_home), then xvfb_start_server <screen> [option...]
+#   xvfb_start_server <screen> [option...]   Xvfb with one screen of <screen> (e.g.
+#       1280x1024x24) and the given server options on a free display, exported as
+#       DISPLAY. The server, and the program whose id the script keeps in $program,
+#       end with the script; xvfb_stop_server ends it before.
 #   xvfb_wait_for_window <title>   sets $window to the window of that title, or to
 #       "" when none appears in 10 seconds or $program ends first
 server=""
@@ -31,13 +33,25 @@ xvfb_start_home() {
     fresh_home_root "$1"
     trap xvfb_cleanup EXIT
     fresh_home
+    shift
+    xvfb_start_server "$@"
+}
+
+xvfb_stop_server() {
+    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+    server=""
+}
+
+xvfb_start_server() {
+    local screen="$1"
+    shift
     # A free display number: the server writes it to the descriptor it is given.
     # Servers started at the same moment by tests running side by side may reach
     # for the same number; the one that loses is started again.
     local attempt
     for attempt in 1 2 3; do
         exec 3>"$root/display"
-        Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 2>"$root/xvfb.log" &
+        Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 2>"$root/xvfb.log" &
         server=$!
         exec 3>&-
         for _ in $(seq 1 100); do

@@ -70,6 +70,27 @@ public:
     }
     int W() const { return w_; }
     int H() const { return h_; }
+    // Every pixel either opaque or fully transparent: a picture that is drawn again
+    // over itself (a pop-up repainting without what lies beneath) must not darken
+    // where it is partly see-through.
+    void HardenAlpha() {
+        cairo_surface_flush(surface_);
+        uint8_t* data = cairo_image_surface_get_data(surface_);
+        int stride = cairo_image_surface_get_stride(surface_);
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                auto* p = reinterpret_cast<uint32_t*>(data + y * stride + x * 4);
+                unsigned a = *p >> 24;
+                if (a < 128) {
+                    *p = 0;
+                    continue;
+                }
+                auto full = [a](unsigned c) { return std::min(255u, (c * 255 + a / 2) / a); };
+                *p = 0xFF000000u | full((*p >> 16) & 255) << 16 | full((*p >> 8) & 255) << 8 |
+                     full(*p & 255);
+            }
+        cairo_surface_mark_dirty(surface_);
+    }
     // Un-premultiplied with rounding; fully transparent pixels all 0.
     bool Save(const std::string& path, bool opaque, std::string& error) {
         cairo_surface_flush(surface_);
@@ -122,11 +143,13 @@ void RoundedPath(cairo_t* cr, double x, double y, double w, double h, double r) 
     cairo_close_path(cr);
 }
 
-// The one panel of every group: lit from the top left, a 1-pixel dark outline.
+// The one panel of every group: lit from the top left, a 1-pixel dark outline. A panel
+// that is cut and stretched sideways takes its light from straight above (lightRun 0),
+// so that every middle column matches.
 void Panel(cairo_t* cr, double x, double y, double w, double h, double r, Rgb fill,
-           Rgb outline = Pal::Bark, double alpha = 1.0) {
+           Rgb outline = Pal::Bark, double alpha = 1.0, double lightRun = 0.4) {
     RoundedPath(cr, x + 0.5, y + 0.5, w - 1, h - 1, r);
-    cairo_pattern_t* light = cairo_pattern_create_linear(x, y, x + w * 0.4, y + h);
+    cairo_pattern_t* light = cairo_pattern_create_linear(x, y, x + w * lightRun, y + h);
     Rgb top = Mix(fill, Pal::White, 0.18), bottom = Mix(fill, Pal::Shadow, 0.10);
     cairo_pattern_add_color_stop_rgba(light, 0, top.r, top.g, top.b, alpha);
     cairo_pattern_add_color_stop_rgba(light, 1, bottom.r, bottom.g, bottom.b, alpha);
@@ -136,15 +159,6 @@ void Panel(cairo_t* cr, double x, double y, double w, double h, double r, Rgb fi
     Set(cr, outline, alpha);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-}
-
-// The soft 2-pixel shadow under pop-ups.
-void PopupShadow(cairo_t* cr, double x, double y, double w, double h, double r) {
-    for (int i = 2; i >= 1; --i) {
-        RoundedPath(cr, x + i, y + i, w, h, r + i);
-        Set(cr, Pal::Shadow, 0.18);
-        cairo_fill(cr);
-    }
 }
 
 // Fills the current path and outlines it in bark brown, 1 pixel.
@@ -229,22 +243,37 @@ void Words(cairo_t* cr, cairo_font_face_t* face, double size, const std::string&
 }
 
 // ---- Icons: the silhouettes of the kinds of bed and the bonus cards ----
+// A ring of petals with one outline round them all: lines between petals of one colour
+// would be single pixels at the small sizes.
 void Petals(cairo_t* cr, double cx, double cy, double r, int n, double pr, Rgb c) {
-    for (int i = 0; i < n; ++i) {
-        double a = 2 * M_PI * i / n - M_PI / 2;
-        OutlinedCircle(cr, cx + std::cos(a) * r, cy + std::sin(a) * r, pr, c);
-    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i) {
+            double a = 2 * M_PI * i / n - M_PI / 2;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx + std::cos(a) * r, cy + std::sin(a) * r, pr, 0, 2 * M_PI);
+            if (pass == 0) {
+                Set(cr, Pal::Bark);
+                cairo_set_line_width(cr, 2);
+                cairo_stroke(cr);
+            } else {
+                Set(cr, c);
+                cairo_fill(cr);
+            }
+        }
 }
 
-void Stem(cairo_t* cr, double x, double y0, double y1) {
+// A stem with one leaf, in proportion to an icon of size s (the faces' icons are 11 to 13):
+// a small icon keeps a small leaf instead of one that outgrows its flower.
+void Stem(cairo_t* cr, double x, double y0, double y1, double s) {
+    double k = s / 11;
     cairo_move_to(cr, x, y0);
     cairo_line_to(cr, x, y1);
     Set(cr, Pal::Moss);
-    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_width(cr, std::max(2.0, 2.5 * k));
     cairo_stroke(cr);
-    cairo_move_to(cr, x, y1 - 6);
-    cairo_curve_to(cr, x - 9, y1 - 10, x - 10, y1 - 16, x - 6, y1 - 18);
-    cairo_curve_to(cr, x - 3, y1 - 13, x - 1, y1 - 9, x, y1 - 6);
+    cairo_move_to(cr, x, y1 - 6 * k);
+    cairo_curve_to(cr, x - 9 * k, y1 - 10 * k, x - 10 * k, y1 - 16 * k, x - 6 * k, y1 - 18 * k);
+    cairo_curve_to(cr, x - 3 * k, y1 - 13 * k, x - 1 * k, y1 - 9 * k, x, y1 - 6 * k);
     Set(cr, Pal::Leaf);
     cairo_fill(cr);
 }
@@ -254,7 +283,7 @@ void Stem(cairo_t* cr, double x, double y0, double y1) {
 void BedIcon(cairo_t* cr, int shape, double cx, double cy, double s, Rgb c, int variant) {
     switch (shape % 6) {
         case 0: {  // a cup flower
-            Stem(cr, cx, cy, cy + s * 1.1);
+            Stem(cr, cx, cy, cy + s * 1.1, s);
             cairo_move_to(cr, cx - s * 0.55, cy - s * 0.45);
             cairo_line_to(cr, cx - s * 0.3, cy - s * 0.15);
             cairo_line_to(cr, cx, cy - s * 0.55);
@@ -266,7 +295,7 @@ void BedIcon(cairo_t* cr, int shape, double cx, double cy, double s, Rgb c, int 
             break;
         }
         case 1:  // a star flower
-            Stem(cr, cx, cy, cy + s * 1.1);
+            Stem(cr, cx, cy, cy + s * 1.1, s);
             Petals(cr, cx, cy - s * 0.1, s * 0.38, 6 + variant, s * 0.24, c);
             OutlinedCircle(cr, cx, cy - s * 0.1, s * 0.2, Pal::Terracotta);
             break;
@@ -313,7 +342,7 @@ void BedIcon(cairo_t* cr, int shape, double cx, double cy, double s, Rgb c, int 
             break;
         }
         default:  // a spray of small flowers
-            Stem(cr, cx, cy - s * 0.2, cy + s * 1.1);
+            Stem(cr, cx, cy - s * 0.2, cy + s * 1.1, s);
             for (int i = 0; i < 5 + variant; ++i) {
                 double a = -M_PI / 2 + (i - 2.0) * 0.55;
                 OutlinedCircle(cr, cx + std::cos(a) * s * 0.6, cy + std::sin(a) * s * 0.6 + s * 0.1,
@@ -386,9 +415,9 @@ bool Cards(Context& c) {
             cairo_set_line_width(back.cr, 2);
             cairo_stroke(back.cr);
         }
-        RoundedPath(back.cr, 5.5, 5.5, 39, 59, 3);
+        RoundedPath(back.cr, 6, 6, 38, 58, 3);
         Set(back.cr, Pal::Linen);
-        cairo_set_line_width(back.cr, 1);
+        cairo_set_line_width(back.cr, 2);
         cairo_stroke(back.cr);
         BedIcon(back.cr, 3, 25, 35, 14, Pal::Leaf, 0);
         if (!c.Save(back, PathOf(c.in, 93, T(c.in, 94))))
@@ -408,7 +437,7 @@ bool Cards(Context& c) {
                     RoundedPath(face.cr, 5.5, 14.5, 39, 42, 3);
                     Set(face.cr, Mix(Pal::Bed[cat], Pal::Cream, 0.78));
                     cairo_fill(face.cr);
-                    BedIcon(face.cr, cat, 25, 32, 11, Pal::Bed[cat], k > 1 ? i - 1 : 0);
+                    BedIcon(face.cr, cat, 25, 32, 13, Pal::Bed[cat], k > 1 ? i - 1 : 0);
                     Rgb ink = deck == 1 ? Pal::Clay : Pal::Bark;
                     Numeral(c, face.cr, k > 1 ? i : 1, 6, 13, ink);
                     // A collection shows which of its plants this is, a set its size in pips.
@@ -476,7 +505,7 @@ void FixedIcon(cairo_t* cr, int which, double cx, double cy) {
                 cairo_line_to(cr, cx + 12, cy + 1 + i * 5);
             }
             Set(cr, Pal::Bark);
-            cairo_set_line_width(cr, 1);
+            cairo_set_line_width(cr, 2);
             cairo_stroke(cr);
             break;
         case 6:  // Extra Planting: a trowel
@@ -532,7 +561,7 @@ bool Bonus(Context& c) {
             cairo_line_to(back.cr, 40, y);
         }
         Set(back.cr, Pal::Clay, 0.5);
-        cairo_set_line_width(back.cr, 1);
+        cairo_set_line_width(back.cr, 2);
         cairo_stroke(back.cr);
         OutlinedCircle(back.cr, 22, 26, 9, Pal::Linen);
         BedIcon(back.cr, 3, 22, 26, 6, Pal::Leaf, 0);
@@ -583,7 +612,13 @@ bool ScoreCards(Context& c) {
                 Set(cr, Pal::Bark, 0.6);
                 cairo_set_line_width(cr, 1);
                 cairo_stroke(cr);
-                BedIcon(cr, int(cat), r[0] + r[2] - 7, r[1] + r[3] - 9, 4.5, Pal::Bed[cat], 0);
+                // The bed's icon as a faint watermark: the counters are written in black
+                // over the tile.
+                cairo_push_group(cr);
+                BedIcon(cr, int(cat), r[0] + r[2] / 2.0, r[1] + r[3] / 2.0 - 3, 7, Pal::Bed[cat],
+                        0);
+                cairo_pop_group_to_source(cr);
+                cairo_paint_with_alpha(cr, 0.3);
             }
             std::string format = T(c.in, full ? 221 : 220);
             if (!c.Save(card, Num(format, T(c.in, 219), int(L + 1))))
@@ -643,15 +678,24 @@ bool Table(Context& c) {
         Set(cr, Pal::Deep, 0.12);
         cairo_fill(cr);
     }
-    // The piles and rows, the status strip, the seats and the bottom strip. The
-    // board draws the status box over the strip as wide as its text and centred on
-    // x = 242, so the strip is centred there too.
+    // The title band, the piles and rows, the status box, the seats and the bottom strip
+    // with the goal lines: the board writes on the band and the strip in black.
+    Panel(cr, 120, 2, 560, 26, 8, Pal::Linen);
     Panel(cr, 6, 30, 480, 218, 10, Pal::Linen);
-    Panel(cr, 82, 252, 320, 20, 4, Pal::Cream);
+    // The discard and draw piles' places, so an empty pile still shows where it is.
+    for (double x : {13.0, 91.0}) {
+        RoundedPath(cr, x + 1, 157, 48, 68, 4);
+        Set(cr, Pal::Wheat);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+    }
+    // The board draws the status box over this strip as wide as its text and centred
+    // on x = 242, so the strip is centred there too.
+    Panel(cr, 82, 249, 320, 24, 4, Pal::Cream);
     Panel(cr, 2, 286, 480, 252, 10, Mix(Pal::Linen, Pal::Moss, 0.25));
     for (int s = 0; s < 3; ++s)
         Panel(cr, 492, 30 + 171 * s, 304, 165, 10, Mix(Pal::Linen, Pal::Moss, 0.25));
-    Panel(cr, 2, 544, 796, 53, 8, Pal::Deep);
+    Panel(cr, 2, 544, 796, 53, 8, Pal::Wheat);
     if (!c.Save(table, PathOf(c.in, 230, T(c.in, 231)), true))
         return false;
     // Sparkles: ten colour rows of nineteen frames, a star that grows and fades; row 5
@@ -660,15 +704,17 @@ bool Table(Context& c) {
     for (int row = 0; row < 10; ++row)
         for (int f = 0; f < 19; ++f) {
             double cx = f * 16 + 8, cy = row * 16 + 8;
-            double t = f / 18.0, r = 2 + 5 * std::sin(M_PI * std::min(1.0, t * 1.4)),
+            // At its largest a spark leaves its cel's outer ring clear, so that no cel
+            // bleeds into its neighbour when the board cuts them.
+            double t = f / 18.0, r = 2 + 4.5 * std::sin(M_PI * std::min(1.0, t * 1.4)),
                    alpha = 1 - t * 0.8;
             if (row == 5) {
-                cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r + 1);
+                cairo_pattern_t* glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r + 0.5);
                 Rgb k = Pal::Sparkle[row];
                 cairo_pattern_add_color_stop_rgba(glow, 0, k.r, k.g, k.b, alpha);
                 cairo_pattern_add_color_stop_rgba(glow, 1, k.r, k.g, k.b, 0);
                 cairo_set_source(sparks.cr, glow);
-                cairo_arc(sparks.cr, cx, cy, r + 1, 0, 2 * M_PI);
+                cairo_arc(sparks.cr, cx, cy, r + 0.5, 0, 2 * M_PI);
                 cairo_fill(sparks.cr);
                 cairo_pattern_destroy(glow);
                 continue;
@@ -716,9 +762,10 @@ bool Buttons(Context& c) {
         int dir = i < 3 ? -1 : 1, state = i % 3;
         OutlinedCircle(a.cr, 16 + (state == 2), 16 + (state == 2), 14,
                        state == 1 ? Pal::Moss : Pal::Deep);
-        cairo_move_to(a.cr, 16 - 6 * dir, 16);
-        cairo_line_to(a.cr, 16 + 5 * dir, 9);
-        cairo_line_to(a.cr, 16 + 5 * dir, 23);
+        // The tip points the way the arrow steps: left for the left arrow.
+        cairo_move_to(a.cr, 16 + 6 * dir, 16);
+        cairo_line_to(a.cr, 16 - 5 * dir, 9);
+        cairo_line_to(a.cr, 16 - 5 * dir, 23);
         cairo_close_path(a.cr);
         Set(a.cr, Pal::Cream);
         cairo_fill(a.cr);
@@ -744,11 +791,13 @@ void Person(cairo_t* cr, int p, double cx, double cy, double s) {
     FillOutlined(cr, shirt);
     OutlinedCircle(cr, cx, cy, s, skin);
     // Eyes and a smile.
-    Circle(cr, cx - s * 0.35, cy - s * 0.05, s * 0.11, Pal::Bark);
-    Circle(cr, cx + s * 0.35, cy - s * 0.05, s * 0.11, Pal::Bark);
+    // Eyes and smile keep 2 pixels on the small owner marks.
+    double eye = std::max(1.0, s * 0.11);
+    Circle(cr, cx - s * 0.35, cy - s * 0.05, eye, Pal::Bark);
+    Circle(cr, cx + s * 0.35, cy - s * 0.05, eye, Pal::Bark);
     cairo_arc(cr, cx, cy + s * 0.2, s * 0.35, 0.2 * M_PI, 0.8 * M_PI);
     Set(cr, Pal::Bark);
-    cairo_set_line_width(cr, std::max(1.0, s * 0.09));
+    cairo_set_line_width(cr, std::max(1.6, s * 0.09));
     cairo_stroke(cr);
     if (seriesA) {
         // A wide straw sun hat with a coloured band.
@@ -764,7 +813,7 @@ void Person(cairo_t* cr, int p, double cx, double cy, double s) {
         cairo_arc(cr, cx, cy - s * 0.6, s * 0.8, M_PI, 2 * M_PI);
         Set(cr, Pal::Wheat);
         cairo_fill(cr);
-        cairo_rectangle(cr, cx - s * 0.8, cy - s * 0.75, s * 1.6, s * 0.18);
+        cairo_rectangle(cr, cx - s * 0.8, cy - s * 0.75, s * 1.6, std::max(2.0, s * 0.18));
         Set(cr, Pal::Bed[p % 6]);
         cairo_fill(cr);
     } else {
@@ -776,7 +825,7 @@ void Person(cairo_t* cr, int p, double cx, double cy, double s) {
         cairo_fill_preserve(cr);
         Set(cr, Pal::Bark);
         cairo_stroke(cr);
-        cairo_rectangle(cr, cx - s * 0.2, cy - s * 0.5, s * 1.3, s * 0.22);
+        cairo_rectangle(cr, cx - s * 0.2, cy - s * 0.5, s * 1.3, std::max(2.0, s * 0.22));
         Set(cr, Pal::Bark);
         cairo_fill(cr);
     }
@@ -790,7 +839,8 @@ bool Seats(Context& c) {
         cairo_save(portrait.cr);
         RoundedPath(portrait.cr, 1, 1, 72, 66, 7);
         cairo_clip(portrait.cr);
-        Person(portrait.cr, p, 37, 24, 13);
+        // The face stays in the top 30 rows, which read at a glance.
+        Person(portrait.cr, p, 37, 22, 13);
         cairo_restore(portrait.cr);
         if (!c.Save(portrait, Num(T(c.in, 227), T(c.in, 226), i)))
             return false;
@@ -807,7 +857,7 @@ bool Seats(Context& c) {
     // The name plate is cut into a left cap of 6, a middle stretched from column 37 and a
     // right cap of 8: only the ends are rounded.
     Canvas plate(76, 18);
-    Panel(plate.cr, 0, 0, 76, 18, 4, Pal::Cream);
+    Panel(plate.cr, 0, 0, 76, 18, 4, Pal::Cream, Pal::Bark, 1.0, 0.0);
     return c.Save(plate, Num(T(c.in, 229), T(c.in, 226), 0));
 }
 
@@ -842,25 +892,34 @@ bool Levels(Context& c) {
 }
 
 // ---- Menus and pop-ups ----
+// The pop-ups repaint over themselves while what lies beneath stays (the profiles
+// list under its own veil): hard edges and no soft shadow, or those would darken.
 bool Popup(Context& c, const std::string& relative, int w, int h, Rgb fill) {
     Canvas canvas(w, h);
-    PopupShadow(canvas.cr, 0, 0, w - 3, h - 3, 12);
     Panel(canvas.cr, 0, 0, w - 3, h - 3, 12, fill);
-    RoundedPath(canvas.cr, 8.5, 8.5, w - 20, h - 20, 8);
+    RoundedPath(canvas.cr, 9, 9, w - 21, h - 21, 8);
     Set(canvas.cr, Pal::Cream, 0.5);
-    cairo_set_line_width(canvas.cr, 1);
+    cairo_set_line_width(canvas.cr, 2);
     cairo_stroke(canvas.cr);
+    canvas.HardenAlpha();
     return c.Save(canvas, relative);
 }
 
 bool Menus(Context& c) {
     std::string menus = T(c.in, 110);
-    if (!Backdrop(c, Num(T(c.in, 109), menus, 0), 4242u, 0.35))
+    if (!Backdrop(c, Num(T(c.in, 109), menus, 0), 4242u, 0.4))
         return false;
     Canvas title(800, 600);
     Garden(title.cr, 800, 600, 99u);
+    // The player's board: the screen writes the name, the portrait and the opponents'
+    // line in white over it and sets its six buttons on it; the version line has a strip
+    // of its own. The logo stands clear of both.
+    Panel(title.cr, 92, 128, 266, 302, 12, Pal::Deep, Pal::Bark, 0.88);
+    Panel(title.cr, 604, 470, 180, 22, 4, Pal::Deep, Pal::Bark, 0.85);
     Rgb outline = Pal::Hedge;
-    Words(title.cr, c.faces.serifBold, 120, T(c.in, 8), 400, 170, Pal::Cream, Align::Centre,
+    // The name stands right of the player's block (x 100..350, y 130..300) and clear
+    // of the version line at (616, 486).
+    Words(title.cr, c.faces.serifBold, 120, T(c.in, 8), 590, 200, Pal::Cream, Align::Centre,
           &outline);
     if (!c.Save(title, PathOf(c.in, 113, T(c.in, 114)), true))
         return false;
@@ -1048,7 +1107,7 @@ bool Awards(Context& c) {
         cairo_move_to(balloon.cr, 24, 50);
         cairo_curve_to(balloon.cr, 20, 58, 28, 64, 24, 71);
         Set(balloon.cr, Pal::Bark);
-        cairo_set_line_width(balloon.cr, 1);
+        cairo_set_line_width(balloon.cr, 2);
         cairo_stroke(balloon.cr);
         cairo_save(balloon.cr);
         cairo_translate(balloon.cr, 24, 26);
@@ -1119,9 +1178,10 @@ bool Splash(Context& c) {
         if (!c.Save(loading, PathOf(c.in, 57, T(c.in, file)), true))
             return false;
     }
-    // The bar: a left cap of 8, column 9 stretched, a right cap of 7.
+    // The bar: a left cap of 8, column 9 stretched, a right cap of 7; leaf green, as gold
+    // is kept for prizes and awards, and lit from above so the stretched column matches.
     Canvas bar(20, 18);
-    Panel(bar.cr, 0, 0, 20, 18, 4, Pal::Gold);
+    Panel(bar.cr, 0, 0, 20, 18, 4, Pal::Leaf, Pal::Bark, 1.0, 0.0);
     return c.Save(bar, PathOf(c.in, 57, T(c.in, 63)));
 }
 

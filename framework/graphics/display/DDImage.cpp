@@ -289,6 +289,7 @@ void DDImage::WrapSurface(SurfaceType* wrapped) {
 
 void DDImage::DropMemoryCopies() {
     bits.reset();
+    DropWhiteAddends();
     nativeCopy.reset();
     additiveRunTable.reset();
     alphaRunTable.reset();
@@ -312,6 +313,7 @@ void DDImage::ReleasePixels() {
     if (surfaceMadeFromBits) {
         if (CreateSurfaceFromBits()) {
             bits.reset();
+            DropWhiteAddends();
             colorIndices.reset();
             palette.reset();
         }

@@ -142,8 +142,11 @@ struct Kernels {
     // which is the sum with the low byte of s * w dropped. Both products are at
     // most 255 * 256 together, so every sum fits its 16-bit lane; the green sum
     // already has its result in the high byte.
-    static V Blend(V d, V s, V w, bool blueTwice) {
-        const V W = Pair(w);
+    static V Blend(V d, V s, V w, bool blueTwice) { return BlendPaired(d, s, Pair(w), blueTwice); }
+
+    // Blend with the weights already in both 16-bit lanes of their pixel. A weight
+    // of 256 (which Pair cannot spread, it moves bytes) gives s itself.
+    static V BlendPaired(V d, V s, V W, bool blueTwice) {
         const V K = O::Sub16(Const<0x01000100u>(), W);
         V qRB = O::Mullo16(RB(s), W);
         if (blueTwice)
@@ -154,6 +157,19 @@ struct Kernels {
     }
 
     static V Select(V mask, V yes, V no) { return O::Or(O::And(mask, yes), O::AndNot(mask, no)); }
+
+    // The alpha-over rule for opaque source words s onto any destination d. With a
+    // source alpha of 255 the coverage is outA = 255 and w = 255 whatever the
+    // destination alpha, so no division is needed: red and green are
+    // (d + 255 * s) >> 8, which is s, less one where d < s; blue is (255 * s) >> 8,
+    // which is s, less one where s > 0. Both are s minus min(s -sat d', 1), with d'
+    // the destination with its blue (and alpha) byte cleared; the alpha byte takes
+    // min(.., 0) and stays 255.
+    static V OpaqueOver(V d, V s) {
+        const V less =
+            O::MinU8(O::SubsU8(s, O::And(d, Const<0x00FFFF00u>())), Const<0x00010101u>());
+        return O::Sub8(s, less);
+    }
 
     static void FillOpaque(uint32_t* d, int n, uint32_t word) {
         const V v = C32(word);
@@ -184,23 +200,46 @@ struct Kernels {
         const V colour = C32(rb | g);
         const V av = C32(a);
         // Onto an opaque pixel the weight is a itself, so colour * a is the same for
-        // every pixel.
-        const V K = O::Set16(static_cast<int>(256 - a));
-        const V A = O::Set16(static_cast<int>(a));
-        const V qRB = O::Mullo16(RB(colour), A), qAG = O::Mullo16(AG(colour), A);
-        int i = 0;
-        for (; i + N <= n; i += N) {
-            const V dv = O::Load(d + i);
+        // every pixel: each channel is (d * (256 - a) + c * a) >> 8. The alpha lane
+        // gets 255 * (256 - a) plus whatever makes the sum 0xFF00, so that one mask
+        // leaves both the green result and the opaque alpha byte.
+        const uint32_t k = 256 - a;
+        const V K = O::Set16(static_cast<int>(k));
+        const V qRB = C32(((rb >> 16) * a) << 16 | (rb & 0xFF) * a);
+        const V qAG = C32(((0xFF00u - 255u * k) & 0xFFFFu) << 16 | ((g >> 8) * a));
+        const auto ontoOpaque = [&](V dv) {
+            const V rbv = O::Srli16(O::Add16(O::Mullo16(RB(dv), K), qRB), 8);
+            const V agv = O::And(O::Add16(O::Mullo16(AG(dv), K), qAG), Const<0xFF00FF00u>());
+            return O::Or(rbv, agv);
+        };
+        const auto group = [&](uint32_t* p) {
+            const V dv = O::Load(p);
             if (O::AllIn(dv, Const<0xFF000000u>())) {
-                const V rbv = O::Srli16(O::Add16(O::Mullo16(RB(dv), K), qRB), 8);
-                const V agv = O::And(O::Add16(O::Mullo16(AG(dv), K), qAG), Const<0x0000FF00u>());
-                O::Store(d + i, O::Or(O::Or(rbv, agv), Const<0xFF000000u>()));
-                continue;
+                O::Store(p, ontoOpaque(dv));
+                return;
             }
             V outA, w;
             Coverage(av, O::Srli32(dv, 24), outA, w);
-            O::Store(d + i, O::Or(Blend(dv, colour, w, false), O::Slli32(outA, 24)));
+            O::Store(p, O::Or(Blend(dv, colour, w, false), O::Slli32(outA, 24)));
+        };
+        int i = 0;
+        // Four groups a step with one alpha test for all of them: on a screen-like
+        // destination the test is otherwise a good part of the work.
+        for (; i + 4 * N <= n; i += 4 * N) {
+            const V d0 = O::Load(d + i), d1 = O::Load(d + i + N);
+            const V d2 = O::Load(d + i + 2 * N), d3 = O::Load(d + i + 3 * N);
+            if (O::AllIn(O::And(O::And(d0, d1), O::And(d2, d3)), Const<0xFF000000u>())) {
+                O::Store(d + i, ontoOpaque(d0));
+                O::Store(d + i + N, ontoOpaque(d1));
+                O::Store(d + i + 2 * N, ontoOpaque(d2));
+                O::Store(d + i + 3 * N, ontoOpaque(d3));
+                continue;
+            }
+            for (int k4 = 0; k4 < 4 * N; k4 += N)
+                group(d + i + k4);
         }
+        for (; i + N <= n; i += N)
+            group(d + i);
         if (i < n)
             FillOverScalar(d + i, n - i, rb, g, a);
     }
@@ -213,24 +252,26 @@ struct Kernels {
             return;
         }
         const V opaque = Const<0xFF000000u>();
+        const uint32_t* const words = s.words;  // as in DrawWhite
         int i = 0;
         for (; i + N <= n; i += N) {
-            const V sv = O::Load(s.words + i);
+            const V sv = O::Load(words + i);
             if (O::AllIn(sv, Const<0xFF000000u>())) {
                 O::Store(d + i, sv);
                 continue;
             }
             if (O::NoneIn(sv, Const<0xFF000000u>()))
                 continue;
+            // Opaque lanes are copied: weighed by 256 they give the source word.
             const V a = O::Srli32(sv, 24);
-            const V full = O::CmpEq32(a, Const<255u>());
+            const V w = O::Sub32(a, O::CmpEq32(a, Const<255u>()));
             const V none = O::CmpEq32(a, O::Zero());
             const V dv = O::Load(d + i);
-            const V mixed = O::Or(Blend(dv, sv, a, true), opaque);
-            O::Store(d + i, Select(full, sv, Select(none, dv, mixed)));
+            const V mixed = O::Or(BlendPaired(dv, sv, O::Or(w, O::Slli32(w, 16)), true), opaque);
+            O::Store(d + i, Select(none, dv, mixed));
         }
         if (i < n)
-            DrawWhiteOntoOpaqueScalar(d + i, Words(s.words + i), n - i);
+            DrawWhiteOntoOpaqueScalar(d + i, Words(words + i), n - i);
     }
 
     static void DrawWhite(uint32_t* d, const RowSource& s, int n) {
@@ -238,19 +279,27 @@ struct Kernels {
             ViaWords(s, n, [&](int i, const uint32_t* w, int m) { DrawWhite(d + i, Words(w), m); });
             return;
         }
+        // A local copy: the stores through d could otherwise change s for all the
+        // compiler knows, and it would load the pointer again every group.
+        const uint32_t* const words = s.words;
         int i = 0;
         for (; i + N <= n; i += N) {
-            const V sv = O::Load(s.words + i);
+            const V sv = O::Load(words + i);
+            // Opaque groups first: in sprites they are the most common.
+            if (O::AllIn(sv, Const<0xFF000000u>())) {
+                O::Store(d + i, OpaqueOver(O::Load(d + i), sv));
+                continue;
+            }
             if (O::NoneIn(sv, Const<0xFF000000u>()))
                 continue;
-            const V a = O::Srli32(sv, 24);
             const V dv = O::Load(d + i);
+            const V a = O::Srli32(sv, 24);
             V outA, w;
             Weights(a, dv, outA, w);
             O::Store(d + i, O::Or(Blend(dv, sv, w, true), O::Slli32(outA, 24)));
         }
         if (i < n)
-            DrawWhiteScalar(d + i, Words(s.words + i), n - i);
+            DrawWhiteScalar(d + i, Words(words + i), n - i);
     }
 
     // (x * c) >> 8 for x <= 65025 and c <= 255: the 32-bit product split into its

@@ -198,6 +198,9 @@ struct Sse2Ops {
     static V Srli16(V a, int n) { return _mm_srli_epi16(a, n); }
     static V Slli16(V a, int n) { return _mm_slli_epi16(a, n); }
     static V AddsU8(V a, V b) { return _mm_adds_epu8(a, b); }
+    static V SubsU8(V a, V b) { return _mm_subs_epu8(a, b); }
+    static V MinU8(V a, V b) { return _mm_min_epu8(a, b); }
+    static V Sub8(V a, V b) { return _mm_sub_epi8(a, b); }
     static __m128 CvtI32F(V a) { return _mm_cvtepi32_ps(a); }
     static __m128 DivF(__m128 a, __m128 b) { return _mm_div_ps(a, b); }
     static V CvttF32I(__m128 a) { return _mm_cvttps_epi32(a); }

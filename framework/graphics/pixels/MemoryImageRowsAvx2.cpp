@@ -65,6 +65,9 @@ struct Avx2Ops {
     static V Srli16(V a, int n) { return _mm256_srli_epi16(a, n); }
     static V Slli16(V a, int n) { return _mm256_slli_epi16(a, n); }
     static V AddsU8(V a, V b) { return _mm256_adds_epu8(a, b); }
+    static V SubsU8(V a, V b) { return _mm256_subs_epu8(a, b); }
+    static V MinU8(V a, V b) { return _mm256_min_epu8(a, b); }
+    static V Sub8(V a, V b) { return _mm256_sub_epi8(a, b); }
     static __m256 CvtI32F(V a) { return _mm256_cvtepi32_ps(a); }
     static __m256 DivF(__m256 a, __m256 b) { return _mm256_div_ps(a, b); }
     static V CvttF32I(__m256 a) { return _mm256_cvttps_epi32(a); }

@@ -71,6 +71,9 @@ struct Avx512Ops {
     static V Srli16(V a, int n) { return _mm512_srli_epi16(a, static_cast<unsigned>(n)); }
     static V Slli16(V a, int n) { return _mm512_slli_epi16(a, static_cast<unsigned>(n)); }
     static V AddsU8(V a, V b) { return _mm512_adds_epu8(a, b); }
+    static V SubsU8(V a, V b) { return _mm512_subs_epu8(a, b); }
+    static V MinU8(V a, V b) { return _mm512_min_epu8(a, b); }
+    static V Sub8(V a, V b) { return _mm512_sub_epi8(a, b); }
     static __m512 CvtI32F(V a) { return _mm512_cvtepi32_ps(a); }
     static __m512 DivF(__m512 a, __m512 b) { return _mm512_div_ps(a, b); }
     static V CvttF32I(__m512 a) { return _mm512_cvttps_epi32(a); }

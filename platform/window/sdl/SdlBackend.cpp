@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/system/Clock.h"
@@ -11,6 +12,7 @@
 #include "platform/window/Backend.h"
 #include "platform/window/sdl/SdlModalDialog.h"
 #include "platform/window/sdl/SdlTranslate.h"
+#include "platform/window/sdl/X11Present.h"
 #include "platform/window/sdl/X11ScreenSaver.h"
 
 namespace Platform::Window::Internal {
@@ -38,6 +40,12 @@ struct NativeWindow {
     SDL_Surface* heldSurface = nullptr;
     IntRect surfaceDestination;
     bool textureStale = false;
+    // On X11 those presents go to the server through shared memory of our own
+    // instead of the surface (X11Present.h); the texture then lags behind the
+    // presenter's image rather than the surface. Tried once per texture size.
+    std::shared_ptr<Sdl::X11Presenter> presenter;
+    bool presenterTried = false;
+    bool staleFromPresenter = false;
 };
 
 // SDL's shape for a system cursor id; the core has already refused unknown ids.
@@ -403,6 +411,9 @@ public:
             return;
         }
         RefreshTexture(*w);
+        // This frame reaches the screen without the presenter.
+        if (w->presenter)
+            w->presenter->Forget();
         if (anyDirty) {
             SDL_Rect part{dirty.left, dirty.top, dirty.Width(), dirty.Height()};
             const auto* first = reinterpret_cast<const uint8_t*>(pixels) +
@@ -491,6 +502,7 @@ private:
     }
 
     static void DestroyParts(NativeWindow& w) {
+        w.presenter.reset();
         if (w.texture)
             SDL_DestroyTexture(w.texture);
         if (w.renderer)
@@ -576,9 +588,33 @@ private:
     // The dirty rows copied straight into the window surface, and only they shown.
     static void PresentToSurface(NativeWindow& w, SDL_Surface* surface, const uint32_t* pixels,
                                  int pitch, const IntRect& dirty) {
+        const IntRect& d = w.surfaceDestination;
+        if (w.presenter && !w.presenter->IsFor(w.window)) {
+            // SDL made a new X window: the images are for the old one, which is
+            // never drawn on again.
+            w.presenter.reset();
+            w.presenterTried = false;
+        }
+        if (!w.presenter && !w.presenterTried) {
+            w.presenterTried = true;
+            w.presenter = Sdl::MakeX11Presenter(w.window, w.textureWidth, w.textureHeight);
+        }
+        if (w.presenter) {
+            if (w.presenter->Put(pixels, pitch, dirty.left, dirty.top, dirty.right, dirty.bottom,
+                                 d.left, d.top)) {
+                w.textureStale = true;
+                w.staleFromPresenter = true;
+                return;
+            }
+            // The server refused: from here on the surface shows the frames, all of
+            // this one first.
+            w.presenter.reset();
+            PresentToSurface(w, surface, pixels, pitch,
+                             IntRect{0, 0, w.textureWidth, w.textureHeight});
+            return;
+        }
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
             return;
-        const IntRect& d = w.surfaceDestination;
         const size_t bytes = static_cast<size_t>(dirty.Width()) * 4;
         for (int y = dirty.top; y < dirty.bottom; ++y) {
             const auto* from = reinterpret_cast<const uint8_t*>(pixels) +
@@ -608,6 +644,14 @@ private:
         if (!w.textureStale)
             return;
         w.textureStale = false;
+        if (w.staleFromPresenter && w.presenter) {
+            w.staleFromPresenter = false;
+            // What SDL draws next must not be overtaken by an older put of ours.
+            w.presenter->Finish();
+            SDL_UpdateTexture(w.texture, nullptr, w.presenter->Shown(), w.textureWidth * 4);
+            return;
+        }
+        w.staleFromPresenter = false;
         // The held surface itself, not the window's current one: after a resize
         // SDL frees it only when the surface is asked for next, so until then it
         // still holds the frame.
@@ -666,6 +710,9 @@ private:
             SDL_DestroyTexture(w.texture);
         w.heldSurface = nullptr;
         w.textureStale = false;
+        w.staleFromPresenter = false;
+        w.presenter.reset();
+        w.presenterTried = false;
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
                                       SDL_TEXTUREACCESS_STREAMING, width, height);
         w.textureWidth = w.texture ? width : 0;

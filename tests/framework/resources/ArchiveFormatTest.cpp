@@ -56,16 +56,30 @@ TEST(ArchiveFormat, BodyUndoneInPiecesEqualsTheWholeUndone) {
     EXPECT_EQ(pieces, whole);
 }
 
-TEST(ArchiveFormat, MaskCopyMasksEveryByteOfAnyLength) {
+// Every length class, from and to every offset within 16 bytes: the copy lines
+// its loads up on the source, so each pairing of the two alignments takes another
+// head and tail.
+TEST(ArchiveFormat, MaskCopyMasksEveryByteOfAnyLengthAndAlignment) {
     for (std::size_t size : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 40u, 1000u}) {
-        std::vector<uint8_t> from = Pattern(size);
-        std::vector<uint8_t> to(size + 1, 0xAA);
-        MaskCopy(to.data(), from.data(), size);
-        for (std::size_t i = 0; i < size; ++i)
-            ASSERT_EQ(to[i], from[i] ^ kByteMask) << size << " at " << i;
-        EXPECT_EQ(to[size], 0xAA) << size;  // nothing written past the end
-        MaskBytes(from.data(), size);
-        EXPECT_TRUE(std::equal(from.begin(), from.end(), to.begin())) << size;
+        for (std::size_t fromAt = 0; fromAt < 16; ++fromAt) {
+            for (std::size_t toAt = 0; toAt < 16; toAt += 3) {
+                const std::vector<uint8_t> pattern = Pattern(size + fromAt);
+                std::vector<uint8_t> from(pattern);
+                std::vector<uint8_t> to(toAt + size + 1, 0xAA);
+                MaskCopy(to.data() + toAt, from.data() + fromAt, size);
+                for (std::size_t i = 0; i < size; ++i)
+                    ASSERT_EQ(to[toAt + i], from[fromAt + i] ^ kByteMask)
+                        << size << " from +" << fromAt << " to +" << toAt << " at " << i;
+                // Nothing written before or past the part.
+                for (std::size_t i = 0; i < toAt; ++i)
+                    ASSERT_EQ(to[i], 0xAA) << size << " before, to +" << toAt;
+                EXPECT_EQ(to[toAt + size], 0xAA) << size;
+                MaskBytes(from.data() + fromAt, size);
+                EXPECT_TRUE(std::equal(from.begin() + static_cast<std::ptrdiff_t>(fromAt),
+                                       from.end(), to.begin() + static_cast<std::ptrdiff_t>(toAt)))
+                    << size << " from +" << fromAt;
+            }
+        }
     }
 }
 

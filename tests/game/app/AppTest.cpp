@@ -1,8 +1,11 @@
 // The game application's tables and main-thread steps: stamps, loader slots, the
 // screen protocol, the pause count and the game start.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -44,18 +47,28 @@ public:
         return HovGameApp::LoadGameImage(std::string(TAMO_ASSET_DIR) + "/" + fileName, scanAlpha,
                                          lookForAlpha);
     }
-    // What the pop-ups and paged screens need of loading: their text fonts and the
-    // button pictures.
-    void LoadPopupResources() {
-        for (int n : {HovTexts::kProfileListFont, 28, 30})
+    // What the screens need of loading: the generated fonts and the button pictures.
+    void LoadScreenResources() {
+        for (int n = HovTexts::kFirstFont; n <= HovTexts::kLastFont; ++n)
             fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
                 this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
                           GetString(n));
+        palettePicture =
+            LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
+                                     GetString(HovTexts::kPalettePicture)),
+                          true, true);
         for (int i = 0; i < 8; ++i)
             tablePictures[i] =
                 LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
                                          GetString(HovTexts::kFirstTablePicture + i)),
                               true, true);
+    }
+    // A game's tutorial reads its level's tip file: the repository's, through the
+    // file layer (the test's folder becomes the data folder).
+    void UseRepositoryTips() {
+        const char* source = std::getenv("TAMO_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        ASSERT_EQ(chdir((std::string(source) + "/data").c_str()), 0);
     }
     std::vector<std::string> boxes;
     std::set<std::string> missing;
@@ -209,10 +222,6 @@ TEST(ScreenProtocol, AFailedInitHidesTheScreenAgain) {
 
 class GameAppTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        HovTitleScreen::initSucceeds = true;
-        HovOptionsScreen::initSucceeds = true;
-    }
     TamoTest::TempHome home;
     TestGameApp app;
 };
@@ -276,7 +285,7 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
         app.AppActivated();
     EXPECT_EQ(PauseCounter, 0);
 
-    app.LoadPopupResources();
+    app.LoadScreenResources();
     app.ShowMenuScreen(true);
     ASSERT_NE(app.GetMenuScreen(), nullptr);
     ASSERT_TRUE(app.boxes.empty()) << app.boxes.front();
@@ -289,7 +298,8 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
     app.ShowMenuScreen(false);
     EXPECT_EQ(PauseCounter, 0);
 
-    HovOptionsScreen::initSucceeds = false;
+    // Options whose background is missing: shown and hidden again, the count as it was.
+    app.missing = {FormatText(109, GetString(110))};
     app.ShowOptionsScreen(true);
     EXPECT_EQ(app.GetOptionsScreen(), nullptr);
     EXPECT_EQ(PauseCounter, 0);
@@ -298,7 +308,7 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
 }
 
 TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
-    app.LoadPopupResources();
+    app.LoadScreenResources();
     const std::string menu = HovScreenParts::PicturePath(235, 236);
     const std::string quit = HovScreenParts::PicturePath(237, 238);
     const std::string credits = FormatText(182, GetString(181), 2);
@@ -329,21 +339,30 @@ TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
 }
 
 TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
-    app.LoadPopupResources();
+    app.LoadScreenResources();
     app.ResourcesLoadedEarly();
     HovTutorial* overlay = app.GetTipOverlay();
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(app.IsAnyScreenOpen());
+    // Which triggers fired: each screen fires its own.
+    auto fired = [](int trigger) {
+        bool was = TipShownFlags[trigger] != 0;
+        HovTutorial::ResetTipShownFlags();
+        return was;
+    };
     app.ShowTitleScreen(true);
+    ASSERT_NE(app.GetTitleScreen(), nullptr);
+    // Without a current profile, and without an empty slot for a new one, the title
+    // opens the profiles list.
+    EXPECT_NE(app.GetProfilesScreen(), nullptr);
+    app.ShowProfilesScreen(false);
     EXPECT_FALSE(app.IsAnyScreenOpen());
 
     // Without a current profile the highlight is 30 wide.
     app.ShowAwardsScreen(true, -1);
-    EXPECT_EQ(overlay->lastTrigger, 2);
-    EXPECT_EQ(overlay->highlight[0], 102);
-    EXPECT_EQ(overlay->highlight[1], 86);
-    EXPECT_EQ(overlay->highlight[2], 30);
-    EXPECT_EQ(overlay->highlight[3], 28);
+    EXPECT_TRUE(fired(2));
+    // The highlight lies 6 pixels around the area.
+    EXPECT_EQ(overlay->HighlightArea, Tamo::Rect(102 - 6, 86 - 6, 30 + 12, 28 + 12));
     app.ShowAwardsScreen(false, 0);
 
     HovProfile profile(&app, 1);
@@ -351,42 +370,103 @@ TEST_F(GameAppTest, ScreensRaiseTheirTipsAndSizeTheHighlightByTheProfileLine) {
     gCurrentProfile = &profile;
     app.ShowOptionsScreen(true);
     EXPECT_TRUE(app.IsAnyScreenOpen());
-    EXPECT_EQ(overlay->lastTrigger, 3);
-    EXPECT_EQ(overlay->highlight[1], 97);
-    EXPECT_EQ(overlay->highlight[2], app.GetOptionsScreen()->MeasureProfileLine() + 56 + 34);
+    EXPECT_TRUE(fired(3));
+    EXPECT_EQ(overlay->HighlightArea.y, 97 - 6);
+    EXPECT_EQ(overlay->HighlightArea.width,
+              app.GetOptionsScreen()->MeasureProfileLine() + 56 + 34 + 12);
     app.ShowOptionsScreen(false);
     app.ShowLevelsScreen(true);
-    EXPECT_EQ(overlay->lastTrigger, 1);
+    EXPECT_TRUE(fired(1));
     app.ShowLevelsScreen(false);
     app.ShowPlayerScreen(true, 4, true);
-    EXPECT_EQ(overlay->lastTrigger, 0);
+    EXPECT_TRUE(fired(0));
     gCurrentProfile = nullptr;
 }
 
 TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {
-    HovTitleScreen::initSucceeds = false;
+    app.LoadScreenResources();
+    const std::string background = HovScreenParts::PicturePath(113, 114);
+    app.missing = {background};
     app.ShowTitleScreen(true);
     EXPECT_EQ(app.GetTitleScreen(), nullptr);
+    EXPECT_EQ(app.boxes, std::vector<std::string>{FormatText(4, background)});
     EXPECT_TRUE(app.shuttingDown);
 }
 
+TEST_F(GameAppTest, ALevelWhoseTipFileHasBadLinesIsRefusedAndTheMenusStay) {
+    ASSERT_EQ(chdir(home.Root().c_str()), 0);
+    std::filesystem::create_directories(home.Path("tips"));
+    TamoTest::WriteWholeFile(home.Path("tips/tips1.txt"),
+                             "Tip=\nTrigger=19\nColour=red\nText=a\nBox=0,0,300,0\nEnd=\n"
+                             "Tip=\nTrigger=20\nText=b\nBox=0,0,300,0\n");
+    app.LoadScreenResources();
+    app.ShowTitleScreen(true);
+    app.ShowLevelsScreen(true);
+    HovLevel one(0);
+    EXPECT_FALSE(app.StartGame(&one));
+    EXPECT_EQ(app.boxes, (std::vector<std::string>{FormatText(6, 3, "tips\\tips1.txt"),
+                                                   FormatText(196, 10, "tips\\tips1.txt")}));
+    EXPECT_EQ(app.GetBoard(), nullptr);
+    EXPECT_EQ(app.GetGameTutorial(), nullptr);
+    EXPECT_EQ(gActiveLevel, nullptr);
+    EXPECT_NE(app.GetTitleScreen(), nullptr);
+    EXPECT_NE(app.GetLevelsScreen(), nullptr);
+    app.ShowLevelsScreen(false);
+    app.ShowTitleScreen(false);
+}
+
+TEST_F(GameAppTest, ATipUpWhenTheLevelChangesOrTheProgramClosesGivesItsPauseBack) {
+    app.UseRepositoryTips();
+    app.LoadScreenResources();
+    HovLevel one(0);
+    HovLevel two(1);
+    ASSERT_TRUE(app.StartGame(&one));
+    ASSERT_NE(app.GetGameTutorial(), nullptr);
+    // Help: an always-shown tip of every level's file.
+    app.ShowTip(50);
+    ASSERT_NE(app.GetGameTutorial()->CurrentTip, nullptr);
+    EXPECT_EQ(PauseCounter, 1);
+    // Left through the quit question, then the next level from the levels screen.
+    app.EndGame();
+    // The new level's tips take the old ones' place, and their pause: the only one
+    // left is the greeting the new table raises as it is set up.
+    ASSERT_TRUE(app.StartGame(&two));
+    EXPECT_EQ(PauseCounter, 1);
+    ASSERT_NE(app.GetGameTutorial()->CurrentTip, nullptr);
+    EXPECT_EQ(app.GetGameTutorial()->CurrentTip->Trigger, 20);
+    HovTutorial::ResetTipShownFlags();
+    app.ShowTip(50);
+    ASSERT_NE(app.GetGameTutorial()->CurrentTip, nullptr);
+    EXPECT_EQ(PauseCounter, 1);
+    app.Shutdown();
+    EXPECT_EQ(PauseCounter, 0);
+    EXPECT_EQ(app.GetGameTutorial(), nullptr);
+}
+
 TEST_F(GameAppTest, ResultsAndAnnouncementsThatCannotComeUpLeadToTheTitleAndLevels) {
-    // Without the fonts neither screen can open: each says so, and none stays.
+    app.UseRepositoryTips();
+    app.LoadScreenResources();
+    const std::string winnerFrame = HovScreenParts::PicturePath(187, 189);
+    const std::string popup = HovScreenParts::PicturePath(191, 192);
+    app.missing = {winnerFrame, popup};
     HovLevel one(0);
     ASSERT_TRUE(app.StartGame(&one));
+    // Each says so, and none stays.
     EXPECT_FALSE(app.ShowResultsScreen(true));
     EXPECT_EQ(app.GetResultsScreen(), nullptr);
     EXPECT_FALSE(app.ShowNewAwardScreen(true, 0));
     EXPECT_EQ(app.GetNewAwardScreen(), nullptr);
+    EXPECT_EQ(app.boxes,
+              (std::vector<std::string>{FormatText(4, winnerFrame), FormatText(4, popup)}));
 
     // The results' way on with awards pending: the announcement fails, so the game
-    // ends and the menus come back instead of a screen that never opens.
+    // ends and the title comes back instead of a screen that never opens.
     app.GetBoard()->PendingAwards = 2;
     app.LeaveResults();
     EXPECT_EQ(app.GetBoard(), nullptr);
     EXPECT_EQ(app.GetNewAwardScreen(), nullptr);
     EXPECT_NE(app.GetTitleScreen(), nullptr);
-    EXPECT_NE(app.GetLevelsScreen(), nullptr);
+    EXPECT_FALSE(app.shuttingDown);
     app.ShowLevelsScreen(false);
     app.ShowTitleScreen(false);
     gActiveLevel = nullptr;
@@ -407,6 +487,7 @@ TEST_F(GameAppTest, TheSplashPicturesAreFreedWhetherTheSplashWasShownOrNot) {
 }
 
 TEST_F(GameAppTest, AGameOnTheSameLevelLoadsNothingAndAnotherLevelReloads) {
+    app.UseRepositoryTips();
     std::vector<std::string> log;
     for (HovLoader which : HovLoaders::kLevelOrder) {
         std::string name = std::to_string(static_cast<int>(which));
@@ -422,6 +503,7 @@ TEST_F(GameAppTest, AGameOnTheSameLevelLoadsNothingAndAnotherLevelReloads) {
     }
     HovLevel one(0);
     HovLevel two(1);
+    app.LoadScreenResources();
     app.ShowTitleScreen(true);
     app.ShowLevelsScreen(true);
     ASSERT_TRUE(app.StartGame(&one));
@@ -461,6 +543,7 @@ TEST_F(GameAppTest, ALevelWhosePicturesDoNotLoadLeavesNoLevelAndKeepsTheMenus) {
     bool laterLoaded = false;
     app.loaders[HovLoader::BonusLevel].load = [&] { return laterLoaded = true; };
     HovLevel one(0);
+    app.LoadScreenResources();
     app.ShowTitleScreen(true);
     app.ShowLevelsScreen(true);
     EXPECT_FALSE(app.StartGame(&one));

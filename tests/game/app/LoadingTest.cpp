@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/util/StringHelpers.h"
 #include "game/app/HovGameApp.h"
 #include "game/logic/HovBoard.h"
@@ -312,6 +313,9 @@ TEST_F(LoadingTest, AGameOnEachLevelShowsItsTableAndRunsToItsRecords) {
     ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
     HovProfile profile(&a, 0);
     profile.SetName("Rosa");
+    // A player who has seen every tip: no tip pauses the table.
+    for (int tip = 0; tip < HovProfile::kTipCount; ++tip)
+        profile.SetTipSeen(tip, true);
     gCurrentProfile = &profile;
     const char* review = std::getenv("TAMO_REVIEW_DIR");
     for (int i = 0; i < HovLevel::kLevelCount; ++i) {

@@ -10,57 +10,28 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
-#include "framework/graphics/fonts/ImageFont.h"
-#include "framework/resources/PakInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovLookups.h"
 #include "game/logic/HovProfile.h"
-#include "game/logic/TextFormat.h"
-#include "game/logic/TextNumbers.h"
-#include "game/logic/TextTable.h"
 #include "game/screens/HovAwardsScreen.h"
+#include "game/screens/HovLevelsScreen.h"
 #include "game/screens/HovTutorial.h"
 #include "platform/window/headless/PngWriter.h"
+#include "tests/game/app/AssetGameApp.h"
 #include "tests/game/logic/RepositoryData.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-// The application with the generated pictures, the game's fonts and all its texts,
-// as loading would leave them.
-class ReviewApp : public HovGameApp {
-public:
-    ReviewApp() {
-        if (!TamoTest::LoadRepositoryTexts(*this))
-            boxes.push_back("no texts");
-        for (int n = HovTexts::kFirstFont; n <= HovTexts::kLastFont; ++n)
-            fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
-                this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
-                          GetString(n));
-        defaultFont = toolTipFont = GetFont(HovTexts::kDefaultFont);
-        buttonLabelFont = GetFont(HovTexts::kButtonFont);
-        for (int i = 0; i < 8; ++i)
-            tablePictures[i] =
-                LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
-                                         GetString(HovTexts::kFirstTablePicture + i)),
-                              true, true);
-    }
-    void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
-    Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool scanAlpha,
-                                     bool lookForAlpha) override {
-        return HovGameApp::LoadGameImage(std::string(TAMO_ASSET_DIR) + "/" + fileName, scanAlpha,
-                                         lookForAlpha);
-    }
-    std::vector<std::string> boxes;
-};
-
 class ScreenReview : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TamoTest::LoadRepositoryLevels(host));
+        ASSERT_TRUE(HovLevel::LoadImages());
         ASSERT_TRUE(HovAwardsScreen::LoadClassResources(host));
         ASSERT_TRUE(HovTutorial::LoadResources(host));
         frame.SetSize(800, 600);
@@ -69,6 +40,7 @@ protected:
     }
     void TearDown() override {
         gCurrentProfile = nullptr;
+        HovLevel::FreeImages();
         HovLevel::FreeLevels();
         HovAwardsScreen::FreeClassResources();
         HovTutorial::FreeResources();
@@ -84,7 +56,7 @@ protected:
     uint32_t Pixel(int x, int y) { return frame.PixelData()[y * 800 + x] & 0xFFFFFF; }
 
     TamoTest::TempHome home;
-    ReviewApp host;
+    TamoTest::AssetGameApp host{TAMO_ASSET_DIR};
     Tamo::MemoryImage frame;
     Tamo::WidgetManager manager{nullptr};
 };
@@ -159,6 +131,51 @@ TEST_F(ScreenReview, TheBoardLoadsTheTableAndTwoEqualSparkleCopies) {
     EXPECT_EQ(differing, 0);
     EXPECT_TRUE(translucent);
     HovBoard::FreeResources();
+}
+
+TEST_F(ScreenReview, LevelsPagesWithGlowingTabsAndATip) {
+    HovProfile profile(&host, 0);
+    profile.SetName("Zoe");
+    profile.SetOpponentGroup(0);
+    profile.SetCompletion(2);
+    profile.SetProgress(12);
+    profile.SetTipSeen(1, true);
+    gCurrentProfile = &profile;
+
+    // The seats' pictures the card-table loader will provide, for the whole block.
+    std::unique_ptr<Tamo::MemoryImage> portrait(host.LoadGameImage("seats\\portrait1", true, true));
+    std::unique_ptr<Tamo::MemoryImage> plate(host.LoadGameImage("seats\\nameplate", true, true));
+    ASSERT_NE(portrait, nullptr);
+    ASSERT_NE(plate, nullptr);
+    HovLookups::portraits[0] = portrait.get();
+    HovLookups::namePlate = plate.get();
+    HovLookups::seatNameFont = host.GetFont(25);
+    auto* screen = new HovLevelsScreen(&host);
+    manager.AddChild(screen);
+    ASSERT_TRUE(screen->Init());
+    EXPECT_EQ(screen->GetPage(), 0);
+    for (int i = 0; i < 40; ++i)
+        manager.UpdateWidgets();
+    Shoot("levels-page1");
+
+    // Resting over level 5's pips.
+    manager.HandleMouseMove(606, 452);
+    for (int i = 0; i < 21; ++i)
+        manager.UpdateWidgets();
+    ASSERT_TRUE(screen->HasToolTip());
+    Shoot("levels-tip");
+
+    manager.HandleMouseMove(330, 505);
+    manager.UpdateWidgets();
+    screen->ButtonClick(1);
+    Shoot("levels-page2");
+
+    screen->Shutdown();
+    manager.RemoveChild(screen);
+    delete screen;
+    HovLookups::portraits[0] = nullptr;
+    HovLookups::namePlate = nullptr;
+    HovLookups::seatNameFont = nullptr;
 }
 
 }  // namespace

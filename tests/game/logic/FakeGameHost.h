@@ -120,7 +120,6 @@ public:
     float GetTrackPosition() const override { return trackPosition; }
     void SuspendGameTutorial(bool suspended) override { tutorialSuspended = suspended; }
     void InvalidateGameTutorial() override { ++tutorialRepaints; }
-    int DrawingAreaWidth() const override { return drawingArea.x; }
     Tamo::Image* GetTablePicture(int textNumber) const override {
         auto found = tablePictures.find(textNumber);
         return found == tablePictures.end() ? nullptr : found->second;

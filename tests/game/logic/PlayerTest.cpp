@@ -304,7 +304,9 @@ TEST_F(PlayerTest, TheLoaderCountsFortyTwoStepsAndGoesOnPastAMissingPicture) {
     EXPECT_EQ(HovPlayer::PortraitHeight, 66);  // the last portrait's size
     ASSERT_NE(HovLookups::Portrait(3), nullptr);
     ASSERT_NE(HovPlayer::NamePlatePicture, nullptr);
+    EXPECT_EQ(HovLookups::namePlate, HovPlayer::NamePlatePicture);
     HovPlayer::FreeResources();
+    EXPECT_EQ(HovLookups::namePlate, nullptr);
     EXPECT_EQ(HovPlayer::OwnerMarkPictures[0], nullptr);
     EXPECT_EQ(HovLookups::Portrait(3), nullptr);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The repository's own game data for tests that want the real thing: the text files
 // as the archives carry them, and the ten level files. Found through
-// TAMO_SOURCE_DIR, which CTest sets for every unit test.
+// TAMO_SOURCE_DIR, which CTest sets for every unit test (else TAMO_REPOSITORY_DIR,
+// where a program defines it).
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,6 +18,11 @@ namespace TamoTest {
 
 inline std::string RepositoryDataFolder() {
     const char* source = std::getenv("TAMO_SOURCE_DIR");
+#ifdef TAMO_REPOSITORY_DIR
+    // Programs that CTest does not start (the benchmarks) name it when they are built.
+    if (source == nullptr)
+        source = TAMO_REPOSITORY_DIR;
+#endif
     return std::string(source != nullptr ? source : ".") + "/data";
 }
 
@@ -40,16 +46,22 @@ inline bool LoadRepositoryTexts(HovGameHost& host) {
            startup;
 }
 
-// The level table from data/levels, read as the game reads it (relative to the data
-// folder, which becomes the working folder meanwhile).
-inline bool LoadRepositoryLevels(HovGameHost& host) {
+// The level table from folder/levels, read as the game reads it (relative to the
+// folder, which becomes the working folder meanwhile). False when a file is missing
+// or breaks a rule; the levels are made all the same.
+inline bool LoadLevelFiles(HovGameHost& host, const std::string& folder) {
     char* here = getcwd(nullptr, 0);
-    bool read = chdir(RepositoryDataFolder().c_str()) == 0 && HovLevel::LoadLevels(&host);
+    bool read = chdir(folder.c_str()) == 0 && HovLevel::LoadLevels(&host);
     if (here != nullptr) {
         read = chdir(here) == 0 && read;
         std::free(here);
     }
     return read;
+}
+
+// The game's own ten level files (data/levels).
+inline bool LoadRepositoryLevels(HovGameHost& host) {
+    return LoadLevelFiles(host, RepositoryDataFolder());
 }
 
 }  // namespace TamoTest

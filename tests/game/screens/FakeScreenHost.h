@@ -125,6 +125,11 @@ public:
         return show && resultsComesUp;
     }
     void LeaveResults() override { log.push_back("leave results"); }
+    Tamo::Widget* ScreenBeneathTips(bool inGame, bool& clearsDim) const override {
+        clearsDim = beneathClearsDim;
+        return inGame == beneathInGame ? beneath : nullptr;
+    }
+    Tamo::Widget* ToolTipScreenBeneathTips() const override { return toolTipBeneath; }
     bool ShowNewAwardScreen(bool show, int checkBits) override {
         Log("award", show, show ? " " + std::to_string(checkBits) : "");
         return show && awardComesUp;
@@ -141,8 +146,7 @@ public:
         return found != tablePictures.end() ? found->second.get() : nullptr;
     }
     Tamo::ImageFont* GetButtonLabelFont() const override { return GetFont(HovTexts::kButtonFont); }
-    int DrawingAreaWidth() const override { return areaWidth; }
-    int DrawingAreaHeight() const override { return 600; }
+    std::string GetVersionText() const override { return "1.0.0"; }
 
     void WriteSettings() override {
         settingsWritten.push_back(gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1);
@@ -171,7 +175,6 @@ public:
     HovProfilesScreen* profilesScreen = nullptr;
     HovDeleteScreen* deleteScreen = nullptr;
     bool anyScreenOpen = false;
-    int areaWidth = 800;
     std::vector<int> settingsWritten;
     double musicVolume = 0.3;
     double sfxVolume = 1.0;
@@ -182,6 +185,10 @@ public:
     double progress = 0.0;
     bool shutdownRequested = false;
     bool awardComesUp = true;
+    Tamo::Widget* beneath = nullptr;
+    bool beneathInGame = false;
+    bool beneathClearsDim = true;
+    Tamo::Widget* toolTipBeneath = nullptr;
 
 private:
     void Log(const std::string& screen, bool show, const std::string& extra = "") {

@@ -74,7 +74,7 @@ TEST_F(PopupTest, MenuAndQuitCentreTheirPictureAndStackTheirButtons) {
         else
             popup = std::make_unique<HovQuitScreen>(&host);
         // A wide drawing area: the picture and its buttons follow its centre.
-        host.areaWidth = 960;
+        host.drawingArea = Tamo::Point(960, 600);
         ASSERT_TRUE(popup->Init());
         EXPECT_EQ(popup->depthOrder, 4);
         EXPECT_EQ(popup->GetBounds(), Tamo::Rect(0, 0, 960, 600));
@@ -149,13 +149,14 @@ TEST_F(PopupTest, HelpRaisesItsTipEachTimeAndSavesTheProfileOnlyWhenItBecomesSee
     HovMenuScreen menu(&host);
     ASSERT_TRUE(menu.Init());
 
+    HovTutorial::ResetTipShownFlags();
     menu.ButtonClick(1);
-    EXPECT_EQ(tutorial.lastTrigger, 50);
+    EXPECT_EQ(TipShownFlags[50], 1);
     EXPECT_TRUE(player.IsTipSeen(5));
     EXPECT_EQ(host.writes, std::vector<std::string>{ProfileFileName(host, 4)});
-    tutorial.lastTrigger = -1;
+    HovTutorial::ResetTipShownFlags();
     menu.ButtonClick(1);
-    EXPECT_EQ(tutorial.lastTrigger, 50);
+    EXPECT_EQ(TipShownFlags[50], 1);
     EXPECT_EQ(host.writes.size(), 1u);
 
     // Without a profile help only raises the tip.

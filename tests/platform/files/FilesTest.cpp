@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/TempHome.h"
@@ -135,6 +136,58 @@ TEST(FilesOpen, FoldersAndMissingFilesDoNotOpen) {
 }
 
 // ---- text and binary modes ---------------------------------------------------
+
+// A whole file in memory, mapped or read: the same bytes either way, found by the
+// program's names, private to the program, and no folders.
+TEST(FilesBytes, MappedAndReadGiveTheFilesBytesAndKeepChangesPrivate) {
+    TamoTest::TempHome home;
+    fs::create_directories("Data");
+    std::string bytes(3 * 4096 + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    WriteWholeFile("Data/pack.wad", bytes);
+    WriteWholeFile("Data/empty.wad", "");
+
+    for (FileBytes::How how : {FileBytes::How::Map, FileBytes::How::Read}) {
+        SCOPED_TRACE(how == FileBytes::How::Map ? "mapped" : "read");
+        FileBytes file;
+        ASSERT_TRUE(file.Open("data\\PACK.wad", how));
+        EXPECT_EQ(file.IsMapped(), how == FileBytes::How::Map);
+        ASSERT_EQ(file.Size(), bytes.size());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), file.Size()), bytes);
+        file.PrepareToChange(4000, 5000);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), file.Size()), bytes);
+        for (std::size_t i = 4000; i < 9000; ++i)
+            file.Data()[i] ^= 0x5A;
+        EXPECT_EQ(file.Data()[4000], static_cast<uint8_t>(bytes[4000] ^ 0x5A));
+        file.Close();
+        EXPECT_EQ(ReadWholeFile("Data/pack.wad"), bytes);
+
+        FileBytes empty;
+        ASSERT_TRUE(empty.Open("Data/empty.wad", how));
+        EXPECT_EQ(empty.Size(), 0u);
+        EXPECT_FALSE(empty.IsMapped());
+
+        FileBytes none;
+        EXPECT_FALSE(none.Open("Data", how));
+        EXPECT_FALSE(none.Open("Data/missing.wad", how));
+        EXPECT_EQ(none.Size(), 0u);
+    }
+}
+
+// What cannot be mapped is read to its end, however long the size claimed.
+TEST(FilesBytes, APipeIsReadToItsEnd) {
+    TamoTest::TempHome home;
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    const std::string bytes(200000, 'p');
+    std::thread writer([&] { WriteWholeFile("pipe", bytes); });
+    FileBytes file;
+    const bool opened = file.Open("pipe");
+    writer.join();
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(file.IsMapped());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), file.Size()), bytes);
+}
 
 TEST(FilesOpen, TextModesReadCrLfAsLfBinaryModesDeliverEveryByte) {
     TamoTest::TempHome home;

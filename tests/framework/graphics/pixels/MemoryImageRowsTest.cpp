@@ -161,26 +161,37 @@ TEST(MemoryImageRows, PlainSaturationIsRecognised) {
 // Every destination alpha against every source alpha, in one row of 65536 pixels
 // (and so through the float quotient of the coverage for every pairing), with
 // random colours. The row starts one pixel into its buffer, so that no vector
-// group is aligned.
+// group is aligned. It is laid out both ways round: with the source alpha changing
+// from pixel to pixel, and with runs of 256 pixels of one source alpha, every
+// other run onto an opaque destination, so that the shortcuts for whole groups of
+// opaque or transparent source pixels and of opaque destinations are taken too.
 TEST(MemoryImageRows, EveryAlphaPairingMatchesTheScalarRules) {
     std::mt19937 rng(5);
     const size_t n = 65536;
-    std::vector<uint32_t> dest(n + 1), source(n + 1);
-    for (size_t i = 0; i < n; ++i) {
-        dest[i + 1] = static_cast<uint32_t>(i >> 8) << 24 | (rng() & 0xFFFFFF);
-        source[i + 1] = static_cast<uint32_t>(i & 0xFF) << 24 | (rng() & 0xFFFFFF);
-    }
-    const PixelRows::RowSource src{source.data() + 1, nullptr, nullptr, 0};
-    for (const NamedOp& op : AllOps()) {
-        std::vector<uint32_t> want = dest;
-        op.op({want.data() + 1, 0, static_cast<int>(n), 1}, src, PixelPath::Scalar);
-        for (PixelPath path : VectorPaths()) {
-            std::vector<uint32_t> got = dest;
-            op.op({got.data() + 1, 0, static_cast<int>(n), 1}, src, path);
-            for (size_t i = 0; i < n + 1; ++i)
-                ASSERT_EQ(got[i], want[i])
-                    << op.name << " " << Name(path) << " at " << i << ": dest " << std::hex
-                    << dest[i] << " source " << source[i];
+    for (bool sourceRuns : {false, true}) {
+        std::vector<uint32_t> dest(n + 1), source(n + 1);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t hi = static_cast<uint32_t>(i >> 8), lo = static_cast<uint32_t>(i & 0xFF);
+            dest[i + 1] = (sourceRuns ? lo : hi) << 24 | (rng() & 0xFFFFFF);
+            source[i + 1] = (sourceRuns ? hi : lo) << 24 | (rng() & 0xFFFFFF);
+        }
+        if (sourceRuns)
+            for (size_t i = 0; i < n; i += 512)
+                for (size_t k = 0; k < 256; ++k)
+                    dest[i + k + 1] = (dest[i + k + 1] & 0xFFFFFF) | 0xFF000000u;
+        const PixelRows::RowSource src{source.data() + 1, nullptr, nullptr, 0};
+        for (const NamedOp& op : AllOps()) {
+            std::vector<uint32_t> want = dest;
+            op.op({want.data() + 1, 0, static_cast<int>(n), 1}, src, PixelPath::Scalar);
+            for (PixelPath path : VectorPaths()) {
+                std::vector<uint32_t> got = dest;
+                op.op({got.data() + 1, 0, static_cast<int>(n), 1}, src, path);
+                for (size_t i = 0; i < n + 1; ++i)
+                    ASSERT_EQ(got[i], want[i])
+                        << op.name << " " << Name(path) << (sourceRuns ? " source runs" : "")
+                        << " at " << i << ": dest " << std::hex << dest[i] << " source "
+                        << source[i];
+            }
         }
     }
 }
@@ -303,6 +314,70 @@ TEST(MemoryImageRows, ImageFillsAndDrawsMatchTheScalarPath) {
         for (PixelPath path : VectorPaths())
             ASSERT_EQ(RunImage(c, destWords, srcWords, dw, dh, sw, sh, x, y, rect, path), want)
                 << "trial " << trial << " " << Name(path);
+    }
+}
+
+// A white additive draw of a picture drawn before with the same pixels adds terms
+// the image keeps; every way the source's pixels change must make the next draws
+// add the new pixels' terms, as the scalar path (which keeps no terms) does.
+TEST(MemoryImageRows, RepeatedAdditiveDrawsFollowTheSourceChanges) {
+    std::mt19937 rng(31);
+    const int w = 29, h = 7;
+    const std::vector<uint32_t> destWords = RunWords(rng, w * h);
+    const std::vector<uint32_t> firstWords = RunWords(rng, w * h);
+    const std::vector<uint32_t> otherWords = RunWords(rng, w * h);
+    using Change = std::function<void(MemoryImage&)>;
+    const std::vector<std::pair<std::string, Change>> steps = {
+        {"first draw", [](MemoryImage&) {}},
+        {"second draw", [](MemoryImage&) {}},
+        {"third draw", [](MemoryImage&) {}},
+        {"fill",
+         [](MemoryImage& s) {
+             s.FillRect(Rect(3, 1, 11, 4), Color(200, 10, 90, 130), DRAWMODE_NORMAL);
+         }},
+        {"again", [](MemoryImage&) {}},
+        {"words copied in", [&](MemoryImage& s) { s.CopyPixelsIn(otherWords.data(), w, h, true); }},
+        {"again", [](MemoryImage&) {}},
+        {"pixels written",
+         [](MemoryImage& s) {
+             uint32_t* px = s.PixelData();
+             for (int i = 0; i < w * h; i += 3)
+                 px[i] ^= 0x00FF00FFu;
+             s.MarkPixelsChanged();
+         }},
+        {"again", [](MemoryImage&) {}},
+        {"let go and rebuilt", [](MemoryImage& s) { s.ReleasePixels(); }},
+        {"again", [](MemoryImage&) {}},
+        {"drawn onto",
+         [&](MemoryImage& s) {
+             auto other = ImageOf(firstWords, w, h);
+             s.DrawImage(other.get(), 2, 0, Rect(0, 0, w, h), Color(255, 255, 255, 255),
+                         DRAWMODE_NORMAL);
+         }},
+        {"again", [](MemoryImage&) {}},
+    };
+    std::vector<std::vector<std::vector<uint32_t>>> results;
+    for (PixelPath path : {PixelPath::Scalar, PixelRows::BestPixelPath()}) {
+        PixelRows::LimitPixelPath(path);
+        auto source = ImageOf(firstWords, w, h);
+        std::vector<std::vector<uint32_t>> frames;
+        for (const auto& step : steps) {
+            step.second(*source);
+            auto dest = ImageOf(destWords, w, h);
+            dest->DrawImage(source.get(), 0, 0, Rect(1, 1, w - 1, h - 1), Color(255, 255, 255, 255),
+                            DRAWMODE_ADDITIVE);
+            const uint32_t* px = dest->PixelData();
+            frames.emplace_back(px, px + destWords.size());
+        }
+        results.push_back(frames);
+    }
+    PixelRows::LimitPixelPath(PixelPath::Avx512);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        EXPECT_EQ(results[1][k], results[0][k]) << "step " << k << ": " << steps[k].first;
+        // Each change shows in the scalar result, so the comparison means something.
+        if (k > 0 && steps[k].first != "again" && k > 2) {
+            EXPECT_NE(results[0][k], results[0][k - 1]) << steps[k].first;
+        }
     }
 }
 

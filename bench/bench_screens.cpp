@@ -1,0 +1,150 @@
+// The end-of-game and tip drawing against one full-screen picture drawn in the same
+// run: "ResultsBurst/ours" is the results screen's Draw and PaintOverlay at the
+// burst's peak (four tied places, 192 particles, both sparkle passes),
+// "TipOverTable/ours" a tip's darkening, highlight, box, pointer and lines; each
+// "/reference" is one 800 x 600 DrawImage into the same kind of target.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "game/logic/HovBoard.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovPlayer.h"
+#include "game/logic/HovScoreCard.h"
+#include "game/screens/HovResultsScreen.h"
+#include "game/screens/HovTutorial.h"
+#include "tests/game/screens/FakeScreenHost.h"
+
+namespace {
+
+// An opaque picture with some texture, so that no draw takes a shortcut.
+std::unique_ptr<Tamo::MemoryImage> Opaque(int w, int h, uint32_t seed) {
+    auto image = std::make_unique<Tamo::MemoryImage>();
+    image->SetSize(w, h);
+    uint32_t* words = image->PixelData();
+    for (int i = 0; i < w * h; ++i)
+        words[i] = 0xFF000000u | ((static_cast<uint32_t>(i) * 2654435761u + seed) & 0xFFFFFFu);
+    return image;
+}
+
+// A picture with soft alpha, as sparkles and frames have.
+std::unique_ptr<Tamo::MemoryImage> Soft(int w, int h) {
+    auto image = Opaque(w, h, 7);
+    uint32_t* words = image->PixelData();
+    for (int i = 0; i < w * h; ++i)
+        words[i] = (words[i] & 0xFFFFFFu) | (static_cast<uint32_t>(i * 37 % 256) << 24);
+    return image;
+}
+
+// Pictures the screens load come out opaque and textured.
+class BenchHost : public TamoTest::FakeScreenHost {
+public:
+    Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool, bool) override {
+        auto found = images.find(fileName);
+        const int w = found != images.end() ? found->second.first : 800;
+        const int h = found != images.end() ? found->second.second : 600;
+        return Opaque(w, h, 3).release();
+    }
+};
+
+struct Scene {
+    Scene() {
+        sparkles = Soft(19 * 16, 10 * 16);
+        sparkles->celRows = 10;
+        sparkles->celColumns = 19;
+        HovBoard::SparklePictures[0] = HovBoard::SparklePictures[1] = sparkles.get();
+        host.images["results\\winner"] = {134, 360};
+        host.images["results\\place"] = {134, 360};
+        for (int i = 0; i < 4; ++i) {
+            seats[i] = std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0,
+                                                   "Seat " + std::to_string(i));
+            seats[i]->Score = 50;
+            board.Seats[i] = seats[i].get();
+            board.PlaceSeats[i] = i;
+            board.PlaceScores[i] = 50;
+        }
+        target = Opaque(800, 600, 11);
+        table = Opaque(800, 600, 5);
+    }
+    ~Scene() { HovBoard::SparklePictures[0] = HovBoard::SparklePictures[1] = nullptr; }
+
+    BenchHost host;
+    HovBoard board{&host};
+    std::unique_ptr<HovPlayer> seats[4];
+    std::unique_ptr<Tamo::MemoryImage> sparkles;
+    std::unique_ptr<Tamo::MemoryImage> target;
+    std::unique_ptr<Tamo::MemoryImage> table;
+};
+
+void ResultsBurstOurs(benchmark::State& state) {
+    Scene scene;
+    HovResultsScreen results(&scene.host, &scene.board);
+    if (!results.Init() || (results.Update(), results.Effects.size() != 192)) {
+        state.SkipWithError("the burst did not start with 192 particles");
+        return;
+    }
+    for (auto _ : state) {
+        Tamo::Graphics g(scene.target.get());
+        results.Draw(g);
+        results.PaintOverlay(g);
+    }
+}
+BENCHMARK(ResultsBurstOurs)->Name("ResultsBurst/ours");
+
+void TipOverTableOurs(benchmark::State& state) {
+    Scene scene;
+    auto frame = Soft(24, 24);
+    auto fill = Opaque(2, 64, 9);
+    HovToolTipScreen::TipFrameImage = frame.get();
+    HovToolTipScreen::TipFillImage = fill.get();
+    HovTutorial tips(&scene.host, 0);
+    tips.SetBounds(0, 0, 800, 600);
+    tips.textFont = scene.host.GetFont(28);
+    tips.headingFont = scene.host.GetFont(30);
+    auto record = std::make_unique<TipRecord>();
+    record->Trigger = 20;
+    record->Text =
+        "\\hThe table\\nEach turn take a card from the piles or the row, and "
+        "play it into a bed.\\n\\*Beds pay out when full.\\n\\*Bonus cards help.";
+    record->BoxRect = Tamo::Rect(420, 60, 340, 0);
+    record->HighlightRect = Tamo::Rect(100, 300, 200, 120);
+    record->PointerLine = Tamo::Rect(HovTutorial::kAutomaticPointer, 0, 0, 0);
+    tips.Records.push_back(std::move(record));
+    HovTutorial::ResetTipShownFlags();
+    ShowTip(20, &tips);
+    if (tips.CurrentTip == nullptr) {
+        state.SkipWithError("the tip did not show");
+        return;
+    }
+    for (auto _ : state) {
+        // The table beneath repainted, so the darkening runs each time.
+        tips.DimApplied = false;
+        Tamo::Graphics g(scene.target.get());
+        g.DrawImage(scene.table.get(), 0, 0);
+        tips.Draw(g);
+    }
+    tips.Shutdown();
+    HovToolTipScreen::TipFrameImage = nullptr;
+    HovToolTipScreen::TipFillImage = nullptr;
+    PauseCounter = 0;
+}
+BENCHMARK(TipOverTableOurs)->Name("TipOverTable/ours");
+
+void FullScreenPicture(benchmark::State& state) {
+    Scene scene;
+    for (auto _ : state) {
+        Tamo::Graphics g(scene.target.get());
+        g.DrawImage(scene.table.get(), 0, 0);
+    }
+}
+BENCHMARK(FullScreenPicture)->Name("ResultsBurst/reference");
+BENCHMARK(FullScreenPicture)->Name("TipOverTable/reference");
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,273 @@
+#include "game/screens/HovOptionsScreen.h"
+
+#include <cmath>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/fonts/ImageFont.h"
+#include "framework/sound/SoundInstance.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovLookups.h"
+#include "game/logic/HovProfile.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextTable.h"
+#include "game/screens/HovScreenParts.h"
+#include "game/widgets/HovAwardPictures.h"
+
+namespace {
+constexpr int kCheckboxPicture = 42;
+constexpr int kSliderLeft = 265;
+constexpr int kSliderWidth = 367;
+constexpr int kSliderTops[3] = {193, 258, 323};
+// Each slider's label, left end and right end.
+constexpr int kSliderTexts[3][3] = {{259, 260, 261}, {262, 263, 264}, {265, 263, 264}};
+constexpr int kBoxTop = 382;
+// The speed sample: a semitone per tenth of the slider, centred on the middle.
+constexpr int kSpeedSample = 4;
+// Tips sets tip 4 seen when the speed changes: the player found the setting.
+constexpr int kSpeedTip = 4;
+
+struct Row {
+    int top;
+    int bottom;
+    int text;
+};
+constexpr Row kRows[] = {{171, 212, 503}, {236, 277, 505}, {301, 342, 504}};
+}  // namespace
+
+HovOptionsScreen::HovOptionsScreen(HovScreenHost* host) : HovToolTipScreen(host), host(host) {
+    depthOrder = 4;
+}
+
+HovOptionsScreen::~HovOptionsScreen() {
+    Shutdown();
+    host = nullptr;
+}
+
+bool HovOptionsScreen::LoadResources() {
+    textFont = host->GetFont(29);
+    profileFont = host->GetFont(30);
+    if (textFont == nullptr || profileFont == nullptr)
+        return false;
+    using HovScreenParts::LoadPictureOnce;
+    bool good = LoadPictureOnce(*host, background, FormatText(109, GetString(110)));
+    good = LoadPictureOnce(*host, sliderTrack, HovScreenParts::PicturePath(110, 111)) && good;
+    good = LoadPictureOnce(*host, sliderThumb, HovScreenParts::PicturePath(110, 112)) && good;
+    return good;
+}
+
+void HovOptionsScreen::FreeResources() {
+    textFont = profileFont = nullptr;
+    background.reset();
+    sliderTrack.reset();
+    sliderThumb.reset();
+}
+
+bool HovOptionsScreen::Init() {
+    Tamo::Image* boxPicture = host->GetTablePicture(kCheckboxPicture);
+    if (!LoadResources() || boxPicture == nullptr)
+        return false;
+    CenterOnBackground(background.get());
+    SetToolTipBounds(width, 0);
+
+    using HovScreenParts::kSmallButton;
+    const int buttonWidth = HovScreenParts::ButtonWidth(*host, kSmallButton);
+    okButton = HovScreenParts::MakeButton(*host, 0, this, kSmallButton, GetString(256),
+                                          395 - buttonWidth, 485);
+    cancelButton =
+        HovScreenParts::MakeButton(*host, 1, this, kSmallButton, GetString(257), 405, 485);
+
+    const double values[3] = {gCurrentProfile != nullptr ? gCurrentProfile->GetSpeed() : gGameSpeed,
+                              host->GetMusicVolumeSetting(), host->GetSfxVolumeSetting()};
+    keptMusicVolume = values[1];
+    keptSoundVolume = values[2];
+    for (int i = 0; i < 3; ++i) {
+        sliders[i] = new Tamo::Slider(sliderTrack.get(), sliderThumb.get(), kSpeedSlider + i, this);
+        sliders[i]->SetBounds(kSliderLeft, kSliderTops[i], kSliderWidth, sliderThumb->Height());
+        sliders[i]->SetValue(values[i]);
+    }
+
+    const bool windowed =
+        gCurrentProfile != nullptr ? gCurrentProfile->IsWindowed() : host->IsWindowedMode();
+    windowedBox =
+        HovScreenParts::MakeCheckbox(boxPicture, kWindowedBox, this, windowed, 545, kBoxTop);
+    fullScreenBox =
+        HovScreenParts::MakeCheckbox(boxPicture, kFullScreenBox, this, !windowed, 395, kBoxTop);
+
+    AddChild(okButton);
+    AddChild(cancelButton);
+    for (Tamo::Slider* slider : sliders)
+        AddChild(slider);
+    AddChild(windowedBox);
+    AddChild(fullScreenBox);
+    return true;
+}
+
+void HovOptionsScreen::Shutdown() {
+    RemoveAllChildren(false, false);
+    Tamo::Widget* controls[] = {sliders[0],    sliders[1], sliders[2],  windowedBox,
+                                fullScreenBox, okButton,   cancelButton};
+    for (Tamo::Widget* control : controls)
+        if (control != nullptr && host != nullptr)
+            host->DeleteLater(control);
+    for (Tamo::Slider*& slider : sliders)
+        slider = nullptr;
+    windowedBox = fullScreenBox = nullptr;
+    okButton = cancelButton = nullptr;
+    FreeResources();
+}
+
+void HovOptionsScreen::ApplyOptions() {
+    SetGameSpeed(static_cast<float>(GetSlider(kSpeedSlider)->value));
+    if (windowedBox->checked != host->IsWindowedMode())
+        host->ChangeScreenMode(windowedBox->checked);
+    HovProfile* p = gCurrentProfile;
+    if (p == nullptr)
+        return;
+    if (p->GetSpeed() != gGameSpeed)
+        p->SetTipSeen(kSpeedTip, true);
+    p->SetSpeed(gGameSpeed);
+    p->SetMusicVolume(static_cast<float>(GetSlider(kMusicSlider)->value));
+    p->SetSoundVolume(static_cast<float>(GetSlider(kSoundSlider)->value));
+    p->SetWindowed(host->IsWindowedMode());
+    SaveProfile(*p, *host);
+}
+
+void HovOptionsScreen::SyncScreenModeBoxes() {
+    if (windowedBox == nullptr)
+        return;
+    const bool windowed = host->IsWindowedMode();
+    windowedBox->SetChecked(windowed, false);
+    fullScreenBox->SetChecked(!windowed, false);
+}
+
+int HovOptionsScreen::MeasureProfileLine() const {
+    const HovProfile* p = gCurrentProfile;
+    Tamo::ImageFont* font = host->GetFont(30);
+    if (p == nullptr || font == nullptr)
+        return 0;
+    return font->StringWidth(FormatText(258, p->GetName(), p->GetOpponentGroupText()));
+}
+
+void HovOptionsScreen::Update() {
+    // Its own pause is the one allowed.
+    if (host->IsAppActive() && PauseCounter <= 1)
+        HovToolTipScreen::Update();
+}
+
+void HovOptionsScreen::Draw(Tamo::Graphics& g) {
+    QueueToolTip(kOverlayPriority);
+    if (background != nullptr)
+        g.DrawImage(background.get(), 0, 0);
+    g.SetColor(HovScreenParts::kLabelColor);
+    if (const HovProfile* p = gCurrentProfile) {
+        int x = 102;
+        const int group = p->GetOpponentGroup();
+        for (int i = 0; i < p->GetCompletion() && group + 2 * i < HovAwardPictures::kTrophyCount;
+             ++i)
+            if (Tamo::Image* trophy = HovAwardPictures::SmallTrophies[group + 2 * i]) {
+                g.DrawImage(trophy, x, 124 - trophy->Height());
+                x += trophy->Width() + 4;
+            }
+        if (Tamo::Image* portrait = HovLookups::SmallPortrait(p->GetPortrait())) {
+            g.DrawImage(portrait, x, 127 - portrait->Height());
+            x += portrait->Width() + 5;
+        }
+        if (profileFont != nullptr) {
+            g.SetFont(profileFont);
+            g.DrawString(FormatText(258, p->GetName(), p->GetOpponentGroupText()), x,
+                         profileFont->Ascent() + 105);
+        }
+    }
+    if (textFont == nullptr)
+        return;
+    g.SetFont(textFont);
+    for (int i = 0; i < 3; ++i) {
+        const Tamo::Slider* s = sliders[i];
+        if (s == nullptr)
+            continue;
+        const std::string label = GetString(kSliderTexts[i][0]);
+        const std::string low = GetString(kSliderTexts[i][1]);
+        const std::string high = GetString(kSliderTexts[i][2]);
+        g.DrawString(label, s->x - textFont->StringWidth(label) - 12, s->y + 15);
+        g.DrawString(low, s->x, s->y - 6);
+        g.DrawString(high, s->x + s->width - textFont->StringWidth(high), s->y - 6);
+    }
+    if (windowedBox == nullptr)
+        return;
+    const std::string screenLabel = GetString(266);
+    g.DrawString(screenLabel, 253 - textFont->StringWidth(screenLabel), windowedBox->y + 16);
+    for (const Tamo::Checkbox* box : {windowedBox, fullScreenBox}) {
+        const std::string label = GetString(box == windowedBox ? 267 : 268);
+        g.DrawString(label, box->x - textFont->StringWidth(label) - 10, box->y + 16);
+    }
+}
+
+bool HovOptionsScreen::GetToolTip(int x, int y, std::string& text, int& heading, bool& below) {
+    heading = 2;
+    below = true;
+    if (x >= 133 && x <= 636) {
+        for (const Row& row : kRows)
+            if (y >= row.top && y <= row.bottom) {
+                text = FormatText(row.text);
+                return true;
+            }
+        if (y >= 378 && y <= 402 && x <= 569) {
+            text = FormatText(506);
+            return true;
+        }
+    }
+    const HovProfile* p = gCurrentProfile;
+    if (p == nullptr || y < 98 || y > 126)
+        return false;
+    for (int i = 0; i < p->GetCompletion(); ++i)
+        if (x >= 100 + 28 * i && x <= 127 + 28 * i) {
+            text = FormatText(557 + i, GetString(278 + p->GetOpponentGroup() + 2 * i),
+                              GetString(397), p->GetOpponentGroupText());
+            heading = 1;
+            return true;
+        }
+    return false;
+}
+
+void HovOptionsScreen::ButtonClick(int id) {
+    host->PlayGameSound(1);
+    if (id == 0) {
+        ApplyOptions();
+    } else {
+        host->ApplySfxVolume(keptSoundVolume);
+        host->ApplyMusicVolume(keptMusicVolume);
+    }
+    host->ShowOptionsScreen(false);
+}
+
+void HovOptionsScreen::CheckboxChanged(int id, bool checked) {
+    host->PlayGameSound(2);
+    HovScreenParts::KeepOneOfPairChecked(
+        GetBox(id), GetBox(id == kWindowedBox ? kFullScreenBox : kWindowedBox), checked);
+}
+
+void HovOptionsScreen::SliderChanged(int id, double value) {
+    if (id < kSpeedSlider || id > kSoundSlider)
+        return;
+    const bool released = !GetSlider(id)->IsDragging();
+    switch (id) {
+        case kMusicSlider:
+            host->ApplyMusicVolume(value);
+            break;
+        case kSoundSlider:
+            host->ApplySfxVolume(value);
+            if (released)
+                host->PlayGameSound(kSpeedSample);
+            break;
+        case kSpeedSlider:
+            if (!released)
+                break;
+            if (Tamo::SoundInstance* sample = host->CreateSoundInstance(kSpeedSample)) {
+                sample->ShiftPitch(std::trunc(10.0 * value) - 5.0);
+                sample->StartPlayback(false, true);
+            }
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,273 @@
+// Presents through MIT-SHM on a display connection of our own (X11Present.h).
+#include "platform/window/sdl/X11Present.h"
+
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(TAMO_HAVE_XSHM)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#endif
+
+namespace Platform::Window::Sdl {
+
+#if defined(TAMO_HAVE_XSHM) && defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// A box of the frame, empty when right <= left or bottom <= top.
+struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+};
+
+Box Union(const Box& a, const Box& b) {
+    if (a.Empty())
+        return b;
+    if (b.Empty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// X reports errors to one handler for the whole process, and the default one ends
+// the program. Ours is swapped in around every call on our connection (errors of
+// a connection are only read inside calls on it, so SDL's never reach it): an
+// error there, such as a put on a window SDL has just destroyed, only makes the
+// presenter give up.
+bool gTrappedError = false;
+int TrapError(Display*, XErrorEvent*) {
+    gTrappedError = true;
+    return 0;
+}
+
+class ErrorTrap {
+public:
+    ErrorTrap() : previous_(XSetErrorHandler(TrapError)) { gTrappedError = false; }
+    ~ErrorTrap() { XSetErrorHandler(previous_); }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+    bool Caught() const { return gTrappedError; }
+
+private:
+    XErrorHandler previous_;
+};
+
+class ShmPresenter final : public X11Presenter {
+public:
+    // Two images: while the server copies from one, the next frame goes into the
+    // other, so that a present waits only when the server is two frames behind.
+    static constexpr int kImages = 2;
+
+    ShmPresenter(Display* display, ::Window window, int width, int height)
+        : display_(display), window_(window), width_(width), height_(height) {}
+
+    ~ShmPresenter() override {
+        const ErrorTrap trap;
+        Finish();
+        for (Image& image : images_) {
+            if (image.attached)
+                XShmDetach(display_, &image.segment);
+            if (image.x) {
+                image.x->data = nullptr;  // the shared block, not Xlib's to free
+                XDestroyImage(image.x);
+            }
+            if (image.segment.shmaddr && image.segment.shmaddr != reinterpret_cast<char*>(-1))
+                shmdt(image.segment.shmaddr);
+        }
+        if (gc_)
+            XFreeGC(display_, gc_);
+        XSync(display_, False);
+        XCloseDisplay(display_);
+    }
+
+    bool Start(Visual* visual, int depth) {
+        const ErrorTrap trap;
+        completionType_ = XShmGetEventBase(display_) + ShmCompletion;
+        for (Image& image : images_) {
+            image.x = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap,
+                                      nullptr, &image.segment, static_cast<unsigned>(width_),
+                                      static_cast<unsigned>(height_));
+            if (!image.x || image.x->bits_per_pixel != 32 ||
+                image.x->bytes_per_line != width_ * 4 || image.x->byte_order != LSBFirst)
+                return false;
+            const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+            image.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+            if (image.segment.shmid < 0)
+                return false;
+            image.segment.shmaddr = static_cast<char*>(shmat(image.segment.shmid, nullptr, 0));
+            // Marked for removal at once: it goes when the server and we let go.
+            shmctl(image.segment.shmid, IPC_RMID, nullptr);
+            if (image.segment.shmaddr == reinterpret_cast<char*>(-1))
+                return false;
+            image.x->data = image.segment.shmaddr;
+            image.segment.readOnly = True;
+            const bool asked = XShmAttach(display_, &image.segment) != 0;
+            XSync(display_, False);
+            if (!asked || trap.Caught())
+                return false;
+            image.attached = true;
+            // Nothing of the frame is in it yet.
+            image.stale = {0, 0, width_, height_};
+        }
+        gc_ = XCreateGC(display_, window_, 0, nullptr);
+        XSync(display_, False);
+        return gc_ != nullptr && !trap.Caught();
+    }
+
+    bool Put(const uint32_t* pixels, int pitch, int left, int top, int right, int bottom, int x,
+             int y) override {
+        const Box dirty{std::max(left, 0), std::max(top, 0), std::min(right, width_),
+                        std::min(bottom, height_)};
+        if (dirty.Empty())
+            return true;
+        const ErrorTrap trap;
+        TakeCompletions(false);
+        const int k = (shown_ + 1) % kImages;
+        while (images_[k].pending)
+            TakeCompletions(true);
+        Image& image = images_[k];
+        // The image catches up with the frames the other one showed, then takes
+        // this one's change.
+        const Box copy = Union(image.stale, dirty);
+        const size_t bytes = static_cast<size_t>(copy.right - copy.left) * 4;
+        for (int row = copy.top; row < copy.bottom; ++row) {
+            const auto* from = reinterpret_cast<const uint8_t*>(pixels) +
+                               static_cast<size_t>(row) * static_cast<size_t>(pitch) +
+                               static_cast<size_t>(copy.left) * 4;
+            auto* to = reinterpret_cast<uint8_t*>(image.x->data) +
+                       static_cast<size_t>(row) * static_cast<size_t>(width_) * 4 +
+                       static_cast<size_t>(copy.left) * 4;
+            std::memcpy(to, from, bytes);
+        }
+        image.stale = {};
+        for (Image& other : images_)
+            if (&other != &image)
+                other.stale = Union(other.stale, dirty);
+        if (!XShmPutImage(display_, window_, gc_, image.x, dirty.left, dirty.top, x + dirty.left,
+                          y + dirty.top, static_cast<unsigned>(dirty.right - dirty.left),
+                          static_cast<unsigned>(dirty.bottom - dirty.top), True))
+            return false;
+        image.pending = true;
+        shown_ = k;
+        XFlush(display_);
+        return !trap.Caught();
+    }
+
+    const uint32_t* Shown() const override {
+        return reinterpret_cast<const uint32_t*>(images_[shown_].x->data);
+    }
+
+    void Finish() override {
+        const ErrorTrap trap;
+        XSync(display_, False);
+        TakeCompletions(false);
+        // Every put has been done once the round trip is back, whether or not its
+        // event has been read.
+        for (Image& image : images_)
+            image.pending = false;
+    }
+
+    void Forget() override {
+        Finish();
+        for (Image& image : images_)
+            image.stale = {0, 0, width_, height_};
+    }
+
+    bool IsFor(SDL_Window* window) const override;
+
+private:
+    struct Image {
+        XImage* x = nullptr;
+        XShmSegmentInfo segment{};
+        bool attached = false;
+        // The server has been asked to read it and has not said it is done.
+        bool pending = false;
+        // What changed in the frame since this image last took it.
+        Box stale;
+    };
+
+    // Reads the completion events that have come in; with wait, blocks for one.
+    void TakeCompletions(bool wait) {
+        while (wait || XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (event.type != completionType_)
+                continue;
+            const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
+            for (Image& image : images_)
+                if (image.segment.shmseg == done.shmseg)
+                    image.pending = false;
+            wait = false;
+        }
+    }
+
+    Display* display_;
+    ::Window window_;
+    int width_, height_;
+    GC gc_ = nullptr;
+    int completionType_ = 0;
+    Image images_[kImages];
+    int shown_ = 0;
+};
+
+// The X window SDL draws window on, or 0 when it is not on X11.
+::Window X11WindowOf(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
+
+bool ShmPresenter::IsFor(SDL_Window* window) const {
+    return X11WindowOf(window) == window_;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Presenter> MakeX11Presenter(SDL_Window* window, int width, int height) {
+    if (const char* off = std::getenv("TAMO_X11_SHARED_PRESENT"); off && std::strcmp(off, "0") == 0)
+        return nullptr;
+    if (!window || width <= 0 || height <= 0)
+        return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return nullptr;
+    // The same server SDL talks to, over a connection whose events (the puts'
+    // completions) SDL's event pump never reads.
+    Display* display = XOpenDisplay(DisplayString(info.info.x11.display));
+    if (!display)
+        return nullptr;
+    Bool pixmaps = False;
+    int major = 0, minor = 0;
+    XWindowAttributes attributes{};
+    if (!XShmQueryVersion(display, &major, &minor, &pixmaps) ||
+        !XGetWindowAttributes(display, info.info.x11.window, &attributes) || !attributes.visual ||
+        attributes.visual->red_mask != 0xFF0000 || attributes.visual->green_mask != 0xFF00 ||
+        attributes.visual->blue_mask != 0xFF ||
+        (attributes.depth != 24 && attributes.depth != 32)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    auto presenter = std::make_unique<ShmPresenter>(display, info.info.x11.window, width, height);
+    if (!presenter->Start(attributes.visual, attributes.depth))
+        return nullptr;
+    return presenter;
+}
+
+#else
+
+std::unique_ptr<X11Presenter> MakeX11Presenter(SDL_Window*, int, int) {
+    return nullptr;
+}
+
+#endif
+
+}  // namespace Platform::Window::Sdl

@@ -1,0 +1,507 @@
+// The tip overlays: the tip-file reader, picking and dismissing tips with the pause
+// they hold, the check box's actions, the layout of a tip's text and the darkening
+// and pointer of its drawing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/resources/PakInterface.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/Checkbox.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovProfile.h"
+#include "game/logic/TextFormat.h"
+#include "game/screens/HovTutorial.h"
+#include "tests/game/screens/FakeScreenHost.h"
+#include "tests/support/DrawingFakes.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+using TamoTest::FakeScreenHost;
+
+class TipsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(chdir(home.Root().c_str()), 0);
+        std::filesystem::create_directories(home.Path("tips"));
+        HovTutorial::ResetTipShownFlags();
+        PauseCounter = 0;
+    }
+    void TearDown() override {
+        tutorial.reset();
+        gCurrentProfile = nullptr;
+        PauseCounter = 0;
+    }
+    // Reads `content` as a tip file; the records and whether it read cleanly.
+    bool Read(const std::string& content, std::vector<std::unique_ptr<TipRecord>>& records) {
+        TamoTest::WriteWholeFile(home.Path("t.txt"), content);
+        Tamo::ArchiveFileHandle* file = Tamo::gPakInterface->Open(home.Path("t.txt"), "r");
+        EXPECT_NE(file, nullptr);
+        bool good = HovTutorial::ReadTips(file, "t.txt", host, records);
+        Tamo::gPakInterface->Close(file);
+        return good;
+    }
+    // An overlay of level (-1 the menus') over the tip file `content`, Init run.
+    HovTutorial& Open(const std::string& content, int level = -1) {
+        TamoTest::WriteWholeFile(home.Path("tips/tips" + std::to_string(level + 1) + ".txt"),
+                                 content);
+        tutorial = std::make_unique<HovTutorial>(&host, level);
+        EXPECT_TRUE(tutorial->Init()) << (host.boxes.empty() ? "" : host.boxes.back());
+        return *tutorial;
+    }
+    std::string BadLine(int line) const { return FormatText(6, line, "t.txt"); }
+
+    TamoTest::TempHome home;
+    FakeScreenHost host{home.Root() + "/"};
+    std::unique_ptr<HovTutorial> tutorial;
+};
+
+const char* const kTwoTips =
+    "# two tips\n"
+    "Tip=\nId=4\nTrigger=9\nBox=200,80,400,0\nText=\\hOne\\nFirst tip.\nEnd=\n"
+    "\n"
+    "Tip=\nTrigger=9\nNextTrigger=11\nPageButtons=1\nDimScreen=0\n"
+    "Pointer=-100,0,0,0\nHighlight=10,20,30,40\nText=Second.\nBox=100,90,300,50\nEnd=\n";
+
+TEST_F(TipsTest, TheReaderTakesEveryField) {
+    std::vector<std::unique_ptr<TipRecord>> records;
+    ASSERT_TRUE(Read(kTwoTips, records));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]->TipId, 4);
+    EXPECT_EQ(records[0]->Trigger, 9);
+    EXPECT_EQ(records[0]->BoxRect, Tamo::Rect(200, 80, 400, 0));
+    EXPECT_EQ(records[0]->Text, "\\hOne\\nFirst tip.");
+    EXPECT_TRUE(records[0]->DimScreen);
+    EXPECT_EQ(records[1]->TipId, TipRecord::kNone);
+    EXPECT_EQ(records[1]->NextTrigger, 11);
+    EXPECT_TRUE(records[1]->PageButtons);
+    EXPECT_FALSE(records[1]->DimScreen);
+    EXPECT_EQ(records[1]->PointerLine, Tamo::Rect(-100, 0, 0, 0));
+    EXPECT_EQ(records[1]->HighlightRect, Tamo::Rect(10, 20, 30, 40));
+    EXPECT_TRUE(host.boxes.empty());
+}
+
+TEST_F(TipsTest, TheReaderReportsEachBadLineAndKeepsWhatItRead) {
+    const std::string box = "Box=1,2,3,4\n";
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<std::string> boxes;
+    };
+    const std::vector<Case> cases = {
+        {"a key before any record", "Trigger=3\n", {BadLine(1)}},
+        {"no separator", "Tip=\nTrigger\n", {BadLine(2), FormatText(196, 2, "t.txt")}},
+        {"begin inside a record", "Tip=\nTip=\nTrigger=1\nText=a\n" + box + "End=\n", {BadLine(2)}},
+        {"end without Trigger", "Tip=\nText=a\n" + box + "End=\n", {BadLine(4)}},
+        {"end without Text", "Tip=\nTrigger=1\n" + box + "End=\n", {BadLine(4)}},
+        {"end without box", "Tip=\nTrigger=1\nText=a\nEnd=\n", {BadLine(4)}},
+        {"both Id and GamesPlayed",
+         "Tip=\nId=1\nGamesPlayed=0\nTrigger=1\nText=a\n" + box + "End=\n",
+         {BadLine(7)}},
+        {"an end without a record", "End=\n", {BadLine(1)}},
+        {"an unknown key", "Tip=\nColour=3\nTrigger=1\nText=a\n" + box + "End=\n", {BadLine(2)}},
+        {"unterminated", "Tip=\nTrigger=1\nText=a\n" + box, {FormatText(196, 4, "t.txt")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.boxes.clear();
+        std::vector<std::unique_ptr<TipRecord>> records;
+        EXPECT_FALSE(Read(c.content, records));
+        EXPECT_EQ(host.boxes, c.boxes);
+    }
+}
+
+TEST_F(TipsTest, ANumberOutsideTheFlagsIsRefusedAndARectangleKeepsWhatItRead) {
+    std::vector<std::unique_ptr<TipRecord>> records;
+    EXPECT_FALSE(
+        Read("Tip=\nId=200\nTrigger=-5\nTrigger=7\nHiddenAfter=-99\nNextTrigger=250\n"
+             "Text=a\nBox=10,20,30\nEnd=\n",
+             records));
+    EXPECT_EQ(host.boxes,
+              (std::vector<std::string>{BadLine(2), BadLine(3), BadLine(6), BadLine(8)}));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->TipId, TipRecord::kNone);
+    EXPECT_EQ(records[0]->Trigger, 7);
+    EXPECT_EQ(records[0]->NextTrigger, TipRecord::kNone);
+    // Three numbers: x, y and width taken, the height keeps its 0.
+    EXPECT_EQ(records[0]->BoxRect, Tamo::Rect(10, 20, 30, 0));
+}
+
+// The words of a text without its markup.
+std::vector<std::string> Words(std::string text) {
+    for (const char* mark : {"\\h", "\\*", "\\i", "\\I", "\\n", "\\N"})
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, 2, " ");
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            words.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return words;
+}
+
+TEST_F(TipsTest, TheShippedTipFilesReadCleanlyAndLoseNoWordInTheirLayout) {
+    const char* source = std::getenv("TAMO_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    Tamo::Font* font = host.GetFont(28);
+    ASSERT_NE(font, nullptr);
+    for (int n = 0; n <= 10; ++n) {
+        SCOPED_TRACE(n);
+        const std::string path =
+            std::string(source) + "/data/tips/tips" + std::to_string(n) + ".txt";
+        Tamo::ArchiveFileHandle* file = Tamo::gPakInterface->Open(path, "r");
+        ASSERT_NE(file, nullptr);
+        std::vector<std::unique_ptr<TipRecord>> records;
+        EXPECT_TRUE(HovTutorial::ReadTips(file, path, host, records));
+        Tamo::gPakInterface->Close(file);
+        EXPECT_FALSE(records.empty());
+        // A kind mark in the middle of a line drops the text before it: every word
+        // must reach a line, within the box's width.
+        for (const auto& record : records) {
+            std::string texts[16];
+            int kinds[16];
+            int widths[16];
+            const int maxWidth = record->BoxRect.width - 50;
+            const int last =
+                HovTutorial::LayOutLines(*font, record->Text, maxWidth, texts, kinds, widths);
+            std::string laidOut;
+            for (int k = 0; k <= last; ++k) {
+                laidOut += texts[k] + " ";
+                EXPECT_LE(widths[k], maxWidth) << texts[k];
+            }
+            EXPECT_EQ(Words(laidOut), Words(record->Text)) << record->Text;
+        }
+    }
+    EXPECT_TRUE(host.boxes.empty()) << host.boxes.front();
+}
+
+TEST_F(TipsTest, ATipShowsOnItsTriggerOnceAndHoldsThePauseUntilItsButton) {
+    HovTutorial& tips = Open(kTwoTips);
+    EXPECT_EQ(tips.CurrentTip, nullptr);
+    EXPECT_FALSE(tips.visible);
+    ShowTip(9, &tips);
+    ASSERT_EQ(tips.CurrentTip, tips.Records[0].get());
+    EXPECT_EQ(PauseCounter, 1);
+    EXPECT_TRUE(tips.visible);
+    EXPECT_FALSE(tips.buttons[1]->visible);
+    // The second firing does nothing.
+    ShowTip(9, &tips);
+    EXPECT_EQ(PauseCounter, 1);
+
+    // The button: the next tip on the same trigger at once, with its page buttons.
+    tips.ButtonClick(1);
+    ASSERT_EQ(tips.CurrentTip, tips.Records[1].get());
+    EXPECT_EQ(PauseCounter, 1);
+    EXPECT_TRUE(tips.buttons[1]->visible);
+    EXPECT_TRUE(tips.buttons[1]->disabled);  // no PrevTrigger
+    EXPECT_FALSE(tips.buttons[2]->disabled);
+    // Button 1 of a paging tip does not page.
+    tips.ButtonClick(1);
+    EXPECT_EQ(tips.CurrentTip, nullptr);
+    EXPECT_EQ(TipShownFlags[11], 0);
+    EXPECT_EQ(PauseCounter, 0);
+    EXPECT_FALSE(tips.visible);
+    EXPECT_EQ(host.sounds, (std::vector<int>{1, 1}));
+}
+
+TEST_F(TipsTest, PagingAndShutdownKeepThePauseBalanced) {
+    HovTutorial& tips = Open(
+        "Tip=\nTrigger=1\nNextTrigger=2\nPageButtons=1\nText=a\nBox=0,0,300,0\nEnd=\n"
+        "Tip=\nTrigger=2\nPrevTrigger=1\nPageButtons=1\nText=b\nBox=0,0,300,0\nEnd=\n");
+    ShowTip(1, &tips);
+    ASSERT_EQ(tips.CurrentTip, tips.Records[0].get());
+    tips.ButtonClick(3);
+    ASSERT_EQ(tips.CurrentTip, tips.Records[1].get());
+    EXPECT_EQ(PauseCounter, 1);
+    // Back: trigger 1 fired already and its tip is seen, so nothing comes.
+    tips.ButtonClick(2);
+    EXPECT_EQ(tips.CurrentTip, nullptr);
+    EXPECT_EQ(PauseCounter, 0);
+
+    // A tip up when the overlay shuts down gives its pause back.
+    tips.Records[0]->Seen = false;
+    HovTutorial::ResetTipShownFlags();
+    ShowTip(1, &tips);
+    EXPECT_EQ(PauseCounter, 1);
+    tips.Shutdown();
+    EXPECT_EQ(PauseCounter, 0);
+    EXPECT_EQ(tips.CurrentTip, nullptr);
+}
+
+TEST_F(TipsTest, SkippedTipsAreMarkedSeenWithoutShowing) {
+    HovProfile player(&host, 2);
+    player.SetProgress(2);
+    gCurrentProfile = &player;
+    HovTutorial& tips = Open(
+        // A chain on trigger 5: only the last shows.
+        "Tip=\nTrigger=5\nChained=1\nText=a\nBox=0,0,300,0\nEnd=\n"
+        "Tip=\nTrigger=5\nChained=1\nText=b\nBox=0,0,300,0\nEnd=\n"
+        "Tip=\nTrigger=5\nText=c\nBox=0,0,300,0\nEnd=\n"
+        // Progress 3 needed, 2 reached: seen, yet still open.
+        "Tip=\nId=8\nTrigger=6\nMinProgress=3\nText=d\nBox=0,0,300,0\nEnd=\n");
+    ShowTip(5, &tips);
+    EXPECT_EQ(tips.CurrentTip, tips.Records[2].get());
+    EXPECT_TRUE(tips.Records[0]->Seen);
+    EXPECT_TRUE(tips.Records[1]->Seen);
+    tips.ButtonClick(1);
+    ShowTip(6, &tips);
+    EXPECT_EQ(tips.CurrentTip, nullptr);
+    EXPECT_TRUE(tips.Records[3]->Seen);
+    EXPECT_EQ(tips.CountOpenTips(8), 1);
+    EXPECT_EQ(PauseCounter, 0);
+}
+
+TEST_F(TipsTest, TheCheckBoxMarksATipSeenOrStartsAllTipsOver) {
+    HovProfile player(&host, 3);
+    gCurrentProfile = &player;
+    const std::string file =
+        "Tip=\nId=3\nTrigger=4\nCheckboxLabel=Do not show again\nCheckboxAction=1\n"
+        "Text=a\nBox=0,0,300,0\nEnd=\n"
+        "Tip=\nId=9\nTrigger=8\nCheckboxLabel=All tips again\nCheckboxAction=2\n"
+        "Text=b\nBox=0,0,300,0\nEnd=\n";
+    {
+        // Action 1 on the menus' overlay: seen for good, saved.
+        HovTutorial& tips = Open(file);
+        ShowTip(4, &tips);
+        ASSERT_TRUE(tips.checkbox->visible);
+        tips.checkbox->SetChecked(true, false);
+        tips.ButtonClick(1);
+        EXPECT_TRUE(player.IsTipSeen(3));
+        EXPECT_FALSE(tips.checkbox->IsChecked());
+        EXPECT_EQ(host.writes.size(), 1u);
+    }
+    // Action 2 in a game: every tip unseen, the level's games played 0, saved.
+    host.writes.clear();
+    player.SetTipSeen(3, true);
+    player.SetGamesPlayed(0, 5);
+    HovTutorial::ResetTipShownFlags();
+    HovTutorial& game = Open(file, 0);
+    game.LoadSeenTips(&player);
+    ShowTip(8, &game);
+    ASSERT_EQ(game.CurrentTip, game.Records[1].get());
+    game.checkbox->SetChecked(true, false);
+    game.ButtonClick(1);
+    EXPECT_FALSE(player.IsTipSeen(3));
+    EXPECT_EQ(player.GetGamesPlayed(0), 0);
+    // The tip itself counts as seen and its trigger as fired.
+    EXPECT_TRUE(player.IsTipSeen(9));
+    EXPECT_EQ(TipShownFlags[8], 1);
+    EXPECT_FALSE(game.Records[0]->Seen);
+    EXPECT_FALSE(host.writes.empty());
+    EXPECT_EQ(PauseCounter, 0);
+}
+
+TEST_F(TipsTest, AnAlwaysShownTipIsReArmedAfterItsButton) {
+    HovTutorial& tips = Open("Tip=\nTrigger=7\nAlwaysShown=1\nText=a\nBox=0,0,300,0\nEnd=\n");
+    ShowTip(7, &tips);
+    ASSERT_NE(tips.CurrentTip, nullptr);
+    tips.ButtonClick(1);
+    EXPECT_EQ(TipShownFlags[7], 0);
+    EXPECT_FALSE(tips.Records[0]->Seen);
+    ShowTip(7, &tips);
+    EXPECT_NE(tips.CurrentTip, nullptr);
+}
+
+TEST_F(TipsTest, MarkupMakesTypedLinesOfAtMostTheWidth) {
+    TamoTest::FixedFont font(10);
+    std::string texts[16];
+    int kinds[16];
+    int widths[16];
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> lines;
+        std::vector<int> kinds;
+    };
+    const std::vector<Case> cases = {
+        {"kinds",
+         "\\hHead\\n\\*dot\\n\\iin\\n\\Itwo\\Npara",
+         {"Head", "dot", "in", "two", "para"},
+         {1, 2, 3, 4, 5}},
+        {"a bullet goes on indented", "\\*aaaa bbbb cccc", {"aaaa bbbb", "cccc"}, {2, 3}},
+        // The word goes whole to line 1; the next one does not fit beside it.
+        {"a first word too wide", "abcdefghijkl ab", {"", "abcdefghijkl", "ab"}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int last = HovTutorial::LayOutLines(font, c.text, 100, texts, kinds, widths);
+        ASSERT_EQ(last + 1, static_cast<int>(c.lines.size()));
+        for (int k = 0; k <= last; ++k) {
+            EXPECT_EQ(texts[k], c.lines[k]) << k;
+            EXPECT_EQ(kinds[k], c.kinds[k]) << k;
+            EXPECT_EQ(widths[k], 10 * static_cast<int>(c.lines[k].size())) << k;
+        }
+        for (int k = last + 1; k < 16; ++k)
+            EXPECT_TRUE(texts[k].empty());
+    }
+    // 17 lines: the last two share line 16, and a line break there is text.
+    std::string many;
+    for (int i = 0; i < 17; ++i)
+        many += (i ? "\\n" : "") + std::string(1, static_cast<char>('a' + i));
+    EXPECT_EQ(HovTutorial::LayOutLines(font, many, 100, texts, kinds, widths), 15);
+    EXPECT_EQ(texts[15], "p\\nq");
+}
+
+TEST_F(TipsTest, TheBoxGrowsToItsLinesCheckBoxAndButtons) {
+    HovTutorial& tips = Open(
+        "Tip=\nTrigger=1\nCheckboxLabel=x\nText=\\hHead\\nline\\n\\*dot\\n\\Npara\nBox=200,80,400,"
+        "10\n"
+        "End=\n");
+    TamoTest::FixedFont font(6, 12, 16);
+    ShowTip(1, &tips);
+    ASSERT_NE(tips.CurrentTip, nullptr);
+    tips.textFont = &font;
+    tips.ParseMarkup();
+    const int bh = tips.buttons[0]->height;
+    // Heading 16 + 5, line 16, bullet 16 + 4, empty half 8, paragraph 16 (after an
+    // empty line: + 4), check box 2 x 16 - 12.
+    const int expected = bh + 46 + 21 + 16 + 20 + 8 + 20 + 20;
+    EXPECT_EQ(tips.TipBox, Tamo::Rect(200, 80, 400, expected));
+    EXPECT_EQ(tips.checkbox->GetBounds().x, 245);
+    EXPECT_EQ(tips.checkbox->GetBounds().y, 80 - bh + (expected - 20) - 22);
+}
+
+TEST_F(TipsTest, TheDarkeningCoversWhatLiesOutsideTheHighlightOncePerRepaint) {
+    host.drawingArea = Tamo::Point(40, 30);
+    HovTutorial& tips = Open(
+        "Tip=\nTrigger=1\nHighlight=390,10,20,10\nText=a\nBox=380,0,30,0\n"
+        "End=\n");
+    ShowTip(1, &tips);
+    ASSERT_NE(tips.CurrentTip, nullptr);
+    tips.textFont = nullptr;  // the darkening and the frame only
+    Tamo::MemoryImage image;
+    image.SetSize(40, 30);
+    uint32_t* pixels = image.PixelData();
+    std::fill(pixels, pixels + 40 * 30, 0xFFFFFFFFu);
+    {
+        Tamo::Graphics g(&image);
+        tips.Draw(g);
+    }
+    // H: x 390 on the 800-pixel area is 10 here (the area is 40 wide), 10 .. 30 by 10 .. 20.
+    auto at = [&](int x, int y) { return image.PixelData()[y * 40 + x] & 0xFFFFFFu; };
+    EXPECT_EQ(at(0, 0), 0x7F7F7Fu);
+    EXPECT_EQ(at(9, 15), 0x7F7F7Fu);
+    EXPECT_EQ(at(31, 15), 0x7F7F7Fu);
+    EXPECT_EQ(at(20, 21), 0x7F7F7Fu);
+    EXPECT_EQ(at(20, 15), 0xFFFFFFu);    // inside
+    EXPECT_EQ(at(13, 15), 0xFFFFFFu);    // inside the frame
+    EXPECT_EQ(at(10, 15) & 0xFF, 255u);  // the frame's blue on the left edge
+    // Drawn again before anything beneath repainted: no second darkening.
+    {
+        Tamo::Graphics g(&image);
+        tips.Draw(g);
+    }
+    EXPECT_EQ(at(0, 0), 0x7F7F7Fu);
+    EXPECT_TRUE(tips.DimApplied);
+}
+
+TEST_F(TipsTest, AnAutomaticPointerRunsBetweenTheFacingSides) {
+    HovTutorial& tips = Open(
+        "Tip=\nTrigger=1\nDimScreen=0\nPointer=-100,0,0,0\nHighlight=100,100,50,40\nText=a\n"
+        "Box=400,300,200,100\nEnd=\n");
+    ShowTip(1, &tips);
+    ASSERT_NE(tips.CurrentTip, nullptr);
+    tips.textFont = nullptr;
+    tips.TipBox = Tamo::Rect(400, 300, 200, 100);
+    TamoTest::RecordingImage frame(800, 600);
+    Tamo::Graphics g(&frame);
+    tips.Draw(g);
+    auto lines = frame.Named("DrawLine");
+    ASSERT_EQ(lines.size(), 3u);
+    // The box's left side a quarter down, the highlight's right side a quarter up.
+    // (The drawing context hands each line over with its upper end first.)
+    EXPECT_EQ(lines[0].rect, Tamo::Rect(150, 129, 402, 324));
+    EXPECT_EQ(lines[1].rect, Tamo::Rect(150, 130, 402, 325));
+    EXPECT_EQ(lines[2].rect, Tamo::Rect(150, 131, 402, 326));
+    EXPECT_EQ(lines[0].color, Tamo::Color(10, 184, 255));
+}
+
+}  // namespace
+
+namespace {
+
+// A screen beneath the tips that counts its repaints and answers one tool tip.
+class Beneath : public HovToolTipScreen {
+public:
+    explicit Beneath(HovToolTipHost* host) : HovToolTipScreen(host) {}
+    void Invalidate() override {
+        ++invalidations;
+        HovToolTipScreen::Invalidate();
+    }
+    bool GetToolTip(int x, int y, std::string& text, int& heading, bool&) override {
+        asked.push_back(Tamo::Point(x, y));
+        text = "beneath";
+        heading = 3;
+        return true;
+    }
+    int invalidations = 0;
+    std::vector<Tamo::Point> asked;
+};
+
+TEST_F(TipsTest, AnOverlayRepaintsOnlyItsOwnScreensBeneathAndLiftsTheDarkening) {
+    Beneath screen(&host);
+    host.beneath = &screen;
+    host.beneathInGame = false;
+    HovTutorial& menus = Open("Tip=\nTrigger=1\nText=a\nBox=0,0,300,0\nEnd=\n");
+    int before = screen.invalidations;
+    menus.DimApplied = true;
+    menus.Invalidate();
+    EXPECT_EQ(screen.invalidations, before + 1);
+    EXPECT_FALSE(menus.DimApplied);
+    // The game's overlay leaves the menus' screens alone.
+    auto game = std::make_unique<HovTutorial>(&host, 0);
+    before = screen.invalidations;
+    game->DimApplied = true;
+    game->Invalidate();
+    EXPECT_EQ(screen.invalidations, before);
+    EXPECT_TRUE(game->DimApplied);
+    // A screen whose repaint does not lift it.
+    host.beneathClearsDim = false;
+    menus.DimApplied = true;
+    menus.Invalidate();
+    EXPECT_EQ(screen.invalidations, before + 1);
+    EXPECT_TRUE(menus.DimApplied);
+}
+
+TEST_F(TipsTest, InsideTheHighlightTheScreenBeneathAnswersToolTips) {
+    Beneath screen(&host);
+    host.toolTipBeneath = &screen;
+    HovTutorial& tips =
+        Open("Tip=\nTrigger=1\nHighlight=100,100,50,40\nText=a\nBox=0,0,300,0\nEnd=\n");
+    std::string text;
+    int heading = 0;
+    bool below = true;
+    // No tip: nothing beneath is asked, and nothing shows through.
+    EXPECT_TRUE(tips.GetToolTip(120, 120, text, heading, below));
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(heading, -1);
+    ShowTip(1, &tips);
+    ASSERT_NE(tips.CurrentTip, nullptr);
+    EXPECT_TRUE(tips.GetToolTip(120, 120, text, heading, below));
+    EXPECT_EQ(text, "beneath");
+    EXPECT_EQ(heading, 3);
+    // Right and bottom edges lie outside.
+    for (const Tamo::Point& p :
+         {Tamo::Point(150, 120), Tamo::Point(120, 140), Tamo::Point(99, 120)}) {
+        EXPECT_TRUE(tips.GetToolTip(p.x, p.y, text, heading, below));
+        EXPECT_TRUE(text.empty()) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(screen.asked.size(), 1u);
+    // Suspended: no answer at all.
+    tips.SetSuspended(true);
+    EXPECT_FALSE(tips.GetToolTip(120, 120, text, heading, below));
+}
+
+}  // namespace

@@ -1,0 +1,1306 @@
+// The screen walk: the real game started as main starts it, on the headless window
+// layer, the virtual clock and null audio in a temporary home, driven one update at
+// a time through the menu screens as a player would click them. Every target is
+// mapped to client coordinates through the manager's mouse mapping and confirmed
+// with FindWidgetAt first; an error box fails the walk. A PNG of every screen goes to
+// the review folder (TAMO_REVIEW_DIR/walk). Each walk runs in a process of its own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/util/Buffer.h"
+#include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/Checkbox.h"
+#include "framework/widgets/EditWidget.h"
+#include "framework/widgets/Slider.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/app/HovGameApp.h"
+#include "game/logic/HovBoard.h"
+#include "game/logic/HovGlobals.h"
+#include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
+#include "game/logic/HovProfile.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
+#include "game/screens/HovAwardsScreen.h"
+#include "game/screens/HovCreditsScreen.h"
+#include "game/screens/HovDeleteScreen.h"
+#include "game/screens/HovLevelsScreen.h"
+#include "game/screens/HovMenuScreen.h"
+#include "game/screens/HovNewAwardScreen.h"
+#include "game/screens/HovOptionsScreen.h"
+#include "game/screens/HovPagedScreen.h"
+#include "game/screens/HovPlayerScreen.h"
+#include "game/screens/HovProfilesScreen.h"
+#include "game/screens/HovQuitScreen.h"
+#include "game/screens/HovResultsScreen.h"
+#include "game/screens/HovSplashScreen.h"
+#include "game/screens/HovTitleScreen.h"
+#include "game/screens/HovTutorial.h"
+#include "platform/system/Clock.h"
+#include "platform/system/DebugOutput.h"
+#include "platform/system/Module.h"
+#include "platform/window/Headless.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Window.h"
+#include "tests/game/app/RecordingMusic.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+// The tips level 1's table raises (data/tips/tips1.txt), seen: a game on it then runs
+// without a tip's pause.
+void MarkTableTipsSeen(HovProfile& profile) {
+    for (int id : {101, 11, 13, 31, 15, 16, 4, 26, 27})
+        profile.SetTipSeen(id, true);
+}
+
+namespace fs = std::filesystem;
+namespace Headless = Platform::Window::Headless;
+
+// One step of the walk: true when it is done and the next may start.
+using Step = std::function<bool()>;
+
+class WalkApp : public HovGameApp {
+public:
+    void ShowErrorBox(const std::string& text) override {
+        if (!expectBoxes)
+            ADD_FAILURE() << "error box: " << text;
+        boxes.push_back(text);
+    }
+    bool ChangeToWorkingFolder(const std::string&) override {
+        return chdir(programFolder.c_str()) == 0;
+    }
+    // Accepts every song and never ends a track: the playlist draws nothing mid-walk.
+    std::unique_ptr<Tamo::MusicInterface> CreateMusicInterface(
+        Platform::Window::WindowHandle) override {
+        return std::make_unique<TamoTest::RecordingMusic>();
+    }
+    bool UpdateIfReady() override {
+        const bool updated = HovGameApp::UpdateIfReady();
+        if (updated && !finished)
+            Walk();
+        return updated;
+    }
+
+    Tamo::WidgetManager* Manager() const { return widgetManager.get(); }
+    bool FullScreen() const { return Headless::GetWindowState(mainWindow).fullScreen; }
+
+    std::deque<Step> steps;
+    std::vector<std::string> boxes;
+    // The build's, or a copy of it with a repacked data archive.
+    std::string programFolder = TAMO_GAME_DIR;
+    // A walk that expects error boxes checks them itself.
+    bool expectBoxes = false;
+    bool finished = false;
+    int stepUpdates = 0;
+
+private:
+    void Walk() {
+        if (steps.empty()) {
+            finished = true;
+            return;
+        }
+        // A step that waits for ever fails the walk rather than the clock. Generous: the
+        // loading thread runs in real time while the virtual clock races.
+        if (++stepUpdates > 30000) {
+            ADD_FAILURE() << "a step did not finish; " << steps.size() << " left";
+            finished = true;
+            Shutdown();
+            return;
+        }
+        if (steps.front()()) {
+            steps.pop_front();
+            stepUpdates = 0;
+        }
+    }
+};
+
+class ScreenWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TAMO_AUDIO", "null", 1);
+        setenv("TAMO_WINDOW", "headless", 1);
+        setenv("TAMO_CLOCK", "virtual", 1);
+        Platform::Clock::SetVirtual(true);
+        Platform::Clock::SetMainThread();
+        Platform::SetDebugOutputSilenced(true);
+        Platform::SetProgramFolderForTesting(TAMO_GAME_DIR);
+        ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
+        review = std::string(TAMO_REVIEW_DIR) + "/walk";
+        fs::create_directories(review);
+        // Each walk starts from an empty text table, as the program does.
+        HovText::ClearTexts();
+        app = std::make_unique<WalkApp>();
+        // A run that last ended in a window: the walk starts windowed.
+        ASSERT_TRUE(app->WriteRegistryInt("ScreenMode", 0));
+    }
+    void TearDown() override {
+        app.reset();
+        Platform::Window::Shutdown();
+    }
+
+    // ---- Steps ----
+    void Then(Step step) { app->steps.push_back(std::move(step)); }
+    void Wait(int updates) {
+        auto left = std::make_shared<int>(updates);
+        Then([left] { return --*left <= 0; });
+    }
+    void Until(std::function<bool()> condition) { Then(std::move(condition)); }
+    void Check(std::function<void()> check) {
+        Then([check] {
+            check();
+            return true;
+        });
+    }
+    void Frame(const std::string& name) {
+        // Ten updates for the draws to catch up, then the frame.
+        Wait(12);
+        Then([this, name] {
+            EXPECT_TRUE(Headless::WriteLastFrame(review + "/" + name + ".png")) << name;
+            return true;
+        });
+    }
+    // The mouse onto a drawing-area point, through the manager's mapping.
+    void MoveTo(std::function<Tamo::Point()> point) {
+        Then([this, point] {
+            Tamo::Point at = point();
+            ToClient(at.x, at.y);
+            Headless::InjectMouseMove(at.x, at.y);
+            return true;
+        });
+        Wait(2);
+    }
+    // The left button down or up, with its click count; then two updates unless the
+    // press ends the program.
+    void Button(bool down, int clicks = 1, bool settle = true) {
+        Then([down, clicks] {
+            Headless::InjectMouseButton(0, down, clicks);
+            return true;
+        });
+        if (settle)
+            Wait(2);
+    }
+    // Moves onto the widget's centre (or the point dx, dy inside it) and clicks.
+    // Without settle the walk ends with the release (a click that ends the program).
+    void Click(std::function<Tamo::Widget*()> target, int clicks = 1, int dx = -1, int dy = -1,
+               bool settle = true) {
+        Then([this, target, dx, dy] {
+            Tamo::Widget* widget = target();
+            if (widget == nullptr)
+                return false;
+            Tamo::Point at = widget->GetScreenPosition();
+            int x = at.x + (dx >= 0 ? dx : widget->width / 2);
+            int y = at.y + (dy >= 0 ? dy : widget->height / 2);
+            int cx = x, cy = y;
+            ToClient(cx, cy);
+            // The client point must come back to the widget.
+            int mx = cx, my = cy, lx = 0, ly = 0;
+            app->Manager()->MapMousePosition(mx, my);
+            Tamo::Widget* found = app->Manager()->FindWidgetAt(mx, my, lx, ly);
+            EXPECT_EQ(found, widget) << "no way to click the target at " << x << "," << y;
+            if (found != widget) {
+                app->finished = true;
+                app->Shutdown();
+                return true;
+            }
+            Headless::InjectMouseMove(cx, cy);
+            return true;
+        });
+        Wait(2);
+        for (int click = 1; click <= clicks; ++click) {
+            Button(true, click);
+            Button(false, click, settle || click < clicks);
+        }
+        if (settle)
+            Wait(3);
+    }
+    // Drawing-area point to client point: the inverse of the manager's mapping.
+    void ToClient(int& x, int& y) const {
+        const Tamo::WidgetManager* m = app->Manager();
+        if (m->destinationRect.width != 0 && m->sourceRect.width != 0)
+            x = m->destinationRect.x +
+                static_cast<int>(std::lround((x - m->sourceRect.x + 0.5) *
+                                                 m->destinationRect.width / m->sourceRect.width -
+                                             0.5));
+        if (m->destinationRect.height != 0 && m->sourceRect.height != 0)
+            y = m->destinationRect.y +
+                static_cast<int>(std::lround((y - m->sourceRect.y + 0.5) *
+                                                 m->destinationRect.height / m->sourceRect.height -
+                                             0.5));
+    }
+    void Type(const std::string& utf8) {
+        Then([utf8] {
+            Headless::InjectText(utf8);
+            return true;
+        });
+        Wait(3);
+    }
+    void Key(uint32_t key, bool alt) {
+        Then([key, alt] {
+            Headless::InjectKey(key, true, false, false, alt);
+            return true;
+        });
+        Wait(2);
+        Then([key, alt] {
+            Headless::InjectKey(key, false, false, false, alt);
+            return true;
+        });
+        Wait(5);
+    }
+    // The shown tip's button, when a tip is up (on either overlay): the tip goes and
+    // takes its pause with it. Nothing when no tip shows.
+    void DismissTip() {
+        auto button = std::make_shared<Tamo::Widget*>(nullptr);
+        Wait(3);
+        Then([this, button] {
+            *button = nullptr;
+            for (HovTutorial* tips : {app->GetGameTutorial(), app->GetTipOverlay()})
+                if (tips != nullptr && tips->CurrentTip != nullptr)
+                    *button = tips->buttons[0];
+            if (*button == nullptr)
+                return true;
+            Tamo::Point at = (*button)->GetScreenPosition();
+            int x = at.x + (*button)->width / 2, y = at.y + (*button)->height / 2;
+            ToClient(x, y);
+            int mx = x, my = y, lx = 0, ly = 0;
+            app->Manager()->MapMousePosition(mx, my);
+            EXPECT_EQ(app->Manager()->FindWidgetAt(mx, my, lx, ly), *button);
+            Headless::InjectMouseMove(x, y);
+            return true;
+        });
+        for (bool down : {true, false}) {
+            Wait(2);
+            Then([button, down] {
+                if (*button != nullptr)
+                    Headless::InjectMouseButton(0, down, 1);
+                return true;
+            });
+        }
+        Wait(3);
+    }
+    // The game over: the title with the levels screen above it, the levels' tip over
+    // both until its button; then the levels close.
+    void BackOnTheTitleWithTheLevels() {
+        DismissTip();
+        Check([this] {
+            EXPECT_EQ(app->GetBoard(), nullptr);
+            EXPECT_NE(app->GetTitleScreen(), nullptr);
+            EXPECT_NE(app->GetLevelsScreen(), nullptr);
+            EXPECT_EQ(PauseCounter, 0);
+            app->ShowLevelsScreen(false);
+        });
+    }
+    // The title's quit as the last step; then the walk runs in the real main loop.
+    void QuitAndRun() {
+        Click([this] { return TitleButton(5); }, 1, -1, -1, false);
+        app->Initialize();
+        ASSERT_FALSE(app->shutdownRequested);
+        app->Run();
+        EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+        EXPECT_TRUE(app->boxes.empty());
+    }
+    // A new player through the player screen, then back on the title. Tip 0 lies over
+    // the screen first and holds the pause until its button; the name field then
+    // takes the keyboard back with a click. With `choose`, the other series and group
+    // first and two steps of the arrows.
+    void CreatePlayer(const std::string& utf8, bool choose = false) {
+        Until([this] { return app->GetPlayerScreen() != nullptr; });
+        Frame("player-" + std::to_string(players) + "-tip");
+        DismissTip();
+        Check([] { EXPECT_EQ(PauseCounter, 0); });
+        Click([this]() -> Tamo::Widget* {
+            return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetNameField() : nullptr;
+        });
+        Frame("player-" + std::to_string(players));
+        Type(utf8);
+        Check([this] { EXPECT_FALSE(app->GetPlayerScreen()->GetOkButton()->disabled); });
+        auto player = [this] { return app->GetPlayerScreen(); };
+        if (choose) {
+            for (int id : {4, 7})
+                Click([player, id]() -> Tamo::Widget* { return player()->GetBox(id); });
+            for (int id : {3, 3, 2})
+                Click([player, id]() -> Tamo::Widget* { return player()->GetArrow(id); });
+            Check([player] {
+                // Series A from portrait 1: 3, 5, back to 3; opponent group 0.
+                EXPECT_EQ(player()->GetPortrait(), 3);
+                EXPECT_TRUE(player()->GetBox(4)->checked);
+                EXPECT_FALSE(player()->GetBox(5)->checked);
+                EXPECT_TRUE(player()->GetBox(7)->checked);
+                EXPECT_FALSE(player()->GetBox(6)->checked);
+            });
+            Frame("player-chosen");
+        }
+        Click([this]() -> Tamo::Widget* {
+            return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetOkButton() : nullptr;
+        });
+        Until([this] { return app->GetPlayerScreen() == nullptr; });
+        ++players;
+    }
+    // The frame's rectangle of a drawing-area rectangle (the frame is the area scaled
+    // into its letterbox in full screen).
+    Tamo::Rect FrameRect(const Headless::Frame& frame, Tamo::Rect area) const {
+        const int w = app->width, h = app->height;
+        double scale =
+            std::min(static_cast<double>(frame.width) / w, static_cast<double>(frame.height) / h);
+        int left = static_cast<int>((frame.width - w * scale) / 2);
+        int top = static_cast<int>((frame.height - h * scale) / 2);
+        return Tamo::Rect(left + static_cast<int>(area.x * scale),
+                          top + static_cast<int>(area.y * scale),
+                          static_cast<int>(std::ceil(area.width * scale)),
+                          static_cast<int>(std::ceil(area.height * scale)));
+    }
+    // Pixels of `now` outside the pop-up's picture (and off the letterbox) that are
+    // not `beneath` at half brightness, give or take the scaling's rounding.
+    // The mouse cursor is drawn into the frames where the mouse was: its box is left
+    // out of both.
+    int VeilMisses(const Headless::Frame& beneath, const Headless::Frame& now, Tamo::Rect picture,
+                   std::vector<Tamo::Point> cursors, Tamo::Rect changed) {
+        if (beneath.width != now.width || beneath.height != now.height || now.pixels.empty())
+            return -1;
+        Tamo::Rect inside = FrameRect(now, picture);
+        Tamo::Rect area = FrameRect(now, Tamo::Rect(0, 0, app->width, app->height));
+        // Left out: the cursors and what changed beneath.
+        std::vector<Tamo::Rect> cursorBoxes;
+        for (Tamo::Point at : cursors)
+            cursorBoxes.push_back(FrameRect(now, Tamo::Rect(at.x - 4, at.y - 4, 44, 44)));
+        if (changed.width > 0)
+            cursorBoxes.push_back(FrameRect(now, changed));
+        auto underCursor = [&](int x, int y) {
+            for (const Tamo::Rect& r : cursorBoxes)
+                if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height)
+                    return true;
+            return false;
+        };
+        int misses = 0;
+        for (int y = area.y + 2; y < area.y + area.height - 2; ++y)
+            for (int x = area.x + 2; x < area.x + area.width - 2; ++x) {
+                if (x >= inside.x - 3 && x < inside.x + inside.width + 3 && y >= inside.y - 3 &&
+                    y < inside.y + inside.height + 3)
+                    continue;
+                if (underCursor(x, y))
+                    continue;
+                uint32_t b = beneath.pixels[static_cast<size_t>(y) * now.width + x];
+                uint32_t n = now.pixels[static_cast<size_t>(y) * now.width + x];
+                for (int shift : {0, 8, 16}) {
+                    int want = static_cast<int>((b >> shift) & 0xFF) / 2;
+                    int got = static_cast<int>((n >> shift) & 0xFF);
+                    if (std::abs(want - got) > 2) {
+                        ++misses;
+                        break;
+                    }
+                }
+            }
+        return misses;
+    }
+    // Checks the veil of the pop-up whose picture lies at `picture` against the frame
+    // kept in `beneath`.
+    struct Kept {
+        Headless::Frame frame;
+        Tamo::Point mouse;
+    };
+    Tamo::Point Mouse() const {
+        return Tamo::Point(app->Manager()->mouseX, app->Manager()->mouseY);
+    }
+    // `changed`: a part of what lies beneath that has changed since it was kept.
+    void VeilHolds(std::shared_ptr<Kept> beneath, std::function<Tamo::Rect()> picture,
+                   const std::string& when, Tamo::Rect changed = Tamo::Rect()) {
+        Wait(12);
+        Check([this, beneath, picture, when, changed] {
+            const int misses = VeilMisses(beneath->frame, Headless::LastFrame(), picture(),
+                                          {beneath->mouse, Mouse()}, changed);
+            EXPECT_EQ(misses, 0) << when;
+            if (misses != 0)
+                Headless::WriteLastFrame(review + "/veil-missed.png");
+        });
+    }
+    void Keep(std::shared_ptr<Kept> kept) {
+        Wait(12);
+        Check([this, kept] {
+            kept->frame = Headless::LastFrame();
+            kept->mouse = Mouse();
+        });
+    }
+    // No white pixel on a disabled button's label, some on an enabled one.
+    void LabelIsGrey(std::function<Tamo::Widget*()> button, bool grey) {
+        Wait(12);
+        Check([this, button, grey] {
+            Tamo::Widget* widget = button();
+            ASSERT_NE(widget, nullptr);
+            Headless::Frame frame = Headless::LastFrame();
+            Tamo::Point at = widget->GetScreenPosition();
+            Tamo::Rect r = FrameRect(frame, Tamo::Rect(at.x, at.y, widget->width, widget->height));
+            int white = 0;
+            for (int y = r.y; y < r.y + r.height; ++y)
+                for (int x = r.x; x < r.x + r.width; ++x) {
+                    uint32_t p = frame.pixels[static_cast<size_t>(y) * frame.width + x];
+                    white +=
+                        ((p >> 16) & 0xFF) >= 235 && ((p >> 8) & 0xFF) >= 235 && (p & 0xFF) >= 235;
+                }
+            if (grey)
+                EXPECT_EQ(white, 0);
+            else
+                EXPECT_GT(white, 10);
+        });
+    }
+    // A program folder like the build's whose data archive lacks the entries named
+    // (as the archive names them, "menus\\quit.png"); the walk then runs from it.
+    void UseProgramFolderWithout(const std::vector<std::string>& entries) {
+        const fs::path folder = home.Path("program");
+        const fs::path files = home.Path("data-files");
+        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(TAMO_GAME_DIR))
+            if (entry.path().filename() != "data.wad")
+                fs::create_symlink(entry.path(), folder / entry.path().filename());
+        const std::string wadpack = TAMO_WADPACK;
+        ASSERT_EQ(std::system((wadpack + " extract '" TAMO_GAME_DIR "/data.wad' '" +
+                               files.string() + "' >/dev/null")
+                                  .c_str()),
+                  0);
+        for (std::string name : entries) {
+            std::replace(name.begin(), name.end(), '\\', '/');
+            ASSERT_TRUE(fs::remove(files / name)) << name;
+        }
+        ASSERT_EQ(std::system((wadpack + " pack '" + (folder / "data.wad").string() + "' --root '" +
+                               files.string() + "' '" + files.string() + "' >/dev/null")
+                                  .c_str()),
+                  0);
+        app->programFolder = folder.string();
+    }
+    // The levels or awards screen, opened by its title button; its page button and
+    // its close button.
+    using PagedScreen = std::function<HovPagedScreen*()>;
+    // Each takes down the tip it raises (the screen's own, the second page's).
+    void OpenPaged(int titleButton, PagedScreen screen) {
+        Click([this, titleButton] { return TitleButton(titleButton); });
+        Until([screen] { return screen() != nullptr; });
+        DismissTip();
+    }
+    void TurnPage(PagedScreen screen) {
+        Click(
+            [screen]() -> Tamo::Widget* { return screen() ? screen()->GetPageButton() : nullptr; });
+        DismissTip();
+    }
+    void ClosePaged(PagedScreen screen) {
+        Click([screen]() -> Tamo::Widget* {
+            return screen() ? screen()->GetCloseButton() : nullptr;
+        });
+        Until([screen] { return screen() == nullptr; });
+    }
+    Tamo::Widget* TitleButton(int id) {
+        return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(id) : nullptr;
+    }
+    int ProfileSlotOf(const std::string& name) {
+        for (int i = 0; i < kProfileSlotCount; ++i)
+            if (gProfileSlots[i] && gProfileSlots[i]->IsValid() &&
+                gProfileSlots[i]->GetName() == name)
+                return i;
+        return -1;
+    }
+    int RegistryProfile() {
+        int id = -2;
+        app->ReadRegistryInt(GetString(HovTexts::kProfileValueName), id);
+        return id;
+    }
+
+    TamoTest::TempHome home;
+    std::string review;
+    std::unique_ptr<WalkApp> app;
+    int players = 0;
+};
+
+TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
+    const std::string zoe = "Zo\xEB";  // what "Zoë" types: Windows-1252
+    // ---- The splash: its four pictures for their update counts, then the title ----
+    struct SplashRun {
+        std::string picture;
+        int updates = 0;
+    };
+    auto runs = std::make_shared<std::vector<SplashRun>>();
+    auto bar = std::make_shared<int>(-1);
+    Until([this, runs, bar] {
+        HovSplashScreen* splash = app->GetSplashScreen();
+        if (splash == nullptr)
+            return !runs->empty();
+        const Tamo::Image* current = splash->CurrentPicture;
+        std::string name = current == HovSplashScreen::SplashFirstPicture     ? "first"
+                           : current == HovSplashScreen::SplashSecondPicture  ? "second"
+                           : current == HovSplashScreen::SplashLoadingPicture ? "loading"
+                                                                              : "closing";
+        if (runs->empty() || runs->back().picture != name)
+            runs->push_back({name, 0});
+        // Each picture's frame once it has been up a while.
+        if (++runs->back().updates == 100) {
+            EXPECT_TRUE(Headless::WriteLastFrame(review + "/splash-" + name + ".png")) << name;
+        }
+        if (name == "loading")
+            *bar = static_cast<int>(497 * splash->LastProgress);
+        return false;
+    });
+    Check([this, runs, bar] {
+        ASSERT_EQ(runs->size(), 4u);
+        EXPECT_EQ((*runs)[0].picture, "first");
+        // A windowed start; the walk looks after each update, so the first picture's
+        // first update is not seen.
+        EXPECT_EQ((*runs)[0].updates, 150 - 1);
+        EXPECT_EQ((*runs)[1].picture, "second");
+        EXPECT_EQ((*runs)[1].updates, 150);
+        EXPECT_EQ((*runs)[2].picture, "loading");
+        EXPECT_GE((*runs)[2].updates, 150);
+        EXPECT_EQ((*runs)[3].picture, "closing");
+        EXPECT_EQ((*runs)[3].updates, 150);
+        // The bar was full when the loading picture went.
+        EXPECT_EQ(*bar, 497);
+        EXPECT_NE(app->GetTitleScreen(), nullptr);
+    });
+    // ---- After the splash, the player screen for slot 0 lies over the title ----
+    Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
+    Check([this] {
+        EXPECT_EQ(app->GetPlayerScreen()->GetSlot(), 0);
+        EXPECT_TRUE(app->GetPlayerScreen()->GetOkButton()->disabled);
+        EXPECT_FALSE(app->FullScreen());
+    });
+    LabelIsGrey([this]() -> Tamo::Widget* { return app->GetPlayerScreen()->GetOkButton(); }, true);
+    CreatePlayer("Zoë", true);
+    Check([this, zoe] {
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_EQ(gCurrentProfile->GetName(), zoe);
+        EXPECT_EQ(gCurrentProfile->GetPortrait(), 3);
+        EXPECT_EQ(gCurrentProfile->GetOpponentGroup(), 0);
+        EXPECT_EQ(gCurrentProfile->GetId(), 0);
+        HovProfile reloaded(app.get(), 0);
+        ASSERT_TRUE(app->LoadProfile(&reloaded));
+        EXPECT_EQ(EncodeProfile(reloaded), EncodeProfile(*gCurrentProfile));
+        EXPECT_EQ(RegistryProfile(), 0);
+        // A new profile is not windowed.
+        EXPECT_TRUE(app->FullScreen());
+    });
+    Frame("title");
+
+    // ---- Profiles: a second player from the new entry, selection, deletion ----
+    auto title = std::make_shared<Kept>();
+    Keep(title);
+    auto profilesPicture = [this] {
+        HovProfilesScreen* screen = app->GetProfilesScreen();
+        return Tamo::Rect(screen->BackgroundLeft(), screen->BackgroundTop(), 500, 560);
+    };
+    Click([this] { return TitleButton(0); });
+    Until([this] { return app->GetProfilesScreen() != nullptr; });
+    VeilHolds(title, profilesPicture, "the profiles list opened");
+    Wait(100);
+    VeilHolds(title, profilesPicture, "ten repaints later");
+    Frame("profiles");
+    Click([] { return GetProfileSlot(1); }, 2);
+    CreatePlayer("Ash");
+    Check([this] {
+        EXPECT_EQ(gCurrentProfile->GetName(), "Ash");
+        EXPECT_EQ(ProfileSlotOf("Ash"), 0);
+        EXPECT_EQ(RegistryProfile(), gCurrentProfile->GetId());
+    });
+    Click([this] { return TitleButton(0); });
+    Until([this] { return app->GetProfilesScreen() != nullptr; });
+    Click([this, zoe] { return GetProfileSlot(ProfileSlotOf(zoe)); });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetSelectButton() : nullptr;
+    });
+    Until([this] { return app->GetProfilesScreen() == nullptr; });
+    Check([this, zoe] {
+        EXPECT_EQ(gCurrentProfile->GetName(), zoe);
+        EXPECT_EQ(RegistryProfile(), 0);
+    });
+    Click([this] { return TitleButton(0); });
+    Until([this] { return app->GetProfilesScreen() != nullptr; });
+    Click([this, zoe] { return GetProfileSlot(ProfileSlotOf(zoe)); });
+    auto deleteButton = [this]() -> Tamo::Widget* {
+        return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetDeleteButton() : nullptr;
+    };
+    // What lies beneath the question: the list over the title.
+    auto list = std::make_shared<Kept>();
+    Keep(list);
+    auto questionPicture = [] { return Tamo::Rect((800 - 360) / 2, 75, 360, 230); };
+    Click(deleteButton);
+    Until([this] { return app->GetDeleteScreen() != nullptr; });
+    VeilHolds(list, questionPicture, "the delete question opened");
+    // A hover over the question's button repaints it; both veils stay.
+    MoveTo([this] {
+        Tamo::Widget* keep = app->GetDeleteScreen()->GetButton(1);
+        Tamo::Point at = keep->GetScreenPosition();
+        return Tamo::Point(at.x + keep->width / 2, at.y + keep->height / 2);
+    });
+    VeilHolds(list, questionPicture, "a button of the question hovered");
+    Frame("delete");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetDeleteScreen() ? app->GetDeleteScreen()->GetButton(1) : nullptr;
+    });
+    Until([this] { return app->GetDeleteScreen() == nullptr; });
+    Check([this, zoe] { EXPECT_NE(ProfileSlotOf(zoe), -1); });
+    Click(deleteButton);
+    Until([this] { return app->GetDeleteScreen() != nullptr; });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetDeleteScreen() ? app->GetDeleteScreen()->GetButton(0) : nullptr;
+    });
+    Until([this] { return app->GetDeleteScreen() == nullptr; });
+    Check([this, zoe] {
+        EXPECT_EQ(ProfileSlotOf(zoe), -1);
+        EXPECT_FALSE(fs::exists(ProfileFileName(*app, 0)));
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_EQ(gCurrentProfile->GetName(), "Ash");
+        EXPECT_EQ(RegistryProfile(), gCurrentProfile->GetId());
+        // Ash plays full screen, as Zoë did: nothing to switch.
+        EXPECT_TRUE(app->FullScreen());
+    });
+    // The title beneath greets the player now current: its block changed.
+    VeilHolds(title, profilesPicture, "a profile deleted", Tamo::Rect(90, 130, 280, 140));
+    Click([] { return GetProfileSlot(1); });
+    Check([this] { EXPECT_TRUE(app->GetProfilesScreen()->GetDeleteButton()->disabled); });
+    LabelIsGrey(deleteButton, true);
+    Frame("profiles-after-delete");
+    Click([] { return GetProfileSlot(0); });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetSelectButton() : nullptr;
+    });
+    Until([this] { return app->GetProfilesScreen() == nullptr; });
+
+    // ---- Options: a live music change that Cancel takes back exactly ----
+    auto kept = std::make_shared<double>(0.0);
+    Click([this] { return TitleButton(3); });
+    Until([this] { return app->GetOptionsScreen() != nullptr; });
+    // The options' tip first, its pause on top of the screen's.
+    Check([] { EXPECT_EQ(PauseCounter, 2); });
+    DismissTip();
+    Check([this, kept] {
+        *kept = app->musicVolume;
+        EXPECT_EQ(PauseCounter, 1);
+    });
+    Frame("options");
+    auto options = [this] { return app->GetOptionsScreen(); };
+    Click(
+        [options]() -> Tamo::Widget* {
+            return options() ? options()->GetSlider(HovOptionsScreen::kMusicSlider) : nullptr;
+        },
+        1, 330, 5);
+    Check([this, kept] { EXPECT_NE(app->musicVolume, *kept); });
+    Click([options]() -> Tamo::Widget* { return options() ? options()->GetButton(1) : nullptr; });
+    Until([this] { return app->GetOptionsScreen() == nullptr; });
+    Check([this, kept] {
+        EXPECT_EQ(app->musicVolume, *kept);
+        EXPECT_EQ(PauseCounter, 0);
+    });
+
+    // ---- Options: Alt+Enter twice with both boxes following, then the window ----
+    Click([this] { return TitleButton(3); });
+    Until([this] { return app->GetOptionsScreen() != nullptr; });
+    // The speed row's tip: shown from the 21st update of rest for its 200 updates
+    // (two lines), then not again while the mouse rests.
+    MoveTo([] { return Tamo::Point(300, 190); });
+    {
+        auto moved = std::make_shared<int64_t>(0);
+        auto seen = std::make_shared<int>(0);
+        Then([this, moved] {
+            *moved = app->Manager()->lastMouseMoveStep;
+            return true;
+        });
+        Then([this, moved, seen, options] {
+            const int64_t rest = int64_t{app->Manager()->updateCount} - *moved;
+            HovOptionsScreen* screen = options();
+            const int64_t end = 21 + 200 + screen->GetExtraTime();
+            EXPECT_EQ(screen->HasToolTip(), rest > 20 && rest < end) << "after " << rest;
+            if (screen->HasToolTip() && ++*seen == 30)
+                Headless::WriteLastFrame(review + "/options-tip.png");
+            return rest > end + 100;
+        });
+        Check([this, seen] {
+            EXPECT_GE(*seen, 200);
+            EXPECT_EQ(app->GetOptionsScreen()->GetToolTipText(), FormatText(503));
+        });
+    }
+    Key(Platform::Window::VK_RETURN, true);
+    Check([this, options] {
+        EXPECT_FALSE(app->FullScreen());
+        EXPECT_TRUE(options()->GetBox(HovOptionsScreen::kWindowedBox)->checked);
+        EXPECT_FALSE(options()->GetBox(HovOptionsScreen::kFullScreenBox)->checked);
+    });
+    Key(Platform::Window::VK_RETURN, true);
+    Check([this, options] {
+        EXPECT_TRUE(app->FullScreen());
+        EXPECT_FALSE(options()->GetBox(HovOptionsScreen::kWindowedBox)->checked);
+    });
+    // The speed thumb dragged past the right end and released there.
+    auto speed = [options] { return options()->GetSlider(HovOptionsScreen::kSpeedSlider); };
+    MoveTo([speed] {
+        Tamo::Slider* slider = speed();
+        const int thumb = slider->thumbImage->Width();
+        Tamo::Point at = slider->GetScreenPosition();
+        return Tamo::Point(
+            at.x + static_cast<int>(slider->value * (slider->width - thumb)) + thumb / 2,
+            at.y + slider->height / 2);
+    });
+    Button(true);
+    MoveTo([speed] {
+        Tamo::Point at = speed()->GetScreenPosition();
+        return Tamo::Point(at.x + speed()->width + 60, at.y + speed()->height / 2);
+    });
+    Button(false);
+    // Released at the right end: the fastest speed (its sample is shifted +5).
+    Check(
+        [options] { EXPECT_EQ(options()->GetSlider(HovOptionsScreen::kSpeedSlider)->value, 1.0); });
+    Click([options]() -> Tamo::Widget* {
+        return options() ? options()->GetBox(HovOptionsScreen::kWindowedBox) : nullptr;
+    });
+    Click([options]() -> Tamo::Widget* { return options() ? options()->GetButton(0) : nullptr; });
+    Until([this] { return app->GetOptionsScreen() == nullptr; });
+    Check([this] {
+        EXPECT_FALSE(app->FullScreen());
+        HovProfile reloaded(app.get(), gCurrentProfile->GetId());
+        ASSERT_TRUE(app->LoadProfile(&reloaded));
+        EXPECT_TRUE(reloaded.IsWindowed());
+        EXPECT_EQ(reloaded.GetSpeed(), 1.0f);
+        EXPECT_TRUE(reloaded.IsTipSeen(4));
+    });
+
+    // ---- Credits, both pages ----
+    Click([this] { return TitleButton(4); });
+    Until([this] { return app->GetCreditsScreen() != nullptr; });
+    Frame("credits-1");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetCreditsScreen() ? app->GetCreditsScreen()->GetPageButton() : nullptr;
+    });
+    Frame("credits-2");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetCreditsScreen() ? app->GetCreditsScreen()->GetCloseButton() : nullptr;
+    });
+    Until([this] { return app->GetCreditsScreen() == nullptr; });
+    Check([] { EXPECT_EQ(PauseCounter, 0); });
+
+    // ---- Awards and levels, both pages each ----
+    auto awards = [this] { return app->GetAwardsScreen(); };
+    OpenPaged(2, awards);
+    Check([awards] { EXPECT_EQ(awards()->GetPage(), 0); });
+    Frame("awards-1");
+    TurnPage(awards);
+    Check([awards] { EXPECT_EQ(awards()->GetPage(), 1); });
+    Frame("awards-2");
+    ClosePaged(awards);
+    auto levels = [this] { return app->GetLevelsScreen(); };
+    OpenPaged(1, levels);
+    Check([levels] {
+        EXPECT_EQ(levels()->GetPage(), 0);
+        // A new player: level 1 open, level 2 locked.
+        EXPECT_EQ(HovLevel::GetLevel(0)->GetTabIndex(), 0);
+        EXPECT_EQ(HovLevel::GetLevel(1)->GetTabIndex(), -1);
+    });
+    Frame("levels-1");
+    TurnPage(levels);
+    Check([levels] { EXPECT_EQ(levels()->GetPage(), 1); });
+    Frame("levels-2");
+    TurnPage(levels);
+    Check([levels] { EXPECT_EQ(levels()->GetPage(), 0); });
+
+    // ---- A game: level 1's open tab starts it; the in-game menu and the quit
+    // question over the card table. The table's own tips would pause it at times of
+    // the game's choosing: the walk's player has seen them. ----
+    Then([] {
+        MarkTableTipsSeen(*gCurrentProfile);
+        return true;
+    });
+    Click([levels]() -> Tamo::Widget* {
+        return levels() != nullptr ? HovLevel::GetLevel(0) : nullptr;
+    });
+    Until([this] { return app->GetBoard() != nullptr; });
+    Check([this] { EXPECT_EQ(gActiveLevel, HovLevel::GetLevel(0)); });
+    Check([this] {
+        EXPECT_EQ(app->GetTitleScreen(), nullptr);
+        EXPECT_EQ(PauseCounter, 0);
+    });
+    // The card table's menu button opens it (its issue builds the button).
+    auto openMenu = [this] {
+        Then([this] {
+            app->ShowMenuScreen(true);
+            return true;
+        });
+        Until([this] { return app->GetMenuScreen() != nullptr; });
+    };
+    auto menuButton = [this](int id) {
+        return [this, id]() -> Tamo::Widget* {
+            return app->GetMenuScreen() ? app->GetMenuScreen()->GetButton(id) : nullptr;
+        };
+    };
+    auto quitButton = [this](int id) {
+        return [this, id]() -> Tamo::Widget* {
+            return app->GetQuitScreen() ? app->GetQuitScreen()->GetButton(id) : nullptr;
+        };
+    };
+    openMenu();
+    Check([] { EXPECT_EQ(PauseCounter, 1); });
+    Frame("menu");
+    // Options from the menu: the pause never drops between the two.
+    Click(menuButton(2));
+    Until([this] { return app->GetOptionsScreen() != nullptr; });
+    Check([this] {
+        EXPECT_EQ(app->GetMenuScreen(), nullptr);
+        EXPECT_EQ(PauseCounter, 1);
+    });
+    Click([options]() -> Tamo::Widget* { return options() ? options()->GetButton(1) : nullptr; });
+    Until([this] { return app->GetOptionsScreen() == nullptr; });
+    Check([] { EXPECT_EQ(PauseCounter, 0); });
+    // Help twice: the tip each time, the profile saved only the first time.
+    auto saves = std::make_shared<fs::file_time_type>();
+    for (int time = 0; time < 2; ++time) {
+        openMenu();
+        Check([this, saves, time] {
+            if (time == 1)
+                *saves = fs::last_write_time(ProfileFileName(*app, gCurrentProfile->GetId()));
+        });
+        Click(menuButton(1));
+        Until([this] { return app->GetMenuScreen() == nullptr; });
+        // The help tip each time: it is always shown, its button re-arms its trigger.
+        Wait(3);
+        Check([this] {
+            ASSERT_NE(app->GetGameTutorial()->CurrentTip, nullptr);
+            EXPECT_EQ(app->GetGameTutorial()->CurrentTip->Trigger, 50);
+            EXPECT_EQ(PauseCounter, 1);
+        });
+        if (time == 0)
+            Frame("help-tip");
+        DismissTip();
+        Check([this, saves, time] {
+            EXPECT_EQ(TipShownFlags[50], 0);
+            EXPECT_TRUE(gCurrentProfile->IsTipSeen(5));
+            if (time == 1) {
+                EXPECT_EQ(fs::last_write_time(ProfileFileName(*app, gCurrentProfile->GetId())),
+                          *saves);
+            }
+            EXPECT_EQ(PauseCounter, 0);
+        });
+    }
+    // Leave, then back to the game from the quit question.
+    openMenu();
+    Click(menuButton(3));
+    Until([this] { return app->GetQuitScreen() != nullptr; });
+    Check([this] {
+        EXPECT_EQ(app->GetMenuScreen(), nullptr);
+        EXPECT_EQ(PauseCounter, 1);
+    });
+    Frame("quit");
+    Click(quitButton(0));
+    Until([this] { return app->GetQuitScreen() == nullptr; });
+    Check([this] {
+        EXPECT_NE(app->GetBoard(), nullptr);
+        EXPECT_EQ(PauseCounter, 0);
+    });
+    // Leave and end the game: the title with the levels screen above it.
+    openMenu();
+    Click(menuButton(3));
+    Until([this] { return app->GetQuitScreen() != nullptr; });
+    Click(quitButton(1));
+    Until([this] { return app->GetQuitScreen() == nullptr; });
+    Frame("levels-tip");
+    BackOnTheTitleWithTheLevels();
+
+    // ---- The title's quit ends the program in order ----
+    QuitAndRun();
+    EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode() <= 0, true);
+    // The settings were saved on the way out, with the current player.
+    int id = -2;
+    ASSERT_TRUE(app->ReadRegistryInt(GetString(HovTexts::kProfileValueName), id));
+    EXPECT_EQ(id, gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1);
+}
+
+// A player the game saved itself: two trophies, records on levels 1-6 with win
+// streaks of 0, 1 and 2, the levels tip seen. The levels open on the second page
+// with its last three tabs locked, the awards show the missing three-wins icons by
+// streak.
+TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
+    {
+        HovProfile fern(app.get(), 0);
+        fern.SetName("Fern");
+        fern.SetOpponentGroup(1);
+        fern.SetCompletion(2);
+        // Levels 1-6 full (16 stars), one on level 7.
+        fern.SetProgress(17);
+        fern.SetTipSeen(1, true);
+        for (int level = 0; level < 6; ++level) {
+            fern.SetLevelFlags(level, 1 | 2 | 4 | 8 | (level == 0 ? 0x40 : 0));
+            fern.SetBestScore(level, 30 + level);
+            fern.SetBestMargin(level, 5 + level);
+            fern.SetWinStreak(level, level % 3);
+        }
+        // Where the start-up will look for it.
+        ASSERT_TRUE(app->SetUpDataFolder());
+        fs::create_directories(app->DataFolder());
+        ASSERT_TRUE(SaveProfile(fern, *app));
+        ASSERT_TRUE(app->WriteRegistryInt(GetString(HovTexts::kProfileValueName), 0));
+    }
+    Until([this] { return app->GetTitleScreen() != nullptr; });
+    Check([this] {
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_EQ(gCurrentProfile->GetName(), "Fern");
+        EXPECT_EQ(app->GetPlayerScreen(), nullptr);
+    });
+
+    auto levels = [this] { return app->GetLevelsScreen(); };
+    OpenPaged(1, levels);
+    Check([levels] {
+        EXPECT_EQ(levels()->GetPage(), 1);
+        std::vector<int> tabs;
+        for (int i = 0; i < HovLevel::kLevelCount; ++i)
+            tabs.push_back(HovLevel::GetLevel(i)->GetTabIndex());
+        EXPECT_EQ(tabs, (std::vector<int>{-1, -1, -1, -1, -1, 5, 6, -1, -1, -1}));
+        EXPECT_EQ(HovLevel::GetLevel(6)->GetProgress(), 1);
+        EXPECT_TRUE(HovLevel::GetLevel(7)->IsLocked());
+    });
+    Frame("fixture-streaks-levels");
+    ClosePaged(levels);
+
+    auto awards = [this] { return app->GetAwardsScreen(); };
+    OpenPaged(2, awards);
+    // The page of level 7, where the progress stands.
+    Check([awards] { EXPECT_EQ(awards()->GetPage(), 1); });
+    TurnPage(awards);
+    Check([awards] {
+        ASSERT_EQ(awards()->GetPage(), 0);
+        // Level 3's three-wins award, two wins into the streak; level 1's is won.
+        std::string text;
+        int heading = -1;
+        bool below = true;
+        ASSERT_TRUE(awards()->GetToolTip(660, 300, text, heading, below));
+        EXPECT_EQ(text, "Level 3 award: two wins in a row so far, one more to go.");
+        ASSERT_TRUE(awards()->GetToolTip(660, 160, text, heading, below));
+        EXPECT_EQ(text, "Level 1 award won: three wins in a row.");
+    });
+    Frame("fixture-streaks-awards");
+    ClosePaged(awards);
+
+    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+    EXPECT_TRUE(app->boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
+    // A player of the game's own making: the fair complete with every award against
+    // the keen exhibitors, records on levels 1-6, streaks 0-2, tip 1 seen.
+    ASSERT_TRUE(app->SetUpDataFolder());
+    {
+        HovProfile fern(app.get(), 3);
+        fern.SetName("Fern");
+        fern.SetPortrait(4);
+        fern.SetOpponentGroup(1);
+        fern.SetCompletion(2);
+        fern.SetWindowed(true);
+        // Levels 1-5 hold 13 units: level 6 is open with one, 7-10 locked.
+        fern.SetProgress(14);
+        for (int level = 0; level < 6; ++level) {
+            fern.SetBestScore(level, 100 + 40 * level);
+            fern.SetBestMargin(level, 10 + level);
+            fern.SetLevelFlags(level, 1 | 2 | (level % 2 == 0 ? 8 | 16 | 32 : 8));
+            fern.SetWinStreak(level, level % 3);
+            fern.SetGamesPlayed(level, 3 + level);
+        }
+        fern.SetTipSeen(1, true);
+        ASSERT_TRUE(app->SaveProfile(&fern));
+    }
+    ASSERT_TRUE(app->WriteRegistryInt(GetString(HovTexts::kProfileValueName), 3));
+
+    Until([this] { return app->GetTitleScreen() != nullptr; });
+    Check([this] {
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_EQ(gCurrentProfile->GetName(), "Fern");
+        EXPECT_EQ(app->GetPlayerScreen(), nullptr);
+        EXPECT_EQ(app->GetProfilesScreen(), nullptr);
+    });
+    DismissTip();
+    // Both trophy tips of the title, each after a rest over its trophy.
+    const int kTips[][3] = {{150, 557, 278 + 1}, {300, 558, 280 + 1}};
+    for (const auto& tip : kTips) {
+        MoveTo([tip] { return Tamo::Point(tip[0], 220); });
+        Wait(30);
+        Check([this, tip] {
+            HovTitleScreen* title = app->GetTitleScreen();
+            EXPECT_TRUE(title->HasToolTip()) << tip[1];
+            EXPECT_EQ(title->GetToolTipText(),
+                      FormatText(tip[1], GetString(tip[2]), GetString(397), GetString(303)));
+        });
+        Frame("fixture-title-tip-" + std::to_string(tip[1]));
+    }
+    // The levels open on the page of the last open level, its later tabs locked.
+    Click([this] { return TitleButton(1); });
+    Until([this] { return app->GetLevelsScreen() != nullptr; });
+    DismissTip();
+    Check([this] {
+        EXPECT_EQ(app->GetLevelsScreen()->GetPage(), 1);
+        EXPECT_FALSE(HovLevel::GetLevel(5)->IsLocked());
+        for (int level = 6; level < HovLevel::kLevelCount; ++level)
+            EXPECT_TRUE(HovLevel::GetLevel(level)->IsLocked()) << level;
+    });
+    Frame("fixture-levels");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetLevelsScreen() ? app->GetLevelsScreen()->GetCloseButton() : nullptr;
+    });
+    Until([this] { return app->GetLevelsScreen() == nullptr; });
+    // The awards' icons and the trophies of the options and the profile list.
+    Click([this] { return TitleButton(2); });
+    Until([this] { return app->GetAwardsScreen() != nullptr; });
+    DismissTip();
+    Frame("fixture-awards");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetAwardsScreen() ? app->GetAwardsScreen()->GetCloseButton() : nullptr;
+    });
+    Until([this] { return app->GetAwardsScreen() == nullptr; });
+    Click([this] { return TitleButton(3); });
+    Until([this] { return app->GetOptionsScreen() != nullptr; });
+    DismissTip();
+    Frame("fixture-options");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetOptionsScreen() ? app->GetOptionsScreen()->GetButton(1) : nullptr;
+    });
+    Until([this] { return app->GetOptionsScreen() == nullptr; });
+    Click([this] { return TitleButton(0); });
+    Until([this] { return app->GetProfilesScreen() != nullptr; });
+    DismissTip();
+    Frame("fixture-profiles");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetSelectButton() : nullptr;
+    });
+    Until([this] { return app->GetProfilesScreen() == nullptr; });
+    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+    EXPECT_TRUE(app->boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenWalk, NoFreeProfileIdRefusesTheNewPlayerAndWritesNothing) {
+    // Nine players, and where the tenth one's file would go a folder that no one
+    // can read as a profile: every id has a file or a player.
+    ASSERT_TRUE(app->SetUpDataFolder());
+    for (int id = 0; id < kProfileSlotCount; ++id) {
+        if (id == 3)
+            continue;
+        HovProfile player(app.get(), id);
+        player.SetName(std::string(1, static_cast<char>('a' + id)));
+        player.SetWindowed(true);
+        ASSERT_TRUE(app->SaveProfile(&player));
+    }
+    const std::string blocked = ProfileFileName(*app, 3);
+    fs::create_directories(blocked);
+    app->expectBoxes = true;
+
+    // No current player: the title opens the list, whose last entry is the new one.
+    Until([this] { return app->GetProfilesScreen() != nullptr; });
+    Check([] {
+        EXPECT_TRUE(GetProfileSlot(9)->IsNewEntry());
+        EXPECT_EQ(gCurrentProfile, nullptr);
+    });
+    Click([] { return GetProfileSlot(9); }, 2);
+    Until([this] { return app->GetPlayerScreen() != nullptr; });
+    Type("Zed");
+    auto files = std::make_shared<std::vector<fs::path>>();
+    Check([this, files, blocked] {
+        for (const auto& entry : fs::directory_iterator(fs::path(blocked).parent_path()))
+            files->push_back(entry.path());
+    });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetOkButton() : nullptr;
+    });
+    Check([this, files, blocked] {
+        EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(4, blocked)});
+        // The screen stays, nothing is written, no one is current.
+        EXPECT_NE(app->GetPlayerScreen(), nullptr);
+        EXPECT_EQ(gCurrentProfile, nullptr);
+        EXPECT_FALSE(GetProfileSlot(9)->IsValid());
+        std::vector<fs::path> now;
+        for (const auto& entry : fs::directory_iterator(fs::path(blocked).parent_path()))
+            now.push_back(entry.path());
+        EXPECT_EQ(now.size(), files->size());
+        EXPECT_TRUE(fs::is_directory(blocked));
+        app->ShowPlayerScreen(false, 0, false);
+        app->Shutdown();
+    });
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenWalk, APausingScreenWhosePictureIsMissingShowsTheBoxAndLeavesThePause) {
+    UseProgramFolderWithout(
+        {"menus\\backdrop.png", "credits\\credits1.png", "menus\\menu.png", "menus\\quit.png"});
+    app->expectBoxes = true;
+    ASSERT_TRUE(app->SetUpDataFolder());
+    {
+        HovProfile player(app.get(), 0);
+        player.SetName("Fern");
+        player.SetWindowed(true);
+        ASSERT_TRUE(app->SaveProfile(&player));
+    }
+    ASSERT_TRUE(app->WriteRegistryInt(GetString(HovTexts::kProfileValueName), 0));
+    Until([this] { return app->GetTitleScreen() != nullptr; });
+    // Each opening shows text 4 with the missing picture, and leaves no screen and
+    // the pause count as it was.
+    struct Case {
+        std::string picture;
+        std::function<void()> open;
+        std::function<bool()> shown;
+    };
+    auto cases = std::make_shared<std::vector<Case>>(std::vector<Case>{
+        {FormatText(109, GetString(110)), [this] { app->ShowOptionsScreen(true); },
+         [this] { return app->GetOptionsScreen() != nullptr; }},
+        {FormatText(182, GetString(181), 1), [this] { app->ShowCreditsScreen(true); },
+         [this] { return app->GetCreditsScreen() != nullptr; }},
+        {FormatText(3, GetString(235), GetString(236)), [this] { app->ShowMenuScreen(true); },
+         [this] { return app->GetMenuScreen() != nullptr; }},
+        {FormatText(3, GetString(237), GetString(238)), [this] { app->ShowQuitScreen(true); },
+         [this] { return app->GetQuitScreen() != nullptr; }},
+    });
+    Then([this] {
+        MarkTableTipsSeen(*gCurrentProfile);
+        return app->StartGame(HovLevel::GetLevel(0));
+    });
+    for (size_t i = 0; i < cases->size(); ++i)
+        Check([this, cases, i] {
+            const Case& c = (*cases)[i];
+            app->boxes.clear();
+            c.open();
+            EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(4, c.picture)});
+            EXPECT_FALSE(c.shown());
+            EXPECT_EQ(PauseCounter, 0) << c.picture;
+        });
+    Check([this] { app->Shutdown(); });
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+}
+
+TEST_F(ScreenWalk, WithoutTheTitleBackgroundTheProgramShutsDownInOrder) {
+    UseProgramFolderWithout({"menus\\title.png"});
+    app->expectBoxes = true;
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_EQ(app->boxes, std::vector<std::string>{
+                              FormatText(4, FormatText(3, GetString(113), GetString(114)))});
+    EXPECT_EQ(app->GetTitleScreen(), nullptr);
+    EXPECT_TRUE(app->shuttingDown);
+}
+
+// The end of a game as the table will hand it over: the places revealed last to
+// first under the results, the burst, then one announcement per pending award and
+// the title with the levels. Until the card game is built the walk plays the
+// table's part: four seats, their places and the records it counted.
+TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
+    // The walk's seats take the place of the table's own; the table owns them then and
+    // hands them to the deletion at its tear-down, as it does its own.
+    auto seats = std::make_shared<std::vector<HovPlayer*>>();
+    Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
+    CreatePlayer("Fern");
+    Then([this] {
+        MarkTableTipsSeen(*gCurrentProfile);
+        return app->StartGame(HovLevel::GetLevel(0));
+    });
+    Until([this] { return app->GetBoard() != nullptr; });
+    Then([this, seats] {
+        HovBoard* board = app->GetBoard();
+        const char* names[] = {"Fern", "Ash", "Bea", "Cy"};
+        for (int i = 0; i < 4; ++i) {
+            if (HovPlayer* own = board->Seats[i]) {
+                board->RemoveChild(own);
+                app->DeleteLater(own);
+            }
+            seats->push_back(new HovPlayer(i, i == 0 ? HovPlayer::kHumanKind : 0, names[i]));
+            board->Seats[i] = seats->back();
+        }
+        // The table stands still (a wait longer than the walk) while the walk plays
+        // its game-over part.
+        board->Delay = 1 << 30;
+        // Fern wins with 61 before Ash 48, Bea 35, Cy 20; a new best score and a star.
+        const int scores[] = {61, 48, 35, 20};
+        for (int i = 0; i < 4; ++i)
+            (*seats)[i]->Score = scores[i];
+        board->EndTimer = 360;
+        board->humanWon = true;
+        board->RecordScore = -1;
+        // The margin record stands: no widest-win announcement.
+        board->RecordMargin = 0;
+        board->ProgressGained = 1;
+        board->StartProgress = 0;
+        board->LevelCapacity = 3;
+        board->PendingAwards = 2;
+        gCurrentProfile->SetBestScore(0, 61);
+        gCurrentProfile->SetLevelFlags(0, 1 | 4);
+        return app->ShowResultsScreen(true);
+    });
+    Frame("results-counting");
+    // The places, last to first, one every 75 updates.
+    for (int place = 3; place >= 0; --place) {
+        Then([this, place] {
+            HovBoard* board = app->GetBoard();
+            board->PlaceSeats[place] = place;
+            board->PlaceScores[place] = board->GetPlayer(place)->GetScore();
+            board->EndTimer -= 75;
+            return true;
+        });
+        Wait(75);
+    }
+    Frame("results-burst");
+    Check([this] {
+        EXPECT_FALSE(app->GetResultsScreen()->Effects.empty());
+        EXPECT_TRUE(app->GetResultsScreen()->button->disabled);
+    });
+    Until([this] { return !app->GetResultsScreen()->button->disabled; });
+    Frame("results");
+    Click([this]() -> Tamo::Widget* {
+        return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
+    });
+    for (int award = 1; award <= 2; ++award) {
+        Until([this] { return app->GetNewAwardScreen() != nullptr; });
+        Wait(20);
+        Frame("award-" + std::to_string(award));
+        Check([this, award] {
+            HovNewAwardScreen* screen = app->GetNewAwardScreen();
+            EXPECT_EQ(screen->Title,
+                      award == 1
+                          ? FormatText(323, 1, HovLevel::GetLevel(0)->GetName())
+                          : FormatText(333, GetString(243), 1, HovLevel::GetLevel(0)->GetName()));
+        });
+        Click([this]() -> Tamo::Widget* {
+            HovNewAwardScreen* screen = app->GetNewAwardScreen();
+            return screen != nullptr && !screen->button->disabled ? screen->button : nullptr;
+        });
+    }
+    Until([this] { return app->GetNewAwardScreen() == nullptr; });
+    Check([this] { EXPECT_EQ(app->GetResultsScreen(), nullptr); });
+    BackOnTheTitleWithTheLevels();
+    QuitAndRun();
+}
+
+}  // namespace

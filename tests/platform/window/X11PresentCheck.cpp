@@ -1,0 +1,285 @@
+// Presents on an X server (run by x11_present_xvfb.sh inside Xvfb): the shared-memory
+// presenter on its own, then whole frames and dirty rectangles through the window
+// layer, each read back from the server and compared with the frame. The argument
+// says whether the presenter must be available ("shared") or refused ("refused":
+// the extension is missing or switched off), in which case the window layer's
+// presents must still show every frame.
+// The window layer's headers come first: X11's headers define None, Bool and the
+// like as macros.
+#include "platform/window/Window.h"
+#include "platform/window/sdl/X11Present.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace PW = Platform::Window;
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "FAIL: %s\n", what.c_str());
+    std::exit(1);
+}
+
+// The window's pixels as the server holds them, XRGB, alpha cleared.
+std::vector<uint32_t> ReadBack(Display* display, ::Window window) {
+    std::vector<uint32_t> out;
+    XImage* image = XGetImage(display, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    if (!image)
+        return out;
+    out.resize(static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            out[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] =
+                static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return out;
+}
+
+// Where the first difference is, or "" when the window shows the frame.
+std::string Difference(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& frame) {
+    if (shown.size() != frame.size())
+        return "the window could not be read";
+    for (size_t i = 0; i < frame.size(); ++i)
+        if (shown[i] != (frame[i] & 0xFFFFFFu)) {
+            char text[120];
+            std::snprintf(text, sizeof text, "pixel (%zu, %zu) is %06X, the frame has %06X",
+                          i % kWidth, i / kWidth, shown[i], frame[i] & 0xFFFFFFu);
+            return text;
+        }
+    return "";
+}
+
+// Waits (up to two seconds) for the window to show the frame: the presents of the
+// window layer reach the server over a connection of their own.
+void ExpectShown(Display* display, ::Window window, const std::vector<uint32_t>& frame,
+                 const std::string& step) {
+    std::string last;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        while (PW::PumpMessage()) {
+        }
+        last = Difference(ReadBack(display, window), frame);
+        if (last.empty())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Fail(step + ": " + last);
+}
+
+// The only mapped top-level window of the frame's size: the server runs no window
+// manager, so the window is a child of the root as SDL made it.
+::Window FindWindow(Display* display) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        ::Window found = 0;
+        if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a;
+                if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+                    a.width == kWidth && a.height == kHeight)
+                    found = children[i];
+            }
+            XFree(children);
+        }
+        if (found)
+            return found;
+        while (PW::PumpMessage()) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Fail("the window did not appear");
+}
+
+std::vector<uint32_t> Noise(std::mt19937& rng) {
+    std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight);
+    for (uint32_t& p : frame)
+        p = rng() & 0xFFFFFFu;
+    return frame;
+}
+
+void Paint(std::vector<uint32_t>& frame, const PW::IntRect& r, std::mt19937& rng) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            frame[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = rng() & 0xFFFFFFu;
+}
+
+// The presenter by itself, on a window of SDL's: puts that alternate between its
+// images must leave the newest frame both on the screen and in Shown().
+void CheckPresenter(Display* display, bool shared) {
+    SDL_Window* window = SDL_CreateWindow("presenter", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    if (!window)
+        Fail(std::string("no SDL window: ") + SDL_GetError());
+    auto presenter = Platform::Window::Sdl::MakeX11Presenter(window, kWidth, kHeight);
+    if (!shared) {
+        if (presenter)
+            Fail("the presenter was made where it must be refused");
+        SDL_DestroyWindow(window);
+        return;
+    }
+    if (!presenter)
+        Fail("no presenter on a server with shared memory");
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_GetWindowWMInfo(window, &info);
+    std::mt19937 rng(7);
+    std::vector<uint32_t> frame = Noise(rng);
+    if (!presenter->Put(frame.data(), kWidth * 4, 0, 0, kWidth, kHeight, 0, 0))
+        Fail("the whole put was refused");
+    const PW::IntRect parts[] = {{10, 10, 60, 40},   {200, 100, 320, 240}, {0, 0, 1, 1},
+                                 {5, 200, 300, 230}, {150, 0, 170, 240},   {0, 0, 320, 240}};
+    for (const PW::IntRect& r : parts) {
+        Paint(frame, r, rng);
+        if (!presenter->Put(frame.data(), kWidth * 4, r.left, r.top, r.right, r.bottom, 0, 0))
+            Fail("a dirty put was refused");
+        presenter->Finish();
+        const std::vector<uint32_t> kept(
+            presenter->Shown(), presenter->Shown() + static_cast<size_t>(kWidth) * kHeight);
+        std::string d = Difference(kept, frame);
+        if (!d.empty())
+            Fail("the presenter's image after a dirty put: " + d);
+        d = Difference(ReadBack(display, info.info.x11.window), frame);
+        if (!d.empty())
+            Fail("the screen after a dirty put: " + d);
+    }
+    presenter.reset();
+    SDL_DestroyWindow(window);
+}
+
+// A window destroyed behind the presenter's back (as when SDL replaces one) makes
+// its puts fail instead of ending the program through X's error handler. Last,
+// since SDL itself would fail on the destroyed window.
+void CheckDestroyedWindow(Display* display) {
+    SDL_Window* window = SDL_CreateWindow("doomed", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    auto presenter = Platform::Window::Sdl::MakeX11Presenter(window, kWidth, kHeight);
+    if (!presenter)
+        Fail("no presenter for the second window");
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_GetWindowWMInfo(window, &info);
+    XDestroyWindow(display, info.info.x11.window);
+    XSync(display, False);
+    std::mt19937 rng(3);
+    const std::vector<uint32_t> frame = Noise(rng);
+    bool refused = false;
+    for (int attempt = 0; attempt < 3 && !refused; ++attempt) {
+        refused = !presenter->Put(frame.data(), kWidth * 4, 0, 0, kWidth, kHeight, 0, 0);
+        presenter->Finish();
+    }
+    if (!refused)
+        Fail("puts on a destroyed window were not refused");
+    presenter.reset();
+}
+
+PW::LRESULT Ignore(PW::WindowHandle w, uint32_t m, PW::WPARAM wp, PW::LPARAM lp) {
+    return PW::DefaultProcessing(w, m, wp, lp);
+}
+
+// Whole frames and dirty rectangles through the window layer, the way the
+// display presents.
+void CheckWindowPresents(Display* display) {
+    PW::WindowDesc desc;
+    desc.kind = PW::WindowKind::Framed;
+    desc.title = "present";
+    const PW::IntRect outer = PW::OuterRectFromClient({0, 0, kWidth, kHeight});
+    desc.width = outer.Width();
+    desc.height = outer.Height();
+    desc.procedure = Ignore;
+    PW::WindowHandle handle = PW::CreateWindow(desc);
+    if (!handle)
+        Fail("no window");
+    PW::ShowWindow(handle, PW::SW_SHOWNORMAL);
+    const ::Window window = FindWindow(display);
+    const PW::IntRect whole{0, 0, kWidth, kHeight};
+    std::mt19937 rng(11);
+    std::vector<uint32_t> frame = Noise(rng);
+    auto present = [&](const PW::IntRect& dirty) {
+        PW::Present(handle, frame.data(), kWidth * 4, kWidth, kHeight, dirty, whole);
+    };
+    present(whole);
+    ExpectShown(display, window, frame, "the first frame");
+    const PW::IntRect parts[] = {
+        {10, 10, 60, 40}, {200, 100, 320, 240}, {0, 0, 1, 1}, {5, 200, 300, 230}};
+    for (int round = 0; round < 2; ++round) {
+        for (const PW::IntRect& r : parts) {
+            Paint(frame, r, rng);
+            present(r);
+            ExpectShown(display, window, frame, "a dirty rectangle");
+        }
+        // Several dirty presents in a row before anyone looks.
+        for (const PW::IntRect& r : parts) {
+            Paint(frame, r, rng);
+            present(r);
+        }
+        ExpectShown(display, window, frame, "dirty rectangles in a row");
+        Paint(frame, whole, rng);
+        present(whole);
+        ExpectShown(display, window, frame, "a whole frame after dirty ones");
+    }
+    // A window that lost what it showed is drawn again whole, from what the last
+    // presents left; dirty presents then go on from there.
+    for (int expose = 0; expose < 2; ++expose) {
+        XClearArea(display, window, 0, 0, 0, 0, True);
+        XFlush(display);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (PW::PumpMessage()) {
+        }
+        // The first part goes through SDL, the other two alternate between the
+        // presenter's images, so that the newest image has seen neither the first
+        // part nor (the second within the third) anything around it. In the other
+        // order the second time, so that the part drawn at once after an exposure
+        // is not the one drawn at once after the one before.
+        const PW::IntRect afterExposure[] = {
+            {10, 10, 60, 40}, {200, 100, 320, 240}, {250, 150, 300, 200}};
+        for (size_t k = 0; k < 3; ++k) {
+            const PW::IntRect& r = afterExposure[expose == 0 ? k : 2 - k];
+            Paint(frame, r, rng);
+            present(r);
+            ExpectShown(display, window, frame, "a dirty rectangle after an exposure");
+        }
+    }
+    PW::DestroyWindow(handle);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || (std::strcmp(argv[1], "shared") != 0 && std::strcmp(argv[1], "refused") != 0))
+        Fail("usage: x11_present_check shared|refused");
+    const bool shared = std::strcmp(argv[1], "shared") == 0;
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    // The surface presents are those of the software renderer.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    if (!PW::Initialize(PW::Backend::Sdl))
+        Fail("the SDL backend did not start");
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        Fail("no X display");
+    CheckPresenter(display, shared);
+    CheckWindowPresents(display);
+    if (shared) {
+        CheckDestroyedWindow(display);
+        // SDL would now fail on the window destroyed under it: no orderly end.
+        std::puts("ok");
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    XCloseDisplay(display);
+    PW::Shutdown();
+    std::puts("ok");
+    return 0;
+}
