@@ -250,6 +250,9 @@ public:
     void AddMovingBonusCard(HovBonusCard* card) { MovingBonusCards.push_back(card); }
     // Drops the cards that have arrived; the number still moving.
     int ProcessArrivedCards();
+    // Takes a piece off the moving lists: it is handed to deletion (a card or bonus
+    // card taken in by a score card).
+    void ForgetMovingPiece(const Tamo::Widget* piece);
 
     // ---- Payout and refill (HovBoardRules.cpp) ----
     // One step of filling the lower row from the draw pile: the game ended (the pile

@@ -482,6 +482,11 @@ void HovBoard::MoveBonusCardToExtraStack(HovBonusCard* card, int x, int y) {
 
 // ---- Cards in flight ----
 
+void HovBoard::ForgetMovingPiece(const Tamo::Widget* piece) {
+    std::erase_if(MovingCards, [piece](HovCard* card) { return card == piece; });
+    std::erase_if(MovingBonusCards, [piece](HovBonusCard* card) { return card == piece; });
+}
+
 int HovBoard::ProcessArrivedCards() {
     std::erase_if(MovingCards, [](HovCard* card) { return card->IsAtRest(); });
     std::erase_if(MovingBonusCards, [](HovBonusCard* card) { return card->IsAtRest(); });
@@ -612,8 +617,7 @@ bool HovBoard::ResolveCompletedProjects() {
                                                    card->GetDeck());
                 CardsCredited[s] = 0;
             }
-            // Not one of the table's moves: the score card hands the card to deletion
-            // on arrival; its expectation is what step 1 waits for.
+            // The score card's expected count is what the payout waits for.
             MoveCardToScoreCard(card, s);
         }
         if (PayoutBackdrop != nullptr)

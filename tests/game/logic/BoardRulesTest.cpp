@@ -303,6 +303,27 @@ TEST_F(PayoutTest, AnOwnerHearsOfItsCardsBeforeTheFirstOneMoves) {
     EXPECT_FALSE(scoreCard->HasPendingCards());
 }
 
+TEST_F(PayoutTest, ACardAScoreCardTakesInLeavesTheMovingLists) {
+    UsePayoutLevel(3);
+    HovBoard& board = MakeBoard();
+    board.Phase = 0;
+    board.Delay = 0;
+    HovScoreCard* scoreCard = board.GetPlayer(2)->GetScoreCard();
+    HovCard* card = TakeCard(board, 0, 0);
+    scoreCard->ExpectCards(0, 1, 0);
+    board.MoveCardToScoreCard(card, 2);
+    board.AddMovingCard(card);
+    // The score card takes the card in and hands it to deletion in the update it
+    // arrives; the table must not look at it again.
+    int updates = 0;
+    while (scoreCard->HasPendingCards() && updates < 1000) {
+        Step();
+        ++updates;
+    }
+    EXPECT_EQ(scoreCard->GetCounter(0, 0), 1u);
+    EXPECT_TRUE(board.MovingCards.empty());
+}
+
 TEST_F(BoardTest, TheRevealCurvesAtTheStartMiddleAndEndOfAStage) {
     UseLevel();
     HovBoard& board = MakeBoard();
