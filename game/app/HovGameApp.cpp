@@ -732,12 +732,8 @@ bool HovGameApp::ShowNewAwardScreen(bool show, int checkBits) {
         Hide(newAwardScreen, *widgetManager, *this);
         return false;
     }
-    if (newAwardScreen != nullptr) {
-        // The next announcement replaces the last one, which has nothing to shut down.
-        widgetManager->RemoveChild(newAwardScreen);
-        ScheduleDeletion(newAwardScreen);
-        newAwardScreen = nullptr;
-    }
+    // The next announcement replaces the last one, which has nothing to shut down.
+    Discard(newAwardScreen, *widgetManager, *this);
     return Show(
         newAwardScreen, *widgetManager, *this,
         [this, checkBits] { return new HovNewAwardScreen(this, board, checkBits); },

@@ -8,6 +8,19 @@
 namespace HovScreenProtocol {
 
 // Container: AddChild / RemoveChild of widgets. Deleter: DeleteLater (object).
+// Takes a shown screen away without its Shutdown, for a screen whose successor
+// takes its place and whose destructor does the shutting down.
+template <class Screen, class Container, class Deleter>
+void Discard(Screen*& screen, Container& container, Deleter& deleter) {
+    if (screen == nullptr)
+        return;
+    Screen* leaving = screen;
+    screen = nullptr;
+    container.RemoveChild(leaving);
+    deleter.DeleteLater(leaving);
+}
+
+// Runs a shown screen's Shutdown, then takes it away.
 template <class Screen, class Container, class Deleter>
 void Hide(Screen*& screen, Container& container, Deleter& deleter) {
     if (screen == nullptr)
@@ -15,8 +28,7 @@ void Hide(Screen*& screen, Container& container, Deleter& deleter) {
     Screen* leaving = screen;
     screen = nullptr;
     leaving->Shutdown();
-    container.RemoveChild(leaving);
-    deleter.DeleteLater(leaving);
+    Discard(leaving, container, deleter);
 }
 
 // Make () -> new Screen; Init (Screen*) -> bool. True when the screen is shown and

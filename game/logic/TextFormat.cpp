@@ -96,6 +96,7 @@ constexpr Signature kSignatures[] = {
 
 std::mutex gLogLock;
 std::set<int> gLoggedNumbers;
+std::set<int> gOtherKinds;
 
 void LogOnce(int n, const char* what) {
     std::lock_guard<std::mutex> guard(gLogLock);
@@ -225,6 +226,10 @@ std::string FormatTableText(int n, const std::vector<HovTextArgument>& arguments
     for (const HovTextArgument& argument : arguments)
         kinds += std::holds_alternative<int>(argument) ? 'i' : 's';
     if (kinds != (signature == nullptr ? "" : signature)) {
+        {
+            std::lock_guard<std::mutex> guard(gLogLock);
+            gOtherKinds.insert(n);
+        }
         LogOnce(n, "called with other kinds than its signature");
         assert(!"FormatText: the arguments differ from the text's signature");
     }
@@ -235,4 +240,9 @@ std::string FormatTableText(int n, const std::vector<HovTextArgument>& arguments
         return format;
     }
     return result;
+}
+
+std::vector<int> TextsCalledWithOtherKinds() {
+    std::lock_guard<std::mutex> guard(gLogLock);
+    return std::vector<int>(gOtherKinds.begin(), gOtherKinds.end());
 }

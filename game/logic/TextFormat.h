@@ -30,6 +30,10 @@ bool CheckTextAgainstSignature(int n, const std::string& text, std::string* why 
 // kinds differ from the signature assert in debug builds and are logged; a refused
 // text comes back unformatted, logged once per number.
 std::string FormatTableText(int n, const std::vector<HovTextArgument>& arguments);
+// The numbers of the texts whose callers passed other kinds than their signatures
+// since the start, in order, each once: whole runs of a release build check that
+// none was.
+std::vector<int> TextsCalledWithOtherKinds();
 
 namespace HovTextDetail {
 inline HovTextArgument ToArgument(const std::string& text) {

@@ -1,19 +1,67 @@
 #include "tests/data/DataLint.h"
 
+#include <unistd.h>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "framework/resources/ImageLib.h"
 #include "framework/resources/PakInterface.h"
 #include "game/logic/TextTable.h"
+#include "game/screens/HovScreenParts.h"
+#include "game/screens/HovTutorial.h"
 #include "tests/game/logic/FakeGameHost.h"
+#include "tests/game/screens/FakeScreenHost.h"
 
 namespace DataLint {
 
 namespace {
 std::string gDataRoot;
+std::string gAssetOverlay;
+}  // namespace
+
+std::string AssetPath(const std::string& relative) {
+    std::string path = relative;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (!gAssetOverlay.empty() && std::filesystem::exists(gAssetOverlay + "/" + path))
+        return gAssetOverlay + "/" + path;
+    return std::string(TAMO_ASSET_DIR) + "/" + path;
+}
+
+ScopedAssetOverlay::ScopedAssetOverlay(const std::string& folder) : previous_(gAssetOverlay) {
+    gAssetOverlay = folder;
+}
+
+ScopedAssetOverlay::~ScopedAssetOverlay() {
+    gAssetOverlay = previous_;
+}
+
+std::vector<std::string> FailuresOf(const std::function<void()>& check) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        check();
+    }
+    std::vector<std::string> failures;
+    for (int i = 0; i < results.size(); ++i)
+        if (results.GetTestPartResult(i).failed())
+            failures.push_back(results.GetTestPartResult(i).message());
+    return failures;
+}
+
+bool AnyHolds(const std::vector<std::string>& failures, const std::string& part) {
+    for (const std::string& failure : failures)
+        if (failure.find(part) != std::string::npos)
+            return true;
+    return false;
 }
 
 std::string DataFolder() {
@@ -274,6 +322,50 @@ MusicList ReadMusicList() {
         if (!music.fixed[slot].fileName.empty())
             list.tracks.push_back({music.fixed[slot], slot});
     return list;
+}
+
+TipFile::TipFile() = default;
+TipFile::TipFile(TipFile&&) noexcept = default;
+TipFile::~TipFile() = default;
+
+TipFile ReadTipFile(int number) {
+    TipFile read;
+    read.host = std::make_unique<TamoTest::FakeScreenHost>();
+    TamoTest::FakeScreenHost& host = *read.host;
+    // The small buttons as generated: their height is part of every box.
+    for (int n = HovScreenParts::kSmallButton; n < HovScreenParts::kSmallButton + 4; ++n) {
+        std::string path = AssetPath(Text(41) + "/" + Text(n) + ".png");
+        std::unique_ptr<Tamo::ImageLib::Image> image = Tamo::ImageLib::LoadImageFile(path, false);
+        if (image == nullptr) {
+            read.problems.push_back(path + ": missing");
+            return read;
+        }
+        host.tablePictures[n] =
+            std::make_unique<TamoTest::Picture>(image->PixelWidth(), image->PixelHeight());
+    }
+    std::string name = FormatText(Text(195), {Text(HovTexts::kTipFolder), number});
+    std::string relative = "tips/tips" + std::to_string(number) + ".txt";
+    if (ReadData(relative).find('\r') != std::string::npos)
+        read.problems.push_back(relative + ": CR in the file");
+    // The shipped files spell every key whole, so that no later key text captures one.
+    ForEachKeyLine(
+        relative, read.problems, [&](int lineNumber, const std::string& key, const std::string&) {
+            int match = MatchKey(key, 199, 218);
+            if (match != 0 && Text(match) != key)
+                read.problems.push_back(relative + " line " + std::to_string(lineNumber) +
+                                        ": key " + key + " is not spelt as its key text");
+        });
+    read.overlay = std::make_unique<HovTutorial>(&host, number - 1);
+    char* previous = getcwd(nullptr, 0);
+    bool good = chdir(DataFolder().c_str()) == 0 && read.overlay->Init();
+    if (previous != nullptr && chdir(previous) != 0)
+        read.problems.push_back("cannot return to " + std::string(previous));
+    std::free(previous);
+    if (!good && host.boxes.empty())
+        read.problems.push_back(name + ": the overlay did not start");
+    for (const std::string& box : host.boxes)
+        read.problems.push_back(name + ": " + box);
+    return read;
 }
 
 Tamo::ImageFont& FontShelf::Font(int number) {

@@ -17,6 +17,11 @@
 #include "game/logic/TextFormat.h"
 #include "tests/support/TempHome.h"
 
+class HovTutorial;
+namespace TamoTest {
+class FakeScreenHost;
+}
+
 namespace DataLint {
 
 inline constexpr int kTextCount = 560;
@@ -36,6 +41,27 @@ public:
 private:
     std::string previous_;
 };
+
+// The generated file at a path under the asset folder ('\\' or '/' separators): while a
+// ScopedAssetOverlay lives and its folder holds the file, the overlay's (a test's
+// broken copy of it), else the build's.
+std::string AssetPath(const std::string& relative);
+class ScopedAssetOverlay {
+public:
+    explicit ScopedAssetOverlay(const std::string& folder);
+    ~ScopedAssetOverlay();
+    ScopedAssetOverlay(const ScopedAssetOverlay&) = delete;
+    ScopedAssetOverlay& operator=(const ScopedAssetOverlay&) = delete;
+
+private:
+    std::string previous_;
+};
+
+// The message of every failure a check reports, held back from the running test: a
+// check run on a broken copy must fail, and with the message that names the fault.
+std::vector<std::string> FailuresOf(const std::function<void()>& check);
+// Whether one of them holds `part`.
+bool AnyHolds(const std::vector<std::string>& failures, const std::string& part);
 
 // Reads a file of the data folder, or an empty text.
 std::string ReadData(const std::string& relative);
@@ -105,6 +131,21 @@ struct MusicList {
     std::vector<std::string> problems;
 };
 MusicList ReadMusicList();
+
+// Tip file `number` (0..10) of the data folder read by the game's own tip overlay: its
+// Init opens the file by the path the game builds and reads it with the game's reader.
+// Every error box it shows goes to problems, and so does a key that is only an initial
+// part of its key text. The overlay has the real fonts and its small buttons their
+// generated size, so that its ParseMarkup sizes each box as the game does.
+struct TipFile {
+    TipFile();
+    TipFile(TipFile&&) noexcept;
+    ~TipFile();
+    std::unique_ptr<TamoTest::FakeScreenHost> host;
+    std::unique_ptr<HovTutorial> overlay;  // after the host, so it goes first
+    std::vector<std::string> problems;
+};
+TipFile ReadTipFile(int number);
 
 // Serves the generated fonts by text number, measured as the game measures them.
 class FontShelf {

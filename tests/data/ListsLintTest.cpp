@@ -45,7 +45,7 @@ TEST(ListsLint, MusicList) {
     EXPECT_EQ(listed, 6);
 }
 
-TEST(ListsLint, StampsMatchTheProgram) {
+void CheckStamps() {
     struct Stamp {
         std::string file;
         std::size_t from, to;
@@ -54,15 +54,55 @@ TEST(ListsLint, StampsMatchTheProgram) {
     const Stamp kStamps[] = {{Text(15), 3, 11, TAMO_MARKER_STAMP},
                              {Text(16), 2, 9, TAMO_DATA_STAMP}};
     for (const Stamp& stamp : kStamps) {
-        std::string bytes = TamoTest::ReadWholeFile(std::string(TAMO_ASSET_DIR) + "/" + stamp.file);
+        std::string bytes = TamoTest::ReadWholeFile(DataLint::AssetPath(stamp.file));
         std::string line = bytes.substr(0, bytes.find('\n'));
-        EXPECT_GE(line.size(), 20u) << stamp.file;
+        EXPECT_GE(line.size(), 20u) << stamp.file << ": a line under 20 characters";
         std::string digits = line.substr(stamp.from, stamp.to - stamp.from + 1);
-        EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << line;
-        EXPECT_EQ(std::atol(digits.c_str()), stamp.value) << stamp.file;
+        EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos)
+            << stamp.file << ": not digits where the stamp goes: " << line;
+        EXPECT_EQ(std::atol(digits.c_str()), stamp.value)
+            << stamp.file << ": the stamp differs from the program's";
     }
     EXPECT_EQ(std::to_string(TAMO_MARKER_STAMP).size(), 9u);
     EXPECT_EQ(std::to_string(TAMO_DATA_STAMP).size(), 8u);
+}
+
+TEST(ListsLint, StampsMatchTheProgram) {
+    CheckStamps();
+}
+
+// A broken copy of a stamp file fails the stamps check with the message that names it.
+TEST(ListsLintBroken, EachStampFaultIsFound) {
+    const struct {
+        int file;        // text 15 the marker file, 16 the data file
+        std::size_t at;  // the character changed
+        char to;         // what is put there (another digit if it is there); 0: the line ends
+        std::string message;
+    } kBreaks[] = {
+        {16, 2, 'x', "not digits where the stamp goes"},
+        {16, 5, 0, "a line under 20 characters"},
+        // A stamp that is not the program's: the game takes its data for another's.
+        {15, 3, '0', "the stamp differs from the program's"},
+        {16, 9, '0', "the stamp differs from the program's"},
+    };
+    for (const auto& b : kBreaks) {
+        SCOPED_TRACE(Text(b.file) + " at " + std::to_string(b.at));
+        std::string bytes = TamoTest::ReadWholeFile(DataLint::AssetPath(Text(b.file)));
+        ASSERT_GT(bytes.size(), b.at);
+        if (b.to == 0)
+            bytes = bytes.substr(0, b.at) + "\n";
+        else
+            bytes[b.at] = bytes[b.at] == b.to ? '1' : b.to;
+        TamoTest::TempHome home;
+        std::filesystem::path copy = home.Path("assets/" + Text(b.file));
+        std::filesystem::create_directories(copy.parent_path());
+        TamoTest::WriteWholeFile(copy.string(), bytes);
+        DataLint::ScopedAssetOverlay broken(home.Path("assets"));
+        std::vector<std::string> failures = DataLint::FailuresOf(CheckStamps);
+        EXPECT_TRUE(DataLint::AnyHolds(failures, b.message))
+            << failures.size() << " failures"
+            << (failures.empty() ? "" : ", the first: " + failures.front());
+    }
 }
 
 TEST(ListsLint, CardListsNameOurDevice) {

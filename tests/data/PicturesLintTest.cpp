@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,8 +42,7 @@ std::string F(int format, int folder, int n) {
 // game's loader is asked.
 std::unique_ptr<Tamo::ImageLib::Image> LoadPicture(const std::string& path,
                                                    bool lookForAlpha = false) {
-    std::string disk = std::string(TAMO_ASSET_DIR) + "/" + path + ".png";
-    std::replace(disk.begin(), disk.end(), '\\', '/');
+    std::string disk = DataLint::AssetPath(path + ".png");
     return Tamo::ImageLib::LoadImageFile(disk, lookForAlpha);
 }
 
@@ -138,7 +138,7 @@ std::vector<Picture> AllPictures() {
     return all;
 }
 
-TEST(PicturesLint, EveryPictureIsPackedWithItsSizeAndCleanAlpha) {
+void CheckEveryPicture() {
     std::vector<std::string> first = DataLint::ArchiveNames(Text(13));
     std::vector<std::string> second = DataLint::ArchiveNames(Text(14));
     for (const Picture& picture : AllPictures()) {
@@ -180,6 +180,39 @@ TEST(PicturesLint, EveryPictureIsPackedWithItsSizeAndCleanAlpha) {
     for (const auto* names : {&first, &second})
         for (const std::string& name : *names)
             EXPECT_EQ(name.find("\\_"), std::string::npos) << name;
+}
+
+TEST(PicturesLint, EveryPictureIsPackedWithItsSizeAndCleanAlpha) {
+    CheckEveryPicture();
+}
+
+// A broken copy of a picture (another generated picture in its place) fails the
+// picture check with the message that names the fault.
+TEST(PicturesLintBroken, EachFaultIsFound) {
+    const struct {
+        std::string path, source;  // the picture broken, the one put in its place
+        std::string message;
+    } kBreaks[] = {
+        // The bonus back where the card back goes: the cards are cut at 50x70.
+        {P(93, 94), P(96, 97), "picture.width"},
+        // The sparkles where the table goes: a table with alpha cannot live on a
+        // display surface.
+        {P(230, 231), P(230, 232), "an opaque picture with alpha"},
+    };
+    for (const auto& b : kBreaks) {
+        SCOPED_TRACE(b.path + " <- " + b.source);
+        TamoTest::TempHome home;
+        std::string relative = b.path + ".png";
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        std::filesystem::path copy = home.Path("assets/" + relative);
+        std::filesystem::create_directories(copy.parent_path());
+        std::filesystem::copy_file(DataLint::AssetPath(b.source + ".png"), copy);
+        DataLint::ScopedAssetOverlay broken(home.Path("assets"));
+        std::vector<std::string> failures = DataLint::FailuresOf(CheckEveryPicture);
+        EXPECT_TRUE(DataLint::AnyHolds(failures, b.message))
+            << failures.size() << " failures"
+            << (failures.empty() ? "" : ", the first: " + failures.front());
+    }
 }
 
 double Luminance(uint32_t argb) {
@@ -402,10 +435,12 @@ TEST(PicturesLint, FacesTellTheirCategoriesApart) {
     }
 }
 
+// The skin tones of the portraits.
+const uint32_t kSkins[] = {0xFFF1C9A5, 0xFFD9A47A, 0xFFA8754E, 0xFF7A5236};
+
 // Portraits: the face reads in the top 30 rows (what a seat shows above its piles); the
 // odd series and the even one each keep one ground colour, far from the other's.
 TEST(PicturesLint, PortraitsKeepTheirSeriesStyle) {
-    const uint32_t kSkins[] = {0xFFF1C9A5, 0xFFD9A47A, 0xFFA8754E, 0xFF7A5236};
     Lab grounds[2] = {};
     for (int i = 1; i <= 20; ++i) {
         std::string path = F(227, 226, i);
@@ -431,6 +466,55 @@ TEST(PicturesLint, PortraitsKeepTheirSeriesStyle) {
         EXPECT_LT(DeltaE(ground, first), 6) << "a ground unlike its series";
     }
     EXPECT_GT(DeltaE(grounds[0], grounds[1]), 20) << "the two series look alike";
+}
+
+// The mean colour of what a portrait's person wears on the head: the pixels above the
+// eyes (rows 0..17) that are neither the ground of their row nor skin.
+Lab Headwear(const Tamo::ImageLib::Image& image) {
+    Lab sum{0, 0, 0};
+    int count = 0;
+    for (int y = 0; y < 18; ++y) {
+        Lab ground = LabOf(Pixel(image, 4, y));
+        for (int x = 2; x < image.PixelWidth() - 2; ++x) {
+            Lab lab = LabOf(Pixel(image, x, y));
+            if (DeltaE(lab, ground) < 8 ||
+                std::any_of(std::begin(kSkins), std::end(kSkins),
+                            [&](uint32_t k) { return DeltaE(lab, LabOf(k)) < 4; }))
+                continue;
+            sum.l += lab.l;
+            sum.a += lab.a;
+            sum.b += lab.b;
+            ++count;
+        }
+    }
+    if (count > 0) {
+        sum.l /= count;
+        sum.a /= count;
+        sum.b /= count;
+    }
+    return sum;
+}
+
+// The two series are told apart by the person, not only by the ground behind: each
+// series wears one kind of headwear, and the kinds differ at a glance.
+TEST(PicturesLint, PortraitSeriesDifferInThePerson) {
+    std::vector<Lab> worn[2];
+    for (int i = 1; i <= 20; ++i) {
+        std::string path = F(227, 226, i);
+        std::unique_ptr<Tamo::ImageLib::Image> image = LoadPicture(path);
+        ASSERT_TRUE(image) << path;
+        worn[(i - 1) % 2].push_back(Headwear(*image));
+    }
+    for (int series = 0; series < 2; ++series)
+        for (std::size_t k = 0; k < worn[series].size(); ++k) {
+            SCOPED_TRACE("series " + std::to_string(series) + ", portrait " +
+                         std::to_string(2 * k + series + 1));
+            // One style within the series (hat bands and cloth vary a little) ...
+            EXPECT_LT(DeltaE(worn[series][k], worn[series][0]), 10) << "headwear unlike its series";
+            // ... and none like any of the other series'.
+            for (const Lab& other : worn[1 - series])
+                EXPECT_GT(DeltaE(worn[series][k], other), 20) << "headwear like the other series'";
+        }
 }
 
 // The sparkle sheet is one picture with its own alpha: the board loads it twice, with

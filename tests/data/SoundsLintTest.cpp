@@ -1,16 +1,25 @@
 // The sounds and tracks family: the 19 effects and the music list's pieces as files,
-// their formats, lengths and levels, and the archive each lies in.
+// their formats, lengths and levels, the archive each lies in, and each loaded by the
+// game's own sound manager and music interface.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <tremor/ivorbisfile.h>
+#include <unistd.h>
 
+#include "framework/resources/PakInterface.h"
+#include "framework/sound/BassMusicInterface.h"
+#include "framework/sound/DSoundManager.h"
+#include "framework/sound/MusicLibraries.h"
+#include "framework/util/StringHelpers.h"
+#include "platform/audio/AudioTesting.h"
 #include "tests/data/DataLint.h"
 
 namespace {
@@ -18,7 +27,7 @@ namespace {
 using DataLint::Text;
 
 std::string Asset(const std::string& relative) {
-    return TamoTest::ReadWholeFile(std::string(TAMO_ASSET_DIR) + "/" + relative);
+    return TamoTest::ReadWholeFile(DataLint::AssetPath(relative));
 }
 
 uint32_t U32(const std::string& b, std::size_t at) {
@@ -44,7 +53,7 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-TEST(SoundsLint, EffectsAreShortLevelAndInTheirFormat) {
+void CheckEffects() {
     std::vector<std::string> data = DataLint::ArchiveNames(Text(14));
     for (int k = 1; k <= 19; ++k) {
         std::string name = Text(73) + "\\" + Text(73 + k);
@@ -85,7 +94,54 @@ TEST(SoundsLint, EffectsAreShortLevelAndInTheirFormat) {
     }
 }
 
-TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
+TEST(SoundsLint, EffectsAreShortLevelAndInTheirFormat) {
+    CheckEffects();
+}
+
+// A 16-bit mono 44.1 kHz WAV of `seconds` at full scale.
+std::string LoudWav(double seconds) {
+    uint32_t frames = uint32_t(seconds * 44100), size = frames * 2;
+    auto u32 = [](uint32_t v) {
+        return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    };
+    auto u16 = [](unsigned v) { return std::string{char(v), char(v >> 8)}; };
+    std::string wav = "RIFF" + u32(36 + size) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
+                      u32(44100) + u32(88200) + u16(2) + u16(16) + "data" + u32(size);
+    for (uint32_t i = 0; i < frames; ++i)
+        wav += u16((i / 50) % 2 ? 32767 : 0x8001);
+    return wav;
+}
+
+// A broken copy of an effect fails the effects check with the message that names the
+// fault.
+TEST(SoundsLintBroken, EachFaultIsFound) {
+    const struct {
+        int sound;
+        std::string extension;
+        std::vector<std::string> messages;
+    } kBreaks[] = {
+        // Two seconds at full scale: too long, and clipping.
+        {1, ".wav", {"seconds", "dbfs"}},
+        // A WAV in the Ogg effect's file: the Ogg path would not decode it.
+        {18, ".ogg", {"OggS"}},
+    };
+    for (const auto& b : kBreaks) {
+        std::string relative = Text(73) + "/" + Text(73 + b.sound) + b.extension;
+        SCOPED_TRACE(relative);
+        TamoTest::TempHome home;
+        std::filesystem::path copy = home.Path("assets/" + relative);
+        std::filesystem::create_directories(copy.parent_path());
+        TamoTest::WriteWholeFile(copy.string(), LoudWav(2.0));
+        DataLint::ScopedAssetOverlay broken(home.Path("assets"));
+        std::vector<std::string> failures = DataLint::FailuresOf(CheckEffects);
+        for (const std::string& message : b.messages)
+            EXPECT_TRUE(DataLint::AnyHolds(failures, message))
+                << message << ": " << failures.size() << " failures"
+                << (failures.empty() ? "" : ", the first: " + failures.front());
+    }
+}
+
+void CheckTracks() {
     std::vector<std::string> first = DataLint::ArchiveNames(Text(13));
     std::vector<std::string> second = DataLint::ArchiveNames(Text(14));
     for (const auto& [track, slot] : DataLint::ReadMusicList().tracks) {
@@ -109,6 +165,103 @@ TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
             EXPECT_TRUE(seconds >= 90 && seconds <= 150) << seconds;
         }
     }
+}
+
+TEST(SoundsLint, TracksMatchTheirNamesAndListedLengths) {
+    CheckTracks();
+}
+
+// A listed piece cut short (an effect in its file) fails the tracks check: the game
+// would seek past its end when it plays the listed length.
+TEST(SoundsLintBroken, AShortTrackIsFound) {
+    std::string file;
+    for (const auto& [track, slot] : DataLint::ReadMusicList().tracks)
+        if (slot == -1 && track.fileName.find(".ogg") != std::string::npos)
+            file = track.fileName;
+    ASSERT_FALSE(file.empty()) << "no listed Ogg track";
+    TamoTest::TempHome home;
+    std::filesystem::path copy = home.Path("assets/" + Text(66) + "/" + file);
+    std::filesystem::create_directories(copy.parent_path());
+    std::filesystem::copy_file(DataLint::AssetPath(Text(73) + "/" + Text(91) + ".ogg"), copy);
+    DataLint::ScopedAssetOverlay broken(home.Path("assets"));
+    std::vector<std::string> failures = DataLint::FailuresOf(CheckTracks);
+    EXPECT_TRUE(DataLint::AnyHolds(failures, "the listed length passes the end of the piece"))
+        << failures.size() << " failures";
+}
+
+// The game's own loaders over the packed archives, from the program folder as the game
+// starts: the sound manager decodes every effect (the Ogg ones through the per-user
+// cache) and the music interface opens every listed track. Lengths are what they
+// decoded, not what the files' headers say.
+class GameLoaders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Tamo::SetDataFolder(home.Path("data") + "/");
+        Platform::Audio::Testing::SetFaults({});
+        Platform::Audio::Testing::SelectOutput(Platform::Audio::Testing::OutputKind::Pull);
+        ASSERT_EQ(chdir(TAMO_GAME_DIR), 0);
+        DataLint::UseGameTexts();
+        // Each test runs in a process of its own, so the archives stay with this one.
+        ASSERT_TRUE(Tamo::gPakInterface->AddArchive(Text(13)));
+        ASSERT_TRUE(Tamo::gPakInterface->AddArchive(Text(14)));
+    }
+    TamoTest::TempHome home;
+};
+
+TEST_F(GameLoaders, TheSoundManagerLoadsEveryEffect) {
+    Tamo::DSoundManager manager(1, false);
+    ASSERT_TRUE(manager.IsReady());
+    for (int pass = 0; pass < 2; ++pass) {
+        // The second start reads the decoded Ogg effects from the cache.
+        for (int k = 1; k <= 19; ++k) {
+            std::string path = FormatText(Text(3), {Text(73), Text(73 + k)});
+            SCOPED_TRACE(path + (pass ? " (cached)" : ""));
+            ASSERT_TRUE(manager.LoadSoundFile(k, path));
+            Platform::Audio::WaveFormat format;
+            ASSERT_NE(manager.Buffer(k), nullptr);
+            manager.Buffer(k)->GetFormat(&format);
+            EXPECT_EQ(format.channels, 1);
+            EXPECT_EQ(format.samplesPerSec, 44100u);
+            EXPECT_EQ(format.bitsPerSample, 16);
+            ASSERT_GT(format.avgBytesPerSec, 0u);
+            double seconds = double(manager.DataLength(k)) / format.avgBytesPerSec;
+            EXPECT_GT(seconds, 0.02);
+            EXPECT_LT(seconds, k >= 18 ? 4.0 : 1.5);
+            if (k >= 18) {
+                // The first start decoded it and left it in the cache.
+                std::string cache = Tamo::DSoundManager::CacheFileName(path);
+                Tamo::ArchiveFileHandle* cached = Tamo::gPakInterface->Open(cache, "rb");
+                EXPECT_NE(cached, nullptr) << cache;
+                if (cached != nullptr)
+                    Tamo::gPakInterface->Close(cached);
+            }
+        }
+        manager.UnloadAllSounds();
+    }
+}
+
+TEST_F(GameLoaders, TheMusicInterfaceLoadsEveryTrack) {
+    DataLint::MusicList list = DataLint::ReadMusicList();
+    ASSERT_TRUE(list.problems.empty()) << list.problems.front();
+    Tamo::BassMusicInterface music(5);
+    int id = 0;
+    for (const auto& [track, slot] : list.tracks) {
+        std::string path = FormatText(Text(3), {Text(66), track.fileName});
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(music.LoadSong(++id, path));
+        uint32_t handle = music.SongHandle(id);
+        ASSERT_NE(handle, 0u);
+        uint64_t bytes = Tamo::BassInstance()->BASS_ChannelGetLength(handle);
+        if (bytes == static_cast<uint64_t>(-1)) {
+            // A module's length is its play order; only streams are measured.
+            EXPECT_NE(track.fileName.find(".xm"), std::string::npos) << "a stream of no length";
+            continue;
+        }
+        double seconds = Tamo::BassInstance()->BASS_ChannelBytes2Seconds(handle, bytes);
+        EXPECT_GE(seconds, track.playLength) << "the listed length passes the end of the piece";
+        EXPECT_GE(track.playLength, 2.0);
+    }
+    music.UnloadAllSongs();
 }
 
 // A whole Ogg Vorbis file decoded to interleaved 16-bit samples; empty when it does
@@ -147,8 +300,8 @@ TEST(SoundsLint, OggPiecesLoopWithoutAStep) {
             continue;
         SCOPED_TRACE(track.fileName);
         int channels = 0;
-        std::vector<int16_t> samples = DecodeOgg(
-            std::string(TAMO_ASSET_DIR) + "/" + Text(66) + "/" + track.fileName, channels);
+        std::vector<int16_t> samples =
+            DecodeOgg(DataLint::AssetPath(Text(66) + "/" + track.fileName), channels);
         ASSERT_GT(channels, 0);
         const std::size_t frames = samples.size() / channels;
         ASSERT_GT(frames, 882u) << "shorter than 20 ms";

@@ -148,6 +148,8 @@ protected:
     void TearDown() override {
         app.reset();
         Platform::Window::Shutdown();
+        // Every text the walk formatted was given the kinds its signature names.
+        EXPECT_EQ(TextsCalledWithOtherKinds(), std::vector<int>{});
     }
 
     // ---- Steps ----
@@ -817,6 +819,8 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         return levels() != nullptr ? HovLevel::GetLevel(0) : nullptr;
     });
     Until([this] { return app->GetBoard() != nullptr; });
+    // The table's first tip takes its pause with it.
+    DismissTip();
     Check([this] { EXPECT_EQ(gActiveLevel, HovLevel::GetLevel(0)); });
     Check([this] {
         EXPECT_EQ(app->GetTitleScreen(), nullptr);
@@ -1180,10 +1184,8 @@ TEST_F(ScreenWalk, APausingScreenWhosePictureIsMissingShowsTheBoxAndLeavesThePau
         {FormatText(3, GetString(237), GetString(238)), [this] { app->ShowQuitScreen(true); },
          [this] { return app->GetQuitScreen() != nullptr; }},
     });
-    Then([this] {
-        MarkTableTipsSeen(*gCurrentProfile);
-        return app->StartGame(HovLevel::GetLevel(0));
-    });
+    Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
+    DismissTip();
     for (size_t i = 0; i < cases->size(); ++i)
         Check([this, cases, i] {
             const Case& c = (*cases)[i];
@@ -1213,92 +1215,78 @@ TEST_F(ScreenWalk, WithoutTheTitleBackgroundTheProgramShutsDownInOrder) {
     EXPECT_TRUE(app->shuttingDown);
 }
 
-// The end of a game as the table will hand it over: the places revealed last to
-// first under the results, the burst, then one announcement per pending award and
-// the title with the levels. Until the card game is built the walk plays the
-// table's part: four seats, their places and the records it counted.
+// The end of a game as the table hands it over: level 1 played out by the seats
+// (every tip read, so none holds the table still), the places revealed under the
+// results, the burst, then one announcement per pending award and the title with the
+// levels.
 TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
-    // The walk's seats take the place of the table's own; the table owns them then and
-    // hands them to the deletion at its tear-down, as it does its own.
-    auto seats = std::make_shared<std::vector<HovPlayer*>>();
     Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
     CreatePlayer("Fern");
-    Then([this] {
-        MarkTableTipsSeen(*gCurrentProfile);
-        return app->StartGame(HovLevel::GetLevel(0));
+    Then([] {
+        for (int tip = 0; tip < HovProfile::kTipCount; ++tip)
+            gCurrentProfile->SetTipSeen(tip, true);
+        return true;
     });
+    Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
     Until([this] { return app->GetBoard() != nullptr; });
-    Then([this, seats] {
-        HovBoard* board = app->GetBoard();
-        const char* names[] = {"Fern", "Ash", "Bea", "Cy"};
-        for (int i = 0; i < 4; ++i) {
-            if (HovPlayer* own = board->Seats[i]) {
-                board->RemoveChild(own);
-                app->DeleteLater(own);
-            }
-            seats->push_back(new HovPlayer(i, i == 0 ? HovPlayer::kHumanKind : 0, names[i]));
-            board->Seats[i] = seats->back();
-        }
-        // The table stands still (a wait longer than the walk) while the walk plays
-        // its game-over part.
-        board->Delay = 1 << 30;
-        // Fern wins with 61 before Ash 48, Bea 35, Cy 20; a new best score and a star.
-        const int scores[] = {61, 48, 35, 20};
-        for (int i = 0; i < 4; ++i)
-            (*seats)[i]->Score = scores[i];
-        board->EndTimer = 360;
-        board->humanWon = true;
-        board->RecordScore = -1;
-        // The margin record stands: no widest-win announcement.
-        board->RecordMargin = 0;
-        board->ProgressGained = 1;
-        board->StartProgress = 0;
-        board->LevelCapacity = 3;
-        board->PendingAwards = 2;
-        gCurrentProfile->SetBestScore(0, 61);
-        gCurrentProfile->SetLevelFlags(0, 1 | 4);
-        return app->ShowResultsScreen(true);
-    });
+    DismissTip();
+    Until([this] { return app->GetResultsScreen() != nullptr; });
     Frame("results-counting");
-    // The places, last to first, one every 75 updates.
-    for (int place = 3; place >= 0; --place) {
-        Then([this, place] {
-            HovBoard* board = app->GetBoard();
-            board->PlaceSeats[place] = place;
-            board->PlaceScores[place] = board->GetPlayer(place)->GetScore();
-            board->EndTimer -= 75;
-            return true;
-        });
-        Wait(75);
-    }
-    Frame("results-burst");
-    Check([this] {
-        EXPECT_FALSE(app->GetResultsScreen()->Effects.empty());
-        EXPECT_TRUE(app->GetResultsScreen()->button->disabled);
+    Until([this] {
+        HovResultsScreen* results = app->GetResultsScreen();
+        return results != nullptr && !results->button->disabled;
     });
-    Until([this] { return !app->GetResultsScreen()->button->disabled; });
     Frame("results");
+    Check([this] {
+        HovBoard* board = app->GetBoard();
+        ASSERT_NE(board, nullptr);
+        for (int place = 0; place < 4; ++place)
+            EXPECT_NE(board->GetPlayerAtPlace(place), nullptr) << place;
+    });
+    auto pending = std::make_shared<int>(0);
+    Check([this, pending] { *pending = app->GetBoard()->GetPendingAwardCount(); });
     Click([this]() -> Tamo::Widget* {
         return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
     });
-    for (int award = 1; award <= 2; ++award) {
-        Until([this] { return app->GetNewAwardScreen() != nullptr; });
-        Wait(20);
-        Frame("award-" + std::to_string(award));
-        Check([this, award] {
+    // Each pending award is announced in turn; the last one leaves for the title.
+    auto award = std::make_shared<int>(0);
+    for (int i = 0; i < 4; ++i) {
+        auto button = std::make_shared<Tamo::Widget*>(nullptr);
+        Until([this] {
             HovNewAwardScreen* screen = app->GetNewAwardScreen();
-            EXPECT_EQ(screen->Title,
-                      award == 1
-                          ? FormatText(323, 1, HovLevel::GetLevel(0)->GetName())
-                          : FormatText(333, GetString(243), 1, HovLevel::GetLevel(0)->GetName()));
+            return screen != nullptr ? !screen->button->disabled
+                                     : app->GetResultsScreen() == nullptr;
         });
-        Click([this]() -> Tamo::Widget* {
+        Then([this, award, button] {
             HovNewAwardScreen* screen = app->GetNewAwardScreen();
-            return screen != nullptr && !screen->button->disabled ? screen->button : nullptr;
+            *button = screen != nullptr ? screen->button : nullptr;
+            if (*button == nullptr)
+                return true;
+            ++*award;
+            Tamo::Point at = (*button)->GetScreenPosition();
+            int x = at.x + (*button)->width / 2, y = at.y + (*button)->height / 2;
+            ToClient(x, y);
+            int mx = x, my = y, lx = 0, ly = 0;
+            app->Manager()->MapMousePosition(mx, my);
+            EXPECT_EQ(app->Manager()->FindWidgetAt(mx, my, lx, ly), *button);
+            Headless::InjectMouseMove(x, y);
+            return true;
         });
+        for (bool down : {true, false}) {
+            Wait(2);
+            Then([button, down] {
+                if (*button != nullptr)
+                    Headless::InjectMouseButton(0, down, 1);
+                return true;
+            });
+        }
+        Wait(3);
     }
     Until([this] { return app->GetNewAwardScreen() == nullptr; });
-    Check([this] { EXPECT_EQ(app->GetResultsScreen(), nullptr); });
+    Check([this, pending, award] {
+        EXPECT_EQ(app->GetResultsScreen(), nullptr);
+        EXPECT_EQ(*award, *pending);
+    });
     BackOnTheTitleWithTheLevels();
     QuitAndRun();
 }

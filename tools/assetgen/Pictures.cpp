@@ -821,7 +821,8 @@ void Person(cairo_t* cr, int p, double cx, double cy, double s) {
         Circle(cr, cx - s * 0.85, cy - s * 0.1, s * 0.28, hair);
         Circle(cr, cx + s * 0.85, cy - s * 0.1, s * 0.28, hair);
         cairo_arc(cr, cx, cy - s * 0.35, s * 0.95, M_PI, 2 * M_PI);
-        Set(cr, Mix(Pal::Soil, Pal::Grey, (p % 4) / 4.0));
+        // Dark cloth, so that a cap never reads as the other series' straw hat.
+        Set(cr, Mix(Pal::Soil, Pal::Grey, (p % 4) / 8.0));
         cairo_fill_preserve(cr);
         Set(cr, Pal::Bark);
         cairo_stroke(cr);
@@ -1170,11 +1171,9 @@ bool Splash(Context& c) {
             cairo_rectangle(loading.cr, 0, 436, 800, 70);
             Set(loading.cr, Pal::Hedge, 0.9);
             cairo_fill(loading.cr);
-        } else {
-            // The closing picture has no bar: the fair opens.
-            Words(loading.cr, c.faces.serifBold, 40, "Welcome to the garden fair", 400, 470,
-                  Pal::Cream, Align::Centre, &outline);
         }
+        // The closing picture has no bar: the fair opens, with the logo alone (words in
+        // a picture stay those of the logos and the credits).
         if (!c.Save(loading, PathOf(c.in, 57, T(c.in, file)), true))
             return false;
     }

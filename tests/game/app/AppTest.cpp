@@ -220,6 +220,28 @@ TEST(ScreenProtocol, AFailedInitHidesTheScreenAgain) {
     EXPECT_EQ(log, (std::vector<std::string>{"add", "init", "shutdown", "remove", "delete"}));
 }
 
+TEST(ScreenProtocol, AReplacedScreenIsTakenAwayWithoutItsShutdown) {
+    std::vector<std::string> log;
+    ProtocolContainer container{&log};
+    ProtocolDeleter deleter{&log};
+    ProtocolScreen* screen = nullptr;
+    auto init = [](ProtocolScreen* s) { return s->Init(); };
+    ASSERT_TRUE(HovScreenProtocol::Show(
+        screen, container, deleter, [&log] { return new ProtocolScreen(true, log); }, init));
+    log.clear();
+    // The new-award screens' way: the next one comes in the last one's place.
+    HovScreenProtocol::Discard(screen, container, deleter);
+    EXPECT_EQ(screen, nullptr);
+    ASSERT_TRUE(HovScreenProtocol::Show(
+        screen, container, deleter, [&log] { return new ProtocolScreen(true, log); }, init));
+    EXPECT_EQ(log, (std::vector<std::string>{"remove", "delete", "add", "init"}));
+    // Nothing shown: nothing to take away.
+    log.clear();
+    HovScreenProtocol::Hide(screen, container, deleter);
+    HovScreenProtocol::Discard(screen, container, deleter);
+    EXPECT_EQ(log, (std::vector<std::string>{"shutdown", "remove", "delete"}));
+}
+
 class GameAppTest : public ::testing::Test {
 protected:
     TamoTest::TempHome home;

@@ -270,6 +270,37 @@ TEST_F(LoadingTest, ATitleMusicThatDoesNotLoadShowsItsPathAndAborts) {
     EXPECT_EQ(a.recording->loaded.count(n), 0u);
 }
 
+TEST_F(LoadingTest, TheTitleMusicLoadsOnTheMainThreadAndTheTracksOnTheLoadingThread) {
+    LoadingApp& a = MakeApp();
+    a.Initialize();
+    ASSERT_TRUE(a.boxes.empty());
+    const int n = a.music.ListedCount();
+    ASSERT_GT(n, 0);
+    a.LaunchLoadingThread();
+    ASSERT_TRUE(a.loadingThreadStarted);
+    while (!a.loadingFinished)
+        std::this_thread::yield();
+    ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
+    const std::thread::id main = std::this_thread::get_id();
+    // The title (song n) plays from the splash on, so the start-up loads it.
+    ASSERT_EQ(a.recording->loadedOn.count(n), 1u);
+    EXPECT_EQ(a.recording->loadedOn[n], main);
+    // Every listed track and the jingle (n + 1), all on the one loading thread.
+    ASSERT_EQ(a.recording->loadedOn.count(0), 1u);
+    const std::thread::id loader = a.recording->loadedOn[0];
+    EXPECT_NE(loader, main);
+    for (int i = 0; i <= n + 1; ++i) {
+        if (i == n)
+            continue;
+        ASSERT_EQ(a.recording->loadedOn.count(i), 1u) << i;
+        EXPECT_EQ(a.recording->loadedOn[i], loader) << i;
+    }
+    a.UpdateIfReady();
+    EXPECT_TRUE(a.loadingHandedOver);
+    EXPECT_TRUE(a.IsTitleMusicPlaying());
+    a.Shutdown();
+}
+
 TEST_F(LoadingTest, ACloseDuringLoadingStopsTheLoaderAtItsNextTest) {
     LoadingApp& a = MakeApp();
     a.Initialize();

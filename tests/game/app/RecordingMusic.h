@@ -2,8 +2,10 @@
 // A music interface that loads every song it is asked for (unless told to refuse)
 // and records each call, for the game's music steps while the real music layer
 // cannot load songs.
+#include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/sound/MusicInterface.h"
@@ -17,6 +19,7 @@ public:
         if (refuseAll || refused.count(fileName) != 0)
             return false;
         loaded.insert(id);
+        loadedOn[id] = std::this_thread::get_id();
         return true;
     }
     void FadeInSong(int id, int offset, double speed, bool noLoop) override {
@@ -44,6 +47,8 @@ public:
 
     std::vector<std::string> calls;
     std::set<int> loaded;
+    // The thread each song was loaded on.
+    std::map<int, std::thread::id> loadedOn;
     std::set<std::string> refused;
     bool refuseAll = false;
 };

@@ -104,35 +104,6 @@ TEST_F(ScreenReview, AwardsPagesWithTheirTips) {
     delete screen;
 }
 
-// The table's pictures as the board loads them: the sparkle picture carries its own
-// alpha and has no companion, so the copy loaded without looking for one (drawn
-// additively) and the one loaded with it (drawn tinted) are the same pixels.
-TEST_F(ScreenReview, TheBoardLoadsTheTableAndTwoEqualSparkleCopies) {
-    ASSERT_TRUE(HovBoard::LoadResources(&host)) << (host.boxes.empty() ? "" : host.boxes[0]);
-    ASSERT_NE(HovBoard::TablePicture, nullptr);
-    EXPECT_EQ(HovBoard::TablePicture->width, 800);
-    EXPECT_EQ(HovBoard::TablePicture->height, 600);
-    auto* first = static_cast<Tamo::MemoryImage*>(HovBoard::SparklePictures[0]);
-    auto* second = static_cast<Tamo::MemoryImage*>(HovBoard::SparklePictures[1]);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    ASSERT_EQ(first->width, second->width);
-    ASSERT_EQ(first->height, second->height);
-    EXPECT_EQ(first->width % 19, 0);
-    EXPECT_EQ(first->height % 10, 0);
-    const uint32_t* a = first->PixelData();
-    const uint32_t* b = second->PixelData();
-    int differing = 0;
-    bool translucent = false;
-    for (int i = 0; i < first->width * first->height; ++i) {
-        differing += a[i] != b[i];
-        translucent = translucent || (a[i] >> 24) < 255;
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_TRUE(translucent);
-    HovBoard::FreeResources();
-}
-
 TEST_F(ScreenReview, LevelsPagesWithGlowingTabsAndATip) {
     HovProfile profile(&host, 0);
     profile.SetName("Zoe");
@@ -176,6 +147,35 @@ TEST_F(ScreenReview, LevelsPagesWithGlowingTabsAndATip) {
     HovLookups::portraits[0] = nullptr;
     HovLookups::namePlate = nullptr;
     HovLookups::seatNameFont = nullptr;
+}
+
+// The table's pictures as the board loads them: the sparkle picture carries its own
+// alpha and has no companion, so the copy loaded without looking for one (drawn
+// additively) and the one loaded with it (drawn tinted) are the same pixels.
+TEST_F(ScreenReview, TheBoardLoadsTheTableAndTwoEqualSparkleCopies) {
+    ASSERT_TRUE(HovBoard::LoadResources(&host)) << (host.boxes.empty() ? "" : host.boxes[0]);
+    ASSERT_NE(HovBoard::TablePicture, nullptr);
+    EXPECT_EQ(HovBoard::TablePicture->width, 800);
+    EXPECT_EQ(HovBoard::TablePicture->height, 600);
+    auto* first = static_cast<Tamo::MemoryImage*>(HovBoard::SparklePictures[0]);
+    auto* second = static_cast<Tamo::MemoryImage*>(HovBoard::SparklePictures[1]);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(first->width, second->width);
+    ASSERT_EQ(first->height, second->height);
+    EXPECT_EQ(first->width % 19, 0);
+    EXPECT_EQ(first->height % 10, 0);
+    const uint32_t* a = first->PixelData();
+    const uint32_t* b = second->PixelData();
+    int differing = 0;
+    bool translucent = false;
+    for (int i = 0; i < first->width * first->height; ++i) {
+        differing += a[i] != b[i];
+        translucent = translucent || (a[i] >> 24) < 255;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(translucent);
+    HovBoard::FreeResources();
 }
 
 }  // namespace

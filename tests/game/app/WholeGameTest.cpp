@@ -5,9 +5,12 @@
 // cards and seats as a player would, and ended through EndGame.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/fonts/ImageFont.h"
@@ -77,11 +80,18 @@ TEST(WholeGame, EveryShippedLevelRunsThroughStartGameToItsSavedRecords) {
     ASSERT_TRUE(TamoTest::LoadRepositoryTexts(app));
     ASSERT_TRUE(app.SetUpDataFolder());
     ASSERT_TRUE(TamoTest::LoadRepositoryLevels(app));
+    // A game's tutorial reads its level's tip file through the file layer.
+    const char* source = std::getenv("TAMO_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(chdir((std::string(source) + "/data").c_str()), 0);
     ASSERT_TRUE(app.LoadLikeTheLoadingThread()) << (app.boxes.empty() ? "" : app.boxes[0]);
     HovProfile profile(&app, 0);
     profile.SetName("Zoe");
     profile.SetPortrait(2);
     profile.SetOpponentGroup(1);
+    // A player who has read every tip: no tip holds the table still.
+    for (int tip = 0; tip < HovProfile::kTipCount; ++tip)
+        profile.SetTipSeen(tip, true);
     gCurrentProfile = &profile;
     int bonusPresses = 0;
     for (int index = 0; index < HovLevel::kLevelCount; ++index) {

@@ -1,6 +1,7 @@
 // The checked formatter of game texts and its table of signatures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,32 @@ TEST(FormatText, TableTextsFormatWithTheirArgumentsAndComeBackWhenRefused) {
     HovText::ClearTexts();
     HovText::BuildBuiltInTexts();
 }
+
+#ifdef NDEBUG
+// A release build formats on, and notes the text for the whole runs to report.
+TEST(TextSignatures, ACallerWithOtherKindsIsNotedOnce) {
+    HovText::ClearTexts();
+    HovText::BuildBuiltInTexts();
+    const std::vector<int> before = TextsCalledWithOtherKinds();
+    EXPECT_EQ(FormatText(20, "/home/p/", 3), "/home/p/profile3.dat");
+    EXPECT_EQ(TextsCalledWithOtherKinds(), before);
+    // Text 3 takes two texts: an int in the second place is refused, and is noted.
+    EXPECT_EQ(FormatText(3, "fonts", 7), GetString(3));
+    FormatText(3, "fonts");
+    std::vector<int> after = before;
+    if (std::find(after.begin(), after.end(), 3) == after.end())
+        after.push_back(3);
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(TextsCalledWithOtherKinds(), after);
+}
+#else
+TEST(TextSignaturesDeathTest, ACallerWithOtherKindsStopsADebugBuild) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    HovText::ClearTexts();
+    HovText::BuildBuiltInTexts();
+    EXPECT_DEATH(FormatText(3, "fonts", 7), "differ from the text's signature");
+}
+#endif
 
 TEST(TextSignatures, ATextMatchesWhenItsConversionsArePrefixOfItsSignature) {
     struct Case {

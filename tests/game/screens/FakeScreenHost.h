@@ -81,6 +81,8 @@ public:
                                                          GetString(n));
         return font.get();
     }
+    // Font n becomes `font` (one that notes its drawing, say).
+    void ReplaceFont(int n, std::unique_ptr<Tamo::ImageFont> font) { fonts[n] = std::move(font); }
 
     void ShowSplashScreen(bool show) override {
         Log("splash", show);

@@ -10,8 +10,10 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/logic/HovGlobals.h"
+#include "game/logic/HovLookups.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovDeleteScreen.h"
 #include "game/screens/HovPlayerScreen.h"
@@ -36,6 +38,18 @@ int DimsIn(Tamo::Widget& screen) {
     screen.Draw(g);
     return static_cast<int>(image.Named("DimRect").size());
 }
+
+// An image font that notes each line it is asked to draw.
+class NotingFont : public Tamo::ImageFont {
+public:
+    explicit NotingFont(const Tamo::ImageFont& font) : Tamo::ImageFont(font) {}
+    void DrawString(Tamo::Graphics&, int x, int y, const std::string& text,
+                    const Tamo::Color& color, const Tamo::Rect& clip) override {
+        drawn.push_back(
+            {"DrawString", clip, color, nullptr, text, x, y, Tamo::DRAWMODE_NORMAL, {}});
+    }
+    std::vector<TamoTest::DrawnCall> drawn;
+};
 
 class MenuScreensTest : public ::testing::Test {
 protected:
@@ -121,6 +135,103 @@ TEST_F(MenuScreensTest, TheListShowsTheValidProfilesThenOneNewEntry) {
         screen.Shutdown();
         TearDown();
         SetUp();
+    }
+}
+
+TEST_F(MenuScreensTest, AListEntryDrawsTrophiesBeforeItsPortraitThenItsLineAndFrames) {
+    // Pictures of distinct widths, so each one's place shows which it is.
+    TamoTest::Picture portrait(24, 28);
+    TamoTest::Picture trophies[HovLookups::kTrophyCount] = {{10, 20}, {11, 20}, {12, 20}, {13, 20}};
+    struct Lent {
+        Lent(Tamo::Image* portrait, TamoTest::Picture* trophies) {
+            HovLookups::portraits[3] = portrait;
+            for (int i = 0; i < HovLookups::kTrophyCount; ++i)
+                HovLookups::trophies[i] = &trophies[i];
+        }
+        ~Lent() {
+            HovLookups::portraits[3] = nullptr;
+            for (Tamo::Image*& trophy : HovLookups::trophies)
+                trophy = nullptr;
+        }
+    } lent(&portrait, trophies);
+    // The game's profile-list font, noting what it is asked to draw.
+    ASSERT_NE(GetProfileFont(host), nullptr);
+    auto noting = std::make_unique<NotingFont>(*GetProfileFont(host));
+    NotingFont* font = noting.get();
+    host.ReplaceFont(HovTexts::kProfileListFont, std::move(noting));
+    struct Case {
+        bool newEntry;
+        bool highlighted;
+        int group;
+        int completion;
+        bool listed;
+    };
+    // An entry off the list (the options screen's line) shows no pictures either.
+    for (const Case& c : {Case{false, false, 1, 2, true}, Case{false, true, 0, 1, true},
+                          Case{false, false, 0, 0, true}, Case{true, true, 1, 2, true},
+                          Case{false, false, 1, 2, false}}) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.newEntry << c.highlighted << c.group << c.completion << c.listed);
+        HovProfile entry(&host, 0);
+        entry.SetName("Ash");
+        entry.SetPortrait(3);
+        entry.SetOpponentGroup(c.group);
+        entry.SetCompletion(c.completion);
+        entry.SetNewEntry(c.newEntry);
+        entry.SetHighlighted(c.highlighted);
+        entry.SetListed(c.listed);
+        entry.SetEntryWidth(120);
+        entry.SetBounds(0, 0, 300, 33);
+        RecordingImage image(800, 600);
+        Tamo::Graphics g(&image);
+        font->drawn.clear();
+        entry.Draw(g);
+
+        const std::string text =
+            c.newEntry ? GetString(HovTexts::kNewProfileEntry)
+                       : FormatText(HovTexts::kProfileLineFormat + c.group, std::string("Ash"));
+        const int t = c.newEntry ? font->StringWidth(text) + 34 : 120;
+        const int x = (300 - t) / 2 + 17;
+        const Tamo::Color ink =
+            c.highlighted ? Tamo::Color(235, 240, 31) : Tamo::Color(255, 255, 255);
+        // The highlight is laid first, over the whole entry.
+        const std::vector<TamoTest::DrawnCall> fills = image.Named("FillRect");
+        ASSERT_EQ(fills.size(), c.highlighted ? 1u : 0u);
+        if (c.highlighted) {
+            EXPECT_EQ(image.calls.front().op, "FillRect");
+            EXPECT_EQ(fills[0].rect, Tamo::Rect(0, 0, 300, 33));
+            EXPECT_EQ(fills[0].color, Tamo::Color(235, 240, 31, 65));
+        }
+        // The portrait left of the line, then trophies right to left before it; the new
+        // entry has neither.
+        std::vector<std::pair<const Tamo::Image*, Tamo::Point>> pictures;
+        for (const TamoTest::DrawnCall& call : image.Named("DrawImage"))
+            pictures.push_back({call.image, Tamo::Point(call.x, call.y)});
+        std::vector<std::pair<const Tamo::Image*, Tamo::Point>> expected;
+        if (c.listed && !c.newEntry) {
+            int o = -5 - portrait.width;
+            expected.push_back({&portrait, Tamo::Point(x + o, 2)});
+            for (int k = c.completion; k >= 1; --k) {
+                const Tamo::Image* trophy = &trophies[2 * (k - 1) + c.group];
+                o -= 4 + trophy->width;
+                expected.push_back({trophy, Tamo::Point(x + o, 5)});
+            }
+        }
+        EXPECT_EQ(pictures, expected);
+        // The line, in the frames' colour, with its baseline there.
+        ASSERT_EQ(font->drawn.size(), 1u);
+        EXPECT_EQ(font->drawn[0].text, text);
+        EXPECT_EQ(font->drawn[0].color, ink);
+        EXPECT_EQ(Tamo::Point(font->drawn[0].x, font->drawn[0].y),
+                  Tamo::Point(x, font->Height() / 2 + 33 / 2 - 2));
+        // One frame, two when highlighted, each inside the last, in the line's colour.
+        const std::vector<TamoTest::DrawnCall> frames = image.Named("DrawRect");
+        ASSERT_EQ(frames.size(), c.highlighted ? 2u : 1u);
+        for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
+            EXPECT_EQ(frames[i].rect, Tamo::Rect(i, i, 300 - 2 * i - 1, 33 - 2 * i - 1)) << i;
+            EXPECT_EQ(frames[i].color, ink) << i;
+        }
+        EXPECT_EQ(image.calls.back().op, "DrawRect");
     }
 }
 

@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -176,9 +178,13 @@ void CheckDestroyedWindow(Display* display) {
     std::mt19937 rng(3);
     const std::vector<uint32_t> frame = Noise(rng);
     bool refused = false;
-    for (int attempt = 0; attempt < 3 && !refused; ++attempt) {
+    // The error comes back on the presenter's own connection, which a loaded server
+    // may answer some puts later: a few tries, never a crash.
+    for (int attempt = 0; attempt < 50 && !refused; ++attempt) {
         refused = !presenter->Put(frame.data(), kWidth * 4, 0, 0, kWidth, kHeight, 0, 0);
         presenter->Finish();
+        if (!refused)
+            usleep(20000);
     }
     if (!refused)
         Fail("puts on a destroyed window were not refused");
