@@ -54,6 +54,7 @@
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 #include "tests/game/app/RecordingMusic.h"
+#include "tests/game/logic/ScriptedHuman.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -1230,7 +1231,18 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
     Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
     Until([this] { return app->GetBoard() != nullptr; });
     DismissTip();
-    Until([this] { return app->GetResultsScreen() != nullptr; });
+    // The human's turns are played by a scripted player against the computer seats.
+    auto human = std::make_shared<TamoTest::ScriptedHuman>(5);
+    // At the fastest speed, so the whole game stays short.
+    Then([] {
+        SetGameSpeed(1.0f);
+        return true;
+    });
+    Until([this, human] {
+        if (HovBoard* board = app->GetBoard())
+            human->Step(*board);
+        return app->GetResultsScreen() != nullptr;
+    });
     Frame("results-counting");
     Until([this] {
         HovResultsScreen* results = app->GetResultsScreen();
