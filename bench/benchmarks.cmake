@@ -69,3 +69,5 @@ target_compile_definitions(bench_menus PRIVATE
     TAMO_REPOSITORY_DIR="${CMAKE_SOURCE_DIR}")
 # The card table's mid-game frame against one 800 x 600 picture copy.
 tamo_benchmark(bench_board SOURCES bench_board.cpp LIBS tamo_game_logic)
+# The computer's search, one update against one 800 x 600 image draw.
+tamo_benchmark(bench_search SOURCES bench_search.cpp LIBS tamo_game_logic)

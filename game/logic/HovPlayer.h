@@ -4,6 +4,7 @@
 // field of its turn and of the computer's search. The board creates four, seat 0 the
 // human, and drives them one turn at a time.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ class HovBonusCardList;
 class HovCard;
 class HovCardArray;
 class HovCardList;
+class HovCardProject;
 class HovGameHost;
 class HovScoreCard;
 
@@ -156,15 +158,75 @@ public:
     void MarkLastBonusCard(int kind);
     void ResetBonusSelection();
 
-    // ---- Turn ----
-    // One update of the seat's turn; true when the turn is over. For now every seat
-    // takes the first offered card into its hand (the refill first, in game mode 1).
+    // ---- Turn (HovPlayerTurns.cpp) ----
+    // One update of the seat's turn; true when the turn is over. Counts the seat's
+    // delay down, loses the turn to a pending miss-a-turn card, else runs the machine
+    // of the seat's kind.
     bool TakeTurn(bool newTurn);
-    bool IsAwaitingInput() const { return false; }
-    // A card, bonus card or seat the human pressed during this seat's turn.
-    void OnCardClicked(HovCard*) {}
-    void OnBonusCardClicked(HovBonusCard*) {}
-    void OnClicked(HovPlayer*) {}
+    bool HumanTurnStep(bool newTurn);
+    bool ComputerTurnStep(bool newTurn);
+    // Lays the hand's sets onto the own score card, one step per call; true when none
+    // is left.
+    bool PlayChosenCards();
+    // The human seat waits for a click.
+    bool IsAwaitingInput() const;
+    // A card the human pressed during this seat's turn.
+    void OnCardClicked(HovCard* card);
+    // The computer's random swap of a search's answer among n choices, with a draw
+    // below `limit` against RandomChoicePercent: a uniformly drawn other choice.
+    int SwapChoice(int best, int n, int limit) const;
+
+    // ---- Action and event cards (HovPlayerEvents.cpp) ----
+    // A marked bonus card the human pressed during this seat's turn.
+    void OnBonusCardClicked(HovBonusCard* card);
+    // Called on the seat the human pressed, with the seat whose turn it is.
+    void OnClicked(HovPlayer* currentSeat);
+    // Each true when nothing (more) is to do.
+    bool ResolveMissTurnEvent();
+    bool ResolveScoreCardEvent();
+    bool ResolveProjectCardEvent();
+    bool ResolveProjectEvent();
+    bool ResolveKind7Event();
+    // Each moves at most one card per call; true when done.
+    bool RevealDrawCards();
+    bool ReturnUpperRowCard();
+    bool ReturnTransferCards();
+    bool TakeCardsFromSeat();
+    bool TakeRowCardsIntoHand();
+    // On the giving seat: the card moved into upper-row slot count, or none (the human
+    // chooses by click).
+    HovCard* GiveCardToSeat(unsigned count);
+    HovCard* PickCardFromSeat(unsigned count);
+
+    // ---- Computer move search (HovPlayerSearch.cpp) ----
+    // The candidates stay sorted by key; equal records keep their order. Insertion at
+    // capacity is refused (and logged once): false.
+    bool InsertCandidate(int category, int deck, int index);
+    // Callers remove only records that are present.
+    void RemoveCandidate(int category, int deck, int index);
+    // The worth of the whole multiset of candidates.
+    float ScoreCandidate() const;
+    // One step per call: -1 while searching, then the position of the chosen card among
+    // the offered cards (pick) or in the hand, or -1 when that card has gone.
+    int SearchBestPick();
+    int SearchBestDiscard();
+    int SearchBestPlacement();
+    float RateProjectPlacement(int category, int deck, int index) const;
+    float RateHandRun(int category, int deck) const;
+    bool HelpsOpponentFinish(int category, int deck, int index) const;
+    // ScoreCandidate calls so far; the benchmark and the self-play read the worst step.
+    mutable unsigned ScoringCount = 0;
+
+    // ---- Action cards and the computer's decisions on them (HovPlayerActions.cpp) ----
+    // Sets the offer flags; the human's playable cards are marked and true answered; a
+    // computer decides on one card per call: false when it played or declined one.
+    bool PlanMove();
+    // PlanMove's first half: which held action cards may be played now.
+    void SetOfferFlags();
+    int RateProject(const HovCardProject* project) const;
+    int CountPlacementOptions() const;
+    // The giver of a kind-7 card this computer seat played, into TransferSeat.
+    void ChooseTransferSeat();
 
     // ---- Widget ----
     void AddChild(Tamo::Widget* child) override;
@@ -268,4 +330,50 @@ private:
     HovBonusCardList* AddHumanPile(int kind, bool kindPile);
     // Where held bonus card n lies: its pile and its position there; false past the end.
     bool LocateBonusCard(int n, HovBonusCardList*& pile, int& position) const;
+    // The search's helpers (HovPlayerSearch.cpp).
+    enum class SearchKind { Pick, Discard, Placement };
+    int RunSearch(SearchKind kind);
+    int CountSearchChoices(SearchKind kind) const;
+    bool DescribeSearchChoice(SearchKind kind, int n, MoveChoice& choice) const;
+    void EvaluatePick(int p);
+    void EvaluateDiscard(int p);
+    void EvaluatePlacement(int p);
+    bool AcceptsPick(float s);
+    bool AcceptsHandChoice(float s);
+    // The decisions' helpers (HovPlayerActions.cpp).
+    bool DecideMissTurnOrAttack();
+    bool DecidePeekOrSteal();
+    bool DecideExtraPlay();
+    bool DecideDissolve();
+    bool DecideProjectSteal();
+    bool DecideExtraPlacement();
+    // Takes the held card of the kind to the event or used stack, on the move.
+    void PlayBonusCardOfKind(int kind);
+    // A seat among the others, drawn by the weights (indexed by seat).
+    int ChooseWeightedSeat(const int (&weights)[4]) const;
+    int ChooseAttackCategory(const HovPlayer& target);
+    bool candidateOverflowLogged = false;
+    // The turn's helpers (HovPlayerTurns.cpp).
+    enum class Flight { None, Moving, Arrived };
+    Flight WaitForCardInFlight();
+    // True while the card flies; on its arrival the counter goes down (not below 0).
+    bool AwaitCardInFlight(unsigned& counter);
+    void ClearTurnFields();
+    // The mode-1 token from the previous seat's second pile, else the event stack.
+    void TakeModeOneToken();
+    // The name of the one action card the human may play now, or text 399 for several;
+    // empty for none.
+    std::string PromptPrefix(std::initializer_list<int> kinds) const;
+    std::string TakePrompt(std::initializer_list<int> kinds) const;
+    // Prompts a take, or ends the take part for the state that lays out sets.
+    void HumanTakeOrLayOut(std::initializer_list<int> kinds, int layOutState);
+    bool OfferFlag(int kind) const;
+    // The human's and the computer's gates before a take.
+    bool TakeGatesClear();
+    bool ProjectGatesClear();
+    // The computer's take of one offered card; false while its search runs.
+    bool ComputerTake();
+    void ComputeRandomChoicePercent();
+    // Takes hand card n of the giver into upper-row slot `slot`, on the move.
+    HovCard* MoveHandCardToUpperRow(HovPlayer& giver, int n, int slot);
 };

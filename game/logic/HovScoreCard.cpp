@@ -663,8 +663,9 @@ void HovScoreCard::MousePressedButton(int mx, int my, int, int) {
         HovBonusCard* card = board->TakeEventCard();
         if (card == nullptr)
             return;
+        // Not one of the table's moves: this card hands it to deletion on arrival, and
+        // its shake is what the turn waits for.
         board->MoveBonusCardToScoreCard(card, Owner->GetSeatIndex(), c);
-        board->AddMovingBonusCard(card);
         board->SetDelay(static_cast<int>(gDelayFactor * 250.0f));
         board->SetComputerScoreCardsEnabled(false);
         board->SetStatusText("");

@@ -60,6 +60,7 @@
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 #include "tests/game/app/RecordingMusic.h"
+#include "tests/game/logic/ScriptedHuman.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -610,7 +611,8 @@ protected:
     }
     // A new player who has read every tip (so none holds the table still), then level 1
     // started and played out by the seats.
-    void PlayLevelOne() {
+    // Level 1 played by the walk's player until `until` holds.
+    void PlayLevelOne(std::function<bool()> until) {
         Until([this] {
             return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr;
         });
@@ -623,6 +625,18 @@ protected:
         Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
         Until([this] { return app->GetBoard() != nullptr; });
         DismissTip();
+        // The human's turns are played by a scripted player against the computer
+        // seats, at the fastest speed so the whole game stays short.
+        auto human = std::make_shared<TamoTest::ScriptedHuman>(5);
+        Then([] {
+            SetGameSpeed(1.0f);
+            return true;
+        });
+        Until([this, human, until] {
+            if (HovBoard* board = app->GetBoard())
+                human->Step(*board);
+            return until();
+        });
     }
     // Each pending award announced in turn, each left by its button; the last one
     // leaves for the title. `pending`: the count the board held.
@@ -1506,8 +1520,7 @@ TEST_F(ScreenWalk, WithoutTheTitleBackgroundTheProgramShutsDownInOrder) {
 // results, the burst, then one announcement per pending award and the title with the
 // levels.
 TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
-    PlayLevelOne();
-    Until([this] { return app->GetResultsScreen() != nullptr; });
+    PlayLevelOne([this] { return app->GetResultsScreen() != nullptr; });
     Frame("results-counting");
     Until([this] {
         HovResultsScreen* results = app->GetResultsScreen();
@@ -1573,8 +1586,7 @@ INSTANTIATE_TEST_SUITE_P(ScreenWalk, WithoutALoadingPicture,
 TEST_F(ScreenWalk, WithoutTheResultsOverlayTheAnnouncementsStillFollow) {
     UseProgramFolderWithout({"results\\overlay.png"});
     app->expectBoxes = true;
-    PlayLevelOne();
-    Until([this] { return !app->boxes.empty(); });
+    PlayLevelOne([this] { return !app->boxes.empty(); });
     auto pending = std::make_shared<int>(0);
     Check([this, pending] {
         EXPECT_EQ(app->GetResultsScreen(), nullptr);
@@ -1598,8 +1610,7 @@ TEST_F(ScreenWalk, WithoutTheResultsOverlayTheAnnouncementsStillFollow) {
 TEST_F(ScreenWalk, WithoutTheAwardPopUpTheResultsLeadBackToTheTitle) {
     UseProgramFolderWithout({"menus\\newaward.png"});
     app->expectBoxes = true;
-    PlayLevelOne();
-    Until([this] {
+    PlayLevelOne([this] {
         HovResultsScreen* results = app->GetResultsScreen();
         return results != nullptr && !results->button->disabled;
     });

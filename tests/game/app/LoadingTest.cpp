@@ -36,6 +36,7 @@
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 #include "tests/game/app/RecordingMusic.h"
+#include "tests/game/logic/ScriptedHuman.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -371,8 +372,11 @@ TEST_F(LoadingTest, AGameOnEachLevelShowsItsTableAndRunsToItsRecords) {
         };
         frame("setup");
         int updates = 0;
+        TamoTest::ScriptedHuman human(7);
         while (!board->RecordsWritten && updates < 200000) {
             a.UpdateIfReady();
+            if (a.GetBoard() == board)
+                human.Step(*board);
             if (++updates == 1500)
                 frame("play");
             if (board->IsGameOver() && board->GetEndTimer() == 500)

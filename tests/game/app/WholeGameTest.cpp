@@ -1,7 +1,8 @@
 // Whole games in the application: the generated pictures, the game's fonts, texts and
 // level files, every class loader of the loading thread, and a game started through
-// StartGame on each shipped level, updated to its saved records with the interim
-// turn and ended through EndGame.
+// StartGame on each shipped level, played to its saved records against the three
+// computer seats, the human's turns by a scripted chooser that presses numbered
+// cards and seats as a player would, and ended through EndGame.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,9 +14,14 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/fonts/ImageFont.h"
+#include "framework/util/RandomGenerator.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
 #include "game/logic/HovBoard.h"
+#include "game/logic/HovBonusCardList.h"
+#include "game/logic/HovCard.h"
+#include "game/logic/HovCardList.h"
+#include "game/logic/HovCardProject.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovPlayer.h"
@@ -24,6 +30,7 @@
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/RepositoryData.h"
+#include "tests/game/logic/ScriptedHuman.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -86,6 +93,7 @@ TEST(WholeGame, EveryShippedLevelRunsThroughStartGameToItsSavedRecords) {
     for (int tip = 0; tip < HovProfile::kTipCount; ++tip)
         profile.SetTipSeen(tip, true);
     gCurrentProfile = &profile;
+    int bonusPresses = 0;
     for (int index = 0; index < HovLevel::kLevelCount; ++index) {
         SCOPED_TRACE(index);
         HovLevel* level = HovLevel::GetLevel(index);
@@ -98,12 +106,29 @@ TEST(WholeGame, EveryShippedLevelRunsThroughStartGameToItsSavedRecords) {
         EXPECT_EQ(board->GetPlayer(0)->GetName(), "Zoe");
         EXPECT_GT(board->GetDrawPileCount(), 0);
         int updates = 0;
+        TamoTest::ScriptedHuman human(static_cast<uint32_t>(index + 1));
         while (app.saves == saves && updates < 400000) {
             app.widgetManager->UpdateWidgets();
+            human.Step(*board);
+            // The event stack never holds two cards; no counter of a seat wraps.
+            if (board->GetEventStack() != nullptr) {
+                ASSERT_LE(board->GetEventStack()->GetCount(), 1) << updates;
+            }
+            for (int seat = 0; seat < HovBoard::kSeatCount && board->GetPlayer(seat); ++seat) {
+                const HovPlayer& p = *board->GetPlayer(seat);
+                for (unsigned counter : {p.PlaysLeft, p.DiscardsLeft, p.PlacementsLeft,
+                                         p.TransferCount, p.CardsToOffer, p.RewardOwed, p.SetCount})
+                    ASSERT_LT(counter, 10000u) << "seat " << seat << " update " << updates;
+            }
             app.DeletePendingObjects();
             ++updates;
         }
-        ASSERT_EQ(app.saves, saves + 1) << "phase " << board->GetPhase();
+        ASSERT_EQ(app.saves, saves + 1)
+            << "phase " << board->GetPhase() << ", seat " << board->GetCurrentSeat() << " in state "
+            << board->GetPlayer(board->GetCurrentSeat())->GetTurnState() << ", event kind "
+            << board->GetEventKind() << ", status \"" << board->GetStatusText() << "\"";
+        EXPECT_GT(human.presses, 0);
+        bonusPresses += human.bonusPresses;
         EXPECT_TRUE(board->IsGameOver());
         for (int p = 0; p < 4; ++p)
             EXPECT_NE(board->GetPlayerAtPlace(p), nullptr) << p;
@@ -113,6 +138,8 @@ TEST(WholeGame, EveryShippedLevelRunsThroughStartGameToItsSavedRecords) {
         EXPECT_EQ(app.GetBoard(), nullptr);
     }
     EXPECT_TRUE(app.boxes.empty()) << app.boxes[0];
+    // The human played action cards too.
+    EXPECT_GT(bonusPresses, 0);
     gCurrentProfile = nullptr;
     // The application frees the class resources, the last level's too, while the
     // level is still there.

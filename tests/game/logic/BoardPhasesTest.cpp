@@ -21,6 +21,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/BoardFixture.h"
+#include "tests/game/logic/ScriptedHuman.h"
 
 namespace {
 
@@ -403,7 +404,8 @@ TEST_F(BoardTest, GamesPlayedStopCountingAtFifteen) {
 
 namespace {
 
-// Every shipped level, played by the interim turn from the deal to the saved records.
+// Every shipped level, played from the deal to the saved records: the computer seats
+// by their turns, the human by a scripted player.
 class ShippedLevelGame : public TamoTest::BoardTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShippedLevelGame, RunsFromTheDealToTheSavedRecords) {
@@ -420,8 +422,20 @@ TEST_P(ShippedLevelGame, RunsFromTheDealToTheSavedRecords) {
     HovBoard& board = MakeBoard();
     const int initial = board.InitialDrawCount;
     ASSERT_GT(initial, 0);
-    const int updates = StepUntil([&] { return !host.savedProfiles.empty(); }, 400000);
-    ASSERT_GE(updates, 0) << "phase " << board.Phase << ", draw pile " << board.GetDrawPileCount();
+    TamoTest::ScriptedHuman human(static_cast<uint32_t>(index + 1));
+    const int updates = StepUntil(
+        [&] {
+            human.Step(board);
+            return !host.savedProfiles.empty();
+        },
+        400000);
+    const HovPlayer* seat = board.GetPlayer(board.GetCurrentSeat());
+    ASSERT_GE(updates, 0) << "phase " << board.Phase << ", draw pile " << board.GetDrawPileCount()
+                          << ", seat " << board.GetCurrentSeat() << " in state "
+                          << seat->GetTurnState() << ", event kind " << board.GetEventKind()
+                          << ", plays " << seat->PlaysLeft << ", placements "
+                          << seat->PlacementsLeft << ", transfer " << seat->TransferCount << "/"
+                          << seat->TransferSeat << ", status \"" << board.GetStatusText() << "\"";
     EXPECT_TRUE(board.IsGameOver());
     EXPECT_EQ(board.GetDrawPileCount(), 0);
     EXPECT_EQ(host.resultsLog, (std::vector<std::string>{"results on"}));

@@ -505,7 +505,9 @@ TEST_F(ScoreCardTest, AClickOnAStartedCategoryPlaysTheEventCardAgainstIt) {
     card.MousePressedButton(60, 10, 0, 1);
     EXPECT_EQ(events.GetCount(), 0);
     EXPECT_EQ(card.GetTargetCategory(), 1);
-    EXPECT_EQ(board.MovingBonusCards, std::vector<HovBonusCard*>{event});
+    // Flying, but not on the table's list of moves: it is deleted when it arrives.
+    EXPECT_TRUE(board.MovingBonusCards.empty());
+    EXPECT_FALSE(event->IsAtRest());
     EXPECT_EQ(board.GetDelay(), static_cast<int>(gDelayFactor * 250.0f));
     EXPECT_FALSE(card.IsEnabled());
     EXPECT_EQ(board.GetStatusText(), "");

@@ -188,8 +188,8 @@ TEST_F(PopupTest, TheQuitButtonsGoBackEndTheGameOrShutDown) {
 
 TEST_F(PopupTest, TheVeilIsLaidOnceOverAStillTableAndAgainAfterTheTableRepaints) {
     Tamo::WidgetManager manager(nullptr);
+    // A table with nothing laid out: only whether it repaints matters here.
     HovBoard board(&host);
-    board.SetupBoard();
     manager.AddChild(&board);
     host.board = &board;
     HovMenuScreen menu(&host);
