@@ -359,16 +359,12 @@ protected:
         });
         Wait(5);
     }
-    // The shown tip's button, when a tip is up (on either overlay): the tip goes and
-    // takes its pause with it. Nothing when no tip shows.
-    void DismissTip() {
+    // Clicks the widget `find` answers at the time, when it answers one (confirmed
+    // under the mouse first); nothing when it answers null.
+    void ClickIfAny(std::function<Tamo::Widget*()> find) {
         auto button = std::make_shared<Tamo::Widget*>(nullptr);
-        Wait(3);
-        Then([this, button] {
-            *button = nullptr;
-            for (HovTutorial* tips : {app->GetGameTutorial(), app->GetTipOverlay()})
-                if (tips != nullptr && tips->CurrentTip != nullptr)
-                    *button = tips->buttons[0];
+        Then([this, button, find] {
+            *button = find();
             if (*button == nullptr)
                 return true;
             Tamo::Point at = (*button)->GetScreenPosition();
@@ -389,6 +385,17 @@ protected:
             });
         }
         Wait(3);
+    }
+    // The shown tip's button, when a tip is up (on either overlay): the tip goes and
+    // takes its pause with it. Nothing when no tip shows.
+    void DismissTip() {
+        Wait(3);
+        ClickIfAny([this]() -> Tamo::Widget* {
+            for (HovTutorial* tips : {app->GetGameTutorial(), app->GetTipOverlay()})
+                if (tips != nullptr && tips->CurrentTip != nullptr)
+                    return tips->buttons[0];
+            return nullptr;
+        });
     }
     // The game over: the title with the levels screen above it, the levels' tip over
     // both until its button; then the levels close.
@@ -643,36 +650,18 @@ protected:
     void EveryAnnouncement(std::shared_ptr<int> pending) {
         auto award = std::make_shared<int>(0);
         for (int i = 0; i < 4; ++i) {
-            auto button = std::make_shared<Tamo::Widget*>(nullptr);
             Until([this] {
                 HovNewAwardScreen* screen = app->GetNewAwardScreen();
                 return screen != nullptr ? !screen->button->disabled
                                          : app->GetResultsScreen() == nullptr;
             });
-            Then([this, award, button] {
+            ClickIfAny([this, award]() -> Tamo::Widget* {
                 HovNewAwardScreen* screen = app->GetNewAwardScreen();
-                *button = screen != nullptr ? screen->button : nullptr;
-                if (*button == nullptr)
-                    return true;
+                if (screen == nullptr)
+                    return nullptr;
                 ++*award;
-                Tamo::Point at = (*button)->GetScreenPosition();
-                int x = at.x + (*button)->width / 2, y = at.y + (*button)->height / 2;
-                ToClient(x, y);
-                int mx = x, my = y, lx = 0, ly = 0;
-                app->Manager()->MapMousePosition(mx, my);
-                EXPECT_EQ(app->Manager()->FindWidgetAt(mx, my, lx, ly), *button);
-                Headless::InjectMouseMove(x, y);
-                return true;
+                return screen->button;
             });
-            for (bool down : {true, false}) {
-                Wait(2);
-                Then([button, down] {
-                    if (*button != nullptr)
-                        Headless::InjectMouseButton(0, down, 1);
-                    return true;
-                });
-            }
-            Wait(3);
         }
         Until([this] { return app->GetNewAwardScreen() == nullptr; });
         Check([this, pending, award] {

@@ -29,38 +29,23 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "tests/game/app/AssetGameApp.h"
 #include "tests/game/logic/RepositoryData.h"
 #include "tests/game/logic/ScriptedHuman.h"
 #include "tests/support/TempHome.h"
 
 namespace {
 
-class WholeGameApp : public HovGameApp {
+class WholeGameApp : public TamoTest::AssetGameApp {
 public:
-    void ShowErrorBox(const std::string& text) override { boxes.push_back(text); }
-    Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool scanAlpha,
-                                     bool lookForAlpha) override {
-        return HovGameApp::LoadGameImage(std::string(TAMO_ASSET_DIR) + "/" + fileName, scanAlpha,
-                                         lookForAlpha);
-    }
+    WholeGameApp() : AssetGameApp(TAMO_ASSET_DIR) {}
     bool SaveProfile(HovProfile* profile) override {
         ++saves;
         return HovGameApp::SaveProfile(profile);
     }
-    // What the loading thread would leave: fonts, the picture table and the fixed
-    // class resources.
+    // What the loading thread would leave beyond the fonts and the picture table: the
+    // fixed class resources.
     bool LoadLikeTheLoadingThread() {
-        for (int n = HovTexts::kFirstFont; n <= HovTexts::kLastFont; ++n)
-            fonts[n - HovTexts::kFirstFont] = std::make_unique<Tamo::ImageFont>(
-                this, std::string(TAMO_ASSET_DIR) + "/" + GetString(HovTexts::kFontFolder) + "/" +
-                          GetString(n));
-        defaultFont = toolTipFont = GetFont(HovTexts::kDefaultFont);
-        buttonLabelFont = GetFont(HovTexts::kButtonFont);
-        for (int i = 0; i < 8; ++i)
-            tablePictures[i] =
-                LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
-                                         GetString(HovTexts::kFirstTablePicture + i)),
-                              true, true);
         bool good = true;
         for (HovLoader which : HovLoaders::kLoadOrder) {
             if (which == HovLoader::Levels || which == HovLoader::Profiles)
@@ -69,7 +54,6 @@ public:
         }
         return good;
     }
-    std::vector<std::string> boxes;
     int saves = 0;
 };
 
@@ -77,7 +61,8 @@ TEST(WholeGame, EveryShippedLevelRunsThroughStartGameToItsSavedRecords) {
     TamoTest::TempHome home;
     auto owned = std::make_unique<WholeGameApp>();
     WholeGameApp& app = *owned;
-    ASSERT_TRUE(TamoTest::LoadRepositoryTexts(app));
+    // The texts came with the application.
+    ASSERT_TRUE(app.boxes.empty()) << app.boxes[0];
     ASSERT_TRUE(app.SetUpDataFolder());
     ASSERT_TRUE(TamoTest::LoadRepositoryLevels(app));
     // A game's tutorial reads its level's tip file through the file layer.
