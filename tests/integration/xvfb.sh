@@ -59,14 +59,35 @@ xvfb_start_server() {
             kill -0 "$server" 2>/dev/null || break
             sleep 0.05
         done
-        [ -s "$root/display" ] && break
+        if [ -s "$root/display" ] && xvfb_answers ":$(head -n1 "$root/display")"; then
+            export DISPLAY=":$(head -n1 "$root/display")"
+            return
+        fi
         kill "$server" 2>/dev/null
         wait "$server" 2>/dev/null
         server=""
+        : >"$root/display"
         sleep 0.$attempt
     done
-    [ -s "$root/display" ] || fail "Xvfb did not start: $(cat "$root/xvfb.log")"
-    export DISPLAY=":$(head -n1 "$root/display")"
+    fail "Xvfb did not start: $(cat "$root/xvfb.log")"
+}
+
+# Whether the server just started answers on display $1. A server that named its
+# display can still lose it to one started beside it and end; with xdotool the
+# server is also asked for its screen, so a client that connects next finds it.
+xvfb_answers() {
+    local _
+    for _ in $(seq 1 100); do
+        kill -0 "$server" 2>/dev/null || return 1
+        if ! command -v xdotool >/dev/null 2>&1; then
+            sleep 0.1
+            kill -0 "$server" 2>/dev/null
+            return
+        fi
+        DISPLAY="$1" xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    return 1
 }
 
 xvfb_wait_for_window() {
