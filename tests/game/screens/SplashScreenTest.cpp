@@ -100,7 +100,8 @@ using Runs = std::vector<std::pair<std::string, int>>;
 TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
     struct Case {
         const char* what;
-        bool optional;
+        bool first;  // the optional pictures offered
+        bool second;
         bool windowed;
         int completeAt;
         Runs expected;
@@ -109,9 +110,11 @@ TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
         {"all, windowed, early load",
          true,
          true,
+         true,
          10,
          {{"first", 150}, {"second", 150}, {"loading", 150}, {"closing", 150}}},
         {"all, full screen",
+         true,
          true,
          false,
          10,
@@ -121,15 +124,48 @@ TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
         {"all, late load",
          true,
          true,
+         true,
          700,
          {{"first", 150}, {"second", 150}, {"loading", 450}, {"closing", 150}}},
-        {"no optional pictures, early load", false, true, 10, {{"loading", 150}, {"closing", 150}}},
+        {"no optional pictures, early load",
+         false,
+         false,
+         true,
+         10,
+         {{"loading", 150}, {"closing", 150}}},
         {"no optional pictures, full screen",
+         false,
          false,
          false,
          10,
          {{"loading", 265}, {"closing", 150}}},
-        {"no optional pictures, late load", false, true, 400, {{"loading", 450}, {"closing", 150}}},
+        {"no optional pictures, late load",
+         false,
+         false,
+         true,
+         400,
+         {{"loading", 450}, {"closing", 150}}},
+        // Completing on the loading picture's last update: its draw sets the flag, the
+        // wait of 50 runs from the next update on.
+        {"no optional pictures, complete at 150",
+         false,
+         false,
+         true,
+         150,
+         {{"loading", 200}, {"closing", 150}}},
+        // The full-screen time belongs to whichever picture comes first.
+        {"second only, full screen",
+         false,
+         true,
+         false,
+         10,
+         {{"second", 265}, {"loading", 150}, {"closing", 150}}},
+        {"first only, full screen, late load",
+         true,
+         false,
+         false,
+         500,
+         {{"first", 265}, {"loading", 285}, {"closing", 150}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,10 +173,10 @@ TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
         Offer(kLoading);
         Offer(kBar, 20, 18);
         Offer(kClosing);
-        if (c.optional) {
+        if (c.first)
             Offer(kFirst);
+        if (c.second)
             Offer(kSecond);
-        }
         host->windowed = c.windowed;
         ASSERT_TRUE(LoadBoth());
         EXPECT_EQ(Run(c.completeAt), c.expected);

@@ -333,6 +333,14 @@ TEST_F(TipsTest, MarkupMakesTypedLinesOfAtMostTheWidth) {
         {"a bullet goes on indented", "\\*aaaa bbbb cccc", {"aaaa bbbb", "cccc"}, {2, 3}},
         // The word goes whole to line 1; the next one does not fit beside it.
         {"a first word too wide", "abcdefghijkl ab", {"", "abcdefghijkl", "ab"}, {0, 0, 0}},
+        // A long word later on gets a line of its own, however wide.
+        {"a long word inside", "ab abcdefghijkl cd", {"ab", "abcdefghijkl", "cd"}, {0, 0, 0}},
+        {"a heading wraps as a heading", "\\haaaa bbbb cccc", {"aaaa bbbb", "cccc"}, {1, 1}},
+        {"a paragraph wraps as a paragraph",
+         "x\\Naaaa bbbb cccc",
+         {"x", "aaaa bbbb", "cccc"},
+         {0, 5, 5}},
+        {"another backslash is text", "a\\qb c", {"a\\qb c"}, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -502,6 +510,143 @@ TEST_F(TipsTest, InsideTheHighlightTheScreenBeneathAnswersToolTips) {
     // Suspended: no answer at all.
     tips.SetSuspended(true);
     EXPECT_FALSE(tips.GetToolTip(120, 120, text, heading, below));
+}
+
+TEST_F(TipsTest, TheDarkeningLeavesOutTheHighlightOrCoversTheWholeAreaOncePerRepaint) {
+    Beneath screen(&host);
+    host.beneath = &screen;
+    host.beneathInGame = false;
+    using Rects = std::vector<Tamo::Rect>;
+    struct Case {
+        const char* what;
+        int areaWidth;
+        std::string fields;  // the record's highlight and dimming lines
+        Rects dims;
+        std::size_t frameLines;
+    };
+    const std::vector<Case> cases = {
+        {"a highlight",
+         800,
+         "Highlight=100,50,200,100\n",
+         {{0, 0, 800, 51}, {0, 51, 101, 99}, {300, 51, 500, 99}, {0, 150, 800, 450}},
+         8},
+        // A wider area: the highlight moves with the centred 800 pixels.
+        {"a highlight on a wider area",
+         1000,
+         "Highlight=100,50,200,100\n",
+         {{0, 0, 1000, 51}, {0, 51, 201, 99}, {400, 51, 600, 99}, {0, 150, 1000, 450}},
+         8},
+        {"no highlight", 800, "", {{0, 0, 800, 600}}, 0},
+        {"no darkening", 800, "DimScreen=0\nHighlight=100,50,200,100\n", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.drawingArea = Tamo::Point(c.areaWidth, 600);
+        HovTutorial& tips = Open("Tip=\nTrigger=1\n" + c.fields + "Text=a\nBox=380,0,30,0\nEnd=\n");
+        HovTutorial::ResetTipShownFlags();
+        ShowTip(1, &tips);
+        ASSERT_NE(tips.CurrentTip, nullptr);
+        tips.textFont = nullptr;
+        // What one draw darkened, and the highlight frame's lines and rectangles.
+        struct Drawn {
+            Rects dims;
+            std::size_t blueLines = 0;
+            std::size_t rects = 0;
+        };
+        auto draw = [&tips] {
+            TamoTest::RecordingImage frame(1000, 600);
+            Tamo::Graphics g(&frame);
+            tips.Draw(g);
+            Drawn drawn;
+            for (const auto& call : frame.Named("DimRect"))
+                drawn.dims.push_back(call.rect);
+            for (const auto& line : frame.Named("DrawLine"))
+                drawn.blueLines += line.color == Tamo::Color(10, 184, 255) ? 1 : 0;
+            drawn.rects = frame.Named("DrawRect").size();
+            return drawn;
+        };
+        const Drawn first = draw();
+        EXPECT_EQ(first.dims, c.dims);
+        // The highlight's frame: four lines, four points and two rectangles.
+        EXPECT_EQ(first.blueLines, c.frameLines);
+        EXPECT_EQ(first.rects, c.frameLines != 0 ? 2u : 0u);
+        // Drawn again over the same picture: no second darkening.
+        EXPECT_TRUE(draw().dims.empty());
+        // The screen beneath repainted: darkened once more, and once only.
+        tips.Invalidate();
+        EXPECT_EQ(draw().dims, c.dims);
+        EXPECT_TRUE(draw().dims.empty());
+    }
+}
+
+TEST_F(TipsTest, PointerLinesStepApartAlongTheSidesTheyLeave) {
+    struct Case {
+        const char* what;
+        std::string pointer;
+        Tamo::Rect box;
+        Tamo::Rect highlight;
+        std::vector<Tamo::Rect> lines;  // as handed over: upper end first
+    };
+    const std::vector<Case> cases = {
+        // Automatic: the box up and to the left of the highlight; a quarter from the
+        // edges nearer each other.
+        {"automatic, box up left",
+         "-100,0,0,0",
+         {100, 100, 200, 100},
+         {500, 400, 80, 40},
+         {{298, 174, 500, 409}, {298, 175, 500, 410}, {298, 176, 500, 411}}},
+        {"automatic, box down left",
+         "-100,0,0,0",
+         {50, 400, 200, 100},
+         {500, 100, 100, 60},
+         {{500, 144, 248, 424}, {500, 145, 248, 425}, {500, 146, 248, 426}}},
+        // Overlapping across: from the middle of the box's bottom to the top of the
+        // highlight, three pixels wide.
+        {"automatic, box above",
+         "-100,0,0,0",
+         {300, 50, 200, 100},
+         {350, 400, 100, 50},
+         {{399, 148, 399, 400}, {400, 148, 400, 400}, {401, 148, 401, 400}}},
+        {"automatic, box to the left",
+         "-100,0,0,0",
+         {50, 200, 200, 100},
+         {500, 220, 100, 60},
+         {{248, 249, 500, 249}, {248, 250, 500, 250}, {248, 251, 500, 251}}},
+        // Given ends: from a side edge to the middle of the highlight's bottom, the
+        // second end steps the other way so that the lines never cross.
+        {"side edge to a bottom",
+         "-1,-5,-5,-9",
+         {400, 300, 200, 100},
+         {100, 100, 100, 50},
+         {{151, 150, 402, 349}, {150, 150, 402, 350}, {149, 150, 402, 351}}},
+        {"top edge to a side",
+         "-5,-1,-9,-5",
+         {400, 300, 200, 100},
+         {100, 100, 100, 50},
+         {{200, 126, 499, 302}, {200, 125, 500, 302}, {200, 124, 501, 302}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Tamo::Rect& h = c.highlight;
+        HovTutorial& tips = Open("Tip=\nTrigger=1\nDimScreen=0\nPointer=" + c.pointer +
+                                 "\nHighlight=" + std::to_string(h.x) + "," + std::to_string(h.y) +
+                                 "," + std::to_string(h.width) + "," + std::to_string(h.height) +
+                                 "\nText=a\nBox=0,0,300,0\nEnd=\n");
+        HovTutorial::ResetTipShownFlags();
+        ShowTip(1, &tips);
+        ASSERT_NE(tips.CurrentTip, nullptr);
+        tips.textFont = nullptr;
+        tips.TipBox = c.box;
+        TamoTest::RecordingImage frame(800, 600);
+        Tamo::Graphics g(&frame);
+        tips.Draw(g);
+        std::vector<Tamo::Rect> lines;
+        for (const auto& line : frame.Named("DrawLine")) {
+            EXPECT_EQ(line.color, Tamo::Color(10, 184, 255));
+            lines.push_back(line.rect);
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 }  // namespace
