@@ -61,10 +61,18 @@ struct Scene {
         HovBoard::SparklePictures[0] = HovBoard::SparklePictures[1] = sparkles.get();
         host.images["results\\winner"] = {134, 360};
         host.images["results\\place"] = {134, 360};
+        // Each place as the game shows it: portrait, name on its plate, score card.
+        portrait = Opaque(64, 64, 13);
+        namePlate = Soft(76, 18);
+        HovPlayer::NameFont = host.GetFont(25);
+        HovPlayer::NamePlatePicture = namePlate.get();
         for (int i = 0; i < 4; ++i) {
             seats[i] = std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0,
                                                    "Seat " + std::to_string(i));
             seats[i]->Score = 50;
+            seats[i]->Portrait = portrait.get();
+            cards[i] = std::make_unique<HovScoreCard>(seats[i].get(), false);
+            seats[i]->ScoreCard = cards[i].get();
             board.Seats[i] = seats[i].get();
             board.PlaceSeats[i] = i;
             board.PlaceScores[i] = 50;
@@ -72,11 +80,18 @@ struct Scene {
         target = Opaque(800, 600, 11);
         table = Opaque(800, 600, 5);
     }
-    ~Scene() { HovBoard::SparklePictures[0] = HovBoard::SparklePictures[1] = nullptr; }
+    ~Scene() {
+        HovBoard::SparklePictures[0] = HovBoard::SparklePictures[1] = nullptr;
+        HovPlayer::NameFont = nullptr;
+        HovPlayer::NamePlatePicture = nullptr;
+    }
 
     BenchHost host;
     HovBoard board{&host};
     std::unique_ptr<HovPlayer> seats[4];
+    std::unique_ptr<HovScoreCard> cards[4];
+    std::unique_ptr<Tamo::MemoryImage> portrait;
+    std::unique_ptr<Tamo::MemoryImage> namePlate;
     std::unique_ptr<Tamo::MemoryImage> sparkles;
     std::unique_ptr<Tamo::MemoryImage> target;
     std::unique_ptr<Tamo::MemoryImage> table;

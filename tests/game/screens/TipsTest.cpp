@@ -15,6 +15,7 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Checkbox.h"
 #include "game/logic/HovGlobals.h"
+#include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
 #include "game/screens/HovTutorial.h"
@@ -261,6 +262,79 @@ TEST_F(TipsTest, SkippedTipsAreMarkedSeenWithoutShowing) {
     EXPECT_TRUE(tips.Records[3]->Seen);
     EXPECT_EQ(tips.CountOpenTips(8), 1);
     EXPECT_EQ(PauseCounter, 0);
+}
+
+TEST_F(TipsTest, ACandidateIsSkippedByGamesPlayedProgressOrAnEarlierTip) {
+    struct Case {
+        const char* what;
+        std::string fields;  // the record's extra lines
+        int level;           // -1 the menus' overlay
+        bool profile;
+        int gamesPlayed;  // of level 0, in the profile
+        bool tip5Seen;
+        float speed;
+        int levelProgress;
+        int profileProgress;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"games played as asked", "GamesPlayed=2\n", 0, true, 2, false, 1.5f, 0, 0, true},
+        {"games played otherwise", "GamesPlayed=2\n", 0, true, 1, false, 1.5f, 0, 0, false},
+        {"games played on the menus' overlay", "GamesPlayed=2\n", -1, true, 1, false, 1.5f, 0, 0,
+         true},
+        {"games played without a profile", "GamesPlayed=2\n", 0, false, 1, false, 1.5f, 0, 0, true},
+        {"after a seen tip", "HiddenAfter=5\n", 0, true, 0, true, 1.5f, 0, 0, false},
+        {"after an unseen tip", "HiddenAfter=5\n", 0, true, 0, false, 1.5f, 0, 0, true},
+        {"after a tip, without a profile", "HiddenAfter=5\n", 0, false, 0, true, 1.5f, 0, 0, true},
+        // Tip 6 tells of the speed: at exactly the normal speed it has nothing to say.
+        {"after tip 6 at speed 1", "HiddenAfter=6\n", 0, true, 0, false, 1.0f, 0, 0, false},
+        {"after tip 6 at another speed", "HiddenAfter=6\n", 0, true, 0, false, 1.5f, 0, 0, true},
+        {"after tip 5 at speed 1", "HiddenAfter=5\n", 0, true, 0, false, 1.0f, 0, 0, true},
+        // In a game the level's progress counts, on the menus the profile's.
+        {"in a game, the level far enough", "MinProgress=2\n", 0, true, 0, false, 1.5f, 2, 0, true},
+        {"in a game, the level short", "MinProgress=2\n", 0, true, 0, false, 1.5f, 1, 9, false},
+        {"on the menus, the profile far enough", "MinProgress=2\n", -1, true, 0, false, 1.5f, 0, 2,
+         true},
+        {"on the menus, the profile short", "MinProgress=2\n", -1, true, 0, false, 1.5f, 9, 1,
+         false},
+    };
+    const float speed = gGameSpeed;
+    HovLevel level(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HovProfile player(&host, 4);
+        player.SetGamesPlayed(0, c.gamesPlayed);
+        player.SetTipSeen(5, c.tip5Seen);
+        player.SetProgress(c.profileProgress);
+        gCurrentProfile = c.profile ? &player : nullptr;
+        level.SetProgress(c.levelProgress);
+        gActiveLevel = &level;
+        gGameSpeed = c.speed;
+        HovTutorial& tips =
+            Open("Tip=\nTrigger=1\n" + c.fields + "Text=a\nBox=0,0,300,0\nEnd=\n", c.level);
+        HovTutorial::ResetTipShownFlags();
+        ShowTip(1, &tips);
+        EXPECT_EQ(tips.CurrentTip != nullptr, c.shown);
+        EXPECT_EQ(PauseCounter, c.shown ? 1 : 0);
+        // Shown or skipped, the record is done with for this run.
+        EXPECT_TRUE(tips.Records[0]->Seen);
+        tutorial.reset();
+        EXPECT_EQ(PauseCounter, 0);
+        gCurrentProfile = nullptr;
+    }
+    gActiveLevel = nullptr;
+    gGameSpeed = speed;
+
+    // Suspended: nothing is picked, and nothing is marked.
+    HovTutorial& tips = Open("Tip=\nTrigger=1\nText=a\nBox=0,0,300,0\nEnd=\n");
+    tips.SetSuspended(true);
+    ShowTip(1, &tips);
+    EXPECT_EQ(tips.CurrentTip, nullptr);
+    EXPECT_FALSE(tips.Records[0]->Seen);
+    tips.SetSuspended(false);
+    tips.Update();
+    EXPECT_NE(tips.CurrentTip, nullptr);
+    EXPECT_EQ(PauseCounter, 1);
 }
 
 TEST_F(TipsTest, TheCheckBoxMarksATipSeenOrStartsAllTipsOver) {
