@@ -388,6 +388,61 @@ TEST_F(TipsTest, AnAlwaysShownTipIsReArmedAfterItsButton) {
     EXPECT_NE(tips.CurrentTip, nullptr);
 }
 
+TEST_F(TipsTest, TheButtonReArmsRepeatableTipsAndStoresTheSeenOnesOnce) {
+    const std::string end = "Text=a\nBox=0,0,300,0\nEnd=\n";
+    struct Case {
+        const char* what;
+        std::string file;  // the first record is the one shown, on trigger 7
+        bool withProfile;
+        bool triggerFired;  // flag 7 after the button
+        bool firstSeen;     // the first record after the button
+        bool profileSeen;   // the profile's flag 12
+        std::size_t saves;  // profile files written
+        int nextShown;      // the record up after the button, -1 none
+    };
+    const std::vector<Case> cases = {
+        {"repeatable without an id", "Tip=\nTrigger=7\nAlwaysShown=1\n" + end, true, false, false,
+         false, 0, -1},
+        // With an id it is re-armed by the id, and the profile notes it once.
+        {"repeatable with an id", "Tip=\nId=12\nTrigger=7\nAlwaysShown=1\n" + end, true, false,
+         false, true, 1, -1},
+        {"an id", "Tip=\nId=12\nTrigger=7\n" + end, true, true, true, true, 1, -1},
+        {"an id without a profile", "Tip=\nId=12\nTrigger=7\n" + end, false, true, true, false, 0,
+         -1},
+        // Another record with the same id is still open: not yet seen for good.
+        {"an id still open elsewhere",
+         "Tip=\nId=12\nTrigger=7\n" + end + "Tip=\nId=12\nTrigger=8\n" + end, true, true, true,
+         false, 0, -1},
+        // Another unseen record on the trigger: it comes next, nothing is re-armed.
+        {"repeatable, another tip on the trigger",
+         "Tip=\nTrigger=7\nAlwaysShown=1\n" + end + "Tip=\nTrigger=7\n" + end, true, true, true,
+         false, 0, 1},
+        {"repeatable with games played", "Tip=\nTrigger=7\nAlwaysShown=1\nGamesPlayed=0\n" + end,
+         true, true, true, false, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.writes.clear();
+        HovProfile player(&host, 3);
+        gCurrentProfile = c.withProfile ? &player : nullptr;
+        HovTutorial& tips = Open(c.file);
+        HovTutorial::ResetTipShownFlags();
+        ShowTip(7, &tips);
+        ASSERT_EQ(tips.CurrentTip, tips.Records[0].get());
+        tips.ButtonClick(1);
+        EXPECT_EQ(TipShownFlags[7] != 0, c.triggerFired);
+        EXPECT_EQ(tips.Records[0]->Seen, c.firstSeen);
+        EXPECT_EQ(player.IsTipSeen(12), c.profileSeen);
+        EXPECT_EQ(host.writes.size(), c.saves);
+        EXPECT_EQ(tips.CurrentTip, c.nextShown < 0
+                                       ? nullptr
+                                       : tips.Records[static_cast<std::size_t>(c.nextShown)].get());
+        EXPECT_EQ(PauseCounter, c.nextShown < 0 ? 0 : 1);
+        tutorial.reset();
+        gCurrentProfile = nullptr;
+    }
+}
+
 TEST_F(TipsTest, MarkupMakesTypedLinesOfAtMostTheWidth) {
     TamoTest::FixedFont font(10);
     std::string texts[16];
