@@ -288,6 +288,57 @@ TEST_F(SplashTest, AFailedLoadKeepsTheLoadingStatusUnderAFullBar) {
     EXPECT_EQ(splash->PostLoadCount, 49u);
 }
 
+TEST_F(SplashTest, TheStatusLineGlowsAndWelcomesOnlyALoadThatSucceeded) {
+    struct Case {
+        double progress;
+        bool shutdown;
+        int text;
+    };
+    const Case cases[] = {
+        {0.0, false, 241},
+        {0.99, false, 241},
+        {1.0, false, 242},
+        {1.0, true, 241},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.progress << (c.shutdown ? " failed" : ""));
+        HovSplashScreen::FreeResources();
+        Reset();
+        auto noting = std::make_unique<TamoTest::NotingFont>(*host->GetFont(26));
+        TamoTest::NotingFont* font = noting.get();
+        host->ReplaceFont(26, std::move(noting));
+        Offer(kLoading, 700, 600);
+        Offer(kBar, 20, 18);
+        ASSERT_TRUE(HovSplashScreen::LoadResources(host, true));
+        splash = std::make_unique<HovSplashScreen>(host);
+        host->progress = c.progress;
+        host->shutdownRequested = c.shutdown;
+        splash->Update();
+        RecordingImage frame(800, 600);
+        Tamo::Graphics g(&frame);
+        splash->Draw(g);
+
+        const std::string text = GetString(c.text);
+        ASSERT_FALSE(text.empty());
+        // Centred on the loading picture: eight outline draws around (x, 462), then
+        // the text itself twice.
+        const int x = (700 - font->StringWidth(text)) / 2;
+        const std::vector<std::pair<int, int>> at = {{1, 1},  {-1, 1}, {1, -1}, {-1, -1}, {1, 0},
+                                                     {-1, 0}, {0, 1},  {0, -1}, {0, 0},   {0, 0}};
+        ASSERT_EQ(font->drawn.size(), at.size());
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            SCOPED_TRACE(i);
+            const TamoTest::DrawnCall& d = font->drawn[i];
+            EXPECT_EQ(d.text, text);
+            EXPECT_EQ(d.x, x + at[i].first);
+            EXPECT_EQ(d.y, 462 + at[i].second);
+            EXPECT_EQ(d.color, i < 8 ? Tamo::Color(189, 153, 27, 144) : Tamo::Color(235, 240, 31));
+        }
+        EXPECT_EQ(splash->LoadComplete, c.progress >= 1.0);
+        splash.reset();
+    }
+}
+
 TEST_F(SplashTest, EarlyLoadingTriesTheBarOnlyAfterTheLoadingPicture) {
     // No loading picture: its error box, no bar tried, the optional pictures still
     // asked for and silent when missing.
