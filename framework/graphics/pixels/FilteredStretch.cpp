@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "framework/graphics/pixels/MemoryImagePixels.h"
@@ -495,6 +496,14 @@ void BlendAveraged(uint32_t* d, const uint16_t* avg, int n) {
     }
 }
 
+// Copies the first cell's four channels into cells 1 .. n - 1.
+void Replicate(std::vector<uint16_t>& cells, size_t n) {
+    uint64_t first;
+    std::memcpy(&first, cells.data(), sizeof first);
+    for (size_t k = 1; k < n; ++k)
+        std::memcpy(cells.data() + k * 4, &first, sizeof first);
+}
+
 void StretchFilteredSse2(const Block& dest, const StretchSource& source, const Rect& clipped,
                          const RectD& sr, const StretchSpan& span) {
     const int cw = clipped.width, chh = clipped.height;
@@ -526,8 +535,7 @@ void StretchFilteredSse2(const Block& dest, const StretchSource& source, const R
             continue;
         SumRows(s, j, summed, rowLength, s.averaged.data());
         if (summed < pairs)
-            for (size_t k = 4; k < s.averaged.size(); ++k)
-                s.averaged[k] = s.averaged[k - 4];
+            Replicate(s.averaged, static_cast<size_t>(i1));
         BlendAveraged(dest.d + At(clipped.x + i0, dy, dest.stride),
                       s.averaged.data() + static_cast<size_t>(i0) * 4, i1 - i0);
     }
