@@ -534,10 +534,20 @@ void StretchFilteredSse2(const Block& dest, const StretchSource& source, const R
         if (dy < 0 || dy >= dest.height)
             continue;
         SumRows(s, j, summed, rowLength, s.averaged.data());
-        if (summed < pairs)
+        uint32_t* d = dest.d + At(clipped.x + i0, dy, dest.stride);
+        if (summed < pairs) {
+            const uint16_t* c = s.averaged.data();
+            if (c[3] == 0)
+                continue;
+            // An opaque average covers the destination whatever it was: each
+            // channel's (d * 1) >> 8 is 0 and the alpha comes out 255.
+            if (c[3] == 255) {
+                std::fill_n(d, i1 - i0, OverAveraged(0, c[0], c[1], c[2], 255));
+                continue;
+            }
             Replicate(s.averaged, static_cast<size_t>(i1));
-        BlendAveraged(dest.d + At(clipped.x + i0, dy, dest.stride),
-                      s.averaged.data() + static_cast<size_t>(i0) * 4, i1 - i0);
+        }
+        BlendAveraged(d, s.averaged.data() + static_cast<size_t>(i0) * 4, i1 - i0);
     }
 }
 
