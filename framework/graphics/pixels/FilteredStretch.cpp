@@ -414,6 +414,24 @@ bool SameTapsInEveryCell(const StretchScratch& s, int cw, int perCell) {
     return true;
 }
 
+// Whether every destination row is summed from the same source rows with the same
+// weights as the first.
+bool SameTapsInEveryRow(const StretchScratch& s, int chh) {
+    const int n = s.rowStart[1];
+    for (int r = 1; r < chh; ++r) {
+        const int at = s.rowStart[static_cast<size_t>(r)];
+        if (s.rowStart[static_cast<size_t>(r) + 1] - at != n)
+            return false;
+        for (int t = 0; t < n; ++t) {
+            const Tap& a = s.rowTaps[static_cast<size_t>(at + t)];
+            const Tap& b = s.rowTaps[static_cast<size_t>(t)];
+            if (a.index != b.index || a.weight != b.weight)
+                return false;
+        }
+    }
+    return true;
+}
+
 // Two source words as eight 16-bit channels.
 __m128i Widen(uint32_t first, uint32_t second) {
     const __m128i pair = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)),
@@ -529,14 +547,23 @@ void StretchFilteredSse2(const Block& dest, const StretchSource& source, const R
     if (i1 <= i0)
         return;
     s.averaged.resize(static_cast<size_t>(pairs) * 8);
+    // A strip one pixel high (the frame's sides) gives every row the same taps: its
+    // channels are summed once and blended into each row.
+    const bool sameRows = SameTapsInEveryRow(s, chh);
+    bool summedRow = false;
+    const uint16_t* c = s.averaged.data();
     for (int j = 0; j < chh; ++j) {
         const int dy = clipped.y + j;
         if (dy < 0 || dy >= dest.height)
             continue;
-        SumRows(s, j, summed, rowLength, s.averaged.data());
+        if (!summedRow) {
+            SumRows(s, j, summed, rowLength, s.averaged.data());
+            if (summed < pairs && c[3] != 0 && c[3] != 255)
+                Replicate(s.averaged, static_cast<size_t>(i1));
+            summedRow = sameRows;
+        }
         uint32_t* d = dest.d + At(clipped.x + i0, dy, dest.stride);
         if (summed < pairs) {
-            const uint16_t* c = s.averaged.data();
             if (c[3] == 0)
                 continue;
             // An opaque average covers the destination whatever it was: each
@@ -545,9 +572,8 @@ void StretchFilteredSse2(const Block& dest, const StretchSource& source, const R
                 std::fill_n(d, i1 - i0, OverAveraged(0, c[0], c[1], c[2], 255));
                 continue;
             }
-            Replicate(s.averaged, static_cast<size_t>(i1));
         }
-        BlendAveraged(d, s.averaged.data() + static_cast<size_t>(i0) * 4, i1 - i0);
+        BlendAveraged(d, c + static_cast<size_t>(i0) * 4, i1 - i0);
     }
 }
 
