@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/util/RandomGenerator.h"
@@ -94,13 +95,15 @@ TEST_F(TurnTest, TheEasyComputerAdaptsToTheHumansScore) {
         bool novice;
         unsigned humanApples;  // the human's deck-0 cards of category 0
         unsigned ownApples;
+        unsigned humanCorn;  // the human's deck-0 cards of category 2, worth 1 each
     };
-    const Case cases[] = {{"ahead", 0, false, 0, 3},
-                          {"level", 0, false, 2, 2},
-                          {"novice and behind", 0, true, 4, 0},
-                          {"behind a little", 0, false, 1, 0},
-                          {"far behind", 0, false, 40, 0},
-                          {"kind 1", 1, false, 0, 3}};
+    const Case cases[] = {{"ahead", 0, false, 0, 3, 0},
+                          {"level", 0, false, 2, 2, 0},
+                          {"novice and behind", 0, true, 4, 0, 0},
+                          {"behind a little", 0, false, 1, 0, 0},
+                          {"behind by half the scale", 0, false, 0, 0, 13},
+                          {"far behind", 0, false, 40, 0, 0},
+                          {"kind 1", 1, false, 0, 3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HovPlayer& seat = Seat(1);
@@ -109,6 +112,7 @@ TEST_F(TurnTest, TheEasyComputerAdaptsToTheHumansScore) {
         seat.TurnState = 0;
         SetCounters(Seat(0), 0, c.humanApples, 0);
         SetCounters(seat, 0, c.ownApples, 0);
+        SetCounters(Seat(0), 2, c.humanCorn, 0);
         const int theirs = Seat(0).GetScoreCard()->ComputeScore(true, true, false);
         const int mine = seat.GetScoreCard()->ComputeScore(true, true, true);
         int expected = 0;
@@ -122,6 +126,10 @@ TEST_F(TurnTest, TheEasyComputerAdaptsToTheHumansScore) {
         EXPECT_EQ(seat.RandomChoicePercent, expected);
         if (std::string(c.what) == "far behind") {
             EXPECT_GE(theirs - mine, s);
+        }
+        if (std::string(c.what) == "behind by half the scale") {
+            EXPECT_EQ(2 * (theirs - mine), s);
+            EXPECT_EQ(expected, 50);
         }
         if (std::string(c.what) == "behind a little") {
             EXPECT_GT(expected, 0);
@@ -237,6 +245,29 @@ TEST_F(MoverTest, APeekWithTwoDrawCardsFillsSlotsOneThenZero) {
     }
     EXPECT_EQ(upper->GetCard(1), top);
     EXPECT_EQ(upper->GetCard(0), next);
+}
+
+TEST_F(MoverTest, APeeksLeftoversGoBackOntoTheDrawPileHighestSlotFirst) {
+    HovPlayer& seat = Seat(1);
+    Offer(*upper, 3, 0, 0, 0);
+    Offer(*upper, 1, 0, 0, 1);
+    HovCard* high = upper->GetCard(3);
+    HovCard* low = upper->GetCard(1);
+    // Nothing pending, nothing returns.
+    EXPECT_TRUE(seat.ReturnUpperRowCard());
+    EXPECT_TRUE(board.MovingCards.empty());
+    seat.RevealReturnPending = true;
+    EXPECT_FALSE(seat.ReturnUpperRowCard());
+    EXPECT_FALSE(seat.ReturnUpperRowCard());
+    EXPECT_EQ(board.MovingCards, (std::vector<HovCard*>{high, low}));
+    EXPECT_TRUE(seat.ReturnUpperRowCard());
+    EXPECT_FALSE(seat.RevealReturnPending);
+    for (int i = 0; i < 500 && (!high->IsAtRest() || !low->IsAtRest()); ++i) {
+        high->Update();
+        low->Update();
+    }
+    EXPECT_EQ(draw->GetCount(), 2);
+    EXPECT_EQ(upper->CountFilled(), 0);
 }
 
 TEST_F(MoverTest, TransferredCardsGoBackAndTheKindSevenCardOnlyWhenItLiesThere) {
@@ -384,6 +415,62 @@ TEST_F(ModeOneTest, TheMarkedSeatTakesTheTokenAndItsNextTurnTakesTheRows) {
         EXPECT_FALSE(seat.TakeTurn(true));
         EXPECT_EQ(seat.GetTurnState(), seat.IsHuman() ? 14 : 13);
     }
+}
+
+TEST_F(ModeOneTest, TheMarkedHumanOffersThreeCardsByClicksAndTakesTheRowsNextTurn) {
+    HovText::gTextTable[245] = "%ss";
+    HovText::gTextTable[433] = "Offer %d card";
+    HovText::gTextTable[434] = "%s to the table";
+    HovPlayer& human = Seat(0);
+    board.SelectedSeat = 0;
+    board.CurrentSeat = 0;
+    events->AddCard(new HovBonusCard(15, 0), false);
+    // Five cards for the refill; the one left at the bottom keeps the game going.
+    for (auto [category, deck, index] :
+         {std::tuple{1, 1, 0}, {0, 0, 2}, {0, 1, 1}, {0, 1, 2}, {2, 0, 0}})
+        draw->AddCard(Card(deck, category, index), true);
+    GiveHand(0, {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}});
+    std::vector<HovCard*> offered;
+    std::vector<std::string> prompts;
+    int updates = Play(human, true, 20000, [&] {
+        // He answers each prompt once his hand is numbered for it.
+        HovCard* card = human.GetHandCard(0);
+        if (human.CardInFlight == nullptr && human.IsAwaitingInput() &&
+            card->GetSelectionNumber() >= 0) {
+            EXPECT_EQ(human.GetTurnState(), 11);
+            prompts.push_back(board.GetStatusText());
+            offered.push_back(card);
+            card->MousePressedButton(0, 0, 0, 1);
+        }
+        return offered.size() <= 3;
+    });
+    EXPECT_LT(updates, 20000);
+    // The special turn ends after the third card with the seat still marked.
+    EXPECT_EQ(human.GetTurnState(), 12);
+    EXPECT_EQ(second[0]->GetCount(), 1);
+    EXPECT_EQ(lower->CountFilled(), 4);
+    EXPECT_EQ(draw->GetCount(), 1);
+    ASSERT_EQ(offered.size(), 3u);
+    for (int slot : {3, 2, 1})
+        EXPECT_EQ(upper->GetCard(slot), offered[3 - slot]) << slot;
+    EXPECT_EQ(upper->GetCard(0), nullptr);
+    EXPECT_EQ(prompts,
+              (std::vector<std::string>{"Offer 3 cards to the table", "Offer 2 cards to the table",
+                                        "Offer 1 card to the table"}));
+    EXPECT_EQ(human.GetHandCount(), 2);
+
+    // His next turn asks for nothing: both rows go into the hand and the corn pair
+    // that makes goes onto the score card.
+    updates = Play(human, true, 20000, [&] {
+        EXPECT_FALSE(human.IsAwaitingInput());
+        return true;
+    });
+    EXPECT_LT(updates, 20000);
+    EXPECT_EQ(human.GetTurnState(), 0);
+    EXPECT_EQ(upper->CountFilled(), 0);
+    EXPECT_EQ(lower->CountFilled(), 0);
+    EXPECT_EQ(human.GetHandCount(), 2 + 3 + 4 - 2);
+    EXPECT_EQ(human.GetScoreCard()->GetCounter(0, 2), 2u);
 }
 
 }  // namespace
