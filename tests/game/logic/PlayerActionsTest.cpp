@@ -285,28 +285,38 @@ TEST_F(ActionTest, AnExtraPlayIsHalvedForEachPlayAlreadyGained) {
 }
 
 TEST_F(ActionTest, AStealCountsEachFittingHandCardOnceFromTheFirst) {
-    // Two cards of seat 2 rate alike only when the hand's first apple counts (a
+    // Two project cards rate alike only when the hand's first apple counts (a
     // remembered index that matches none) and its copy does not: the tie then draws.
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
-        SCOPED_TRACE(seed);
-        TearDown();
-        SetUp();
-        HovPlayer& seat = Seat(1);
-        GiveBonus(1, 13);
-        // Bed 0 lacks deck-0 apple 0, bed 1 deck-1 apple 1.
-        Lay(AddProject(), 2, 0, 0, 3);
-        Lay(AddProject(), 2, 0, 1, 0);
-        GiveHand(1, {{0, 0, 0}, {0, 0, 0}, {0, 1, 1}});
-        Tamo::SeedRandom(seed);
-        EXPECT_FALSE(seat.PlanMove());
-        Tamo::RandomGenerator same(seed);
-        const bool later = same.NextBelow(100) < 50;
-        EXPECT_EQ(DrawsSince(seed), 1);
-        EXPECT_EQ(seat.StealProject, later ? 1 : 0);
-        EXPECT_EQ(seat.StealCard, 0);
-        EXPECT_EQ(seat.Kind13Declined, 0);
-        EXPECT_EQ(board.MovingBonusCards.size(), 1u);
-        EXPECT_EQ(board.GetDelay(), static_cast<int>(100.0f * gDelayFactor));
+    // The easy computer rates the human's card a twentieth, truncated: no tie.
+    struct Case {
+        int secondOwner;  // the owner of the card in bed 1
+        int kind;
+        bool tie;
+    } const cases[] = {{2, 1, true}, {0, 1, true}, {2, 0, true}, {0, 0, false}};
+    for (const Case& c : cases) {
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(testing::Message()
+                         << "owner " << c.secondOwner << " kind " << c.kind << " seed " << seed);
+            TearDown();
+            SetUp();
+            HovPlayer& seat = Seat(1);
+            seat.Kind = c.kind;
+            GiveBonus(1, 13);
+            // Bed 0 lacks deck-0 apple 0, bed 1 deck-1 apple 1.
+            Lay(AddProject(), 2, 0, 0, 3);
+            Lay(AddProject(), c.secondOwner, 0, 1, 0);
+            GiveHand(1, {{0, 0, 0}, {0, 0, 0}, {0, 1, 1}});
+            Tamo::SeedRandom(seed);
+            EXPECT_FALSE(seat.PlanMove());
+            Tamo::RandomGenerator same(seed);
+            const bool later = c.tie && same.NextBelow(100) < 50;
+            EXPECT_EQ(DrawsSince(seed), c.tie ? 1 : 0);
+            EXPECT_EQ(seat.StealProject, later ? 1 : 0);
+            EXPECT_EQ(seat.StealCard, 0);
+            EXPECT_EQ(seat.Kind13Declined, 0);
+            EXPECT_EQ(board.MovingBonusCards.size(), 1u);
+            EXPECT_EQ(board.GetDelay(), static_cast<int>(100.0f * gDelayFactor));
+        }
     }
 }
 
