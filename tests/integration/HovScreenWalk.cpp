@@ -398,14 +398,28 @@ protected:
     }
     // Each pending award announced in turn, each left by its button; the last one
     // leaves for the title. `pending`: the count the board held.
-    void EveryAnnouncement(std::shared_ptr<int> pending) {
+    // With `frames`, a PNG of each announcement once its button is on
+    // (frames-1.png, ...).
+    void EveryAnnouncement(std::shared_ptr<int> pending, const std::string& frames = "") {
         auto award = std::make_shared<int>(0);
-        for (int i = 0; i < 4; ++i) {
+        // The table counts at most seven announcements.
+        for (int i = 0; i < 8; ++i) {
             Until([this] {
                 HovNewAwardScreen* screen = app->GetNewAwardScreen();
-                return screen != nullptr ? !screen->button->disabled
-                                         : app->GetResultsScreen() == nullptr;
+                if (screen == nullptr)
+                    return app->GetResultsScreen() == nullptr;
+                return !screen->button->disabled;
             });
+            if (!frames.empty()) {
+                Wait(12);
+                Then([this, award, frames] {
+                    if (app->GetNewAwardScreen() != nullptr) {
+                        EXPECT_TRUE(Headless::WriteLastFrame(review + "/" + frames + "-" +
+                                                             std::to_string(*award + 1) + ".png"));
+                    }
+                    return true;
+                });
+            }
             ClickIfAny([this, award]() -> Tamo::Widget* {
                 HovNewAwardScreen* screen = app->GetNewAwardScreen();
                 if (screen == nullptr)
@@ -1452,16 +1466,18 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
         for (int place = 0; place < 4; ++place) {
             if (end->revealed[place] < 0 && board->GetPlayerAtPlace(place) != nullptr)
                 end->revealed[place] = now;
-            if (end->revealed[place] >= 0 && now == end->revealed[place] + 12)
+            if (end->revealed[place] >= 0 && now == end->revealed[place] + 12) {
                 EXPECT_TRUE(Headless::WriteLastFrame(review + "/results-reveal-" +
                                                      std::to_string(place) + ".png"));
+            }
         }
         if (end->revealed[0] == now) {
             end->burst = results->Effects.size();
             end->humanScore = board->GetPlayer(0)->GetScore();
         }
-        if (end->revealed[0] >= 0 && now == end->revealed[0] + 60)
+        if (end->revealed[0] >= 0 && now == end->revealed[0] + 60) {
             EXPECT_TRUE(Headless::WriteLastFrame(review + "/results-burst.png"));
+        }
         if (end->enabled < 0 && !results->button->disabled)
             end->enabled = now;
         // The button waits for the winner and for the last sparkle.
@@ -1504,8 +1520,9 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
         HovResultsScreen* results = app->GetResultsScreen();
         EXPECT_TRUE(SameParticles(results->Effects, end->frozen)) << end->unfocused;
         EXPECT_TRUE(results->button->disabled);
-        if (end->unfocused == 150)
+        if (end->unfocused == 150) {
             EXPECT_TRUE(Headless::WriteLastFrame(review + "/results-burst-unfocused.png"));
+        }
         return end->unfocused >= 300;
     });
     watch([] {
@@ -1520,12 +1537,15 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
         // earlier.
         EXPECT_GE(end->enabled - end->revealed[0], 271);
         EXPECT_LE(end->enabled - end->revealed[0], 273);
-        // Last place first, 75 updates apart; tied places together.
-        for (int place = 0; place < 3; ++place) {
-            const int gap = end->revealed[place] - end->revealed[place + 1];
-            EXPECT_TRUE(gap == 0 || gap == 75) << "place " << place << ": " << gap;
+        // Last place first, 75 updates apart; a tied place comes with the best place
+        // of its score, and place 0 comes 225 updates after place 3's turn.
+        HovBoard* board = app->GetBoard();
+        for (int place = 0; place < 4; ++place) {
+            int best = place;
+            while (best > 0 && board->GetScoreAtPlace(best - 1) == board->GetScoreAtPlace(place))
+                --best;
+            EXPECT_EQ(end->revealed[place], end->revealed[0] - 75 * best) << "place " << place;
         }
-        EXPECT_GE(end->revealed[0] - end->revealed[3], 75);
         // The countdown from the results' opening (360 updates before the end, seven
         // extenders) until place 0's reveal: one extender more each 60 updates.
         std::vector<std::pair<int, std::string>> countdown;
@@ -1535,7 +1555,8 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
         ASSERT_EQ(countdown.size(), 5u);
         for (size_t i = 0; i < countdown.size(); ++i) {
             EXPECT_EQ(countdown[i].second, CountdownHeadline(7 + static_cast<int>(i))) << i;
-            if (i > 0) {
+            // The first is where the walk began to look.
+            if (i > 1) {
                 EXPECT_EQ(countdown[i].first - countdown[i - 1].first, 60) << i;
             }
         }
@@ -1559,7 +1580,7 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
     Click([this]() -> Tamo::Widget* {
         return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
     });
-    EveryAnnouncement(pending);
+    EveryAnnouncement(pending, "award");
     BackOnTheTitleWithTheLevels();
     // The awards' first row: level 1's best score is the game's. Windowed, so that
     // the frame is the drawing area as it is.
@@ -1581,8 +1602,9 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
         const Headless::Frame frame = UnscaledFrame();
         const int x = at.x + 127, baseline = at.y + 134 + 16 + font->Ascent();
         const int shown = TextMisses(frame, font, best(end->humanScore), x, baseline);
-        for (const std::string& other :
-             {best(end->humanScore + 1), best(end->humanScore - 1), GetString(285)})
+        EXPECT_LE(shown, 2);
+        for (const std::string& other : std::vector<std::string>{
+                 best(end->humanScore + 1), best(end->humanScore - 1), GetString(285)})
             EXPECT_LT(shown, TextMisses(frame, font, other, x, baseline)) << other;
     });
     Frame("awards-after-game");
