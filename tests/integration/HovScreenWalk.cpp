@@ -1384,6 +1384,9 @@ struct Ending {
     // Updates without the focus, and the sparkles as they stood when it went.
     int unfocused = 0;
     std::vector<Particle> frozen;
+    // Updates without the focus after which the sparkles had moved or the button was on.
+    int moved = 0;
+    int buttonOn = 0;
 };
 
 bool SameParticles(const std::vector<Particle>& a, const std::vector<Particle>& b) {
@@ -1518,8 +1521,8 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
     });
     watch([this, end] {
         HovResultsScreen* results = app->GetResultsScreen();
-        EXPECT_TRUE(SameParticles(results->Effects, end->frozen)) << end->unfocused;
-        EXPECT_TRUE(results->button->disabled);
+        end->moved += !SameParticles(results->Effects, end->frozen);
+        end->buttonOn += !results->button->disabled;
         if (end->unfocused == 150) {
             EXPECT_TRUE(Headless::WriteLastFrame(review + "/results-burst-unfocused.png"));
         }
@@ -1533,6 +1536,8 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
     Check([this, end] {
         EXPECT_FALSE(end->frozen.empty());
         EXPECT_GE(end->unfocused, 300);
+        EXPECT_EQ(end->moved, 0);
+        EXPECT_EQ(end->buttonOn, 0);
         // The last sparkle lives 271 updates with the focus: the button comes no
         // earlier.
         EXPECT_GE(end->enabled - end->revealed[0], 271);
