@@ -1436,14 +1436,51 @@ TEST_F(ScreenWalk, LevelOneInThreeDShowsTheTipTheSparklesAndTheBurst) {
         };
     };
     auto listed = std::make_shared<std::string>();
-    auto take = [this, folder, deep, played, listed](const std::string& name,
-                                                     std::function<bool()> shows) {
-        Check([this, folder, deep, played, listed, name, shows] {
+    // `sees` looks at the frame too: a comparison of frames that both lack what
+    // they should show would hold.
+    using Sees = std::function<void(const Headless::Frame&)>;
+    auto take = [this, folder, deep, played, listed](
+                    const std::string& name, std::function<bool()> shows, Sees sees = nullptr) {
+        Check([this, folder, deep, played, listed, name, shows, sees] {
             EXPECT_TRUE(shows()) << name;
             EXPECT_EQ(app->display != nullptr && app->display->Is3D(), deep) << name;
             EXPECT_TRUE(Headless::WriteLastFrame(folder + "/" + name + ".png")) << name;
+            if (sees)
+                sees(Headless::LastFrame());
             *listed += name + " " + std::to_string(*played) + "\n";
         });
+    };
+    // The frame's boxes of the particles' cels on the widget at `at`, two pixels
+    // wider each way for the update they moved since the frame was drawn.
+    auto celBoxes = [this](const Headless::Frame& frame, const std::vector<Particle>& effects,
+                           Tamo::Point at) {
+        std::vector<Tamo::Rect> boxes;
+        const Tamo::Image* cels = HovBoard::SparklePictures[1];
+        for (const Particle& p : effects)
+            boxes.push_back(FrameRect(
+                frame,
+                Tamo::Rect(at.x + static_cast<int>(p.x) - 2, at.y + static_cast<int>(p.y) - 2,
+                           cels->CelWidth() + 4, cels->CelHeight() + 4)));
+        return boxes;
+    };
+    // The pixels of the boxes (each once) for which `lit` holds.
+    auto countLit = [](const Headless::Frame& frame, const std::vector<Tamo::Rect>& boxes,
+                       std::function<bool(size_t)> lit) {
+        std::vector<bool> seen(frame.pixels.size());
+        int count = 0;
+        for (const Tamo::Rect& r : boxes)
+            for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, frame.height); ++y)
+                for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, frame.width); ++x) {
+                    const size_t i = static_cast<size_t>(y) * frame.width + x;
+                    if (!seen[i] && lit(i)) {
+                        seen[i] = true;
+                        ++count;
+                    }
+                }
+        return count;
+    };
+    auto channelSum = [](uint32_t pixel) {
+        return static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
     };
     auto tipUp = [this] {
         HovTutorial* tips = app->GetGameTutorial();
@@ -1463,12 +1500,35 @@ TEST_F(ScreenWalk, LevelOneInThreeDShowsTheTipTheSparklesAndTheBurst) {
     auto human = PlayLevelOne(heldFor(tipUp, 30), {11});
     take("a-table-tip", tipUp);
     DismissTip();
+    // The sparkles' cels lie on the table's muted colours, where nothing but an
+    // added sparkle is white.
     PlayOn(human, heldFor(sparkles, 20));
-    take("b-table-sparkles", sparkles);
+    take("b-table-sparkles", sparkles, [this, celBoxes, countLit](const Headless::Frame& frame) {
+        HovBoard* board = app->GetBoard();
+        const int white =
+            countLit(frame, celBoxes(frame, board->Effects, board->GetScreenPosition()),
+                     [&frame](size_t i) { return (frame.pixels[i] & 0xF0F0F0) == 0xF0F0F0; });
+        EXPECT_GE(white, static_cast<int>(board->Effects.size()));
+    });
+    // The burst's cels are brighter than the same place once the burst is over.
+    auto burstFrame = std::make_shared<Headless::Frame>();
+    auto burstBoxes = std::make_shared<std::vector<Tamo::Rect>>();
     PlayOn(human, heldFor(burst, 40));
-    take("c-results-burst", burst);
+    take("c-results-burst", burst,
+         [this, celBoxes, burstFrame, burstBoxes](const Headless::Frame& frame) {
+             HovResultsScreen* results = app->GetResultsScreen();
+             *burstFrame = frame;
+             *burstBoxes = celBoxes(frame, results->Effects, results->GetScreenPosition());
+         });
     PlayOn(human, heldFor(over, 12));
-    take("d-results", over);
+    take("d-results", over,
+         [countLit, channelSum, burstFrame, burstBoxes](const Headless::Frame& frame) {
+             ASSERT_EQ(frame.pixels.size(), burstFrame->pixels.size());
+             const int brighter = countLit(frame, *burstBoxes, [&](size_t i) {
+                 return channelSum(burstFrame->pixels[i]) >= channelSum(frame.pixels[i]) + 48;
+             });
+             EXPECT_GE(brighter, static_cast<int>(burstBoxes->size()));
+         });
     Check([this] { app->Shutdown(); });
 
     app->Initialize();

@@ -14,24 +14,35 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/fresh_home.sh"
 fresh_home_root scene-compare-walk
 
-run() {  # run <name> <is3d>
-    fresh_home
+# Each walk makes a temporary home of its own: the two run side by side.
+start() {  # start <name> <is3d>
     rm -rf "${out:?}/$1" "$out/$1.report"
     mkdir -p "$out/$1"
     # No R5G6B5 textures on the 32-bit display: their quantisation alone would exceed
     # the tolerance for opaque pictures.
-    (cd "$root/work" && env SCENE_WALK_OUT="$out/$1" SCENE_WALK_IS3D="$2" \
-        TAMO_3D_REPORT="$out/$1.report" TAMO_DISPLAY_FAULTS=caps=no-r5g6b5 \
-        "$walk" --gtest_filter='ScreenWalk.LevelOneInThreeD*' >"$log" 2>&1)
+    env SCENE_WALK_OUT="$out/$1" SCENE_WALK_IS3D="$2" TAMO_3D_REPORT="$out/$1.report" \
+        TAMO_DISPLAY_FAULTS=caps=no-r5g6b5 \
+        "$walk" --gtest_filter='ScreenWalk.LevelOneInThreeD*' >"$root/$1.log" 2>&1 &
+}
+finish() {  # finish <name> <pid>
+    wait "$2"
     local rc=$?
+    log="$root/$1.log"
     [ "$rc" -eq 0 ] || fail "$1 walk: exit code $rc"
     [ -s "$out/$1/frames.txt" ] || fail "the $1 walk listed no frame"
     touch "$out/$1.report"
 }
 
-run flat 0
+fresh_home
+start flat 0
+flat=$!
+start deep 1
+deep=$!
+# A walk that failed leaves the other one stopped.
+trap 'kill "$flat" "$deep" 2>/dev/null; rm -rf "$root"' EXIT
+finish flat "$flat"
 [ -s "$out/flat.report" ] && fail "the 2-D walk drew through the device"
-run deep 1
+finish deep "$deep"
 cmp -s "$out/flat/frames.txt" "$out/deep/frames.txt" ||
     fail "the walks played different games: $(paste -d' ' "$out/flat/frames.txt" \
         "$out/deep/frames.txt" | tr '\n' ';')"
