@@ -12,11 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "game/logic/HovBoard.h"
+#include "game/logic/HovBonusCard.h"
+#include "game/logic/HovBonusCardList.h"
+#include "game/logic/HovCard.h"
+#include "game/logic/HovCardList.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
 #include "tests/integration/HovSelfPlay.h"
 #include "tests/support/TempHome.h"
 
@@ -51,7 +59,9 @@ protected:
     void PlayAndReport(const std::vector<SelfPlayGame>& games) {
         TamoTest::ClickingDriver driver;
         const double frame = gBench ? TamoTest::FrameDrawSeconds() : 0.0;
-        const std::vector<SelfPlayRecord> records = PlayGames(games, driver, gBench);
+        TamoTest::SelfPlayOptions options;
+        options.bench = gBench;
+        const std::vector<SelfPlayRecord> records = PlayGames(games, driver, options);
         EXPECT_EQ(records.size(), games.size());
         int presses = 0;
         for (const SelfPlayRecord& record : records) {
@@ -136,6 +146,90 @@ TEST_P(SelfPlayFixture, PlaysOneShortGame) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, SelfPlayFixture, ::testing::Range(0, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Mode" + std::to_string(info.param);
+                         });
+
+// The self-play's own checks, each shown a fault made on the table of a short game
+// at its first update of turns: the run ends with the fault named in the record.
+struct Fault {
+    const char* name;
+    // Makes the fault; `taken` keeps a card taken off the table.
+    std::function<void(HovBoard&, std::unique_ptr<HovCard>& taken)> make;
+    const char* named;
+};
+
+// Answers the tips and nothing else: the human's turn never ends.
+class IdleDriver : public TamoTest::SelfPlayDriver {
+public:
+    void GameStarting(HovBoard&, const SelfPlayGame&) override {}
+    bool Step(HovBoard&, Tamo::Widget* tipButton, TamoTest::ChooserTarget& target) override {
+        if (tipButton == nullptr)
+            return false;
+        target = TamoTest::ChooserTarget{tipButton, Tamo::Rect(), false, false};
+        return true;
+    }
+};
+
+const Fault kFaults[] = {
+    {"LostCard",
+     [](HovBoard& board, std::unique_ptr<HovCard>& taken) {
+         taken.reset(board.GetDrawPile()->TakeCard(board.GetDrawPile()->GetCount() - 1));
+     },
+     "the cards are not the deck"},
+    {"MovingCardOffTheTable",
+     [](HovBoard& board, std::unique_ptr<HovCard>& taken) {
+         taken.reset(board.GetDrawPile()->TakeCard(board.GetDrawPile()->GetCount() - 1));
+         board.AddMovingCard(taken.get());
+     },
+     "a moving card is not on the table"},
+    {"WrappedCounter",
+     [](HovBoard& board, std::unique_ptr<HovCard>&) { board.GetPlayer(1)->PlaysLeft = 0u - 1u; },
+     "PlaysLeft 4294967295"},
+    {"TwoEventCards",
+     [](HovBoard& board, std::unique_ptr<HovCard>&) {
+         for (int i = 0; i < 2; ++i)
+             board.GetEventStack()->AddCard(new HovBonusCard(9, 0), false);
+     },
+     "the event stack holds 2 cards"},
+    {"DeclinedBeyondHeld",
+     [](HovBoard& board, std::unique_ptr<HovCard>&) {
+         HovPlayer* seat = board.GetPlayer(2);
+         seat->Kind9Declined = seat->CountBonusCardsOfKind(9) + 1;
+     },
+     "Kind9Declined"},
+    {"Stall", nullptr, "a turn took more than"},
+};
+
+class SelfPlayChecks : public SelfPlay, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(SelfPlayChecks, NameTheFaultAndEndTheRun) {
+    const Fault& fault = GetParam();
+    UseFixtureLevels();
+    std::unique_ptr<HovCard> taken;
+    bool made = false;
+    TamoTest::SelfPlayOptions options;
+    options.keepFailures = true;
+    options.tamper = [&](HovBoard& board) {
+        if (made || fault.make == nullptr || board.GetPhase() != HovBoard::kPhaseTurns)
+            return;
+        made = true;
+        fault.make(board, taken);
+    };
+    // The table forgets the card the test owns once it has been seen.
+    options.afterChecks = [&](HovBoard& board) { std::erase(board.MovingCards, taken.get()); };
+    TamoTest::ClickingDriver clicking;
+    IdleDriver idle;
+    TamoTest::SelfPlayDriver& driver =
+        fault.make != nullptr ? static_cast<TamoTest::SelfPlayDriver&>(clicking) : idle;
+    const std::vector<SelfPlayRecord> records =
+        PlayGames({{kFixtureLevel[0], 2, 1, 1.0f, 3}}, driver, options);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_FALSE(records[0].finished);
+    EXPECT_NE(records[0].failure.find(fault.named), std::string::npos) << records[0].failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SelfPlayChecks, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<Fault>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

@@ -78,10 +78,25 @@ struct SelfPlayRecord {
     int humanBonusPresses = 0;
     // Bench mode: the real time of each update in which a computer seat took its turn.
     std::vector<double> turnUpdateSeconds;
+    // What went wrong, with the table's state; empty for a good game.
+    std::string failure;
+};
+
+// How a list of games is played.
+struct SelfPlayOptions {
+    // Times the updates of the computer seats' turns.
+    bool bench = false;
+    // A failure ends the run and goes into the game's record, not into the test's
+    // result (for the tests of the self-play's own checks).
+    bool keepFailures = false;
+    // Called at every update of a game, before its checks and after them.
+    std::function<void(HovBoard&)> tamper;
+    std::function<void(HovBoard&)> afterChecks;
 };
 
 // Who plays seat 0. The self-play calls GameStarting right after StartGame, then Step
-// at every update while the board plays, with a shown tip's button when one is up.
+// at every update while the board plays, with a shown tip's button when one is up
+// (a driver that plays seat 0 without the mouse still answers the tip by its button).
 class SelfPlayDriver {
 public:
     virtual ~SelfPlayDriver() = default;
@@ -493,10 +508,11 @@ protected:
     SelfPlayApp& App() { return static_cast<SelfPlayApp&>(*app); }
 
     // Plays the games in order after the start-up and a new player made through the
-    // player screen; then quits by the title's button.
+    // player screen; then closes the window.
     std::vector<SelfPlayRecord> PlayGames(const std::vector<SelfPlayGame>& games,
-                                          SelfPlayDriver& driver, bool bench = false) {
-        auto play = std::make_shared<Play>(*this, games, driver, bench);
+                                          SelfPlayDriver& driver,
+                                          const SelfPlayOptions& options = {}) {
+        auto play = std::make_shared<Play>(*this, games, driver, options);
         App().onDeletion = [play](Tamo::DeletableObject* object) {
             if (play->census.has_value())
                 play->census->Deleting(object);
@@ -511,11 +527,8 @@ protected:
         });
         NewPlayer("Selma");
         Until([play] { return play->Update(); });
-        Click(
-            [this]() -> Tamo::Widget* {
-                return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(5) : nullptr;
-            },
-            1, -1, -1, false);
+        // The end: the window's close box.
+        Check([] { WalkHeadless::InjectClose(); });
         app->Initialize();
         EXPECT_FALSE(app->shutdownRequested);
         if (!app->shutdownRequested)
@@ -550,13 +563,18 @@ private:
 
     struct Play {
         Play(SelfPlayRunner& runner, std::vector<SelfPlayGame> games, SelfPlayDriver& driver,
-             bool bench)
-            : runner(runner), games(std::move(games)), driver(driver), bench(bench) {}
+             const SelfPlayOptions& options)
+            : runner(runner),
+              games(std::move(games)),
+              driver(driver),
+              bench(options.bench),
+              options(options) {}
 
         SelfPlayRunner& runner;
         std::vector<SelfPlayGame> games;
         SelfPlayDriver& driver;
         bool bench;
+        SelfPlayOptions options;
         std::vector<SelfPlayRecord> records;
         std::optional<SelfPlayCensus> census;
         size_t next = 0;
@@ -658,11 +676,15 @@ private:
 
         void Fail(const std::string& why) {
             HovBoard* board = app().GetBoard();
-            ADD_FAILURE() << "level " << games[next].level + 1 << ", seed " << games[next].seed
-                          << ", progress " << games[next].progress << ", group "
-                          << games[next].opponentGroup << ", speed " << games[next].speed << ": "
-                          << why << "\n"
-                          << (board != nullptr ? SelfPlayStateDump(*board) : "no table");
+            std::ostringstream text;
+            text << "level " << games[next].level + 1 << ", seed " << games[next].seed
+                 << ", progress " << games[next].progress << ", group " << games[next].opponentGroup
+                 << ", speed " << games[next].speed << ": " << why << "\n"
+                 << (board != nullptr ? SelfPlayStateDump(*board) : "no table");
+            if (!records.empty())
+                records.back().failure = text.str();
+            if (!options.keepFailures)
+                ADD_FAILURE() << text.str();
             failed = true;
             app().Shutdown();
         }
@@ -684,11 +706,8 @@ private:
                 ClickButton(tip);
                 return false;
             }
-            if (next >= games.size()) {
-                // Back on the title for its quit button.
-                app().ShowLevelsScreen(false);
+            if (next >= games.size())
                 return true;
-            }
             const SelfPlayGame& game = games[next];
             HovLevel* level = HovLevel::GetLevel(game.level);
             HovProfile* profile = gCurrentProfile;
@@ -761,12 +780,11 @@ private:
                 return;
             }
             if (board != nullptr && board->IsSetUp()) {
-                const std::string lost = census->Check(*board);
-                if (!lost.empty()) {
-                    Fail(lost);
-                    return;
-                }
-                const std::string wrong = SelfPlayCounterFaults(*board);
+                if (options.tamper)
+                    options.tamper(*board);
+                const std::string wrong = census->Check(*board) + SelfPlayCounterFaults(*board);
+                if (options.afterChecks)
+                    options.afterChecks(*board);
                 if (!wrong.empty()) {
                     Fail(wrong);
                     return;
