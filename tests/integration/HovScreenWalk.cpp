@@ -1,9 +1,7 @@
-// The screen walk: the real game started as main starts it, on the headless window
-// layer, the virtual clock and null audio in a temporary home, driven one update at
-// a time through the menu screens as a player would click them. Every target is
-// mapped to client coordinates through the manager's mouse mapping and confirmed
-// with FindWidgetAt first; an error box fails the walk. A PNG of every screen goes to
-// the review folder (TAMO_REVIEW_DIR/walk). Each walk runs in a process of its own.
+// The screen walk: the real game on the walk runner (HovWalkRunner.h), driven one
+// update at a time through the menu screens as a player would click them. A PNG of
+// every screen goes to the review folder (TAMO_REVIEW_DIR/walk). Each walk runs in a
+// process of its own.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -61,6 +59,7 @@
 #include "platform/window/Window.h"
 #include "tests/game/app/RecordingMusic.h"
 #include "tests/game/logic/ScriptedHuman.h"
+#include "tests/integration/HovWalkRunner.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -75,107 +74,11 @@ void MarkTableTipsSeen(HovProfile& profile) {
 namespace fs = std::filesystem;
 namespace Headless = Platform::Window::Headless;
 
-// One step of the walk: true when it is done and the next may start.
-using Step = std::function<bool()>;
+using TamoTest::Step;
+using TamoTest::WalkApp;
 
-class WalkApp : public HovGameApp {
-public:
-    void ShowErrorBox(const std::string& text) override {
-        if (!expectBoxes)
-            ADD_FAILURE() << "error box: " << text;
-        boxes.push_back(text);
-        // The box the player would see: the failure walks read it on the window layer.
-        if (expectBoxes)
-            HovGameApp::ShowErrorBox(text);
-    }
-    // The pause count right after each show and hide of the menu and the options, for
-    // the walk from one to the other (the count inside the menu's click).
-    void ShowOptionsScreen(bool show) override {
-        HovGameApp::ShowOptionsScreen(show);
-        if (tracePauses)
-            pauses.push_back(PauseCounter);
-    }
-    void ShowMenuScreen(bool show) override {
-        HovGameApp::ShowMenuScreen(show);
-        if (tracePauses)
-            pauses.push_back(PauseCounter);
-    }
-    bool ChangeToWorkingFolder(const std::string&) override {
-        return chdir(programFolder.c_str()) == 0;
-    }
-    // Accepts every song and never ends a track: the playlist draws nothing mid-walk.
-    std::unique_ptr<Tamo::MusicInterface> CreateMusicInterface(
-        Platform::Window::WindowHandle) override {
-        return std::make_unique<TamoTest::RecordingMusic>();
-    }
-    bool UpdateIfReady() override {
-        const bool updated = HovGameApp::UpdateIfReady();
-        if (updated && !finished)
-            Walk();
-        return updated;
-    }
-
-    Tamo::WidgetManager* Manager() const { return widgetManager.get(); }
-    bool FullScreen() const { return Headless::GetWindowState(mainWindow).fullScreen; }
-
-    std::deque<Step> steps;
-    std::vector<std::string> boxes;
-    // The build's, or a copy of it with a repacked data archive.
-    std::string programFolder = TAMO_GAME_DIR;
-    // A walk that expects error boxes checks them itself.
-    bool expectBoxes = false;
-    bool tracePauses = false;
-    std::vector<int> pauses;
-    bool finished = false;
-    int stepUpdates = 0;
-
-private:
-    void Walk() {
-        if (steps.empty()) {
-            finished = true;
-            return;
-        }
-        // A step that waits for ever fails the walk rather than the clock. Generous: the
-        // loading thread runs in real time while the virtual clock races.
-        if (++stepUpdates > 30000) {
-            ADD_FAILURE() << "a step did not finish; " << steps.size() << " left";
-            finished = true;
-            Shutdown();
-            return;
-        }
-        if (steps.front()()) {
-            steps.pop_front();
-            stepUpdates = 0;
-        }
-    }
-};
-
-class ScreenWalk : public ::testing::Test {
+class ScreenWalk : public TamoTest::WalkRunner {
 protected:
-    void SetUp() override {
-        setenv("TAMO_AUDIO", "null", 1);
-        setenv("TAMO_WINDOW", "headless", 1);
-        setenv("TAMO_CLOCK", "virtual", 1);
-        Platform::Clock::SetVirtual(true);
-        Platform::Clock::SetMainThread();
-        Platform::SetDebugOutputSilenced(true);
-        Platform::SetProgramFolderForTesting(TAMO_GAME_DIR);
-        ASSERT_TRUE(Platform::Window::Initialize(Platform::Window::Backend::Headless));
-        review = std::string(TAMO_REVIEW_DIR) + "/walk";
-        fs::create_directories(review);
-        // Each walk starts from an empty text table, as the program does.
-        HovText::ClearTexts();
-        app = std::make_unique<WalkApp>();
-        // A run that last ended in a window: the walk starts windowed.
-        ASSERT_TRUE(app->WriteRegistryInt("ScreenMode", 0));
-    }
-    void TearDown() override {
-        app.reset();
-        Platform::Window::Shutdown();
-        // Every text the walk formatted was given the kinds its signature names.
-        EXPECT_EQ(TextsCalledWithOtherKinds(), std::vector<int>{});
-    }
-
     // The texts of the boxes the window layer showed from box `from` on.
     static std::vector<std::string> ShownBoxTexts(size_t from = 0) {
         std::vector<std::string> texts;
@@ -244,160 +147,6 @@ protected:
         return frame;
     }
 
-    // ---- Steps ----
-    void Then(Step step) { app->steps.push_back(std::move(step)); }
-    void Wait(int updates) {
-        auto left = std::make_shared<int>(updates);
-        Then([left] { return --*left <= 0; });
-    }
-    void Until(std::function<bool()> condition) { Then(std::move(condition)); }
-    void Check(std::function<void()> check) {
-        Then([check] {
-            check();
-            return true;
-        });
-    }
-    void Frame(const std::string& name) {
-        // Ten updates for the draws to catch up, then the frame.
-        Wait(12);
-        Then([this, name] {
-            // Walks running side by side write some frames of the same name: each
-            // writes its own file and puts it in place whole.
-            const std::string path = review + "/" + name + ".png";
-            const std::string own = path + "." + std::to_string(getpid());
-            EXPECT_TRUE(Headless::WriteLastFrame(own)) << name;
-            std::error_code error;
-            fs::rename(own, path, error);
-            EXPECT_FALSE(error) << name << ": " << error.message();
-            return true;
-        });
-    }
-    // The mouse onto a drawing-area point, through the manager's mapping.
-    void MoveTo(std::function<Tamo::Point()> point) {
-        Then([this, point] {
-            Tamo::Point at = point();
-            ToClient(at.x, at.y);
-            Headless::InjectMouseMove(at.x, at.y);
-            return true;
-        });
-        Wait(2);
-    }
-    // The left button down or up, with its click count; then two updates unless the
-    // press ends the program.
-    void Button(bool down, int clicks = 1, bool settle = true) {
-        Then([down, clicks] {
-            Headless::InjectMouseButton(0, down, clicks);
-            return true;
-        });
-        if (settle)
-            Wait(2);
-    }
-    // Moves onto the widget's centre (or the point dx, dy inside it) and clicks.
-    // Without settle the walk ends with the release (a click that ends the program).
-    void Click(std::function<Tamo::Widget*()> target, int clicks = 1, int dx = -1, int dy = -1,
-               bool settle = true) {
-        Then([this, target, dx, dy] {
-            Tamo::Widget* widget = target();
-            if (widget == nullptr)
-                return false;
-            Tamo::Point at = widget->GetScreenPosition();
-            int x = at.x + (dx >= 0 ? dx : widget->width / 2);
-            int y = at.y + (dy >= 0 ? dy : widget->height / 2);
-            int cx = x, cy = y;
-            ToClient(cx, cy);
-            // The client point must come back to the widget.
-            int mx = cx, my = cy, lx = 0, ly = 0;
-            app->Manager()->MapMousePosition(mx, my);
-            Tamo::Widget* found = app->Manager()->FindWidgetAt(mx, my, lx, ly);
-            EXPECT_EQ(found, widget) << "no way to click the target at " << x << "," << y;
-            if (found != widget) {
-                app->finished = true;
-                app->Shutdown();
-                return true;
-            }
-            Headless::InjectMouseMove(cx, cy);
-            return true;
-        });
-        Wait(2);
-        for (int click = 1; click <= clicks; ++click) {
-            Button(true, click);
-            Button(false, click, settle || click < clicks);
-        }
-        if (settle)
-            Wait(3);
-    }
-    // Drawing-area point to client point: the inverse of the manager's mapping.
-    void ToClient(int& x, int& y) const {
-        const Tamo::WidgetManager* m = app->Manager();
-        if (m->destinationRect.width != 0 && m->sourceRect.width != 0)
-            x = m->destinationRect.x +
-                static_cast<int>(std::lround((x - m->sourceRect.x + 0.5) *
-                                                 m->destinationRect.width / m->sourceRect.width -
-                                             0.5));
-        if (m->destinationRect.height != 0 && m->sourceRect.height != 0)
-            y = m->destinationRect.y +
-                static_cast<int>(std::lround((y - m->sourceRect.y + 0.5) *
-                                                 m->destinationRect.height / m->sourceRect.height -
-                                             0.5));
-    }
-    void Type(const std::string& utf8) {
-        Then([utf8] {
-            Headless::InjectText(utf8);
-            return true;
-        });
-        Wait(3);
-    }
-    void Key(uint32_t key, bool alt) {
-        Then([key, alt] {
-            Headless::InjectKey(key, true, false, false, alt);
-            return true;
-        });
-        Wait(2);
-        Then([key, alt] {
-            Headless::InjectKey(key, false, false, false, alt);
-            return true;
-        });
-        Wait(5);
-    }
-    // Clicks the widget `find` answers at the time, when it answers one (confirmed
-    // under the mouse first); nothing when it answers null.
-    void ClickIfAny(std::function<Tamo::Widget*()> find) {
-        auto button = std::make_shared<Tamo::Widget*>(nullptr);
-        Then([this, button, find] {
-            *button = find();
-            if (*button == nullptr)
-                return true;
-            Tamo::Point at = (*button)->GetScreenPosition();
-            int x = at.x + (*button)->width / 2, y = at.y + (*button)->height / 2;
-            ToClient(x, y);
-            int mx = x, my = y, lx = 0, ly = 0;
-            app->Manager()->MapMousePosition(mx, my);
-            EXPECT_EQ(app->Manager()->FindWidgetAt(mx, my, lx, ly), *button);
-            Headless::InjectMouseMove(x, y);
-            return true;
-        });
-        for (bool down : {true, false}) {
-            Wait(2);
-            Then([button, down] {
-                if (*button != nullptr)
-                    Headless::InjectMouseButton(0, down, 1);
-                return true;
-            });
-        }
-        Wait(3);
-    }
-    // The shown tip's button, when a tip is up (on either overlay): the tip goes and
-    // takes its pause with it. Nothing when no tip shows.
-    void DismissTip() {
-        Wait(3);
-        ClickIfAny([this]() -> Tamo::Widget* {
-            for (HovTutorial* tips : {app->GetGameTutorial(), app->GetTipOverlay()})
-                if (tips != nullptr && tips->CurrentTip != nullptr)
-                    return tips->buttons[0];
-            return nullptr;
-        });
-    }
-    // The game over: the title with the levels screen above it, the levels' tip over
     // both until its button; then the levels close.
     void BackOnTheTitleWithTheLevels() {
         DismissTip();
@@ -561,41 +310,6 @@ protected:
                 EXPECT_GT(white, 10);
         });
     }
-    // A program folder like the build's whose data archive lacks the entries named
-    // (as the archive names them, "menus\\quit.png"); the walk then runs from it.
-    // `replaced`: entries whose contents the copy holds instead of the build's.
-    void UseProgramFolderWithout(
-        const std::vector<std::string>& entries,
-        const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
-        const fs::path folder = home.Path("program");
-        const fs::path files = home.Path("data-files");
-        fs::create_directories(folder);
-        for (const auto& entry : fs::directory_iterator(TAMO_GAME_DIR))
-            if (entry.path().filename() != "data.wad")
-                fs::create_symlink(entry.path(), folder / entry.path().filename());
-        const std::string wadpack = TAMO_WADPACK;
-        ASSERT_EQ(std::system((wadpack + " extract '" TAMO_GAME_DIR "/data.wad' '" +
-                               files.string() + "' >/dev/null")
-                                  .c_str()),
-                  0);
-        for (std::string name : entries) {
-            std::replace(name.begin(), name.end(), '\\', '/');
-            ASSERT_TRUE(fs::remove(files / name)) << name;
-        }
-        for (auto [name, contents] : replaced) {
-            std::replace(name.begin(), name.end(), '\\', '/');
-            ASSERT_TRUE(fs::exists(files / name)) << name;
-            std::FILE* file = std::fopen((files / name).c_str(), "wb");
-            ASSERT_NE(file, nullptr) << name;
-            std::fwrite(contents.data(), 1, contents.size(), file);
-            std::fclose(file);
-        }
-        ASSERT_EQ(std::system((wadpack + " pack '" + (folder / "data.wad").string() + "' --root '" +
-                               files.string() + "' '" + files.string() + "' >/dev/null")
-                                  .c_str()),
-                  0);
-        app->programFolder = folder.string();
-    }
     // The levels or awards screen, opened by its title button; its page button and
     // its close button.
     using PagedScreen = std::function<HovPagedScreen*()>;
@@ -688,9 +402,6 @@ protected:
         return id;
     }
 
-    TamoTest::TempHome home;
-    std::string review;
-    std::unique_ptr<WalkApp> app;
     int players = 0;
 };
 
