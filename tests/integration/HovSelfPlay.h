@@ -64,6 +64,7 @@ struct SelfPlayGame {
 // What one game came to, by seat (0 the human) and by place.
 struct SelfPlayRecord {
     SelfPlayGame game;
+    std::string levelName;
     bool finished = false;
     int scores[HovBoard::kSeatCount] = {};
     // The seat at each place, best first.
@@ -397,10 +398,12 @@ inline std::string SelfPlaySummary(const std::vector<SelfPlayRecord>& records) {
         int highest = -1;
         int highestSeat = -1;
         unsigned worstStep = 0;
+        std::string name;
     };
     std::map<int, Line> lines;
     for (const SelfPlayRecord& r : records) {
         Line& line = lines[r.game.level];
+        line.name = r.levelName;
         ++line.games;
         if (!r.finished)
             continue;
@@ -417,13 +420,18 @@ inline std::string SelfPlaySummary(const std::vector<SelfPlayRecord>& records) {
         line.worstStep = std::max(line.worstStep, r.worstSearchStep);
     }
     std::ostringstream out;
-    out << "level  games  wins (seat 0/1/2/3)  longest game  highest score   worst search step\n";
+    out << "level  games  wins of seat 0/1/2/3  longest game (updates)  highest score (seat)  "
+           "worst search step\n";
     for (const auto& [level, line] : lines) {
-        char row[160];
-        std::snprintf(row, sizeof row, "%5d  %5d  %4d/%d/%d/%d%*s  %12d  %6d (seat %d)  %17u\n",
-                      level + 1, line.games, line.wins[0], line.wins[1], line.wins[2], line.wins[3],
-                      6, "", line.longest, line.highest, line.highestSeat, line.worstStep);
+        char row[200];
+        const std::string wins = std::to_string(line.wins[0]) + "/" + std::to_string(line.wins[1]) +
+                                 "/" + std::to_string(line.wins[2]) + "/" +
+                                 std::to_string(line.wins[3]);
+        std::snprintf(row, sizeof row, "%5d  %5d  %20s  %22d  %13d (%d)  %17u\n", level + 1,
+                      line.games, wins.c_str(), line.longest, line.highest, line.highestSeat,
+                      line.worstStep);
         out << row;
+        out << "       " << line.name << "\n";
         if (line.finished != line.games)
             out << "       " << line.games - line.finished << " game(s) did not finish\n";
     }
@@ -478,7 +486,7 @@ inline std::string SelfPlayBenchReport(const std::vector<SelfPlayRecord>& record
         all.insert(all.end(), r.turnUpdateSeconds.begin(), r.turnUpdateSeconds.end());
     }
     std::ostringstream out;
-    char row[160];
+    char row[200];
     std::snprintf(row, sizeof row, "one 800x600 draw: %.1f us\n", frameSeconds * 1e6);
     out << row << "level  timed updates  worst (ratio)        p99.9 (ratio)\n";
     for (auto& [level, all] : byLevel) {
@@ -744,6 +752,7 @@ private:
             census->Expect(*level);
             records.push_back(SelfPlayRecord{});
             records.back().game = game;
+            records.back().levelName = level->GetName();
             driver.GameStarting(board, game);
             inGame = true;
             lastSeat = -1;
