@@ -314,41 +314,6 @@ protected:
                 EXPECT_GT(white, 10);
         });
     }
-    // A program folder like the build's whose data archive lacks the entries named
-    // (as the archive names them, "menus\\quit.png"); the walk then runs from it.
-    // `replaced`: entries whose contents the copy holds instead of the build's.
-    void UseProgramFolderWithout(
-        const std::vector<std::string>& entries,
-        const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
-        const fs::path folder = home.Path("program");
-        const fs::path files = home.Path("data-files");
-        fs::create_directories(folder);
-        for (const auto& entry : fs::directory_iterator(TAMO_GAME_DIR))
-            if (entry.path().filename() != "data.wad")
-                fs::create_symlink(entry.path(), folder / entry.path().filename());
-        const std::string wadpack = TAMO_WADPACK;
-        ASSERT_EQ(std::system((wadpack + " extract '" TAMO_GAME_DIR "/data.wad' '" +
-                               files.string() + "' >/dev/null")
-                                  .c_str()),
-                  0);
-        for (std::string name : entries) {
-            std::replace(name.begin(), name.end(), '\\', '/');
-            ASSERT_TRUE(fs::remove(files / name)) << name;
-        }
-        for (auto [name, contents] : replaced) {
-            std::replace(name.begin(), name.end(), '\\', '/');
-            ASSERT_TRUE(fs::exists(files / name)) << name;
-            std::FILE* file = std::fopen((files / name).c_str(), "wb");
-            ASSERT_NE(file, nullptr) << name;
-            std::fwrite(contents.data(), 1, contents.size(), file);
-            std::fclose(file);
-        }
-        ASSERT_EQ(std::system((wadpack + " pack '" + (folder / "data.wad").string() + "' --root '" +
-                               files.string() + "' '" + files.string() + "' >/dev/null")
-                                  .c_str()),
-                  0);
-        app->programFolder = folder.string();
-    }
     // The levels or awards screen, opened by its title button; its page button and
     // its close button.
     using PagedScreen = std::function<HovPagedScreen*()>;
