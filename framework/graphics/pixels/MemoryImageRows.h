@@ -3,9 +3,9 @@
 // scalar form, which is the rule itself written pixel by pixel, and vector forms
 // (SSE2, and AVX2 or AVX-512 where the processor has them) that give the very
 // same words: they run the same unsigned integer steps on several pixels at once,
-// and every division is either the exact x / 255 identity below or a float
-// division whose truncation is exact for the operand ranges involved (see
-// MemoryImageRowKernels.h).
+// and every division is one of the exact identities below (x / 255, and a tint
+// alpha's product with a over 255) or a float division whose truncation is exact
+// for the operand ranges involved (see MemoryImageRowKernels.h).
 #include <cstdint>
 
 namespace Tamo::PixelRows {
