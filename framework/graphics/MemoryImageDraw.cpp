@@ -167,8 +167,8 @@ void MemoryImage::DrawImageAdditive(MemoryImage* source, int x, int y, const Rec
         // A picture drawn again unchanged adds its terms made once: the draw is then
         // one saturating add a group, as the terms are what the rule adds anyway.
         if (const uint32_t* addends = source->WhiteAddends()) {
-            PixelRows::DrawAdditive(block, {addends + At(rect.x, rect.y, sw), nullptr, nullptr, sw},
-                                    {true, false, 255, 255, 255}, sat, path);
+            PixelRows::AddSaturated(block, {addends + At(rect.x, rect.y, sw), nullptr, nullptr, sw},
+                                    path);
             MarkPixelsChanged();
             return;
         }

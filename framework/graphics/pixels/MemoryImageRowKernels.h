@@ -122,13 +122,13 @@ struct Kernels {
         const V n = Div255V(O::Mullo16(O::Sub32(Const<255u>(), dA), a));
         outA = O::Add32(dA, n);
         const V num = O::Mullo16(a, Const<255u>());
-        w = O::CvttF32I(O::DivF(O::CvtI32F(num), O::AtLeastOne(O::CvtI32F(outA))));
+        w = O::CvttF32I(O::DivF(O::CvtI32F(num), O::MaxF(O::CvtI32F(outA), Const<0x3F800000u>())));
     }
 
     // Weights for effective alphas m onto destinations dv: w = m where the whole
     // group is opaque (outA = 255, w = m * 255 / 255), else the general coverage.
     static void Weights(V m, V dv, V& outA, V& w) {
-        if (O::AllIn(dv, Const<0xFF000000u>())) {
+        if (O::AllOpaque(dv, Const<0xFF000000u>())) {
             outA = Const<255u>();
             w = m;
             return;
@@ -145,15 +145,17 @@ struct Kernels {
     static V Blend(V d, V s, V w, bool blueTwice) { return BlendPaired(d, s, Pair(w), blueTwice); }
 
     // Blend with the weights already in both 16-bit lanes of their pixel. A weight
-    // of 256 (which Pair cannot spread, it moves bytes) gives s itself.
-    static V BlendPaired(V d, V s, V W, bool blueTwice) {
+    // of 256 (which Pair cannot spread, it moves bytes) gives s itself. With
+    // blendAlpha the alpha byte is blended too instead of cleared, which a weight of
+    // 0 leaves as the destination's.
+    static V BlendPaired(V d, V s, V W, bool blueTwice, bool blendAlpha = false) {
         const V K = O::Sub16(Const<0x01000100u>(), W);
         V qRB = O::Mullo16(RB(s), W);
         if (blueTwice)
             qRB = O::And(qRB, Const<0xFFFFFF00u>());
         const V rb = O::Srli16(O::Add16(O::Mullo16(RB(d), K), qRB), 8);
         const V ag = O::Add16(O::Mullo16(AG(d), K), O::Mullo16(AG(s), W));
-        return O::Or(rb, O::And(ag, Const<0x0000FF00u>()));
+        return O::Or(rb, O::And(ag, blendAlpha ? Const<0xFF00FF00u>() : Const<0x0000FF00u>()));
     }
 
     static V Select(V mask, V yes, V no) { return O::Or(O::And(mask, yes), O::AndNot(mask, no)); }
@@ -214,7 +216,7 @@ struct Kernels {
         };
         const auto group = [&](uint32_t* p) {
             const V dv = O::Load(p);
-            if (O::AllIn(dv, Const<0xFF000000u>())) {
+            if (O::AllOpaque(dv, Const<0xFF000000u>())) {
                 O::Store(p, ontoOpaque(dv));
                 return;
             }
@@ -228,7 +230,7 @@ struct Kernels {
         for (; i + 4 * N <= n; i += 4 * N) {
             const V d0 = O::Load(d + i), d1 = O::Load(d + i + N);
             const V d2 = O::Load(d + i + 2 * N), d3 = O::Load(d + i + 3 * N);
-            if (O::AllIn(O::And(O::And(d0, d1), O::And(d2, d3)), Const<0xFF000000u>())) {
+            if (O::AllOpaque(O::And(O::And(d0, d1), O::And(d2, d3)), Const<0xFF000000u>())) {
                 O::Store(d + i, ontoOpaque(d0));
                 O::Store(d + i + N, ontoOpaque(d1));
                 O::Store(d + i + 2 * N, ontoOpaque(d2));
@@ -251,25 +253,36 @@ struct Kernels {
             });
             return;
         }
-        const V opaque = Const<0xFF000000u>();
         const uint32_t* const words = s.words;  // as in DrawWhite
-        int i = 0;
-        for (; i + N <= n; i += N) {
-            const V sv = O::Load(words + i);
-            if (O::AllIn(sv, Const<0xFF000000u>())) {
-                O::Store(d + i, sv);
-                continue;
-            }
-            if (O::NoneIn(sv, Const<0xFF000000u>()))
-                continue;
-            // Opaque lanes are copied: weighed by 256 they give the source word.
+        // Opaque lanes are copied: weighed by 256 they give the source word.
+        // Transparent lanes are weighed by 0, which gives the destination word back,
+        // alpha included; the other lanes are made opaque. So any group may take
+        // this way, whatever its alphas.
+        const auto blend = [&](uint32_t* p, V sv) {
             const V a = O::Srli32(sv, 24);
             const V w = O::Sub32(a, O::CmpEq32(a, Const<255u>()));
-            const V none = O::CmpEq32(a, O::Zero());
-            const V dv = O::Load(d + i);
-            const V mixed = O::Or(BlendPaired(dv, sv, O::Or(w, O::Slli32(w, 16)), true), opaque);
-            O::Store(d + i, Select(none, dv, mixed));
+            const V drawn = O::AndNot(O::CmpEq32(a, O::Zero()), Const<0xFF000000u>());
+            const V mixed = BlendPaired(O::Load(p), sv, O::Or(w, O::Slli32(w, 16)), true, true);
+            O::Store(p, O::Or(mixed, drawn));
+        };
+        int i = 0;
+        // Two groups a step, tested together: sprites have long runs of opaque and
+        // of transparent pixels, which then take one test and one branch per eight
+        // pixels, and a pair that is neither is blended group by group.
+        for (; i + 2 * N <= n; i += 2 * N) {
+            const V s0 = O::Load(words + i), s1 = O::Load(words + i + N);
+            if (O::AllOpaque(O::And(s0, s1), Const<0xFF000000u>())) {
+                O::Store(d + i, s0);
+                O::Store(d + i + N, s1);
+                continue;
+            }
+            if (O::AllTransparent(O::Or(s0, s1), Const<0xFF000000u>()))
+                continue;
+            blend(d + i, s0);
+            blend(d + i + N, s1);
         }
+        for (; i + N <= n; i += N)
+            blend(d + i, O::Load(words + i));
         if (i < n)
             DrawWhiteOntoOpaqueScalar(d + i, Words(words + i), n - i);
     }
@@ -282,30 +295,33 @@ struct Kernels {
         // A local copy: the stores through d could otherwise change s for all the
         // compiler knows, and it would load the pointer again every group.
         const uint32_t* const words = s.words;
+        // Any group may take this way, whatever its alphas: transparent lanes have
+        // w = 0 and outA = dA, which give the destination word back.
+        const auto blend = [&](uint32_t* p, V sv) {
+            const V dv = O::Load(p);
+            V outA, w;
+            Weights(O::Srli32(sv, 24), dv, outA, w);
+            O::Store(p, O::Or(Blend(dv, sv, w, true), O::Slli32(outA, 24)));
+        };
         int i = 0;
-        for (; i + N <= n; i += N) {
-            const V sv = O::Load(words + i);
-            // Opaque groups first: in sprites they are the most common.
-            if (O::AllIn(sv, Const<0xFF000000u>())) {
-                O::Store(d + i, OpaqueOver(O::Load(d + i), sv));
+        // Two groups a step, tested together as in DrawWhiteOntoOpaque; opaque
+        // pairs first, in sprites they are the most common.
+        for (; i + 2 * N <= n; i += 2 * N) {
+            const V s0 = O::Load(words + i), s1 = O::Load(words + i + N);
+            if (O::AllOpaque(O::And(s0, s1), Const<0xFF000000u>())) {
+                O::Store(d + i, OpaqueOver(O::Load(d + i), s0));
+                O::Store(d + i + N, OpaqueOver(O::Load(d + i + N), s1));
                 continue;
             }
-            if (O::NoneIn(sv, Const<0xFF000000u>()))
+            if (O::AllTransparent(O::Or(s0, s1), Const<0xFF000000u>()))
                 continue;
-            const V dv = O::Load(d + i);
-            const V a = O::Srli32(sv, 24);
-            V outA, w;
-            Weights(a, dv, outA, w);
-            O::Store(d + i, O::Or(Blend(dv, sv, w, true), O::Slli32(outA, 24)));
+            blend(d + i, s0);
+            blend(d + i + N, s1);
         }
+        for (; i + N <= n; i += N)
+            blend(d + i, O::Load(words + i));
         if (i < n)
             DrawWhiteScalar(d + i, Words(words + i), n - i);
-    }
-
-    // (x * c) >> 8 for x <= 65025 and c <= 255: the 32-bit product split into its
-    // high and low 16 bits. The result is at most 64770.
-    static V MulShift8(V x, V c) {
-        return O::Or(O::Slli16(O::Mulhi16u(x, c), 8), O::Srli16(O::Mullo16(x, c), 8));
     }
 
     // The tinted rules with source terms u and destination terms k = d * (256 - w):
@@ -313,33 +329,59 @@ struct Kernels {
     // of u dropped). The source terms are
     //   general: (s * w * c) >> 8 in every channel;
     //   grey:    w * ((c * s) >> 8) in red and blue, (s * w * c) >> 8 in green;
-    // u + k <= 255 * 256 for both.
-    template <bool kGrey>
+    // u + k <= 255 * 256 for both. Each (x * c) >> 8 is one high-half multiply by
+    // c << 8 (at most 65280): (x * c * 256) >> 16.
+    //
+    // The effective alpha m = cAlpha * sAlpha / 255 is the high half of sAlpha
+    // times TintAlphaFactor(cAlpha), or sAlpha itself when cAlpha is 255 (kFull).
+    // It is made in both 16-bit lanes of its pixel, which onto an opaque group is
+    // the weight pair already (w = m there).
+    template <bool kGrey, bool kFull>
     static int TintGroups(uint32_t* d, const uint32_t* s, int n, const Tint& c) {
-        const V ca = C32(c.a);
-        const V cRB = C32(c.r << 16 | c.b), cAG = C32(c.g);
-        int i = 0;
-        for (; i + N <= n; i += N) {
-            const V sv = O::Load(s + i);
-            // m = cAlpha * sAlpha / 255; the product is at most 65025.
-            const V m = Div255V(O::Mullo16(ca, O::Srli32(sv, 24)));
-            const V none = O::CmpEq32(m, O::Zero());
-            if (O::AllSet(none))
-                continue;
-            const V dv = O::Load(d + i);
-            V outA, w;
-            Weights(m, dv, outA, w);
-            const V W = Pair(w);
+        const V factor = C32(kFull ? 0 : TintAlphaFactor(c.a) * 0x10001u);
+        const V cRB = C32(kGrey ? c.r << 24 | c.r << 8 : c.r << 24 | c.b << 8);
+        const V cAG = C32(c.g << 8);
+        const auto blend = [&](uint32_t* p, V sv, V mPair) {
+            const V dv = O::Load(p);
+            V W, alphaByte;
+            if (O::AllOpaque(dv, Const<0xFF000000u>())) {
+                W = mPair;
+                alphaByte = Const<0xFF000000u>();
+            } else {
+                V outA, w;
+                Coverage(O::And(mPair, Const<0x0000FFFFu>()), O::Srli32(dv, 24), outA, w);
+                W = Pair(w);
+                alphaByte = O::Slli32(outA, 24);
+            }
             const V K = O::Sub16(Const<0x01000100u>(), W);
             const V sRB = RB(sv);
-            const V uRB = kGrey ? O::Mullo16(O::Srli16(O::Mullo16(sRB, cRB), 8), W)
-                                : MulShift8(O::Mullo16(sRB, W), cRB);
-            const V uAG = MulShift8(O::Mullo16(AG(sv), W), cAG);
+            const V uRB =
+                kGrey ? O::Mullo16(O::Mulhi16u(sRB, cRB), W) : O::Mulhi16u(O::Mullo16(sRB, W), cRB);
+            const V uAG = O::Mulhi16u(O::Mullo16(AG(sv), W), cAG);
             const V rb =
                 O::Srli16(O::Add16(O::Mullo16(RB(dv), K), O::And(uRB, Const<0xFFFFFF00u>())), 8);
             const V ag = O::And(O::Add16(O::Mullo16(AG(dv), K), uAG), Const<0x0000FF00u>());
             // Lanes with m = 0 have w = 0 and outA = dA: the destination word again.
-            O::Store(d + i, O::Or(O::Or(rb, ag), O::Slli32(outA, 24)));
+            O::Store(p, O::Or(O::Or(rb, ag), alphaByte));
+        };
+        const auto effective = [&](V sv) {
+            const V aPair = O::AlphaPair(sv);
+            return kFull ? aPair : O::Mulhi16u(aPair, factor);
+        };
+        int i = 0;
+        // Pairs of groups that draw nothing are skipped with one test, as in
+        // DrawWhiteOntoOpaque.
+        for (; i + 2 * N <= n; i += 2 * N) {
+            const V s0 = O::Load(s + i), s1 = O::Load(s + i + N);
+            const V m0 = effective(s0), m1 = effective(s1);
+            if (O::AllZero(O::Or(m0, m1)))
+                continue;
+            blend(d + i, s0, m0);
+            blend(d + i + N, s1, m1);
+        }
+        for (; i + N <= n; i += N) {
+            const V sv = O::Load(s + i);
+            blend(d + i, sv, effective(sv));
         }
         return i;
     }
@@ -351,8 +393,11 @@ struct Kernels {
             return;
         }
         const bool grey = c.r == c.g && c.g == c.b;
-        const int i =
-            grey ? TintGroups<true>(d, s.words, n, c) : TintGroups<false>(d, s.words, n, c);
+        const bool full = c.a == 255;
+        const int i = grey ? (full ? TintGroups<true, true>(d, s.words, n, c)
+                                   : TintGroups<true, false>(d, s.words, n, c))
+                           : (full ? TintGroups<false, true>(d, s.words, n, c)
+                                   : TintGroups<false, false>(d, s.words, n, c));
         if (i < n)
             DrawTintedScalar(d + i, Words(s.words + i), n - i, c);
     }
@@ -414,6 +459,23 @@ struct Kernels {
             DrawAdditiveScalar(d + i, Words(s.words + i), n - i, t, sat);
     }
 
+    // Words added byte by byte with saturation: each colour channel is
+    // min(d + t, 255), and an alpha byte of 0 in t keeps the destination's. Two
+    // groups a step, so that the loop's own count and branch are shared. (Skipping
+    // pairs that add nothing costs more in tests and branches than it saves.)
+    static void AddSaturated(uint32_t* d, const uint32_t* t, int n) {
+        int i = 0;
+        for (; i + 2 * N <= n; i += 2 * N) {
+            const V t0 = O::Load(t + i), t1 = O::Load(t + i + N);
+            O::Store(d + i, O::AddsU8(O::Load(d + i), t0));
+            O::Store(d + i + N, O::AddsU8(O::Load(d + i + N), t1));
+        }
+        for (; i + N <= n; i += N)
+            O::Store(d + i, O::AddsU8(O::Load(d + i), O::Load(t + i)));
+        if (i < n)
+            AddSaturatedScalar(d + i, t + i, n - i);
+    }
+
     // The block entries.
     static void FillOpaque(const Block& b, uint32_t word) {
         ForRows(b, [&](uint32_t* d, int n) { FillOpaque(d, n, word); });
@@ -430,6 +492,9 @@ struct Kernels {
     }
     static void DrawTinted(const Block& b, const RowSource& s, const Tint& c) {
         ForRows(b, s, [&](uint32_t* d, const RowSource& r, int n) { DrawTinted(d, r, n, c); });
+    }
+    static void AddSaturated(const Block& b, const RowSource& t) {
+        ForRows(b, t, [&](uint32_t* d, const RowSource& r, int n) { AddSaturated(d, r.words, n); });
     }
     static void DrawAdditive(const Block& b, const RowSource& s, const AddTerms& t,
                              const uint8_t* sat) {

@@ -75,6 +75,21 @@ void DrawAdditiveScalar(uint32_t* d, const RowSource& s, int n, const AddTerms& 
     }
 }
 
+void AddSaturatedScalar(uint32_t* d, const uint32_t* t, int n) {
+    for (int i = 0; i < n; ++i) {
+        uint32_t sum = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t c = ((d[i] >> shift) & 0xFF) + ((t[i] >> shift) & 0xFF);
+            sum |= (c > 255 ? 255u : c) << shift;
+        }
+        d[i] = sum;
+    }
+}
+
+uint32_t TintAlphaFactor(uint32_t cAlpha) {
+    return (cAlpha * 65536u + 254u) / 255u;
+}
+
 bool IsPlainSaturation(const uint8_t* sat) {
     const uint8_t* plain = BuiltInSaturationTable();
     return sat == plain || std::memcmp(sat, plain, 512) == 0;
@@ -93,6 +108,7 @@ void DrawWhiteOntoOpaque(const Block& b, const RowSource& s);
 void DrawWhite(const Block& b, const RowSource& s);
 void DrawTinted(const Block& b, const RowSource& s, const Tint& c);
 void DrawAdditive(const Block& b, const RowSource& s, const AddTerms& t, const uint8_t* sat);
+void AddSaturated(const Block& b, const RowSource& t);
 }  // namespace Avx2
 namespace Avx512 {
 void FillOver(const Block& b, uint32_t rb, uint32_t g, uint32_t a);
@@ -165,7 +181,7 @@ struct Sse2Ops {
     // low or the high byte.
     static V AlphaGreen(V p) { return _mm_srli_epi16(p, 8); }
     static V BytePair(V k) { return _mm_or_si128(k, _mm_slli_epi32(k, 16)); }
-    static __m128 AtLeastOne(__m128 x) { return _mm_max_ps(x, _mm_set1_ps(1.0f)); }
+    static __m128 MaxF(__m128 x, V bits) { return _mm_max_ps(x, _mm_castsi128_ps(bits)); }
     static V AlphaPairHigh(V p) {
         const V a = _mm_and_si128(_mm_srli_epi32(p, 16), _mm_set1_epi32(0xFF00));
         return _mm_or_si128(a, _mm_slli_epi32(a, 16));
@@ -185,11 +201,17 @@ struct Sse2Ops {
     static V Srli32(V a, int n) { return _mm_srli_epi32(a, n); }
     static V Slli32(V a, int n) { return _mm_slli_epi32(a, n); }
     static V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
-    static bool AllSet(V mask) { return _mm_movemask_epi8(mask) == 0xFFFF; }
-    // Whether every lane has all bits of mask set, or none of them.
-    static bool AllIn(V v, V mask) { return AllSet(_mm_cmpeq_epi32(_mm_and_si128(v, mask), mask)); }
-    static bool NoneIn(V v, V mask) {
-        return AllSet(_mm_cmpeq_epi32(_mm_and_si128(v, mask), _mm_setzero_si128()));
+    // Whether every pixel's alpha byte is 255, or 0: all bytes compared at once and
+    // only the alpha bytes' results kept, which takes no masking step (the wider
+    // forms test against the alpha mask instead).
+    static bool AllOpaque(V v, V) {
+        return (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi32(-1))) & 0x8888) == 0x8888;
+    }
+    static bool AllTransparent(V v, V) {
+        return (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) & 0x8888) == 0x8888;
+    }
+    static bool AllZero(V v) {
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xFFFF;
     }
     static V Mullo16(V a, V b) { return _mm_mullo_epi16(a, b); }
     static V Mulhi16u(V a, V b) { return _mm_mulhi_epu16(a, b); }
@@ -275,6 +297,13 @@ void DrawTinted(const Block& b, const RowSource& s, const Tint& c, PixelPath pat
     TAMO_ROWS_AVX2(DrawTinted(b, s, c))
     TAMO_ROWS_SSE2(DrawTinted(b, s, c))
     ForRows(b, s, [&](uint32_t* d, const RowSource& r, int n) { DrawTintedScalar(d, r, n, c); });
+}
+
+void AddSaturated(const Block& b, const RowSource& t, PixelPath path) {
+    TAMO_ROWS_AVX2(AddSaturated(b, t))
+    TAMO_ROWS_SSE2(AddSaturated(b, t))
+    ForRows(b, t,
+            [&](uint32_t* d, const RowSource& r, int n) { AddSaturatedScalar(d, r.words, n); });
 }
 
 void DrawAdditive(const Block& b, const RowSource& s, const AddTerms& t, const uint8_t* sat,

@@ -3,9 +3,9 @@
 // scalar form, which is the rule itself written pixel by pixel, and vector forms
 // (SSE2, and AVX2 or AVX-512 where the processor has them) that give the very
 // same words: they run the same unsigned integer steps on several pixels at once,
-// and every division is either the exact x / 255 identity below or a float
-// division whose truncation is exact for the operand ranges involved (see
-// MemoryImageRowKernels.h).
+// and every division is one of the exact identities below (x / 255, and a tint
+// alpha's product with a over 255) or a float division whose truncation is exact
+// for the operand ranges involved (see MemoryImageRowKernels.h).
 #include <cstdint>
 
 namespace Tamo::PixelRows {
@@ -26,6 +26,14 @@ void LimitPixelPath(PixelPath most);
 inline uint32_t Div255(uint32_t x) {
     return (x * 0x8081u) >> 23;
 }
+
+// The factor whose product with a (0..255), shifted right by 16, is
+// cAlpha * a / 255, for cAlpha 0..254: ceil(cAlpha * 65536 / 255). The product
+// overshoots cAlpha * a / 255 by less than 255 / 65536, and a quotient by 255
+// that is not whole lies at least 1/255 below the next integer. (At 255 the
+// factor would be 65536, one more than 16 bits hold; there m = a.) Not inline: the
+// wider forms, compiled for their instruction sets, call it too.
+uint32_t TintAlphaFactor(uint32_t cAlpha);
 
 // The pixels a source row is read from: straight words, or index bytes into a
 // 256-word palette. Both point at the first pixel; stride is the distance from
@@ -84,6 +92,11 @@ void DrawTinted(const Block& b, const RowSource& s, const Tint& c,
 void DrawAdditive(const Block& b, const RowSource& s, const AddTerms& t, const uint8_t* sat,
                   PixelPath path = ActivePixelPath());
 
+// Adds the words of t (whose rows are t.stride words apart) byte by byte with
+// saturation, alpha bytes included: terms made beforehand whose alpha byte is 0,
+// such as a white additive draw's onto zero, added to each destination word.
+void AddSaturated(const Block& b, const RowSource& t, PixelPath path = ActivePixelPath());
+
 // The scalar forms of one row of n pixels: the rules, pixel by pixel. The vector
 // forms use them for the last few pixels of a row.
 void FillOverScalar(uint32_t* d, int n, uint32_t rb, uint32_t g, uint32_t a);
@@ -92,5 +105,6 @@ void DrawWhiteScalar(uint32_t* d, const RowSource& s, int n);
 void DrawTintedScalar(uint32_t* d, const RowSource& s, int n, const Tint& c);
 void DrawAdditiveScalar(uint32_t* d, const RowSource& s, int n, const AddTerms& t,
                         const uint8_t* sat);
+void AddSaturatedScalar(uint32_t* d, const uint32_t* t, int n);
 
 }  // namespace Tamo::PixelRows

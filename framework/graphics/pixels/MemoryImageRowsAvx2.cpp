@@ -32,7 +32,7 @@ struct Avx2Ops {
                                        12, -1, 12, -1, 8, -1, 8, -1, 4, -1, 4, -1, 0, -1, 0);
         return _mm256_shuffle_epi8(k, pick);
     }
-    static __m256 AtLeastOne(__m256 x) { return _mm256_max_ps(x, _mm256_set1_ps(1.0f)); }
+    static __m256 MaxF(__m256 x, V bits) { return _mm256_max_ps(x, _mm256_castsi256_ps(bits)); }
     static V AlphaPairHigh(V p) {
         const V pick = _mm256_set_epi8(15, -1, 15, -1, 11, -1, 11, -1, 7, -1, 7, -1, 3, -1, 3, -1,
                                        15, -1, 15, -1, 11, -1, 11, -1, 7, -1, 7, -1, 3, -1, 3, -1);
@@ -54,10 +54,11 @@ struct Avx2Ops {
     static V Srli32(V a, int n) { return _mm256_srli_epi32(a, n); }
     static V Slli32(V a, int n) { return _mm256_slli_epi32(a, n); }
     static V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
-    static bool AllSet(V mask) { return _mm256_movemask_epi8(mask) == -1; }
-    // Whether every lane has all bits of mask set, or none of them.
-    static bool AllIn(V v, V mask) { return _mm256_testc_si256(v, mask) != 0; }
-    static bool NoneIn(V v, V mask) { return _mm256_testz_si256(v, mask) != 0; }
+    // Whether every pixel's alpha byte is 255, or 0 (alpha is the alpha mask), and
+    // whether every bit is clear.
+    static bool AllOpaque(V v, V alpha) { return _mm256_testc_si256(v, alpha) != 0; }
+    static bool AllTransparent(V v, V alpha) { return _mm256_testz_si256(v, alpha) != 0; }
+    static bool AllZero(V v) { return _mm256_testz_si256(v, v) != 0; }
     static V Mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     static V Mulhi16u(V a, V b) { return _mm256_mulhi_epu16(a, b); }
     static V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
@@ -99,6 +100,9 @@ void DrawTinted(const Block& b, const RowSource& s, const Tint& c) {
 }
 void DrawAdditive(const Block& b, const RowSource& s, const AddTerms& t, const uint8_t* sat) {
     K::DrawAdditive(b, s, t, sat);
+}
+void AddSaturated(const Block& b, const RowSource& t) {
+    K::AddSaturated(b, t);
 }
 
 }  // namespace Tamo::PixelRows::Avx2

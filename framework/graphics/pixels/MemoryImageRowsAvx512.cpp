@@ -37,7 +37,7 @@ struct Avx512Ops {
         return _mm512_shuffle_epi8(
             k, Pattern(_mm_set_epi8(-1, 12, -1, 12, -1, 8, -1, 8, -1, 4, -1, 4, -1, 0, -1, 0)));
     }
-    static __m512 AtLeastOne(__m512 x) { return _mm512_max_ps(x, _mm512_set1_ps(1.0f)); }
+    static __m512 MaxF(__m512 x, V bits) { return _mm512_max_ps(x, _mm512_castsi512_ps(bits)); }
     static V AlphaPairHigh(V p) {
         return _mm512_shuffle_epi8(
             p, Pattern(_mm_set_epi8(15, -1, 15, -1, 11, -1, 11, -1, 7, -1, 7, -1, 3, -1, 3, -1)));
@@ -58,12 +58,13 @@ struct Avx512Ops {
     static V Slli32(V a, int n) { return _mm512_slli_epi32(a, static_cast<unsigned>(n)); }
     // Comparisons give whole-lane masks, as in the narrower forms.
     static V CmpEq32(V a, V b) { return _mm512_movm_epi32(_mm512_cmpeq_epi32_mask(a, b)); }
-    static bool AllSet(V mask) { return _mm512_movepi32_mask(mask) == 0xFFFF; }
-    // Whether every lane has all bits of mask set, or none of them.
-    static bool AllIn(V v, V mask) {
-        return _mm512_cmpeq_epi32_mask(_mm512_and_si512(v, mask), mask) == 0xFFFF;
+    // Whether every pixel's alpha byte is 255, or 0 (alpha is the alpha mask), and
+    // whether every bit is clear.
+    static bool AllOpaque(V v, V alpha) {
+        return _mm512_cmpeq_epi32_mask(_mm512_and_si512(v, alpha), alpha) == 0xFFFF;
     }
-    static bool NoneIn(V v, V mask) { return _mm512_test_epi32_mask(v, mask) == 0; }
+    static bool AllTransparent(V v, V alpha) { return _mm512_test_epi32_mask(v, alpha) == 0; }
+    static bool AllZero(V v) { return _mm512_test_epi32_mask(v, v) == 0; }
     static V Mullo16(V a, V b) { return _mm512_mullo_epi16(a, b); }
     static V Mulhi16u(V a, V b) { return _mm512_mulhi_epu16(a, b); }
     static V Add16(V a, V b) { return _mm512_add_epi16(a, b); }

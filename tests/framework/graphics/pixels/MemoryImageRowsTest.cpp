@@ -109,8 +109,11 @@ std::vector<NamedOp> AllOps() {
                                  PixelPath p) { PixelRows::DrawWhiteOntoOpaque(b, s, p); }});
     ops.push_back({"white", [](const PixelRows::Block& b, const PixelRows::RowSource& s,
                                PixelPath p) { PixelRows::DrawWhite(b, s, p); }});
+    // Grey and other colours, each at full alpha (the effective alpha is the
+    // source's) and at partial ones (made through the factor).
     const PixelRows::Tint tints[] = {{144, 255, 255, 255}, {220, 200, 150, 90}, {255, 30, 30, 30},
-                                     {1, 255, 0, 255},     {255, 0, 0, 0},      {90, 7, 250, 128}};
+                                     {1, 255, 0, 255},     {255, 0, 0, 0},      {90, 7, 250, 128},
+                                     {255, 200, 150, 90},  {254, 9, 9, 9}};
     for (const auto& t : tints)
         ops.push_back({"tint " + std::to_string(t.a) + "," + std::to_string(t.r) + "," +
                            std::to_string(t.g) + "," + std::to_string(t.b),
@@ -125,12 +128,29 @@ std::vector<NamedOp> AllOps() {
                            (t.sourceAlpha ? " with alpha " : " ") + std::to_string(t.kr),
                        [t, sat](const PixelRows::Block& b, const PixelRows::RowSource& s,
                                 PixelPath p) { PixelRows::DrawAdditive(b, s, t, sat, p); }});
+    // Terms added as they are; they are words, so indexed sources have none.
+    ops.push_back({"add saturated",
+                   [](const PixelRows::Block& b, const PixelRows::RowSource& s, PixelPath p) {
+                       if (s.words)
+                           PixelRows::AddSaturated(b, s, p);
+                   }});
     return ops;
 }
 
 TEST(MemoryImageRows, Div255IsExactForEverySixteenBitValue) {
     for (uint32_t x = 0; x <= 65535; ++x)
         ASSERT_EQ(PixelRows::Div255(x), x / 255) << x;
+}
+
+// The tinted draws' effective alpha cAlpha * a / 255 as a high-half multiply,
+// for every tint alpha below 255 and every source alpha.
+TEST(MemoryImageRows, TintAlphaFactorGivesTheQuotientForEveryPair) {
+    for (uint32_t ca = 0; ca < 255; ++ca) {
+        const uint32_t factor = PixelRows::TintAlphaFactor(ca);
+        ASSERT_LT(factor, 65536u) << ca;
+        for (uint32_t a = 0; a <= 255; ++a)
+            ASSERT_EQ((a * factor) >> 16, ca * a / 255) << ca << " " << a;
+    }
 }
 
 TEST(MemoryImageRows, PathsAreCappedByTheProcessor) {
