@@ -13,8 +13,10 @@
 # Usage: hov_acceptance_xvfb.sh <path to hov> <review folder> <acceptance walk>
 set -u
 hov="$1"
-review="$2"
-walk="$3"
+# The folder and the walk are used from the program's folder: made absolute first.
+mkdir -p "$2"
+review="$(cd "$2" && pwd)"
+walk="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
 
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/fresh_home.sh"
