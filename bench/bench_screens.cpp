@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchCheck.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/logic/HovBoard.h"
@@ -60,10 +61,18 @@ struct Scene {
         HovBoard::SparklePictures[0] = HovBoard::SparklePictures[1] = sparkles.get();
         host.images["results\\winner"] = {134, 360};
         host.images["results\\place"] = {134, 360};
+        // Each place as the game shows it: portrait, name on its plate, score card.
+        portrait = Opaque(64, 64, 13);
+        namePlate = Soft(76, 18);
+        HovPlayer::NameFont = host.GetFont(25);
+        HovPlayer::NamePlatePicture = namePlate.get();
         for (int i = 0; i < 4; ++i) {
             seats[i] = std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0,
                                                    "Seat " + std::to_string(i));
             seats[i]->Score = 50;
+            seats[i]->Portrait = portrait.get();
+            cards[i] = std::make_unique<HovScoreCard>(seats[i].get(), false);
+            seats[i]->ScoreCard = cards[i].get();
             board.Seats[i] = seats[i].get();
             board.PlaceSeats[i] = i;
             board.PlaceScores[i] = 50;
@@ -71,22 +80,57 @@ struct Scene {
         target = Opaque(800, 600, 11);
         table = Opaque(800, 600, 5);
     }
-    ~Scene() { HovBoard::SparklePictures[0] = HovBoard::SparklePictures[1] = nullptr; }
+    ~Scene() {
+        HovBoard::SparklePictures[0] = HovBoard::SparklePictures[1] = nullptr;
+        HovPlayer::NameFont = nullptr;
+        HovPlayer::NamePlatePicture = nullptr;
+    }
 
     BenchHost host;
     HovBoard board{&host};
     std::unique_ptr<HovPlayer> seats[4];
+    std::unique_ptr<HovScoreCard> cards[4];
+    std::unique_ptr<Tamo::MemoryImage> portrait;
+    std::unique_ptr<Tamo::MemoryImage> namePlate;
     std::unique_ptr<Tamo::MemoryImage> sparkles;
     std::unique_ptr<Tamo::MemoryImage> target;
     std::unique_ptr<Tamo::MemoryImage> table;
 };
 
+// Whether any pixel of two same-sized pictures differs inside `area`.
+bool Differs(const Tamo::MemoryImage& a, const Tamo::MemoryImage& b, const Tamo::Rect& area) {
+    const uint32_t* pa = const_cast<Tamo::MemoryImage&>(a).PixelData();
+    const uint32_t* pb = const_cast<Tamo::MemoryImage&>(b).PixelData();
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            if (pa[y * a.Width() + x] != pb[y * b.Width() + x])
+                return true;
+    return false;
+}
+
 void ResultsBurstOurs(benchmark::State& state) {
     Scene scene;
     HovResultsScreen results(&scene.host, &scene.board);
     if (!results.Init() || (results.Update(), results.Effects.size() != 192)) {
-        state.SkipWithError("the burst did not start with 192 particles");
+        BenchCheck::Fail(state, "the burst did not start with 192 particles");
         return;
+    }
+    // Both sparkle passes reach the picture: the screen alone, then with its overlay,
+    // differ where the particles are.
+    {
+        auto plain = Opaque(800, 600, 11);
+        auto sparkled = Opaque(800, 600, 11);
+        Tamo::Graphics pg(plain.get());
+        results.Draw(pg);
+        Tamo::Graphics sg(sparkled.get());
+        results.Draw(sg);
+        results.PaintOverlay(sg);
+        const Particle& p = results.Effects.front();
+        const Tamo::Rect around(static_cast<int>(p.x), static_cast<int>(p.y), 16, 16);
+        if (!Differs(*plain, *sparkled, around)) {
+            BenchCheck::Fail(state, "the sparkles left the picture unchanged");
+            return;
+        }
     }
     for (auto _ : state) {
         Tamo::Graphics g(scene.target.get());
@@ -118,8 +162,22 @@ void TipOverTableOurs(benchmark::State& state) {
     HovTutorial::ResetTipShownFlags();
     ShowTip(20, &tips);
     if (tips.CurrentTip == nullptr) {
-        state.SkipWithError("the tip did not show");
+        BenchCheck::Fail(state, "the tip did not show");
         return;
+    }
+    // One frame: the table darkened outside the highlight, untouched inside it.
+    {
+        Tamo::Graphics g(scene.target.get());
+        g.DrawImage(scene.table.get(), 0, 0);
+        const uint32_t* pixels = scene.target->PixelData();
+        const uint32_t outside = pixels[10 * 800 + 10];
+        const uint32_t inside = pixels[360 * 800 + 200];
+        tips.Draw(g);
+        if (pixels[10 * 800 + 10] != (((outside >> 1) & 0x7F7F7Fu) | (outside & 0xFF000000u)) ||
+            pixels[360 * 800 + 200] != inside) {
+            BenchCheck::Fail(state, "the darkening is not where the highlight leaves it");
+            return;
+        }
     }
     for (auto _ : state) {
         // The table beneath repainted, so the darkening runs each time.
@@ -147,4 +205,4 @@ BENCHMARK(FullScreenPicture)->Name("TipOverTable/reference");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TAMO_BENCHMARK_MAIN()

@@ -384,6 +384,10 @@ void TamoAppBase::UpdateWithFraction(float fraction) {
         widgetManager->UpdateWidgetsWithFraction(fraction);
 }
 
+void TamoAppBase::PassOverRedraw() {
+    frameTiming.updateRanSinceDraw = false;
+}
+
 bool TamoAppBase::RedrawIfDue() {
     if (frameTiming.presentFailing) {
         Repaint(nullptr);

@@ -238,6 +238,9 @@ public:
     virtual std::string GetCrashReportExtraText();
     virtual bool SpareQuery(int first, int second);
     virtual bool RedrawIfDue();
+    // The redraw that is due passes without drawing (for a run that draws only now and
+    // then); the dirty widgets wait for the next one.
+    void PassOverRedraw();
     virtual void Repaint(const Rect* rectangle);
     virtual void InitializeStarting();
     virtual void RunMainLoop();

@@ -57,6 +57,8 @@ public:
     const std::string& GetSummaryText() const { return SummaryText; }
     float GetMultiplier(int c) const;
     bool HasPendingCards() const { return PendingCards > 0; }
+    // The cards announced that have not arrived yet; never below 0.
+    int GetPendingCards() const { return PendingCards; }
     bool IsEnabled() const { return Enabled; }
     int GetTargetCategory() const { return TargetCategory; }
     int GetShakeTimer() const { return ShakeTimer; }

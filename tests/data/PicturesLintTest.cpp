@@ -268,6 +268,9 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
     areas.push_back({P(230, 231), 200, 6, 400, 18, kBlack});
     areas.push_back({P(230, 231), 120, 556, 224, 28, kBlack});
     areas.push_back({P(230, 231), 20, 564, 96, 14, kBlack});
+    // The action cards' stack count, white in the lower right corner of each face.
+    for (int n = 99; n <= 108; ++n)
+        areas.push_back({Text(96) + "/level0/" + Text(n), 28, 37, 10, 9, kWhite});
     // Score cards: the score lines, each bed's tile (key 166) and its three counters
     // (key 165, 12 x 18 each), on the normal and the all-covered card.
     for (int L = 1; L <= 10; ++L) {

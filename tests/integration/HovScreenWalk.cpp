@@ -17,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/fonts/ImageFont.h"
 #include "framework/util/Buffer.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Checkbox.h"
@@ -301,41 +303,6 @@ protected:
                 EXPECT_GT(white, 10);
         });
     }
-    // A program folder like the build's whose data archive lacks the entries named
-    // (as the archive names them, "menus\\quit.png"); the walk then runs from it.
-    // `replaced`: entries whose contents the copy holds instead of the build's.
-    void UseProgramFolderWithout(
-        const std::vector<std::string>& entries,
-        const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
-        const fs::path folder = home.Path("program");
-        const fs::path files = home.Path("data-files");
-        fs::create_directories(folder);
-        for (const auto& entry : fs::directory_iterator(TAMO_GAME_DIR))
-            if (entry.path().filename() != "data.wad")
-                fs::create_symlink(entry.path(), folder / entry.path().filename());
-        const std::string wadpack = TAMO_WADPACK;
-        ASSERT_EQ(std::system((wadpack + " extract '" TAMO_GAME_DIR "/data.wad' '" +
-                               files.string() + "' >/dev/null")
-                                  .c_str()),
-                  0);
-        for (std::string name : entries) {
-            std::replace(name.begin(), name.end(), '\\', '/');
-            ASSERT_TRUE(fs::remove(files / name)) << name;
-        }
-        for (auto [name, contents] : replaced) {
-            std::replace(name.begin(), name.end(), '\\', '/');
-            ASSERT_TRUE(fs::exists(files / name)) << name;
-            std::FILE* file = std::fopen((files / name).c_str(), "wb");
-            ASSERT_NE(file, nullptr) << name;
-            std::fwrite(contents.data(), 1, contents.size(), file);
-            std::fclose(file);
-        }
-        ASSERT_EQ(std::system((wadpack + " pack '" + (folder / "data.wad").string() + "' --root '" +
-                               files.string() + "' '" + files.string() + "' >/dev/null")
-                                  .c_str()),
-                  0);
-        app->programFolder = folder.string();
-    }
     // The levels or awards screen, opened by its title button; its page button and
     // its close button.
     using PagedScreen = std::function<HovPagedScreen*()>;
@@ -383,6 +350,21 @@ protected:
             if (HovBoard* board = app->GetBoard())
                 human->Step(*board);
             return until();
+        });
+    }
+    // With `frames`, a PNG of each announcement once its button is on
+    // (frames-1.png, ...).
+    using WalkRunner::EveryAnnouncement;
+    void EveryAnnouncement(std::shared_ptr<int> pending, const std::string& frames) {
+        EveryAnnouncement(pending, [this, frames](int i) {
+            Wait(12);
+            Then([this, frames, i] {
+                if (app->GetNewAwardScreen() != nullptr) {
+                    EXPECT_TRUE(Headless::WriteLastFrame(review + "/" + frames + "-" +
+                                                         std::to_string(i + 1) + ".png"));
+                }
+                return true;
+            });
         });
     }
     int ProfileSlotOf(const std::string& name) {
@@ -683,35 +665,84 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         EXPECT_EQ(HovLevel::GetLevel(1)->GetTabIndex(), -1);
     });
     Frame("levels-1");
-    TurnPage(levels);
-    Check([levels] { EXPECT_EQ(levels()->GetPage(), 1); });
+    // The second page raises its tip (trigger 10) over the page, once a run: turned to
+    // again, it raises nothing more.
+    auto pageButton = [levels]() -> Tamo::Widget* {
+        return levels() ? levels()->GetPageButton() : nullptr;
+    };
+    Click(pageButton);
+    Wait(3);
+    Check([this, levels] {
+        EXPECT_EQ(levels()->GetPage(), 1);
+        EXPECT_EQ(TipShownFlags[10], 1);
+        const TipRecord* tip = app->GetTipOverlay()->CurrentTip;
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->Trigger, 10);
+        EXPECT_EQ(tip->TipId, 7);
+        EXPECT_EQ(PauseCounter, 1);
+    });
+    Frame("levels-2-tip");
+    DismissTip();
+    Check([this] {
+        EXPECT_EQ(app->GetTipOverlay()->CurrentTip, nullptr);
+        EXPECT_EQ(PauseCounter, 0);
+        HovProfile reloaded(app.get(), gCurrentProfile->GetId());
+        ASSERT_TRUE(app->LoadProfile(&reloaded));
+        EXPECT_TRUE(reloaded.IsTipSeen(7));
+    });
     Frame("levels-2");
+    TurnPage(levels);
+    Check([levels] { EXPECT_EQ(levels()->GetPage(), 0); });
+    Click(pageButton);
+    Wait(3);
+    Check([this, levels] {
+        EXPECT_EQ(levels()->GetPage(), 1);
+        EXPECT_EQ(app->GetTipOverlay()->CurrentTip, nullptr);
+        EXPECT_EQ(PauseCounter, 0);
+    });
     TurnPage(levels);
     Check([levels] { EXPECT_EQ(levels()->GetPage(), 0); });
 
     // ---- A game: level 1's open tab starts it; the in-game menu and the quit
     // question over the card table. The table's own tips would pause it at times of
     // the game's choosing: the walk's player has seen them. ----
+    // All but the welcome: the set-up raises triggers 20 and 19, and level 1 has a tip
+    // for 20 only.
     Then([] {
         MarkTableTipsSeen(*gCurrentProfile);
+        gCurrentProfile->SetTipSeen(101, false);
         return true;
     });
     Click([levels]() -> Tamo::Widget* {
         return levels() != nullptr ? HovLevel::GetLevel(0) : nullptr;
     });
     Until([this] { return app->GetBoard() != nullptr; });
-    // The table's first tip takes its pause with it.
+    Wait(3);
+    Check([this] {
+        EXPECT_EQ(TipShownFlags[20], 1);
+        EXPECT_EQ(TipShownFlags[19], 1);
+        const TipRecord* tip = app->GetGameTutorial()->CurrentTip;
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->Trigger, 20);
+        EXPECT_EQ(tip->TipId, 101);
+        EXPECT_EQ(PauseCounter, 1);
+    });
+    Frame("table-welcome-tip");
+    // The welcome takes its pause with it.
     DismissTip();
+    Check([this] {
+        EXPECT_EQ(app->GetGameTutorial()->CurrentTip, nullptr);
+        EXPECT_TRUE(gCurrentProfile->IsTipSeen(101));
+    });
     Check([this] { EXPECT_EQ(gActiveLevel, HovLevel::GetLevel(0)); });
     Check([this] {
         EXPECT_EQ(app->GetTitleScreen(), nullptr);
         EXPECT_EQ(PauseCounter, 0);
     });
-    // The card table's menu button opens it (its issue builds the button).
+    // The card table's menu button opens it.
     auto openMenu = [this] {
-        Then([this] {
-            app->ShowMenuScreen(true);
-            return true;
+        Click([this]() -> Tamo::Widget* {
+            return app->GetBoard() != nullptr ? app->GetBoard()->GetMenuButton() : nullptr;
         });
         Until([this] { return app->GetMenuScreen() != nullptr; });
     };
@@ -810,31 +841,54 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     EXPECT_EQ(id, gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1);
 }
 
+// The fixture players: Fern, as the game saves a player of its own making, the fair
+// complete (both trophies) against the keen exhibitors, records on levels 1-6, tip 1
+// seen, the current player when the program starts.
+struct FixtureLevel {
+    int flags, bestScore, bestMargin, winStreak, gamesPlayed;
+};
+struct FixturePlayer {
+    int id;
+    int portrait;  // -1: a new profile's
+    bool windowed;
+    int progress;
+    std::function<FixtureLevel(int level)> level;  // levels 1-6 (index 0-5)
+};
+void SaveFixturePlayer(HovGameApp& app, const FixturePlayer& player) {
+    ASSERT_TRUE(app.SetUpDataFolder());
+    HovProfile fern(&app, player.id);
+    fern.SetName("Fern");
+    if (player.portrait >= 0)
+        fern.SetPortrait(player.portrait);
+    fern.SetOpponentGroup(1);
+    fern.SetCompletion(2);
+    fern.SetWindowed(player.windowed);
+    fern.SetProgress(player.progress);
+    for (int level = 0; level < 6; ++level) {
+        const FixtureLevel records = player.level(level);
+        fern.SetLevelFlags(level, records.flags);
+        fern.SetBestScore(level, records.bestScore);
+        fern.SetBestMargin(level, records.bestMargin);
+        fern.SetWinStreak(level, records.winStreak);
+        fern.SetGamesPlayed(level, records.gamesPlayed);
+    }
+    fern.SetTipSeen(1, true);
+    ASSERT_TRUE(app.SaveProfile(&fern));
+    ASSERT_TRUE(app.WriteRegistryInt(GetString(HovTexts::kProfileValueName), player.id));
+}
+
 // A player the game saved itself: two trophies, records on levels 1-6 with win
 // streaks of 0, 1 and 2, the levels tip seen. The levels open on the second page
 // with its last three tabs locked, the awards show the missing three-wins icons by
 // streak.
 TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
-    {
-        HovProfile fern(app.get(), 0);
-        fern.SetName("Fern");
-        fern.SetOpponentGroup(1);
-        fern.SetCompletion(2);
-        // Levels 1-6 full (16 stars), one on level 7.
-        fern.SetProgress(17);
-        fern.SetTipSeen(1, true);
-        for (int level = 0; level < 6; ++level) {
-            fern.SetLevelFlags(level, 1 | 2 | 4 | 8 | (level == 0 ? 0x40 : 0));
-            fern.SetBestScore(level, 30 + level);
-            fern.SetBestMargin(level, 5 + level);
-            fern.SetWinStreak(level, level % 3);
-        }
-        // Where the start-up will look for it.
-        ASSERT_TRUE(app->SetUpDataFolder());
-        fs::create_directories(app->DataFolder());
-        ASSERT_TRUE(SaveProfile(fern, *app));
-        ASSERT_TRUE(app->WriteRegistryInt(GetString(HovTexts::kProfileValueName), 0));
-    }
+    // Levels 1-6 full (16 stars), one on level 7.
+    SaveFixturePlayer(*app, {0, -1, false, 17, [](int level) {
+                                 return FixtureLevel{1 | 2 | 4 | 8 | (level == 0 ? 0x40 : 0),
+                                                     30 + level, 5 + level, level % 3, 0};
+                             }});
+    if (HasFatalFailure())
+        return;
     Until([this] { return app->GetTitleScreen() != nullptr; });
     Check([this] {
         ASSERT_NE(gCurrentProfile, nullptr);
@@ -854,7 +908,53 @@ TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
         EXPECT_TRUE(HovLevel::GetLevel(7)->IsLocked());
     });
     Frame("fixture-streaks-levels");
-    ClosePaged(levels);
+    // Level 2's set-up fires triggers 20 and 19: its welcome shows first, the
+    // collections tip once the welcome is read. The table's other tips are read, so
+    // nothing else comes up before the menu's quit.
+    TurnPage(levels);
+    Check([levels] { EXPECT_EQ(levels()->GetPage(), 0); });
+    Then([] {
+        for (int tip = 0; tip < HovProfile::kTipCount; ++tip)
+            if (tip != 102 && tip != 35)
+                gCurrentProfile->SetTipSeen(tip, true);
+        return true;
+    });
+    Click([levels]() -> Tamo::Widget* {
+        return levels() != nullptr ? HovLevel::GetLevel(1) : nullptr;
+    });
+    Until([this] { return app->GetBoard() != nullptr; });
+    for (const auto& [trigger, id] : {std::pair{20, 102}, std::pair{19, 35}}) {
+        Wait(3);
+        Check([this, trigger, id] {
+            EXPECT_EQ(TipShownFlags[trigger], 1);
+            const TipRecord* tip = app->GetGameTutorial()->CurrentTip;
+            ASSERT_NE(tip, nullptr) << trigger;
+            EXPECT_EQ(tip->Trigger, trigger);
+            EXPECT_EQ(tip->TipId, id);
+            EXPECT_EQ(PauseCounter, 1);
+        });
+        Frame("fixture-level-2-tip-" + std::to_string(trigger));
+        DismissTip();
+    }
+    Check([this] {
+        EXPECT_EQ(app->GetGameTutorial()->CurrentTip, nullptr);
+        EXPECT_EQ(PauseCounter, 0);
+        EXPECT_TRUE(gCurrentProfile->IsTipSeen(102));
+        EXPECT_TRUE(gCurrentProfile->IsTipSeen(35));
+    });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetBoard() != nullptr ? app->GetBoard()->GetMenuButton() : nullptr;
+    });
+    Until([this] { return app->GetMenuScreen() != nullptr; });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetMenuScreen() ? app->GetMenuScreen()->GetButton(3) : nullptr;
+    });
+    Until([this] { return app->GetQuitScreen() != nullptr; });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetQuitScreen() ? app->GetQuitScreen()->GetButton(1) : nullptr;
+    });
+    Until([this] { return app->GetQuitScreen() == nullptr; });
+    BackOnTheTitleWithTheLevels();
 
     auto awards = [this] { return app->GetAwardsScreen(); };
     OpenPaged(2, awards);
@@ -881,29 +981,15 @@ TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
 
 namespace {
 TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
-    // A player of the game's own making: the fair complete with every award against
-    // the keen exhibitors, records on levels 1-6, streaks 0-2, tip 1 seen.
-    ASSERT_TRUE(app->SetUpDataFolder());
-    {
-        HovProfile fern(app.get(), 3);
-        fern.SetName("Fern");
-        fern.SetPortrait(4);
-        fern.SetOpponentGroup(1);
-        fern.SetCompletion(2);
-        fern.SetWindowed(true);
-        // Levels 1-5 hold 13 units: level 6 is open with one, 7-10 locked.
-        fern.SetProgress(14);
-        for (int level = 0; level < 6; ++level) {
-            fern.SetBestScore(level, 100 + 40 * level);
-            fern.SetBestMargin(level, 10 + level);
-            fern.SetLevelFlags(level, 1 | 2 | (level % 2 == 0 ? 8 | 16 | 32 : 8));
-            fern.SetWinStreak(level, level % 3);
-            fern.SetGamesPlayed(level, 3 + level);
-        }
-        fern.SetTipSeen(1, true);
-        ASSERT_TRUE(app->SaveProfile(&fern));
-    }
-    ASSERT_TRUE(app->WriteRegistryInt(GetString(HovTexts::kProfileValueName), 3));
+    // The fair complete with every award, windowed. Levels 1-5 hold 13 units: level 6
+    // is open with one, 7-10 locked.
+    SaveFixturePlayer(*app, {3, 4, true, 14, [](int level) {
+                                 return FixtureLevel{1 | 2 | (level % 2 == 0 ? 8 | 16 | 32 : 8),
+                                                     100 + 40 * level, 10 + level, level % 3,
+                                                     3 + level};
+                             }});
+    if (HasFatalFailure())
+        return;
 
     Until([this] { return app->GetTitleScreen() != nullptr; });
     Check([this] {
@@ -1186,16 +1272,205 @@ TEST_F(ScreenWalk, WithoutTheTitleBackgroundTheProgramShutsDownInOrder) {
     EXPECT_TRUE(app->shuttingDown);
 }
 
+// What the results showed, update by update from the walk's first look at them;
+// updates count only while the window has the focus.
+struct Ending {
+    int updates = 0;
+    // Each new headline with the update it first showed at.
+    std::vector<std::pair<int, std::string>> headlines;
+    // The update each place was revealed at, -1 while it is not.
+    int revealed[4] = {-1, -1, -1, -1};
+    int enabled = -1;
+    int humanScore = -1;
+    size_t burst = 0;
+    // Updates without the focus, and the sparkles as they stood when it went.
+    int unfocused = 0;
+    std::vector<Particle> frozen;
+    // Updates without the focus after which the sparkles had moved or the button was on.
+    int moved = 0;
+    int buttonOn = 0;
+};
+
+bool SameParticles(const std::vector<Particle>& a, const std::vector<Particle>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].vx != b[i].vx || a[i].vy != b[i].vy ||
+            a[i].tick != b[i].tick || a[i].frame != b[i].frame || a[i].row != b[i].row)
+            return false;
+    return true;
+}
+
+// Pixels around a text that change by more than the edges of its letters can when
+// the text is drawn again over the frame, twice and in white as the awards' rows
+// draw theirs: none where the frame shows that very text, many where it shows
+// another.
+int TextMisses(const Headless::Frame& frame, Tamo::Font* font, const std::string& text, int x,
+               int baseline) {
+    const int width = font->StringWidth(text) + 8, height = font->Height() + 8;
+    const int left = x - 4, top = baseline - font->Ascent() - 4;
+    if (left < 0 || top < 0 || left + width > frame.width || top + height > frame.height)
+        return std::numeric_limits<int>::max();
+    std::vector<uint32_t> words(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int px = 0; px < width; ++px)
+            words[static_cast<size_t>(y) * width + px] =
+                frame.pixels[static_cast<size_t>(top + y) * frame.width + left + px] | 0xFF000000u;
+    Tamo::MemoryImage image;
+    image.CopyPixelsIn(words.data(), width, height, true);
+    {
+        Tamo::Graphics g(&image);
+        g.SetFont(font);
+        g.SetColor(Tamo::Color(255, 255, 255));
+        g.DrawString(text, x - left, baseline - top);
+        g.DrawString(text, x - left, baseline - top);
+    }
+    const uint32_t* drawn = image.PixelData();
+    int misses = 0;
+    for (size_t i = 0; i < words.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((words[i] >> shift) & 0xFF) -
+                         static_cast<int>((drawn[i] >> shift) & 0xFF)) > 64) {
+                ++misses;
+                break;
+            }
+    return misses;
+}
+
+// The countdown headline with n extenders: text 312 given n times to text 246.
+std::string CountdownHeadline(int n) {
+    std::string text = GetString(312);
+    for (int i = 0; i < n; ++i)
+        text = FormatText(246, text);
+    return text;
+}
+
 // The end of a game as the table hands it over: level 1 played out by the seats
 // (every tip read, so none holds the table still), the places revealed under the
 // results, the burst, then one announcement per pending award and the title with the
-// levels.
+// levels; the awards screen then holds the game's score as the level's best.
 TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
     PlayLevelOne([this] { return app->GetResultsScreen() != nullptr; });
     Frame("results-counting");
-    Until([this] {
+    auto end = std::make_shared<Ending>();
+    // Looks at the results after each update of this stretch: the headline, the
+    // reveals, the button; a frame of each reveal and of the burst.
+    auto look = [this, end] {
         HovResultsScreen* results = app->GetResultsScreen();
-        return results != nullptr && !results->button->disabled;
+        HovBoard* board = app->GetBoard();
+        ASSERT_NE(results, nullptr);
+        ASSERT_NE(board, nullptr);
+        if (!app->IsAppActive()) {
+            ++end->unfocused;
+            return;
+        }
+        const int now = ++end->updates;
+        const std::string headline = results->HeadlineText();
+        if (end->headlines.empty() || end->headlines.back().second != headline)
+            end->headlines.emplace_back(now, headline);
+        for (int place = 0; place < 4; ++place) {
+            if (end->revealed[place] < 0 && board->GetPlayerAtPlace(place) != nullptr)
+                end->revealed[place] = now;
+            if (end->revealed[place] >= 0 && now == end->revealed[place] + 12) {
+                EXPECT_TRUE(Headless::WriteLastFrame(review + "/results-reveal-" +
+                                                     std::to_string(place) + ".png"));
+            }
+        }
+        if (end->revealed[0] == now) {
+            end->burst = results->Effects.size();
+            end->humanScore = board->GetPlayer(0)->GetScore();
+        }
+        if (end->revealed[0] >= 0 && now == end->revealed[0] + 60) {
+            EXPECT_TRUE(Headless::WriteLastFrame(review + "/results-burst.png"));
+        }
+        if (end->enabled < 0 && !results->button->disabled)
+            end->enabled = now;
+        // The button waits for the winner and for the last sparkle.
+        if (!results->button->disabled) {
+            EXPECT_GE(end->revealed[0], 0);
+            EXPECT_TRUE(results->Effects.empty());
+        }
+    };
+    auto watch = [this, look](std::function<bool()> done) {
+        Then([look, done] {
+            look();
+            return done();
+        });
+    };
+    watch([end] { return end->revealed[0] >= 0; });
+    watch([this, end] {
+        // Every place that shares the first score sends up two sparkles from each of
+        // its frame's 24 points.
+        HovBoard* board = app->GetBoard();
+        size_t winners = 0;
+        while (winners < 4 && board->GetScoreAtPlace(winners) == board->GetScoreAtPlace(0))
+            ++winners;
+        EXPECT_EQ(end->burst, 48 * winners);
+        return true;
+    });
+    // A hundred updates into the burst the window loses the focus: for 300 updates
+    // nothing moves and the button stays off; with the focus back the burst runs out.
+    watch([end] { return end->updates >= end->revealed[0] + 100; });
+    watch([] {
+        Headless::InjectFocus(false);
+        return true;
+    });
+    watch([this, end] {
+        if (app->IsAppActive())
+            return false;
+        end->frozen = app->GetResultsScreen()->Effects;
+        return true;
+    });
+    watch([this, end] {
+        HovResultsScreen* results = app->GetResultsScreen();
+        end->moved += !SameParticles(results->Effects, end->frozen);
+        end->buttonOn += !results->button->disabled;
+        if (end->unfocused == 150) {
+            EXPECT_TRUE(Headless::WriteLastFrame(review + "/results-burst-unfocused.png"));
+        }
+        return end->unfocused >= 300;
+    });
+    watch([] {
+        Headless::InjectFocus(true);
+        return true;
+    });
+    watch([end] { return end->enabled >= 0; });
+    Check([this, end] {
+        EXPECT_FALSE(end->frozen.empty());
+        EXPECT_GE(end->unfocused, 300);
+        EXPECT_EQ(end->moved, 0);
+        EXPECT_EQ(end->buttonOn, 0);
+        // The last sparkle lives 271 updates with the focus: the button comes no
+        // earlier.
+        EXPECT_GE(end->enabled - end->revealed[0], 271);
+        EXPECT_LE(end->enabled - end->revealed[0], 273);
+        // Last place first, 75 updates apart; a tied place comes with the best place
+        // of its score, and place 0 comes 225 updates after place 3's turn.
+        HovBoard* board = app->GetBoard();
+        for (int place = 0; place < 4; ++place) {
+            int best = place;
+            while (best > 0 && board->GetScoreAtPlace(best - 1) == board->GetScoreAtPlace(place))
+                --best;
+            EXPECT_EQ(end->revealed[place], end->revealed[0] - 75 * best) << "place " << place;
+        }
+        // The countdown from the results' opening (360 updates before the end, seven
+        // extenders) until place 0's reveal: one extender more each 60 updates.
+        std::vector<std::pair<int, std::string>> countdown;
+        for (const auto& headline : end->headlines)
+            if (headline.first < end->revealed[0])
+                countdown.push_back(headline);
+        ASSERT_EQ(countdown.size(), 5u);
+        for (size_t i = 0; i < countdown.size(); ++i) {
+            EXPECT_EQ(countdown[i].second, CountdownHeadline(7 + static_cast<int>(i))) << i;
+            // The first is where the walk began to look.
+            if (i > 1) {
+                EXPECT_EQ(countdown[i].first - countdown[i - 1].first, 60) << i;
+            }
+        }
+        ASSERT_FALSE(end->headlines.empty());
+        EXPECT_EQ(end->headlines.back().first, end->revealed[0]);
+        EXPECT_NE(end->headlines.back().second, countdown.back().second);
+        EXPECT_EQ(end->headlines.size(), countdown.size() + 1);
     });
     Frame("results");
     Check([this] {
@@ -1205,12 +1480,42 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
             EXPECT_NE(board->GetPlayerAtPlace(place), nullptr) << place;
     });
     auto pending = std::make_shared<int>(0);
-    Check([this, pending] { *pending = app->GetBoard()->GetPendingAwardCount(); });
+    Check([this, pending] {
+        *pending = app->GetBoard()->GetPendingAwardCount();
+        EXPECT_GT(*pending, 0);
+    });
     Click([this]() -> Tamo::Widget* {
         return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
     });
-    EveryAnnouncement(pending);
+    EveryAnnouncement(pending, "award");
     BackOnTheTitleWithTheLevels();
+    // The awards' first row: level 1's best score is the game's. Windowed, so that
+    // the frame is the drawing area as it is.
+    Key(Platform::Window::VK_RETURN, true);
+    Check([this] { EXPECT_FALSE(app->FullScreen()); });
+    auto awards = [this] { return app->GetAwardsScreen(); };
+    OpenPaged(2, awards);
+    MoveTo([] { return Tamo::Point(790, 10); });
+    Wait(12);
+    Check([this, awards, end] {
+        ASSERT_EQ(awards()->GetPage(), 0);
+        ASSERT_NE(gCurrentProfile, nullptr);
+        EXPECT_EQ(gCurrentProfile->GetBestScore(0), end->humanScore);
+        const int flags = gCurrentProfile->GetLevelFlags(0);
+        auto best = [flags](int score) { return FormatText((flags & 4) != 0 ? 286 : 287, score); };
+        const Tamo::Point at = awards()->GetScreenPosition();
+        Tamo::ImageFont* font = app->GetFont(28);
+        ASSERT_NE(font, nullptr);
+        const Headless::Frame frame = UnscaledFrame();
+        const int x = at.x + 127, baseline = at.y + 134 + 16 + font->Ascent();
+        const int shown = TextMisses(frame, font, best(end->humanScore), x, baseline);
+        EXPECT_LE(shown, 2);
+        for (const std::string& other : std::vector<std::string>{
+                 best(end->humanScore + 1), best(end->humanScore - 1), GetString(285)})
+            EXPECT_LT(shown, TextMisses(frame, font, other, x, baseline)) << other;
+    });
+    Frame("awards-after-game");
+    ClosePaged(awards);
     QuitAndRun();
 }
 
@@ -1251,6 +1556,29 @@ INSTANTIATE_TEST_SUITE_P(ScreenWalk, WithoutALoadingPicture,
                                                     : std::string("TipFrame");
                          });
 
+// The profile file of the walk's new player after one game of level 1 with `score`:
+// one game played, the level played, the score its best.
+void RecordsSaved(HovGameApp& app, int score) {
+    ASSERT_NE(gCurrentProfile, nullptr);
+    HovProfile reloaded(&app, gCurrentProfile->GetId());
+    ASSERT_TRUE(app.LoadProfile(&reloaded));
+    EXPECT_EQ(reloaded.GetGamesPlayed(0), 1);
+    EXPECT_NE(reloaded.GetLevelFlags(0) & 1, 0);
+    EXPECT_GE(score, 0);
+    EXPECT_EQ(reloaded.GetBestScore(0), score);
+}
+
+// The human's score as the table last held it (the final one once the places are
+// built): read after every update while the table is there.
+std::function<bool()> KeepingHumanScore(std::shared_ptr<int> score, std::function<bool()> until,
+                                        std::function<HovBoard*()> board) {
+    return [score, until, board] {
+        if (HovBoard* table = board())
+            *score = table->GetPlayer(0)->GetScore();
+        return until();
+    };
+}
+
 // Without the results overlay the results cannot open: the box says so, and once its
 // records are written the table takes the results button's way on itself: each
 // announcement, then the title with the levels.
@@ -1270,7 +1598,12 @@ TEST_F(ScreenWalk, WithoutTheResultsOverlayTheAnnouncementsStillFollow) {
         *pending = -1;
     });
     // The table takes the results button's way on itself once its records are written.
-    Until([this] { return app->GetNewAwardScreen() != nullptr || app->GetBoard() == nullptr; });
+    auto score = std::make_shared<int>(-1);
+    Until(KeepingHumanScore(
+        score, [this] { return app->GetNewAwardScreen() != nullptr || app->GetBoard() == nullptr; },
+        [this] { return app->GetBoard(); }));
+    // The records were saved with the game: one game played, its score the best.
+    Check([this, score] { RecordsSaved(*app, *score); });
     EveryAnnouncement(pending);
     BackOnTheTitleWithTheLevels();
     QuitAndRun();
@@ -1285,7 +1618,11 @@ TEST_F(ScreenWalk, WithoutTheAwardPopUpTheResultsLeadBackToTheTitle) {
         HovResultsScreen* results = app->GetResultsScreen();
         return results != nullptr && !results->button->disabled;
     });
-    Check([this] { EXPECT_GT(app->GetBoard()->GetPendingAwardCount(), 0); });
+    Check([this] {
+        EXPECT_GT(app->GetBoard()->GetPendingAwardCount(), 0);
+        // Saved before any announcement: losing the pop-up loses only the display.
+        RecordsSaved(*app, app->GetBoard()->GetPlayer(0)->GetScore());
+    });
     Click([this]() -> Tamo::Widget* {
         return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
     });

@@ -4,12 +4,15 @@
 // a time by a queue of steps. Every click is mapped to client coordinates through
 // the manager's mouse mapping and confirmed with FindWidgetAt first; an error box
 // fails the run. The screen walk, the self-play and the acceptance run share it.
-// Users define TAMO_GAME_DIR and TAMO_REVIEW_DIR.
+// Users define TAMO_GAME_DIR and TAMO_REVIEW_DIR, and TAMO_WADPACK for the program
+// folders with a repacked data archive.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -124,6 +127,8 @@ public:
     std::vector<int> pauses;
     bool finished = false;
     int stepUpdates = 0;
+    // Updates one step may take; a user whose step runs whole games keeps its own.
+    int stepLimit = 30000;
 
 private:
     void Walk() {
@@ -133,7 +138,7 @@ private:
         }
         // A step that waits for ever fails the walk rather than the clock. Generous: the
         // loading thread runs in real time while the virtual clock races.
-        if (++stepUpdates > 30000) {
+        if (++stepUpdates > stepLimit) {
             ADD_FAILURE() << "a step did not finish; " << steps.size() << " left";
             finished = true;
             Shutdown();
@@ -365,11 +370,13 @@ protected:
     // steps once an announcement could be up, before its button is clicked.
     void EveryAnnouncement(std::shared_ptr<int> pending, std::function<void(int)> shown = nullptr) {
         auto award = std::make_shared<int>(0);
-        for (int i = 0; i < 4; ++i) {
+        // The table counts at most seven announcements.
+        for (int i = 0; i < 8; ++i) {
             Until([this] {
                 HovNewAwardScreen* screen = app->GetNewAwardScreen();
-                return screen != nullptr ? !screen->button->disabled
-                                         : app->GetResultsScreen() == nullptr;
+                if (screen == nullptr)
+                    return app->GetResultsScreen() == nullptr;
+                return !screen->button->disabled;
             });
             if (shown)
                 shown(i);
@@ -390,6 +397,43 @@ protected:
             }
         });
     }
+#ifdef TAMO_WADPACK
+    // A program folder like the build's whose data archive lacks the entries named
+    // (as the archive names them, "menus\\quit.png"); the walk then runs from it.
+    // `replaced`: entries whose contents the copy holds instead of the build's.
+    void UseProgramFolderWithout(
+        const std::vector<std::string>& entries,
+        const std::vector<std::pair<std::string, std::string>>& replaced = {}) {
+        const WalkFs::path folder = home.Path("program");
+        const WalkFs::path files = home.Path("data-files");
+        WalkFs::create_directories(folder);
+        for (const auto& entry : WalkFs::directory_iterator(TAMO_GAME_DIR))
+            if (entry.path().filename() != "data.wad")
+                WalkFs::create_symlink(entry.path(), folder / entry.path().filename());
+        const std::string wadpack = TAMO_WADPACK;
+        ASSERT_EQ(std::system((wadpack + " extract '" TAMO_GAME_DIR "/data.wad' '" +
+                               files.string() + "' >/dev/null")
+                                  .c_str()),
+                  0);
+        for (std::string name : entries) {
+            std::replace(name.begin(), name.end(), '\\', '/');
+            ASSERT_TRUE(WalkFs::remove(files / name)) << name;
+        }
+        for (auto [name, contents] : replaced) {
+            std::replace(name.begin(), name.end(), '\\', '/');
+            ASSERT_TRUE(WalkFs::exists(files / name)) << name;
+            std::FILE* file = std::fopen((files / name).c_str(), "wb");
+            ASSERT_NE(file, nullptr) << name;
+            std::fwrite(contents.data(), 1, contents.size(), file);
+            std::fclose(file);
+        }
+        ASSERT_EQ(std::system((wadpack + " pack '" + (folder / "data.wad").string() + "' --root '" +
+                               files.string() + "' '" + files.string() + "' >/dev/null")
+                                  .c_str()),
+                  0);
+        app->programFolder = folder.string();
+    }
+#endif
 
     TamoTest::TempHome home;
     std::string review;

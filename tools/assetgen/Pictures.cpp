@@ -574,7 +574,12 @@ bool Bonus(Context& c) {
         RoundedPath(face.cr, 4.5, 4.5, 35, 43, 3);
         Set(face.cr, Pal::Cream);
         cairo_fill(face.cr);
-        FixedIcon(face.cr, i, 22, 26);
+        // The table writes the stack's count in white in the lower right corner: a
+        // dark tab there keeps it readable on the cream face.
+        RoundedPath(face.cr, 24.5, 34.5, 15, 13, 3);
+        Set(face.cr, Pal::Bark);
+        cairo_fill(face.cr);
+        FixedIcon(face.cr, i, 22, 21);
         if (!c.Save(face, T(c.in, 96) + "/level0/" + T(c.in, 99 + i) + ".png"))
             return false;
     }
@@ -584,7 +589,9 @@ bool Bonus(Context& c) {
             Canvas face(44, 52);
             Panel(face.cr, 0, 0, 44, 52, 4, Mix(Pal::Bed[cat], Pal::Cream, 0.55));
             BedIcon(face.cr, int(cat), 22, 22, 8, Pal::Bed[cat], 0);
-            Words(face.cr, c.faces.sansBold, 12, "+", 22, 47, Pal::Bark, Align::Centre);
+            // The worth labels take the bottom row, left and right: the plus that
+            // marks a bonus sits in the top corner, clear of them.
+            Words(face.cr, c.faces.sansBold, 12, "+", 9, 15, Pal::Bark, Align::Centre);
             if (!c.Save(face, T(c.in, 96) + "/level" + std::to_string(L + 1) + "/" +
                                   level.imageNames[cat] + ".png"))
                 return false;

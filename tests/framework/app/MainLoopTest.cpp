@@ -3,6 +3,7 @@
 // across nested loops, and a whole Run from start to close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ public:
     int closeAfterUpdates = -1;
     bool closePosted = false;
     int closedAtUpdate = 0;
+    // Every due redraw passes without drawing.
+    bool passOverRedraws = false;
 
     LoopApp() {
         productName = "LoopTest";
@@ -41,6 +44,10 @@ public:
     bool ChangeToWorkingFolder(const std::string&) override { return true; }
     bool RedrawIfDue() override {
         redrawAtUpdate.push_back(updateCount);
+        if (passOverRedraws) {
+            PassOverRedraw();
+            return false;
+        }
         return TamoAppBase::RedrawIfDue();
     }
     void Repaint(const Rect* rectangle) override {
@@ -146,6 +153,31 @@ TEST_F(MainLoopTest, AccumulatedTimeBuysFixedStepsBeforeTheNextDraw) {
             EXPECT_DOUBLE_EQ(TimingOf(*app).timeAccumulator, c.leftMs);
         }
     }
+}
+
+// A run that draws only now and then passes over a due redraw: the loop then waits
+// for the next update, as after a draw, instead of asking again at once.
+TEST_F(MainLoopTest, APassedOverRedrawWaitsForTheNextUpdate) {
+    app->passOverRedraws = true;
+    app->loadingFinished = true;
+    app->loadingHandedOver = true;
+    app->loadingInProgress = false;
+    TimingOf(*app).updateRanSinceDraw = true;
+    TimingOf(*app).timeAccumulator = 0.0;
+    TimingOf(*app).lastAccumulationTime = TickCount();
+    const int drawsBefore = TimingOf(*app).drawCount;
+    const int updatesBefore = app->updateCount;
+    for (int pass = 0; pass < 100; ++pass) {
+        if (TimingOf(*app).mainLoopState == MainLoopState::Done)
+            TimingOf(*app).mainLoopState = MainLoopState::Update;
+        app->AdvanceFrame(true);
+    }
+    const std::vector<int>& asked = app->redrawAtUpdate;
+    EXPECT_GT(app->updateCount, updatesBefore + 5);
+    EXPECT_FALSE(asked.empty());
+    EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end()), asked.end())
+        << "asked twice after one update";
+    EXPECT_EQ(TimingOf(*app).drawCount, drawsBefore);
 }
 
 TEST_F(MainLoopTest, WithNothingToDoThePassSleepsTheRestOfTheStep) {

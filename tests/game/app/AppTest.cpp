@@ -465,6 +465,31 @@ TEST_F(GameAppTest, ATipUpWhenTheLevelChangesOrTheProgramClosesGivesItsPauseBack
     EXPECT_EQ(app.GetGameTutorial(), nullptr);
 }
 
+TEST_F(GameAppTest, TipsUpOnBothOverlaysWhenTheProgramClosesGiveBothPausesBack) {
+    app.UseRepositoryTips();
+    app.LoadScreenResources();
+    app.ResourcesLoadedEarly();
+    HovTutorial* menus = app.GetTipOverlay();
+    ASSERT_NE(menus, nullptr);
+    // The player screen's greeting, on the menus' overlay.
+    app.ShowTip(0);
+    ASSERT_NE(menus->CurrentTip, nullptr);
+    EXPECT_EQ(PauseCounter, 1);
+    // A game on top, with help up on its tutorial.
+    HovLevel one(0);
+    ASSERT_TRUE(app.StartGame(&one));
+    ASSERT_NE(app.GetGameTutorial(), nullptr);
+    HovTutorial::ResetTipShownFlags();
+    app.ShowTip(50);
+    ASSERT_NE(app.GetGameTutorial()->CurrentTip, nullptr);
+    ASSERT_NE(menus->CurrentTip, nullptr);
+    EXPECT_EQ(PauseCounter, 2);
+    app.Shutdown();
+    EXPECT_EQ(PauseCounter, 0);
+    EXPECT_EQ(app.GetGameTutorial(), nullptr);
+    EXPECT_EQ(app.GetTipOverlay(), nullptr);
+}
+
 TEST_F(GameAppTest, ResultsAndAnnouncementsThatCannotComeUpLeadToTheTitleAndLevels) {
     app.UseRepositoryTips();
     app.LoadScreenResources();

@@ -16,6 +16,39 @@ protected:
         for (int i = 0; i < n; ++i)
             draw->AddCard(Card(1, 0, i % 4), true);
     }
+    struct Strike {
+        bool missTurn;
+        int target;
+        bool played;
+    };
+    // Replays seat 1's miss-a-turn or attack decision from a generator seeded as the
+    // game's was, by the ratings the seats got: the kind (a draw when both are held),
+    // the weighted target, the roll and the easy computer's mercy to the human.
+    Strike ReplayStrike(Tamo::RandomGenerator& same, bool bothHeld, bool missTurnHeld) {
+        const HovPlayer& seat = Seat(1);
+        Strike s{missTurnHeld, 0, false};
+        if (bothHeld)
+            s.missTurn = same.NextBelow(100) < 50;
+        auto weight = [&](int i) {
+            return s.missTurn ? Seat(i).GetMissTurnWeight() : Seat(i).GetAttackWeight();
+        };
+        int r = static_cast<int>(same.NextBelow(weight(0) + weight(2) + weight(3)));
+        for (int i : {0, 2, 3}) {
+            s.target = i;
+            r -= weight(i);
+            if (r < 0)
+                break;
+        }
+        int q = static_cast<int>(same.NextBelow(100));
+        if (seat.Kind == 0 && s.target == 0) {
+            const int r2 = static_cast<int>(same.NextBelow(100));
+            if (r2 < 95 || r2 < seat.RandomChoicePercent)
+                q = 0;
+        }
+        const HovPlayer& target = Seat(s.target);
+        s.played = q > (s.missTurn ? target.GetMissTurnThreshold() : target.GetAttackThreshold());
+        return s;
+    }
 };
 
 TEST_F(ActionTest, OfferFlagsOpenEachKindOnlyWhileItsConditionHolds) {
@@ -141,23 +174,9 @@ TEST_F(ActionTest, MissATurnDrawsTheTargetThenTheRollAndSparesTheHuman) {
             EXPECT_FALSE(seat.PlanMove());
             // The same draws from a second generator, by the weights the seats got.
             Tamo::RandomGenerator same(seed);
-            const int weights[4] = {Seat(0).GetMissTurnWeight(), 0, Seat(2).GetMissTurnWeight(),
-                                    Seat(3).GetMissTurnWeight()};
-            int r = static_cast<int>(same.NextBelow(weights[0] + weights[2] + weights[3]));
-            int target = 0;
-            for (int i : {0, 2, 3}) {
-                target = i;
-                r -= weights[i];
-                if (r < 0)
-                    break;
-            }
-            int q = static_cast<int>(same.NextBelow(100));
-            if (c.kind == 0 && target == 0) {
-                const int r2 = static_cast<int>(same.NextBelow(100));
-                if (r2 < 95 || r2 < c.randomChoice)
-                    q = 0;
-            }
-            const bool played = q > Seat(target).GetMissTurnThreshold();
+            const Strike strike = ReplayStrike(same, false, true);
+            const int target = strike.target;
+            const bool played = strike.played;
             EXPECT_EQ(seat.MissTurnTarget, played ? target : -1);
             EXPECT_EQ(seat.Kind10Declined, played ? 0 : 1);
             EXPECT_EQ(board.MovingBonusCards.size(), played ? 1u : 0u);
@@ -168,6 +187,66 @@ TEST_F(ActionTest, MissATurnDrawsTheTargetThenTheRollAndSparesTheHuman) {
                 }
             }
             EXPECT_EQ(Tamo::RandomBelow(1 << 30), static_cast<int>(same.NextBelow(1 << 30)));
+        }
+    }
+}
+
+TEST_F(ActionTest, AnAttackDrawsTheKindTheTargetAndTheRollAndSparesTheHuman) {
+    struct Case {
+        int kind;
+        int randomChoice;
+        bool alsoMissTurn;  // a kind-10 card is held too: a first draw picks the kind
+    } const cases[] = {{1, 0, false}, {0, 0, false}, {0, 100, false}, {1, 0, true}, {0, 100, true}};
+    for (const Case& c : cases) {
+        int humanAttacked = 0;
+        for (uint32_t seed = 1; seed <= 60; ++seed) {
+            SCOPED_TRACE(testing::Message()
+                         << "kind " << c.kind << " " << c.randomChoice << " seed " << seed);
+            TearDown();
+            SetUp();
+            HovPlayer& seat = Seat(1);
+            seat.Kind = c.kind;
+            seat.RandomChoicePercent = c.randomChoice;
+            GiveBonus(1, 11);
+            if (c.alsoMissTurn)
+                GiveBonus(1, 10);
+            // One started category per opponent, so the category choice draws nothing;
+            // the human is far ahead (a heavy weight, a low threshold).
+            SetCounters(Seat(0), 0, 3, 0);
+            SetCounters(Seat(0), 2, 1, 0);
+            SetCounters(Seat(2), 1, 1, 0);
+            SetCounters(Seat(3), 3, 1, 0);
+            const int attacked[4] = {-1, -1, 1, 3};
+            Tamo::SeedRandom(seed);
+            EXPECT_FALSE(seat.PlanMove());
+            Tamo::RandomGenerator same(seed);
+            const Strike strike = ReplayStrike(same, c.alsoMissTurn, false);
+            const bool missTurn = strike.missTurn;
+            const int target = strike.target;
+            const bool played = strike.played;
+            EXPECT_EQ(board.MovingBonusCards.size(), played ? 1u : 0u);
+            if (missTurn) {
+                EXPECT_EQ(seat.MissTurnTarget, played ? target : -1);
+                EXPECT_EQ(seat.Kind10Declined, played ? 0 : 1);
+                EXPECT_EQ(seat.Kind11Declined, 0);
+            } else {
+                EXPECT_EQ(seat.AttackTarget, played ? target : -1);
+                // The smallest worth is chosen: the human's category 2, not his 0.
+                EXPECT_EQ(seat.AttackCategory, played ? (target == 0 ? 2 : attacked[target]) : 0);
+                EXPECT_EQ(seat.Kind11Declined, played ? 0 : 1);
+                // A kind not held is closed.
+                EXPECT_EQ(seat.Kind10Declined, c.alsoMissTurn ? 0 : 9999);
+                if (played && target == 0)
+                    ++humanAttacked;
+            }
+            EXPECT_EQ(Tamo::RandomBelow(1 << 30), static_cast<int>(same.NextBelow(1 << 30)));
+        }
+        // Only a hard computer attacks the human freely; an easy one that leads never.
+        if (c.kind == 1 && !c.alsoMissTurn) {
+            EXPECT_GT(humanAttacked, 0);
+        }
+        if (c.randomChoice == 100) {
+            EXPECT_EQ(humanAttacked, 0);
         }
     }
 }
@@ -201,6 +280,42 @@ TEST_F(ActionTest, AnExtraPlayIsHalvedForEachPlayAlreadyGained) {
                 EXPECT_TRUE(seat.PlanMove());
                 EXPECT_EQ(seat.Kind9Declined, 9999);
             }
+        }
+    }
+}
+
+TEST_F(ActionTest, AStealCountsEachFittingHandCardOnceFromTheFirst) {
+    // Two project cards rate alike only when the hand's first apple counts (a
+    // remembered index that matches none) and its copy does not: the tie then draws.
+    // The easy computer rates the human's card a twentieth, truncated: no tie.
+    struct Case {
+        int secondOwner;  // the owner of the card in bed 1
+        int kind;
+        bool tie;
+    } const cases[] = {{2, 1, true}, {0, 1, true}, {2, 0, true}, {0, 0, false}};
+    for (const Case& c : cases) {
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(testing::Message()
+                         << "owner " << c.secondOwner << " kind " << c.kind << " seed " << seed);
+            TearDown();
+            SetUp();
+            HovPlayer& seat = Seat(1);
+            seat.Kind = c.kind;
+            GiveBonus(1, 13);
+            // Bed 0 lacks deck-0 apple 0, bed 1 deck-1 apple 1.
+            Lay(AddProject(), 2, 0, 0, 3);
+            Lay(AddProject(), c.secondOwner, 0, 1, 0);
+            GiveHand(1, {{0, 0, 0}, {0, 0, 0}, {0, 1, 1}});
+            Tamo::SeedRandom(seed);
+            EXPECT_FALSE(seat.PlanMove());
+            Tamo::RandomGenerator same(seed);
+            const bool later = c.tie && same.NextBelow(100) < 50;
+            EXPECT_EQ(DrawsSince(seed), c.tie ? 1 : 0);
+            EXPECT_EQ(seat.StealProject, later ? 1 : 0);
+            EXPECT_EQ(seat.StealCard, 0);
+            EXPECT_EQ(seat.Kind13Declined, 0);
+            EXPECT_EQ(board.MovingBonusCards.size(), 1u);
+            EXPECT_EQ(board.GetDelay(), static_cast<int>(100.0f * gDelayFactor));
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
-// A player for whole-game tests: each update, now and then, it presses one of the
-// things the table offers the human seat (numbered cards, marked action cards,
-// enabled seats, projects and score-card categories), as a click would reach it.
+// A player for whole-game tests and the self-play: each update, now and then, it
+// chooses one of the things the table offers the human seat (numbered cards, marked
+// action cards, enabled seats, projects and score-card categories, a shown tip's
+// button). The whole-game tests press it straight; the self-play clicks it.
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,16 @@
 
 namespace TamoTest {
 
+// One thing the player may press: a widget, and where on it. `area` (in the widget's
+// own coordinates) is the part a press must land on; empty, the widget's whole hit
+// rectangle. A numbered card must be reachable by the mouse: the table offers it.
+struct ChooserTarget {
+    Tamo::Widget* widget = nullptr;
+    Tamo::Rect area;
+    bool numbered = false;
+    bool bonus = false;
+};
+
 // The human's part: every card the table numbers for him, and the computer seats
 // while an event card waits for him to choose one. The chooser draws from its own
 // generator, so the game's draws stay the game's.
@@ -25,15 +36,19 @@ class ScriptedHuman {
 public:
     explicit ScriptedHuman(uint32_t seed) : random(seed) {}
 
-    // One press, now and then, on something the player may press; the number of
-    // presses so far.
-    void Step(HovBoard& board) {
+    // Now and then, one of the things the player may press; false when nothing is
+    // chosen at this update. A shown tip's button comes before the table.
+    bool Choose(HovBoard& board, ChooserTarget& chosen, Tamo::Widget* tipButton = nullptr) {
+        if (tipButton != nullptr) {
+            chosen = ChooserTarget{tipButton, Tamo::Rect(), false, false};
+            return true;
+        }
         if (board.GetPhase() != HovBoard::kPhaseTurns || random.NextBelow(8) != 0)
-            return;
-        std::vector<Tamo::Widget*> targets;
+            return false;
+        std::vector<ChooserTarget> targets;
         auto add = [&targets](HovCard* card) {
             if (card != nullptr && card->GetSelectionNumber() >= 0)
-                targets.push_back(card);
+                targets.push_back({card, Tamo::Rect(), true, false});
         };
         for (HovCardList* pile : {board.GetDiscardPile(), board.GetDrawPile()}) {
             if (pile->GetCount() > 0)
@@ -53,18 +68,14 @@ public:
         // The computer seats while the table enables them for his choice.
         for (int seat = 1; seat < HovBoard::kSeatCount; ++seat) {
             if (board.GetPlayer(seat)->IsActive())
-                targets.push_back(board.GetPlayer(seat));
+                targets.push_back({board.GetPlayer(seat), Tamo::Rect(), false, false});
         }
         // Projects and score-card categories the table enables for his choice.
         for (int j = 0; j < board.GetProjectCount(); ++j) {
             if (board.GetProject(j)->IsEnabled())
-                targets.push_back(board.GetProject(j));
+                targets.push_back({board.GetProject(j), Tamo::Rect(), false, false});
         }
-        struct Press {
-            Tamo::Widget* widget;
-            int x, y;
-        };
-        std::vector<Press> categories;
+        std::vector<ChooserTarget> categories;
         for (int seat = 1; seat < HovBoard::kSeatCount; ++seat) {
             HovScoreCard* card = board.GetPlayer(seat)->GetScoreCard();
             if (card == nullptr || !card->IsEnabled())
@@ -72,35 +83,46 @@ public:
             for (int c = 0; c < CategoryTables.CategoryCount; ++c) {
                 if (card->GetCategoryState(c) <= 0)
                     continue;
-                const Tamo::Rect r = card->GetCategoryRect(c, true, false);
-                categories.push_back({card, r.x + r.width / 2, r.y + r.height / 2});
+                categories.push_back({card, card->GetCategoryRect(c, true, false), false, false});
             }
         }
         // Marked action cards, at a set rate, so that the human plays them too.
-        std::vector<Tamo::Widget*> marked;
+        std::vector<ChooserTarget> marked;
         for (int n = 0; HovBonusCard* card = human->GetBonusCard(n); ++n) {
             if (card->GetOwnerSeat() >= 0)
-                marked.push_back(card);
+                marked.push_back({card, Tamo::Rect(), false, true});
         }
         if (!marked.empty() && random.NextBelow(3) == 0) {
-            marked[random.NextBelow(static_cast<uint32_t>(marked.size()))]->MousePressedButton(
-                0, 0, 0, 1);
-            ++presses;
-            ++bonusPresses;
-            return;
+            chosen = marked[random.NextBelow(static_cast<uint32_t>(marked.size()))];
+            return true;
         }
         if (!categories.empty() && (targets.empty() || random.NextBelow(2) == 0)) {
-            const Press& press =
-                categories[random.NextBelow(static_cast<uint32_t>(categories.size()))];
-            press.widget->MousePressedButton(press.x, press.y, 0, 1);
-            ++presses;
-            return;
+            chosen = categories[random.NextBelow(static_cast<uint32_t>(categories.size()))];
+            return true;
         }
         if (targets.empty())
+            return false;
+        chosen = targets[random.NextBelow(static_cast<uint32_t>(targets.size()))];
+        return true;
+    }
+
+    // One press, now and then, straight on what the chooser picks, as a click would
+    // reach it.
+    void Step(HovBoard& board) {
+        ChooserTarget target;
+        if (!Choose(board, target))
             return;
-        Tamo::Widget* target = targets[random.NextBelow(static_cast<uint32_t>(targets.size()))];
-        target->MousePressedButton(0, 0, 0, 1);
+        Pressed(target);
+        const bool inArea = target.area.width > 0 && target.area.height > 0;
+        target.widget->MousePressedButton(inArea ? target.area.x + target.area.width / 2 : 0,
+                                          inArea ? target.area.y + target.area.height / 2 : 0, 0,
+                                          1);
+    }
+    // Counts a press of the target.
+    void Pressed(const ChooserTarget& target) {
         ++presses;
+        if (target.bonus)
+            ++bonusPresses;
     }
 
     int presses = 0;

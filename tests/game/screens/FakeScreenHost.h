@@ -52,6 +52,18 @@ public:
     bool discarded = false;
 };
 
+// An image font that notes each line it is asked to draw.
+class NotingFont : public Tamo::ImageFont {
+public:
+    explicit NotingFont(const Tamo::ImageFont& font) : Tamo::ImageFont(font) {}
+    void DrawString(Tamo::Graphics&, int x, int y, const std::string& text,
+                    const Tamo::Color& color, const Tamo::Rect& clip) override {
+        drawn.push_back(
+            {"DrawString", clip, color, nullptr, text, x, y, Tamo::DRAWMODE_NORMAL, {}});
+    }
+    std::vector<TamoTest::DrawnCall> drawn;
+};
+
 class FakeScreenHost : public BasicFakeGameHost<HovScreenHost> {
 public:
     explicit FakeScreenHost(std::string folder = "") : BasicFakeGameHost(std::move(folder)) {

@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using HovScreenParts::PicturePath;
 using TamoTest::FakeScreenHost;
+using TamoTest::NotingFont;
 using TamoTest::RecordingImage;
 
 int DimsIn(Tamo::Widget& screen) {
@@ -38,18 +39,6 @@ int DimsIn(Tamo::Widget& screen) {
     screen.Draw(g);
     return static_cast<int>(image.Named("DimRect").size());
 }
-
-// An image font that notes each line it is asked to draw.
-class NotingFont : public Tamo::ImageFont {
-public:
-    explicit NotingFont(const Tamo::ImageFont& font) : Tamo::ImageFont(font) {}
-    void DrawString(Tamo::Graphics&, int x, int y, const std::string& text,
-                    const Tamo::Color& color, const Tamo::Rect& clip) override {
-        drawn.push_back(
-            {"DrawString", clip, color, nullptr, text, x, y, Tamo::DRAWMODE_NORMAL, {}});
-    }
-    std::vector<TamoTest::DrawnCall> drawn;
-};
 
 class MenuScreensTest : public ::testing::Test {
 protected:

@@ -115,6 +115,89 @@ TEST_F(NewAwardTest, CompletionChangesAnnounceInTheirOrder) {
     }
 }
 
+TEST_F(NewAwardTest, TheWalkCarriesItsBitsThroughEveryKindOfAnnouncement) {
+    SetLevel(4);
+    const HovLevel& five = *HovLevel::GetLevel(4);
+    const int g = profile->GetOpponentGroup();
+    const int allAwards = 0x8 | 0x10 | 0x20 | 0x40;
+    struct Case {
+        const char* what;
+        int flags;        // the level's flags now
+        int recordFlags;  // and at set-up
+        bool records;     // a new best score and margin
+        int gained;       // progress, the level filling at 1
+        int completion;   // reached from 0
+        std::vector<std::string> titles;
+        std::vector<int> kinds;
+        int bits;  // carried out of the last screen
+    };
+    const std::vector<Case> cases = {
+        {"every award of the level",
+         allAwards,
+         0,
+         false,
+         0,
+         0,
+         {FormatText(345, 5, Name(4)), FormatText(347, 5, Name(4)), FormatText(349, 5, Name(4)),
+          FormatText(351, 5, Name(4))},
+         {3, 4, 5, 6},
+         // Check 1 sets its bit only when it applies; the others once they ran.
+         0x2 | 0x4 | 0x8 | 0x10 | 0x20},
+        // Awards held before the game are not announced again.
+        {"awards held at set-up",
+         allAwards,
+         0x10 | 0x40,
+         false,
+         0,
+         0,
+         {FormatText(345, 5, Name(4)), FormatText(349, 5, Name(4))},
+         {3, 5},
+         0x2 | 0x4 | 0x8 | 0x10},
+        {"everything in one game",
+         0x8,
+         0,
+         true,
+         1,
+         2,
+         {FormatText(323, 5, Name(4)), FormatText(329, 5, Name(4)), FormatText(345, 5, Name(4)),
+          FormatText(333, GetString(243), 5, Name(4)), GetString(343),
+          FormatText(353, GetString(278 + g)), GetString(354), FormatText(353, GetString(280 + g))},
+         {0, 0, 3, 1, -5, 7 + g, 11 + g, 9 + g},
+         0x7FF & ~0x80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screens.clear();
+        profile->SetLevelFlags(4, c.flags);
+        board.RecordFlags = c.recordFlags;
+        profile->SetBestScore(4, c.records ? 50 : 0);
+        board.RecordScore = c.records ? 40 : 0;
+        profile->SetBestMargin(4, c.records ? 12 : 0);
+        board.RecordMargin = c.records ? 5 : 0;
+        board.humanWon = c.records;
+        board.ProgressGained = c.gained;
+        board.StartProgress = 2;
+        board.LevelCapacity = 3;
+        profile->SetCompletion(c.completion);
+        board.Completion = 0;
+        board.PendingAwards = static_cast<int>(c.titles.size());
+        host.images["awards\\gate6"] = {96, 96};
+        EXPECT_EQ(Walk(), c.titles);
+        ASSERT_EQ(screens.size(), c.kinds.size());
+        for (std::size_t i = 0; i < screens.size(); ++i)
+            EXPECT_EQ(screens[i]->pictureKind, c.kinds[i]) << i;
+        EXPECT_EQ(screens.back()->GetCheckBits(), c.bits);
+        EXPECT_EQ(board.GetPendingAwardCount(), 0);
+        // The award texts name what was won.
+        if (c.flags == allAwards && c.recordFlags == 0) {
+            EXPECT_EQ(screens[0]->text, GetString(346));
+            EXPECT_EQ(screens[1]->text, FormatText(348, five.GetScoreTarget()));
+            EXPECT_EQ(screens[2]->text, FormatText(350, GetString(472 + five.GetSetTarget())));
+            EXPECT_EQ(screens[3]->text, GetString(352));
+        }
+    }
+}
+
 TEST_F(NewAwardTest, FillingALevelAnnouncesItThenOpensTheNext) {
     SetLevel(4);
     board.ProgressGained = 1;

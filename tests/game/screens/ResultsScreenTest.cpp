@@ -3,6 +3,7 @@
 // way on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -289,6 +290,122 @@ TEST_F(ResultsTest, DrawShowsEachRevealedPlaceAndTheSparklesOverlay) {
     EXPECT_EQ(cels[0].mode, Tamo::DRAWMODE_NORMAL);
     EXPECT_EQ(cels[0].color.alpha, 112);
     EXPECT_EQ(cels[48].mode, Tamo::DRAWMODE_ADDITIVE);
+}
+
+TEST_F(ResultsTest, TiedPlacesShareTheirLabelAndTheWinnersFrame) {
+    // The headline's and the labels' fonts note what they draw.
+    auto headline = std::make_unique<TamoTest::NotingFont>(*host.GetFont(26));
+    auto label = std::make_unique<TamoTest::NotingFont>(*host.GetFont(32));
+    TamoTest::NotingFont* headlineFont = headline.get();
+    TamoTest::NotingFont* labelFont = label.get();
+    host.ReplaceFont(26, std::move(headline));
+    host.ReplaceFont(32, std::move(label));
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> places;  // seat, score from place 0
+        std::vector<int> labels;                  // label text of each place
+        std::vector<bool> winnerFrames;
+        std::string headline;
+    };
+    const std::vector<Case> cases = {
+        {"four-way tie",
+         {{0, 50}, {1, 50}, {2, 50}, {3, 50}},
+         {308, 308, 308, 308},
+         {true, true, true, true},
+         GetString(319)},
+        {"human tied at place 1",
+         {{1, 50}, {0, 50}, {2, 30}, {3, 20}},
+         {308, 308, 310, 311},
+         {true, true, false, false},
+         FormatText(316, "Ana", "You")},
+        {"three-way",
+         {{0, 50}, {1, 50}, {2, 50}, {3, 20}},
+         {308, 308, 308, 311},
+         {true, true, true, false},
+         FormatText(317, "Ana", "Bo")},
+        {"no tie",
+         {{3, 50}, {1, 40}, {2, 30}, {0, 20}},
+         {308, 309, 310, 311},
+         {true, false, false, false},
+         FormatText(314, "Cy")},
+        {"two pairs",
+         {{2, 50}, {0, 50}, {3, 30}, {1, 30}},
+         {308, 308, 310, 310},
+         {true, true, false, false},
+         FormatText(316, "Bo", "You")},
+        {"tied for second",
+         {{0, 50}, {1, 40}, {2, 40}, {3, 40}},
+         {308, 309, 309, 309},
+         {true, false, false, false},
+         GetString(313)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 4; ++i)
+            Reveal(i, c.places[i].first, c.places[i].second);
+        auto screen = Open();
+        headlineFont->drawn.clear();
+        labelFont->drawn.clear();
+        TamoTest::RecordingImage frame(800, 600);
+        Tamo::Graphics g(&frame);
+        screen->Draw(g);
+
+        // The headline once, in black on its plaque, centred on 400.
+        ASSERT_FALSE(headlineFont->drawn.empty());
+        const TamoTest::DrawnCall& top = headlineFont->drawn[0];
+        EXPECT_EQ(top.text, c.headline);
+        EXPECT_EQ(top.color, Tamo::Color(0, 0, 0));
+        EXPECT_EQ(top.x, 400 - headlineFont->StringWidth(c.headline) / 2);
+        EXPECT_EQ(top.y, headlineFont->Ascent() + 81);
+        EXPECT_EQ(std::count_if(headlineFont->drawn.begin(), headlineFont->drawn.end(),
+                                [&](const TamoTest::DrawnCall& d) { return d.text == c.headline; }),
+                  1);
+
+        // One label per place, centred on the frame, the first place's 2 pixels left.
+        ASSERT_EQ(labelFont->drawn.size(), 4u);
+        auto images = frame.Named("DrawImage");
+        ASSERT_EQ(images.size(), 6u);  // background, overlay, four frames
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const int x = 83 + 166 * i;
+            const std::string text = GetString(c.labels[i]);
+            const TamoTest::DrawnCall& drawn = labelFont->drawn[i];
+            EXPECT_EQ(drawn.text, text);
+            EXPECT_EQ(drawn.x,
+                      x + 109 - labelFont->StringWidth(text) / 2 - (c.labels[i] == 308 ? 2 : 0));
+            EXPECT_EQ(drawn.y, 129 + labelFont->Ascent());
+            EXPECT_EQ(drawn.color, Tamo::Color(0, 0, 0));
+            EXPECT_EQ(images[2 + i].image, c.winnerFrames[i] ? screen->winnerFramePicture.get()
+                                                             : screen->placeFramePicture.get());
+            EXPECT_EQ(images[2 + i].x, x - 7);
+            EXPECT_EQ(images[2 + i].y, 104);
+        }
+    }
+}
+
+TEST_F(ResultsTest, WhileCountingTheHeadlineIsGoldAndDrawnTwice) {
+    auto headline = std::make_unique<TamoTest::NotingFont>(*host.GetFont(26));
+    TamoTest::NotingFont* font = headline.get();
+    host.ReplaceFont(26, std::move(headline));
+    Reveal(3, 3, 10);
+    board.EndTimer = 780 - 61;
+    auto screen = Open();
+    TamoTest::RecordingImage frame(800, 600);
+    Tamo::Graphics g(&frame);
+    screen->Draw(g);
+    const std::string text = FormatText(246, GetString(312));
+    ASSERT_GE(font->drawn.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(font->drawn[i].text, text) << i;
+        EXPECT_EQ(font->drawn[i].color, Tamo::Color(235, 188, 26)) << i;
+        EXPECT_EQ(font->drawn[i].x, 400 - font->StringWidth(text) / 2) << i;
+    }
+    // No plaque yet; the one revealed place has the ordinary frame.
+    EXPECT_TRUE(frame.Named("FillRect").empty());
+    auto images = frame.Named("DrawImage");
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[2].image, screen->placeFramePicture.get());
+    EXPECT_EQ(images[2].x, 83 + 166 * 3 - 7);
 }
 
 }  // namespace

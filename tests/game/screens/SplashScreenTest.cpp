@@ -100,7 +100,8 @@ using Runs = std::vector<std::pair<std::string, int>>;
 TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
     struct Case {
         const char* what;
-        bool optional;
+        bool first;  // the optional pictures offered
+        bool second;
         bool windowed;
         int completeAt;
         Runs expected;
@@ -109,9 +110,11 @@ TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
         {"all, windowed, early load",
          true,
          true,
+         true,
          10,
          {{"first", 150}, {"second", 150}, {"loading", 150}, {"closing", 150}}},
         {"all, full screen",
+         true,
          true,
          false,
          10,
@@ -121,15 +124,48 @@ TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
         {"all, late load",
          true,
          true,
+         true,
          700,
          {{"first", 150}, {"second", 150}, {"loading", 450}, {"closing", 150}}},
-        {"no optional pictures, early load", false, true, 10, {{"loading", 150}, {"closing", 150}}},
+        {"no optional pictures, early load",
+         false,
+         false,
+         true,
+         10,
+         {{"loading", 150}, {"closing", 150}}},
         {"no optional pictures, full screen",
+         false,
          false,
          false,
          10,
          {{"loading", 265}, {"closing", 150}}},
-        {"no optional pictures, late load", false, true, 400, {{"loading", 450}, {"closing", 150}}},
+        {"no optional pictures, late load",
+         false,
+         false,
+         true,
+         400,
+         {{"loading", 450}, {"closing", 150}}},
+        // Completing on the loading picture's last update: its draw sets the flag, the
+        // wait of 50 runs from the next update on.
+        {"no optional pictures, complete at 150",
+         false,
+         false,
+         true,
+         150,
+         {{"loading", 200}, {"closing", 150}}},
+        // The full-screen time belongs to whichever picture comes first.
+        {"second only, full screen",
+         false,
+         true,
+         false,
+         10,
+         {{"second", 265}, {"loading", 150}, {"closing", 150}}},
+        {"first only, full screen, late load",
+         true,
+         false,
+         false,
+         500,
+         {{"first", 265}, {"loading", 285}, {"closing", 150}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,10 +173,10 @@ TEST_F(SplashTest, PicturesFollowInOrderForTheirUpdateCounts) {
         Offer(kLoading);
         Offer(kBar, 20, 18);
         Offer(kClosing);
-        if (c.optional) {
+        if (c.first)
             Offer(kFirst);
+        if (c.second)
             Offer(kSecond);
-        }
         host->windowed = c.windowed;
         ASSERT_TRUE(LoadBoth());
         EXPECT_EQ(Run(c.completeAt), c.expected);
@@ -250,6 +286,57 @@ TEST_F(SplashTest, AFailedLoadKeepsTheLoadingStatusUnderAFullBar) {
     // The wait still runs; the splash then goes on to close as usual.
     splash->Update();
     EXPECT_EQ(splash->PostLoadCount, 49u);
+}
+
+TEST_F(SplashTest, TheStatusLineGlowsAndWelcomesOnlyALoadThatSucceeded) {
+    struct Case {
+        double progress;
+        bool shutdown;
+        int text;
+    };
+    const Case cases[] = {
+        {0.0, false, 241},
+        {0.99, false, 241},
+        {1.0, false, 242},
+        {1.0, true, 241},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.progress << (c.shutdown ? " failed" : ""));
+        HovSplashScreen::FreeResources();
+        Reset();
+        auto noting = std::make_unique<TamoTest::NotingFont>(*host->GetFont(26));
+        TamoTest::NotingFont* font = noting.get();
+        host->ReplaceFont(26, std::move(noting));
+        Offer(kLoading, 700, 600);
+        Offer(kBar, 20, 18);
+        ASSERT_TRUE(HovSplashScreen::LoadResources(host, true));
+        splash = std::make_unique<HovSplashScreen>(host);
+        host->progress = c.progress;
+        host->shutdownRequested = c.shutdown;
+        splash->Update();
+        RecordingImage frame(800, 600);
+        Tamo::Graphics g(&frame);
+        splash->Draw(g);
+
+        const std::string text = GetString(c.text);
+        ASSERT_FALSE(text.empty());
+        // Centred on the loading picture: eight outline draws around (x, 462), then
+        // the text itself twice.
+        const int x = (700 - font->StringWidth(text)) / 2;
+        const std::vector<std::pair<int, int>> at = {{1, 1},  {-1, 1}, {1, -1}, {-1, -1}, {1, 0},
+                                                     {-1, 0}, {0, 1},  {0, -1}, {0, 0},   {0, 0}};
+        ASSERT_EQ(font->drawn.size(), at.size());
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            SCOPED_TRACE(i);
+            const TamoTest::DrawnCall& d = font->drawn[i];
+            EXPECT_EQ(d.text, text);
+            EXPECT_EQ(d.x, x + at[i].first);
+            EXPECT_EQ(d.y, 462 + at[i].second);
+            EXPECT_EQ(d.color, i < 8 ? Tamo::Color(189, 153, 27, 144) : Tamo::Color(235, 240, 31));
+        }
+        EXPECT_EQ(splash->LoadComplete, c.progress >= 1.0);
+        splash.reset();
+    }
 }
 
 TEST_F(SplashTest, EarlyLoadingTriesTheBarOnlyAfterTheLoadingPicture) {

@@ -15,6 +15,7 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Checkbox.h"
 #include "game/logic/HovGlobals.h"
+#include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
 #include "game/screens/HovTutorial.h"
@@ -263,6 +264,79 @@ TEST_F(TipsTest, SkippedTipsAreMarkedSeenWithoutShowing) {
     EXPECT_EQ(PauseCounter, 0);
 }
 
+TEST_F(TipsTest, ACandidateIsSkippedByGamesPlayedProgressOrAnEarlierTip) {
+    struct Case {
+        const char* what;
+        std::string fields;  // the record's extra lines
+        int level;           // -1 the menus' overlay
+        bool profile;
+        int gamesPlayed;  // of level 0, in the profile
+        bool tip5Seen;
+        float speed;
+        int levelProgress;
+        int profileProgress;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"games played as asked", "GamesPlayed=2\n", 0, true, 2, false, 1.5f, 0, 0, true},
+        {"games played otherwise", "GamesPlayed=2\n", 0, true, 1, false, 1.5f, 0, 0, false},
+        {"games played on the menus' overlay", "GamesPlayed=2\n", -1, true, 1, false, 1.5f, 0, 0,
+         true},
+        {"games played without a profile", "GamesPlayed=2\n", 0, false, 1, false, 1.5f, 0, 0, true},
+        {"after a seen tip", "HiddenAfter=5\n", 0, true, 0, true, 1.5f, 0, 0, false},
+        {"after an unseen tip", "HiddenAfter=5\n", 0, true, 0, false, 1.5f, 0, 0, true},
+        {"after a tip, without a profile", "HiddenAfter=5\n", 0, false, 0, true, 1.5f, 0, 0, true},
+        // Tip 6 tells of the speed: at exactly the normal speed it has nothing to say.
+        {"after tip 6 at speed 1", "HiddenAfter=6\n", 0, true, 0, false, 1.0f, 0, 0, false},
+        {"after tip 6 at another speed", "HiddenAfter=6\n", 0, true, 0, false, 1.5f, 0, 0, true},
+        {"after tip 5 at speed 1", "HiddenAfter=5\n", 0, true, 0, false, 1.0f, 0, 0, true},
+        // In a game the level's progress counts, on the menus the profile's.
+        {"in a game, the level far enough", "MinProgress=2\n", 0, true, 0, false, 1.5f, 2, 0, true},
+        {"in a game, the level short", "MinProgress=2\n", 0, true, 0, false, 1.5f, 1, 9, false},
+        {"on the menus, the profile far enough", "MinProgress=2\n", -1, true, 0, false, 1.5f, 0, 2,
+         true},
+        {"on the menus, the profile short", "MinProgress=2\n", -1, true, 0, false, 1.5f, 9, 1,
+         false},
+    };
+    const float speed = gGameSpeed;
+    HovLevel level(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HovProfile player(&host, 4);
+        player.SetGamesPlayed(0, c.gamesPlayed);
+        player.SetTipSeen(5, c.tip5Seen);
+        player.SetProgress(c.profileProgress);
+        gCurrentProfile = c.profile ? &player : nullptr;
+        level.SetProgress(c.levelProgress);
+        gActiveLevel = &level;
+        gGameSpeed = c.speed;
+        HovTutorial& tips =
+            Open("Tip=\nTrigger=1\n" + c.fields + "Text=a\nBox=0,0,300,0\nEnd=\n", c.level);
+        HovTutorial::ResetTipShownFlags();
+        ShowTip(1, &tips);
+        EXPECT_EQ(tips.CurrentTip != nullptr, c.shown);
+        EXPECT_EQ(PauseCounter, c.shown ? 1 : 0);
+        // Shown or skipped, the record is done with for this run.
+        EXPECT_TRUE(tips.Records[0]->Seen);
+        tutorial.reset();
+        EXPECT_EQ(PauseCounter, 0);
+        gCurrentProfile = nullptr;
+    }
+    gActiveLevel = nullptr;
+    gGameSpeed = speed;
+
+    // Suspended: nothing is picked, and nothing is marked.
+    HovTutorial& tips = Open("Tip=\nTrigger=1\nText=a\nBox=0,0,300,0\nEnd=\n");
+    tips.SetSuspended(true);
+    ShowTip(1, &tips);
+    EXPECT_EQ(tips.CurrentTip, nullptr);
+    EXPECT_FALSE(tips.Records[0]->Seen);
+    tips.SetSuspended(false);
+    tips.Update();
+    EXPECT_NE(tips.CurrentTip, nullptr);
+    EXPECT_EQ(PauseCounter, 1);
+}
+
 TEST_F(TipsTest, TheCheckBoxMarksATipSeenOrStartsAllTipsOver) {
     HovProfile player(&host, 3);
     gCurrentProfile = &player;
@@ -314,6 +388,61 @@ TEST_F(TipsTest, AnAlwaysShownTipIsReArmedAfterItsButton) {
     EXPECT_NE(tips.CurrentTip, nullptr);
 }
 
+TEST_F(TipsTest, TheButtonReArmsRepeatableTipsAndStoresTheSeenOnesOnce) {
+    const std::string end = "Text=a\nBox=0,0,300,0\nEnd=\n";
+    struct Case {
+        const char* what;
+        std::string file;  // the first record is the one shown, on trigger 7
+        bool withProfile;
+        bool triggerFired;  // flag 7 after the button
+        bool firstSeen;     // the first record after the button
+        bool profileSeen;   // the profile's flag 12
+        std::size_t saves;  // profile files written
+        int nextShown;      // the record up after the button, -1 none
+    };
+    const std::vector<Case> cases = {
+        {"repeatable without an id", "Tip=\nTrigger=7\nAlwaysShown=1\n" + end, true, false, false,
+         false, 0, -1},
+        // With an id it is re-armed by the id, and the profile notes it once.
+        {"repeatable with an id", "Tip=\nId=12\nTrigger=7\nAlwaysShown=1\n" + end, true, false,
+         false, true, 1, -1},
+        {"an id", "Tip=\nId=12\nTrigger=7\n" + end, true, true, true, true, 1, -1},
+        {"an id without a profile", "Tip=\nId=12\nTrigger=7\n" + end, false, true, true, false, 0,
+         -1},
+        // Another record with the same id is still open: not yet seen for good.
+        {"an id still open elsewhere",
+         "Tip=\nId=12\nTrigger=7\n" + end + "Tip=\nId=12\nTrigger=8\n" + end, true, true, true,
+         false, 0, -1},
+        // Another unseen record on the trigger: it comes next, nothing is re-armed.
+        {"repeatable, another tip on the trigger",
+         "Tip=\nTrigger=7\nAlwaysShown=1\n" + end + "Tip=\nTrigger=7\n" + end, true, true, true,
+         false, 0, 1},
+        {"repeatable with games played", "Tip=\nTrigger=7\nAlwaysShown=1\nGamesPlayed=0\n" + end,
+         true, true, true, false, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.writes.clear();
+        HovProfile player(&host, 3);
+        gCurrentProfile = c.withProfile ? &player : nullptr;
+        HovTutorial& tips = Open(c.file);
+        HovTutorial::ResetTipShownFlags();
+        ShowTip(7, &tips);
+        ASSERT_EQ(tips.CurrentTip, tips.Records[0].get());
+        tips.ButtonClick(1);
+        EXPECT_EQ(TipShownFlags[7] != 0, c.triggerFired);
+        EXPECT_EQ(tips.Records[0]->Seen, c.firstSeen);
+        EXPECT_EQ(player.IsTipSeen(12), c.profileSeen);
+        EXPECT_EQ(host.writes.size(), c.saves);
+        EXPECT_EQ(tips.CurrentTip, c.nextShown < 0
+                                       ? nullptr
+                                       : tips.Records[static_cast<std::size_t>(c.nextShown)].get());
+        EXPECT_EQ(PauseCounter, c.nextShown < 0 ? 0 : 1);
+        tutorial.reset();
+        gCurrentProfile = nullptr;
+    }
+}
+
 TEST_F(TipsTest, MarkupMakesTypedLinesOfAtMostTheWidth) {
     TamoTest::FixedFont font(10);
     std::string texts[16];
@@ -333,6 +462,14 @@ TEST_F(TipsTest, MarkupMakesTypedLinesOfAtMostTheWidth) {
         {"a bullet goes on indented", "\\*aaaa bbbb cccc", {"aaaa bbbb", "cccc"}, {2, 3}},
         // The word goes whole to line 1; the next one does not fit beside it.
         {"a first word too wide", "abcdefghijkl ab", {"", "abcdefghijkl", "ab"}, {0, 0, 0}},
+        // A long word later on gets a line of its own, however wide.
+        {"a long word inside", "ab abcdefghijkl cd", {"ab", "abcdefghijkl", "cd"}, {0, 0, 0}},
+        {"a heading wraps as a heading", "\\haaaa bbbb cccc", {"aaaa bbbb", "cccc"}, {1, 1}},
+        {"a paragraph wraps as a paragraph",
+         "x\\Naaaa bbbb cccc",
+         {"x", "aaaa bbbb", "cccc"},
+         {0, 5, 5}},
+        {"another backslash is text", "a\\qb c", {"a\\qb c"}, {0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -502,6 +639,143 @@ TEST_F(TipsTest, InsideTheHighlightTheScreenBeneathAnswersToolTips) {
     // Suspended: no answer at all.
     tips.SetSuspended(true);
     EXPECT_FALSE(tips.GetToolTip(120, 120, text, heading, below));
+}
+
+TEST_F(TipsTest, TheDarkeningLeavesOutTheHighlightOrCoversTheWholeAreaOncePerRepaint) {
+    Beneath screen(&host);
+    host.beneath = &screen;
+    host.beneathInGame = false;
+    using Rects = std::vector<Tamo::Rect>;
+    struct Case {
+        const char* what;
+        int areaWidth;
+        std::string fields;  // the record's highlight and dimming lines
+        Rects dims;
+        std::size_t frameLines;
+    };
+    const std::vector<Case> cases = {
+        {"a highlight",
+         800,
+         "Highlight=100,50,200,100\n",
+         {{0, 0, 800, 51}, {0, 51, 101, 99}, {300, 51, 500, 99}, {0, 150, 800, 450}},
+         8},
+        // A wider area: the highlight moves with the centred 800 pixels.
+        {"a highlight on a wider area",
+         1000,
+         "Highlight=100,50,200,100\n",
+         {{0, 0, 1000, 51}, {0, 51, 201, 99}, {400, 51, 600, 99}, {0, 150, 1000, 450}},
+         8},
+        {"no highlight", 800, "", {{0, 0, 800, 600}}, 0},
+        {"no darkening", 800, "DimScreen=0\nHighlight=100,50,200,100\n", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.drawingArea = Tamo::Point(c.areaWidth, 600);
+        HovTutorial& tips = Open("Tip=\nTrigger=1\n" + c.fields + "Text=a\nBox=380,0,30,0\nEnd=\n");
+        HovTutorial::ResetTipShownFlags();
+        ShowTip(1, &tips);
+        ASSERT_NE(tips.CurrentTip, nullptr);
+        tips.textFont = nullptr;
+        // What one draw darkened, and the highlight frame's lines and rectangles.
+        struct Drawn {
+            Rects dims;
+            std::size_t blueLines = 0;
+            std::size_t rects = 0;
+        };
+        auto draw = [&tips] {
+            TamoTest::RecordingImage frame(1000, 600);
+            Tamo::Graphics g(&frame);
+            tips.Draw(g);
+            Drawn drawn;
+            for (const auto& call : frame.Named("DimRect"))
+                drawn.dims.push_back(call.rect);
+            for (const auto& line : frame.Named("DrawLine"))
+                drawn.blueLines += line.color == Tamo::Color(10, 184, 255) ? 1 : 0;
+            drawn.rects = frame.Named("DrawRect").size();
+            return drawn;
+        };
+        const Drawn first = draw();
+        EXPECT_EQ(first.dims, c.dims);
+        // The highlight's frame: four lines, four points and two rectangles.
+        EXPECT_EQ(first.blueLines, c.frameLines);
+        EXPECT_EQ(first.rects, c.frameLines != 0 ? 2u : 0u);
+        // Drawn again over the same picture: no second darkening.
+        EXPECT_TRUE(draw().dims.empty());
+        // The screen beneath repainted: darkened once more, and once only.
+        tips.Invalidate();
+        EXPECT_EQ(draw().dims, c.dims);
+        EXPECT_TRUE(draw().dims.empty());
+    }
+}
+
+TEST_F(TipsTest, PointerLinesStepApartAlongTheSidesTheyLeave) {
+    struct Case {
+        const char* what;
+        std::string pointer;
+        Tamo::Rect box;
+        Tamo::Rect highlight;
+        std::vector<Tamo::Rect> lines;  // as handed over: upper end first
+    };
+    const std::vector<Case> cases = {
+        // Automatic: the box up and to the left of the highlight; a quarter from the
+        // edges nearer each other.
+        {"automatic, box up left",
+         "-100,0,0,0",
+         {100, 100, 200, 100},
+         {500, 400, 80, 40},
+         {{298, 174, 500, 409}, {298, 175, 500, 410}, {298, 176, 500, 411}}},
+        {"automatic, box down left",
+         "-100,0,0,0",
+         {50, 400, 200, 100},
+         {500, 100, 100, 60},
+         {{500, 144, 248, 424}, {500, 145, 248, 425}, {500, 146, 248, 426}}},
+        // Overlapping across: from the middle of the box's bottom to the top of the
+        // highlight, three pixels wide.
+        {"automatic, box above",
+         "-100,0,0,0",
+         {300, 50, 200, 100},
+         {350, 400, 100, 50},
+         {{399, 148, 399, 400}, {400, 148, 400, 400}, {401, 148, 401, 400}}},
+        {"automatic, box to the left",
+         "-100,0,0,0",
+         {50, 200, 200, 100},
+         {500, 220, 100, 60},
+         {{248, 249, 500, 249}, {248, 250, 500, 250}, {248, 251, 500, 251}}},
+        // Given ends: from a side edge to the middle of the highlight's bottom, the
+        // second end steps the other way so that the lines never cross.
+        {"side edge to a bottom",
+         "-1,-5,-5,-9",
+         {400, 300, 200, 100},
+         {100, 100, 100, 50},
+         {{151, 150, 402, 349}, {150, 150, 402, 350}, {149, 150, 402, 351}}},
+        {"top edge to a side",
+         "-5,-1,-9,-5",
+         {400, 300, 200, 100},
+         {100, 100, 100, 50},
+         {{200, 126, 499, 302}, {200, 125, 500, 302}, {200, 124, 501, 302}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Tamo::Rect& h = c.highlight;
+        HovTutorial& tips = Open("Tip=\nTrigger=1\nDimScreen=0\nPointer=" + c.pointer +
+                                 "\nHighlight=" + std::to_string(h.x) + "," + std::to_string(h.y) +
+                                 "," + std::to_string(h.width) + "," + std::to_string(h.height) +
+                                 "\nText=a\nBox=0,0,300,0\nEnd=\n");
+        HovTutorial::ResetTipShownFlags();
+        ShowTip(1, &tips);
+        ASSERT_NE(tips.CurrentTip, nullptr);
+        tips.textFont = nullptr;
+        tips.TipBox = c.box;
+        TamoTest::RecordingImage frame(800, 600);
+        Tamo::Graphics g(&frame);
+        tips.Draw(g);
+        std::vector<Tamo::Rect> lines;
+        for (const auto& line : frame.Named("DrawLine")) {
+            EXPECT_EQ(line.color, Tamo::Color(10, 184, 255));
+            lines.push_back(line.rect);
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 }  // namespace
