@@ -269,18 +269,12 @@ protected:
             return true;
         });
     }
-    // A press the walk means to give: the widget and the drawing-area point on it.
-    struct Target {
-        Tamo::Widget* widget = nullptr;
-        Tamo::Point at;
-    };
-    // Clicks, one after another, whatever tip shows and else what `next` offers
-    // (nothing while it answers no widget), until `done` holds. A target the manager
-    // does not find under its point is passed over. `clicks` counts the presses.
-    void ClickUntil(std::function<Target()> next, std::function<bool()> done,
-                    std::shared_ptr<int> clicks) {
+    // Clicks, one after another, what the self-play's chooser picks (a shown tip's
+    // button first), at a point the manager resolves to it, until `done` holds. A
+    // target without such a point is passed over.
+    void PlayByMouse(std::shared_ptr<TamoTest::ScriptedHuman> human, std::function<bool()> done) {
         auto stage = std::make_shared<int>(0);
-        Then([this, next, done, clicks, stage] {
+        Then([this, human, done, stage] {
             switch (*stage) {
                 case 1:
                     input->Button(0, true, 1);
@@ -288,7 +282,6 @@ protected:
                     return false;
                 case 2:
                     input->Button(0, false, 1);
-                    ++*clicks;
                     *stage = 0;
                     return false;
                 default:
@@ -296,20 +289,13 @@ protected:
             }
             if (done())
                 return true;
-            Target target;
-            if (Tamo::Widget* tip = ShownTipButton()) {
-                target.widget = tip;
-                const Tamo::Point at = tip->GetScreenPosition();
-                target.at = Tamo::Point(at.x + tip->width / 2, at.y + tip->height / 2);
-            } else {
-                target = next();
-            }
-            if (target.widget == nullptr)
+            HovBoard* board = app->GetBoard();
+            TamoTest::ChooserTarget target;
+            int x = 0, y = 0;
+            if (board == nullptr || !human->Choose(*board, target, ShownTipButton()) ||
+                !ClientPointOf(target.widget, target.area, x, y))
                 return false;
-            int x = target.at.x, y = target.at.y;
-            ToClient(x, y);
-            if (WidgetAtClient(x, y) != target.widget)
-                return false;
+            human->Pressed(target);
             input->MoveTo(x, y);
             *stage = 1;
             return false;
@@ -376,26 +362,19 @@ TEST_F(AcceptanceWalk, AWholeGameByMouseAndKeyboardThroughTheXServer) {
 
     // ---- The whole game by mouse, a screenshot on the way ----
     auto human = std::make_shared<TamoTest::ScriptedHuman>(5);
-    auto chooser = [this, human]() -> Target {
-        if (HovBoard* board = app->GetBoard())
-            human->Step(*board);
-        return Target();
-    };
-    auto clicks = std::make_shared<int>(0);
     auto over = [this] { return app->GetResultsScreen() != nullptr; };
     // Mid-game: 15 seconds in.
     auto from = std::make_shared<int>(-1);
-    ClickUntil(
-        chooser,
-        [this, over, from] {
-            const int now = app->Manager()->updateCount;
-            if (*from < 0)
-                *from = now;
-            return over() || now - *from >= 1500;
-        },
-        clicks);
+    PlayByMouse(human, [this, over, from] {
+        const int now = app->Manager()->updateCount;
+        if (*from < 0)
+            *from = now;
+        return over() || now - *from >= 1500;
+    });
     Shot("table-mid-game", [over] { return !over(); });
-    ClickUntil(chooser, over, clicks);
+    PlayByMouse(human, over);
+    // The human seat's part was played by mouse.
+    Check([human] { EXPECT_GT(human->presses, 10); });
 
     // ---- The results, then each announcement by its button ----
     Until([this] {

@@ -280,6 +280,42 @@ protected:
         app->Manager()->MapMousePosition(mx, my);
         return app->Manager()->FindWidgetAt(mx, my, lx, ly);
     }
+    // A point of the widget that the manager resolves to it, in client coordinates:
+    // of `area` (widget coordinates) when it has a size, else of the widget's mouse
+    // rectangle; its centre, else the first found on a grid of 4, then of 1 pixel.
+    // False when there is none.
+    bool ClientPointOf(Tamo::Widget* widget, Tamo::Rect area, int& cx, int& cy) const {
+        Tamo::Rect r;
+        if (area.width > 0 && area.height > 0) {
+            const Tamo::Point at = widget->GetScreenPosition();
+            r = Tamo::Rect(at.x + area.x, at.y + area.y, area.width, area.height);
+        } else {
+            if (widget->Parent() == nullptr)
+                return false;
+            const Tamo::Point at = widget->Parent()->GetScreenPosition();
+            const Tamo::Rect m = widget->GetMouseRect();
+            r = Tamo::Rect(at.x + m.x, at.y + m.y, m.width, m.height);
+        }
+        auto hits = [&](int x, int y) {
+            cx = x;
+            cy = y;
+            ToClient(cx, cy);
+            return WidgetAtClient(cx, cy) == widget;
+        };
+        if (r.width <= 0 || r.height <= 0)
+            return false;
+        if (hits(r.x + r.width / 2, r.y + r.height / 2))
+            return true;
+        for (int step : {4, 1}) {
+            for (int y = r.y; y < r.y + r.height; y += step) {
+                for (int x = r.x; x < r.x + r.width; x += step) {
+                    if (hits(x, y))
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
     void Type(const std::string& utf8) {
         Then([this, utf8] {
             input->Text(utf8);
