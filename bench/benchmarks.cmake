@@ -8,6 +8,7 @@ tamo_benchmark(bench_images SOURCES bench_images.cpp LIBS tamo_resources GIF::GI
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TAMO_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 tamo_benchmark(bench_images_draw SOURCES bench_images_draw.cpp LIBS tamo_graphics PkgConfig::TAMO_PIXMAN)
+tamo_benchmark(bench_stretch SOURCES bench_stretch.cpp LIBS tamo_graphics_images)
 tamo_benchmark(bench_display SOURCES bench_display.cpp
     LIBS tamo_graphics tamo_display tamo_window PkgConfig::TAMO_PIXMAN)
 tamo_benchmark(bench_edit SOURCES bench_edit.cpp LIBS tamo_widgets tamo_app tamo_graphics)

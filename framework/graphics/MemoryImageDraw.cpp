@@ -6,6 +6,7 @@
 
 #include "framework/graphics/ImageTriangles.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/pixels/FilteredStretch.h"
 #include "framework/graphics/pixels/MemoryImagePixels.h"
 #include "framework/graphics/pixels/MemoryImageRows.h"
 #include "framework/graphics/pixels/SoftwareTriangles.h"
@@ -412,154 +413,17 @@ void MemoryImage::DrawImageStretchedQuick(MemoryImage* dest, MemoryImage* source
 
 void MemoryImage::DrawImageStretchedFiltered(MemoryImage* dest, MemoryImage* source,
                                              const Rect& clipped, const RectD& sr) {
-    const int imgW = source->width, imgH = source->height;
-    int sx0 = static_cast<int>(std::floor(sr.x));
-    int sy0 = static_cast<int>(std::floor(sr.y));
-    int sw = static_cast<int>(std::ceil(sr.x - sx0 + sr.width));
-    int sh = static_cast<int>(std::ceil(sr.y - sy0 + sr.height));
-    if (sx0 < 0)
-        sx0 = 0;
-    if (sy0 < 0)
-        sy0 = 0;
-    sw = std::min(sw, imgW - sx0);
-    sh = std::min(sh, imgH - sy0);
-    const int cw = clipped.width, chh = clipped.height;
-    if (sw <= 0 || sh <= 0 || cw <= 0 || chh <= 0)
+    PixelRows::StretchSpan span;
+    if (!PixelRows::FilteredStretchSpan(source->width, source->height, clipped, sr, span))
         return;
     if (!source->palette)
         source->PixelData();
     uint32_t* dst = dest->PixelData();
-
-    const int cols = cw + 4;
-    // Four sums per column: blue, green, red, alpha.
-    std::vector<int32_t> hb(static_cast<size_t>(sh) * static_cast<size_t>(cols) * 4, 0);
-    auto hcell = [&](int row, int col) {
-        return &hb[(static_cast<size_t>(row) * static_cast<size_t>(cols) +
-                    static_cast<size_t>(col)) *
-                   4];
-    };
-    auto channels = [](uint32_t p, int32_t out[4]) {
-        out[0] = static_cast<int32_t>(p & 0xFF);
-        out[1] = static_cast<int32_t>((p >> 8) & 0xFF);
-        out[2] = static_cast<int32_t>((p >> 16) & 0xFF);
-        out[3] = static_cast<int32_t>(p >> 24);
-    };
-    for (int r = 0; r < sh; ++r) {
-        const int imgRow = sy0 + r;
-        auto pixel = [&](int col) {
-            // Positions past the picture repeat its last column.
-            col = std::clamp(col, 0, imgW - 1);
-            return source->SourceWord(At(col, imgRow, imgW));
-        };
-        if (cw > sr.width) {
-            const double step = cw == 1 ? sr.width : (sr.width - 1) / (cw - 1);
-            for (int k = 1; k <= cw + 2; ++k) {
-                const double pos = sr.x + (k - 1) * step;
-                const int col = static_cast<int>(pos);
-                const int32_t wl = static_cast<int32_t>((1 - (pos - col)) * 257);
-                int32_t a[4], b[4];
-                channels(pixel(col), a);
-                channels(pixel(col + 1), b);
-                int32_t* cell = hcell(r, k);
-                for (int ch = 0; ch < 4; ++ch)
-                    cell[ch] = a[ch] * wl + b[ch] * (257 - wl);
-            }
-        } else {
-            const double scale = cw / sr.width;
-            const double base = (sx0 - sr.x) * scale + 1;
-            for (int i = 0; i < sw; ++i) {
-                const double pos0 = base + i * scale, pos1 = pos0 + scale;
-                const int d0 = static_cast<int>(pos0), d1 = static_cast<int>(pos1);
-                int32_t v[4];
-                channels(pixel(sx0 + i), v);
-                auto add = [&](int col, int32_t weight) {
-                    if (col < 0 || col >= cols)
-                        return;
-                    int32_t* cell = hcell(r, col);
-                    for (int ch = 0; ch < 4; ++ch)
-                        cell[ch] += v[ch] * weight;
-                };
-                if (d0 == d1) {
-                    add(d0, static_cast<int32_t>(scale * 257));
-                } else {
-                    add(d0, static_cast<int32_t>((d1 - pos0) * 257));
-                    add(d0 + 1, static_cast<int32_t>((pos1 - d1) * 257));
-                }
-            }
-        }
-    }
-
-    const int rows = chh + 4;
-    std::vector<int32_t> vb(static_cast<size_t>(rows) * static_cast<size_t>(cols) * 4, 0);
-    auto vcell = [&](int row, int col) {
-        return &vb[(static_cast<size_t>(row) * static_cast<size_t>(cols) +
-                    static_cast<size_t>(col)) *
-                   4];
-    };
-    if (chh > sr.height) {
-        const double step = chh == 1 ? sr.height : (sr.height - 1) / (chh - 1);
-        for (int r = 1; r <= chh; ++r) {
-            const double pos = (sr.y - std::trunc(sr.y)) + (r - 1) * step;
-            const int row = std::clamp(static_cast<int>(pos), 0, sh - 1);
-            const int32_t wt = static_cast<int32_t>((1 - (pos - static_cast<int>(pos))) * 256);
-            const int below = row + 1 < sh ? row + 1 : row;
-            for (int col = 1; col <= cw + 2; ++col) {
-                const int32_t* a = hcell(row, col);
-                const int32_t* b = hcell(below, col);
-                int32_t* out = vcell(r, col);
-                for (int ch = 0; ch < 4; ++ch)
-                    out[ch] = a[ch] * wt + b[ch] * (256 - wt);
-            }
-        }
-    } else {
-        const double scale = chh / sr.height;
-        const double base = (sy0 - sr.y) * scale + 1;
-        for (int i = 0; i < sh; ++i) {
-            const double pos0 = base + i * scale, pos1 = pos0 + scale;
-            const int d0 = static_cast<int>(std::floor(pos0));
-            const int d1 = static_cast<int>(std::floor(pos1));
-            auto add = [&](int row, int32_t weight) {
-                if (row < 0 || row >= rows)
-                    return;
-                for (int col = 0; col < cols; ++col) {
-                    const int32_t* in = hcell(i, col);
-                    int32_t* out = vcell(row, col);
-                    for (int ch = 0; ch < 4; ++ch)
-                        out[ch] += in[ch] * weight;
-                }
-            };
-            if (d0 == d1) {
-                add(d0, static_cast<int32_t>(scale * 256));
-            } else {
-                add(d0, static_cast<int32_t>((d1 - pos0) * 256));
-                add(d1, static_cast<int32_t>((pos1 - d1) * 256));
-            }
-        }
-    }
-
-    for (int j = 0; j < chh; ++j) {
-        const int dy = clipped.y + j;
-        if (dy < 0 || dy >= dest->height)
-            continue;
-        for (int i = 0; i < cw; ++i) {
-            const int dx = clipped.x + i;
-            if (dx < 0 || dx >= dest->width)
-                continue;
-            const int32_t* sum = vcell(j + 1, i + 1);
-            const uint32_t b = static_cast<uint32_t>(sum[0]) >> 16;
-            const uint32_t g = static_cast<uint32_t>(sum[1]) >> 16;
-            const uint32_t r = static_cast<uint32_t>(sum[2]) >> 16;
-            const uint32_t a = static_cast<uint32_t>(sum[3]) >> 16;
-            if (a == 0)
-                continue;
-            uint32_t& d = dst[At(dx, dy, dest->width)];
-            const uint32_t nr = (((r * a) >> 8) + ((Red(d) * (256 - a)) >> 8)) & 0xFF;
-            const uint32_t ng = (((g * a) >> 8) + ((Green(d) * (256 - a)) >> 8)) & 0xFF;
-            const uint32_t nb = (((b * a) >> 8) + ((Blue(d) * (256 - a)) >> 8)) & 0xFF;
-            const uint32_t na = (Alpha(d) + ((255 - Alpha(d)) * a) / 255) & 0xFF;
-            d = (na << 24) | (nr << 16) | (ng << 8) | nb;
-        }
-    }
+    PixelRows::RowSource pixels{source->bits.get(), nullptr, nullptr, source->width};
+    if (source->palette)
+        pixels = {nullptr, source->colorIndices.get(), source->palette.get(), source->width};
+    PixelRows::StretchFiltered({dst, dest->width, dest->width, dest->height},
+                               {pixels, source->width, source->height}, clipped, sr, span);
     dest->MarkPixelsChanged();
 }
 

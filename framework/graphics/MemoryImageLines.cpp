@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/pixels/FilteredStretch.h"
 #include "framework/graphics/pixels/LineWalk.h"
 #include "framework/graphics/pixels/MemoryImagePixels.h"
 #include "framework/graphics/pixels/MemoryImageRows.h"
@@ -66,11 +67,9 @@ void MemoryImage::DimRect(const Rect& rect) {
     uint32_t* px = PixelData();
     Rect r;
     if (LimitToImage(rect, width, height, r)) {
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            uint32_t* row = px + static_cast<size_t>(y) * static_cast<size_t>(width);
-            for (int x = r.x; x < r.x + r.width; ++x)
-                row[x] = ((row[x] >> 1) & 0x7F7F7Fu) | (row[x] & 0xFF000000u);
-        }
+        PixelRows::Dim(
+            {px + static_cast<size_t>(r.y) * static_cast<size_t>(width) + static_cast<size_t>(r.x),
+             width, r.width, r.height});
     }
     MarkPixelsChanged();
 }

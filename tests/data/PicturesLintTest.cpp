@@ -575,7 +575,9 @@ TEST(PicturesLint, NamePlateCutsAtAnyWidth) {
 }
 
 // The tip frame and fill are cut as the tip overlay cuts them: a frame of even size, a
-// fill two pixels wide whose height is a multiple of 8.
+// fill two pixels wide whose height is a multiple of 8. A filtered stretch of one of
+// the fill's strips (3-D) mixes in the texels beside it: none may be clearer than the
+// rest, or the screen shows through the edge of the box.
 TEST(PicturesLint, TipFrameAndFillCutEvenly) {
     std::unique_ptr<Tamo::ImageLib::Image> frame = LoadPicture(P(193, 197));
     std::unique_ptr<Tamo::ImageLib::Image> fill = LoadPicture(P(193, 198));
@@ -588,6 +590,12 @@ TEST(PicturesLint, TipFrameAndFillCutEvenly) {
     for (std::size_t i = 0; i < count; ++i)
         translucent += (fill->PixelData()[i] >> 24) < 255;
     EXPECT_EQ(translucent, count) << "the fill lets the screen through";
+    uint32_t clearest = 255, densest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        clearest = std::min(clearest, fill->PixelData()[i] >> 24);
+        densest = std::max(densest, fill->PixelData()[i] >> 24);
+    }
+    EXPECT_LE(densest - clearest, 8u) << "a texel of the fill is clearer than the rest";
 }
 
 // The table leaves its zones on light panels: the piles and rows, the status box, the

@@ -19,8 +19,10 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/display/DDInterface.h"
 #include "framework/graphics/fonts/ImageFont.h"
 #include "framework/util/Buffer.h"
+#include "framework/util/RandomGenerator.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Checkbox.h"
 #include "framework/widgets/EditWidget.h"
@@ -323,20 +325,27 @@ protected:
         });
         Until([screen] { return screen() == nullptr; });
     }
-    // A new player who has read every tip (so none holds the table still), then level 1
-    // started and played out by the seats.
-    // Level 1 played by the walk's player until `until` holds.
-    void PlayLevelOne(std::function<bool()> until) {
+    // A new player who has read every tip (so none holds the table still) but those
+    // in `unseen`, then level 1 started and played out by the seats until `until`
+    // holds. The game's generator is seeded right before the start and the human
+    // draws from his own: every walk plays the same game, however long the loading
+    // took. The human is handed back for PlayOn.
+    std::shared_ptr<TamoTest::ScriptedHuman> PlayLevelOne(std::function<bool()> until,
+                                                          std::vector<int> unseen = {}) {
         Until([this] {
             return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr;
         });
         CreatePlayer("Fern");
-        Then([] {
+        Then([unseen] {
             for (int tip = 0; tip < HovProfile::kTipCount; ++tip)
-                gCurrentProfile->SetTipSeen(tip, true);
+                gCurrentProfile->SetTipSeen(
+                    tip, std::find(unseen.begin(), unseen.end(), tip) == unseen.end());
             return true;
         });
-        Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
+        Then([this] {
+            Tamo::SeedRandom(kWalkSeed);
+            return app->StartGame(HovLevel::GetLevel(0));
+        });
         Until([this] { return app->GetBoard() != nullptr; });
         DismissTip();
         // The human's turns are played by a scripted player against the computer
@@ -346,12 +355,18 @@ protected:
             SetGameSpeed(1.0f);
             return true;
         });
+        PlayOn(human, std::move(until));
+        return human;
+    }
+    // The human plays on, one chance to press per update, until `until` holds.
+    void PlayOn(std::shared_ptr<TamoTest::ScriptedHuman> human, std::function<bool()> until) {
         Until([this, human, until] {
             if (HovBoard* board = app->GetBoard())
                 human->Step(*board);
             return until();
         });
     }
+    static constexpr uint32_t kWalkSeed = 27;
     // With `frames`, a PNG of each announcement once its button is on
     // (frames-1.png, ...).
     using WalkRunner::EveryAnnouncement;
@@ -1662,6 +1677,142 @@ TEST_F(ScreenWalk, ALevelWithBadTipLinesIsRefusedAndTheMenusStay) {
         EXPECT_EQ(PauseCounter, 0);
     });
     QuitAndRun();
+}
+
+// The game in 3-D against 2-D, one half of the pair: scene_compare_walk.sh runs it
+// without and with 3-D and compares the frames. Level 1 as PlayLevelOne plays it,
+// with what only a game draws: the hand's tip over the dealt table, the table while
+// a row's sparkles fly, the results while their burst flies and once it is over.
+// Each frame is taken a set number of updates after what it shows began, and the
+// updates the human had played by then are listed beside it (frames.txt): the two
+// runs list the same counts, or they did not play the same game. SCENE_WALK_OUT
+// names the frames' folder (else the review folder's scene-walk); SCENE_WALK_IS3D=0
+// draws in 2-D, anything else in 3-D, with "Is3D" = 1 stored before the start.
+TEST_F(ScreenWalk, LevelOneInThreeDShowsTheTipTheSparklesAndTheBurst) {
+    const char* out = std::getenv("SCENE_WALK_OUT");
+    const std::string folder =
+        out != nullptr && *out ? std::string(out) : std::string(TAMO_REVIEW_DIR) + "/scene-walk";
+    const char* is3D = std::getenv("SCENE_WALK_IS3D");
+    const bool deep = is3D == nullptr || std::string(is3D) != "0";
+    fs::create_directories(folder);
+    if (deep) {
+        ASSERT_TRUE(app->WriteRegistryInt("Is3D", 1));
+    }
+    // Updates the human has played; what a frame shows, held for `updates` of them.
+    auto played = std::make_shared<int>(0);
+    auto heldFor = [played](std::function<bool()> shows, int updates) {
+        auto held = std::make_shared<int>(0);
+        return [played, held, shows, updates] {
+            ++*played;
+            *held = shows() ? *held + 1 : 0;
+            return *held >= updates;
+        };
+    };
+    auto listed = std::make_shared<std::string>();
+    // `sees` looks at the frame too: a comparison of frames that both lack what
+    // they should show would hold.
+    using Sees = std::function<void(const Headless::Frame&)>;
+    auto take = [this, folder, deep, played, listed](
+                    const std::string& name, std::function<bool()> shows, Sees sees = nullptr) {
+        Check([this, folder, deep, played, listed, name, shows, sees] {
+            EXPECT_TRUE(shows()) << name;
+            EXPECT_EQ(app->display != nullptr && app->display->Is3D(), deep) << name;
+            EXPECT_TRUE(Headless::WriteLastFrame(folder + "/" + name + ".png")) << name;
+            if (sees)
+                sees(Headless::LastFrame());
+            *listed += name + " " + std::to_string(*played) + "\n";
+        });
+    };
+    // The frame's boxes of the particles' cels on the widget at `at`, two pixels
+    // wider each way for the update they moved since the frame was drawn.
+    auto celBoxes = [this](const Headless::Frame& frame, const std::vector<Particle>& effects,
+                           Tamo::Point at) {
+        std::vector<Tamo::Rect> boxes;
+        const Tamo::Image* cels = HovBoard::SparklePictures[1];
+        for (const Particle& p : effects)
+            boxes.push_back(FrameRect(
+                frame,
+                Tamo::Rect(at.x + static_cast<int>(p.x) - 2, at.y + static_cast<int>(p.y) - 2,
+                           cels->CelWidth() + 4, cels->CelHeight() + 4)));
+        return boxes;
+    };
+    // The pixels of the boxes (each once) for which `lit` holds.
+    auto countLit = [](const Headless::Frame& frame, const std::vector<Tamo::Rect>& boxes,
+                       std::function<bool(size_t)> lit) {
+        std::vector<bool> seen(frame.pixels.size());
+        int count = 0;
+        for (const Tamo::Rect& r : boxes)
+            for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, frame.height); ++y)
+                for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, frame.width); ++x) {
+                    const size_t i = static_cast<size_t>(y) * frame.width + x;
+                    if (!seen[i] && lit(i)) {
+                        seen[i] = true;
+                        ++count;
+                    }
+                }
+        return count;
+    };
+    auto channelSum = [](uint32_t pixel) {
+        return static_cast<int>((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF));
+    };
+    auto tipUp = [this] {
+        HovTutorial* tips = app->GetGameTutorial();
+        return tips != nullptr && tips->CurrentTip != nullptr && tips->CurrentTip->TipId == 11;
+    };
+    auto sparkles = [this] { return app->GetBoard() && !app->GetBoard()->Effects.empty(); };
+    auto burst = [this] {
+        HovResultsScreen* results = app->GetResultsScreen();
+        return results != nullptr && !results->Effects.empty();
+    };
+    auto over = [this] {
+        HovResultsScreen* results = app->GetResultsScreen();
+        return results != nullptr && results->Effects.empty() && !results->button->disabled;
+    };
+
+    // The hand's tip (11) is the one left unread: it comes up with the first deal.
+    auto human = PlayLevelOne(heldFor(tipUp, 30), {11});
+    take("a-table-tip", tipUp);
+    DismissTip();
+    // The sparkles' cels lie on the table's muted colours, where nothing but an
+    // added sparkle is white.
+    PlayOn(human, heldFor(sparkles, 20));
+    take("b-table-sparkles", sparkles, [this, celBoxes, countLit](const Headless::Frame& frame) {
+        HovBoard* board = app->GetBoard();
+        const int white =
+            countLit(frame, celBoxes(frame, board->Effects, board->GetScreenPosition()),
+                     [&frame](size_t i) { return (frame.pixels[i] & 0xF0F0F0) == 0xF0F0F0; });
+        EXPECT_GE(white, static_cast<int>(board->Effects.size()));
+    });
+    // The burst's cels are brighter than the same place once the burst is over.
+    auto burstFrame = std::make_shared<Headless::Frame>();
+    auto burstBoxes = std::make_shared<std::vector<Tamo::Rect>>();
+    PlayOn(human, heldFor(burst, 40));
+    take("c-results-burst", burst,
+         [this, celBoxes, burstFrame, burstBoxes](const Headless::Frame& frame) {
+             HovResultsScreen* results = app->GetResultsScreen();
+             *burstFrame = frame;
+             *burstBoxes = celBoxes(frame, results->Effects, results->GetScreenPosition());
+         });
+    PlayOn(human, heldFor(over, 12));
+    take("d-results", over,
+         [countLit, channelSum, burstFrame, burstBoxes](const Headless::Frame& frame) {
+             ASSERT_EQ(frame.pixels.size(), burstFrame->pixels.size());
+             const int brighter = countLit(frame, *burstBoxes, [&](size_t i) {
+                 return channelSum(burstFrame->pixels[i]) >= channelSum(frame.pixels[i]) + 48;
+             });
+             EXPECT_GE(brighter, static_cast<int>(burstBoxes->size()));
+         });
+    Check([this] { app->Shutdown(); });
+
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+    EXPECT_TRUE(app->boxes.empty());
+    std::FILE* file = std::fopen((folder + "/frames.txt").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(listed->c_str(), file);
+    std::fclose(file);
 }
 
 }  // namespace

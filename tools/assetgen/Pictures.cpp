@@ -954,8 +954,9 @@ bool Menus(Context& c) {
     if (!c.Save(frame, PathOf(c.in, 193, T(c.in, 197))))
         return false;
     Canvas fill(2, 64);
-    auto strip = [&](int x, int y0, int h) {
-        cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y0 + h);
+    // Rows y0..y0 + h of column x from the gradient that runs over `from`..`to`.
+    auto paint = [&](int x, int y0, int h, int from, int to) {
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, from, 0, to);
         cairo_pattern_add_color_stop_rgba(g, 0, Pal::Deep.r, Pal::Deep.g, Pal::Deep.b, 0.92);
         cairo_pattern_add_color_stop_rgba(g, 1, Pal::Hedge.r, Pal::Hedge.g, Pal::Hedge.b, 0.92);
         cairo_rectangle(fill.cr, x, y0, 1, h);
@@ -963,10 +964,15 @@ bool Menus(Context& c) {
         cairo_fill(fill.cr);
         cairo_pattern_destroy(g);
     };
+    auto strip = [&](int x, int y0, int h) { paint(x, y0, h, y0, y0 + h); };
     strip(0, 0, 64);
     strip(1, 0, 32);
     strip(1, 32, 16);
     strip(1, 48, 8);
+    // Below the eighth strip column 1 repeats column 0: the 3-D device's filtered
+    // stretch of the full strip mixes in the column beside it, and a clear texel there
+    // let the screen through the bottom of every tip box.
+    paint(1, 56, 8, 0, 64);
     return c.Save(fill, PathOf(c.in, 193, T(c.in, 198)));
 }
 

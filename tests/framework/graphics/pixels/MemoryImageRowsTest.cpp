@@ -16,20 +16,14 @@
 #include "framework/util/Color.h"
 #include "framework/util/Rect.h"
 #include "tests/framework/graphics/FakeImageHost.h"
+#include "tests/framework/graphics/pixels/PixelPaths.h"
 
 using namespace Tamo;
 using PixelRows::PixelPath;
 
 namespace {
 
-// The vector forms this processor can run.
-std::vector<PixelPath> VectorPaths() {
-    std::vector<PixelPath> paths;
-    for (PixelPath p : {PixelPath::Sse2, PixelPath::Avx2, PixelPath::Avx512})
-        if (p <= PixelRows::BestPixelPath())
-            paths.push_back(p);
-    return paths;
-}
+using TamoTest::VectorPaths;
 
 const char* Name(PixelPath p) {
     switch (p) {
