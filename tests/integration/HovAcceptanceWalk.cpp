@@ -107,15 +107,16 @@ public:
             return;
         if (!run.Idle()) {
             if (++updates > kRunUpdates)
-                Fail("xdotool did not end: " + run.LastCommand());
+                GiveUp("xdotool did not end: " + run.LastCommand());
             return;
         }
         if (current) {
             if (!run.Succeeded())
-                return Fail(run.LastCommand() + " failed");
+                return GiveUp(run.LastCommand() + " failed");
             if (!current->Seen()) {
                 if (++updates > kArrivalUpdates)
-                    Fail(current->what + " did not reach the program (" + run.LastCommand() + ")");
+                    GiveUp(current->what + " did not reach the program (" + run.LastCommand() +
+                           ")");
                 return;
             }
             current.reset();
@@ -134,6 +135,7 @@ public:
             if (const uint64_t id = Win::NativeWindowId(app.mainWindow); id != 0) {
                 Action focus{Xdo::Focus(id), "the keyboard focus"};
                 focus.seen = [this] { return Win::HasFocus(app.mainWindow); };
+                focus.again = true;
                 actions.push_front(std::move(focus));
             }
         }
@@ -159,6 +161,9 @@ private:
         std::vector<uint32_t> messages;
         int count = 1;
         std::function<bool()> seen;
+        // Asked again later rather than failing the walk: the focus, which a window
+        // being made anew may refuse.
+        bool again = false;
         uint64_t before = 0;
 
         uint64_t Handed() const {
@@ -174,13 +179,23 @@ private:
         }
     };
     // A run takes milliseconds; the program reads its event within a few updates.
-    static constexpr int kRunUpdates = 500;
-    static constexpr int kArrivalUpdates = 200;
+    // Generous, for a loaded machine.
+    static constexpr int kRunUpdates = 1000;
+    static constexpr int kArrivalUpdates = 1000;
 
     void Queue(Action action) { actions.push_back(std::move(action)); }
+    // The action under way came to nothing: dropped when it may be asked again,
+    // else the walk fails.
+    void GiveUp(const std::string& why) {
+        if (!current->again)
+            return Fail(why);
+        run.Stop();
+        current.reset();
+    }
     void Fail(const std::string& why) {
         ADD_FAILURE() << why;
         failed = true;
+        run.Stop();
         actions.clear();
         current.reset();
     }

@@ -13,10 +13,16 @@ extern char** environ;
 namespace TamoTest {
 
 ToolRun::~ToolRun() {
-    if (running > 0) {
-        kill(running, SIGTERM);
-        waitpid(running, nullptr, 0);
-    }
+    Stop();
+}
+
+void ToolRun::Stop() {
+    if (running <= 0)
+        return;
+    kill(running, SIGTERM);
+    waitpid(running, nullptr, 0);
+    running = -1;
+    succeeded = false;
 }
 
 bool ToolRun::Start(const std::string& program, const std::vector<std::string>& arguments) {

@@ -26,6 +26,8 @@ public:
     // True once no run goes on; then Succeeded tells whether the last one ended with
     // exit code 0.
     bool Idle();
+    // Ends the run under way, if any, as a failed one.
+    void Stop();
     bool Succeeded() const { return succeeded; }
     // The last run's command line, for messages.
     const std::string& LastCommand() const { return lastCommand; }
