@@ -751,7 +751,8 @@ void HovBoard::StartPileReveal(HovCardList* pile) {
     RevealPile = pile;
     RevealPileLeft = pile->GetCount();
     RevealPileStep = RevealPileTimer = Scaled(80);
-    if (HovPlayer* current = GetPlayer(CurrentSeat); current != nullptr && current->IsHuman()) {
+    if (HovPlayer* current = GetPlayer(CurrentSeat);
+        current != nullptr && current->ChoosesByClick()) {
         SetFilledProjectsEnabled(false);
         StatusText.clear();
     }

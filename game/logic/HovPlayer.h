@@ -85,6 +85,9 @@ public:
     std::string GetDisplayName(bool capital) const;
     int GetTurnState() const { return TurnState; }
     bool IsHuman() const { return Kind == kHumanKind; }
+    // Whether the seat's choices come from clicks: the human seat, unless the test hook
+    // ComputerDecides hands them to the computer.
+    bool ChoosesByClick() const { return IsHuman() && !ComputerDecides; }
     bool UsesLinearMultipliers() const { return LinearMultipliers; }
     Tamo::Image* GetPortrait() const { return Portrait; }
     // Drawn above the cards the seat played into projects.
@@ -250,6 +253,11 @@ public:
     Tamo::Image* Badge2 = nullptr;
     int GameMode = 0;
     int Kind = kHumanKind;
+    // Test hook, off in the game: the human seat makes a keen computer's decisions (the
+    // computer's turn machine, PlanMove and the resolvers) and stays the human seat for
+    // its layout, its names, the opponents' regard and the records. The tuning self-play
+    // sets it on seat 0 to measure how a capable player fares at each level.
+    bool ComputerDecides = false;
     HovCardList* Hand = nullptr;
     HovBonusCardList* BonusPile = nullptr;
     HovBonusCardList* PendingPile = nullptr;
@@ -349,6 +357,8 @@ private:
     bool DecideExtraPlacement();
     // Takes the held card of the kind to the event or used stack, on the move.
     void PlayBonusCardOfKind(int kind);
+    // The same for the card at `position` of `pile`; the human's emptied kind pile goes.
+    void PlayBonusCardAt(HovBonusCardList* pile, int position);
     // A seat among the others, drawn by the weights (indexed by seat).
     int ChooseWeightedSeat(const int (&weights)[4]) const;
     int ChooseAttackCategory(const HovPlayer& target);

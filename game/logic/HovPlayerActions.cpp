@@ -133,7 +133,7 @@ bool HovPlayer::PlanMove() {
     if (Board == nullptr)
         return true;
     SetOfferFlags();
-    if (IsHuman()) {
+    if (ChoosesByClick()) {
         const struct {
             int kind;
             bool flag;
@@ -163,9 +163,17 @@ bool HovPlayer::PlanMove() {
 // ---- Playing a card ----
 
 void HovPlayer::PlayBonusCardOfKind(int kind) {
-    HovBonusCard* card = TakeBonusCard(GetBonusCardIndex(kind));
-    if (card == nullptr)
-        return;
+    HovBonusCardList* pile = GetBonusPile(kind);
+    const int position = pile != nullptr ? pile->FindLastOfKind(kind) : -1;
+    if (position >= 0)
+        PlayBonusCardAt(pile, position);
+}
+
+void HovPlayer::PlayBonusCardAt(HovBonusCardList* pile, int position) {
+    HovBonusCard* card = pile->TakeCard(position);
+    if (pile->GetCount() == 0)
+        RemoveBonusPile(pile);  // the human's kind piles only; the other piles stay
+    const int kind = card->GetKind();
     if (kind == 7 || kind == 10 || kind == 11 || kind == 13 || kind == 14)
         Board->MoveBonusCardToEventStack(card);
     else

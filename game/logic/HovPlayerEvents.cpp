@@ -78,14 +78,7 @@ void HovPlayer::OnBonusCardClicked(HovBonusCard* card) {
     if (pile == nullptr || position < 0 || position >= pile->GetCount() ||
         pile->GetCard(position) != card)
         return;
-    pile->TakeCard(position);
-    if (pile->GetCount() == 0)
-        RemoveBonusPile(pile);  // kind piles only; category piles stay
-    if (kind == 7 || kind == 10 || kind == 11 || kind == 13 || kind == 14)
-        Board->MoveBonusCardToEventStack(card);
-    else
-        Board->MoveBonusCardToUsedStack(card);
-    Board->AddMovingBonusCard(card);
+    PlayBonusCardAt(pile, position);
     switch (kind) {
         case 6:
             RevealReturnPending = true;
@@ -152,7 +145,7 @@ void HovPlayer::OnClicked(HovPlayer* currentSeat) {
 bool HovPlayer::ResolveMissTurnEvent() {
     if (Board->GetEventKind() != 10)
         return true;
-    if (IsHuman()) {
+    if (ChoosesByClick()) {
         Board->SetStatusText(GetString(413));
         Board->SetComputerPilesEnabled(true);
         return false;
@@ -171,7 +164,7 @@ bool HovPlayer::ResolveMissTurnEvent() {
 bool HovPlayer::ResolveScoreCardEvent() {
     if (Board->GetEventKind() != 11)
         return true;
-    if (IsHuman()) {
+    if (ChoosesByClick()) {
         Board->SetStatusText(GetString(416));
         Board->SetComputerScoreCardsEnabled(true);
         return false;
@@ -194,7 +187,7 @@ bool HovPlayer::ResolveProjectCardEvent() {
         return false;
     if (Board->GetEventKind() != 13)
         return true;
-    if (IsHuman()) {
+    if (ChoosesByClick()) {
         Board->SetStatusText(GetString(418));
         Board->NumberProjectCards(SeatIndex);
         return false;
@@ -229,7 +222,7 @@ bool HovPlayer::ResolveProjectEvent() {
         return false;
     if (Board->GetEventKind() != 14)
         return true;
-    if (IsHuman()) {
+    if (ChoosesByClick()) {
         Board->SetStatusText(GetString(421));
         Board->SetFilledProjectsEnabled(true);
         return false;
@@ -253,7 +246,7 @@ bool HovPlayer::ResolveProjectEvent() {
 
 bool HovPlayer::ResolveKind7Event() {
     if (Board->GetEventKind() == 7) {
-        if (IsHuman()) {
+        if (ChoosesByClick()) {
             Board->SetStatusText(GetString(406 + Kind7Value()));
             Board->SetComputerPilesEnabled(true);
             return false;
@@ -372,7 +365,7 @@ bool HovPlayer::TakeRowCardsIntoHand() {
 }
 
 HovCard* HovPlayer::GiveCardToSeat(unsigned count) {
-    if (IsHuman()) {
+    if (ChoosesByClick()) {
         std::string prompt = FormatText(408, count);
         if (count != 1)
             prompt = FormatText(245, prompt);
@@ -386,7 +379,7 @@ HovCard* HovPlayer::GiveCardToSeat(unsigned count) {
 }
 
 HovCard* HovPlayer::PickCardFromSeat(unsigned count) {
-    if (IsHuman()) {
+    if (ChoosesByClick()) {
         std::string prompt = FormatText(433, count);
         if (count != 1)
             prompt = FormatText(245, prompt);

@@ -81,7 +81,7 @@ bool HovPlayer::TakeTurn(bool newTurn) {
         Board->SetDelay(Scaled(185.0f));
         return true;
     }
-    return IsHuman() ? HumanTurnStep(newTurn) : ComputerTurnStep(newTurn);
+    return ChoosesByClick() ? HumanTurnStep(newTurn) : ComputerTurnStep(newTurn);
 }
 
 HovPlayer::Flight HovPlayer::WaitForCardInFlight() {
@@ -200,7 +200,7 @@ bool HovPlayer::ProjectGatesClear() {
 }
 
 bool HovPlayer::IsAwaitingInput() const {
-    if (!IsHuman() || Board == nullptr)
+    if (!ChoosesByClick() || Board == nullptr)
         return false;
     if (Board->GetEventKind() != 16)
         return true;
@@ -411,7 +411,7 @@ void HovPlayer::OnCardClicked(HovCard* card) {
     }
     // 3. The human gives a card to the seat that played kind 7.
     HovPlayer* giver = TransferCount > 0 ? Board->GetPlayer(TransferSeat) : nullptr;
-    if (giver != nullptr && giver->IsHuman()) {
+    if (giver != nullptr && giver->ChoosesByClick()) {
         card->SetSelectionNumber(-1);
         CardInFlight = MoveHandCardToUpperRow(*giver, n, static_cast<int>(TransferCount));
         giver->ClearHandNumbers();
@@ -421,7 +421,7 @@ void HovPlayer::OnCardClicked(HovCard* card) {
     }
     // 4. The human, marked in mode 1, offers his own cards.
     HovPlayer* marked = CardsToOffer > 0 ? Board->GetPlayer(Board->GetSelectedSeat()) : nullptr;
-    if (marked != nullptr && marked->IsHuman()) {
+    if (marked != nullptr && marked->ChoosesByClick()) {
         card->SetSelectionNumber(-1);
         CardInFlight = MoveHandCardToUpperRow(*marked, n, static_cast<int>(CardsToOffer));
         marked->ClearHandNumbers();

@@ -374,7 +374,7 @@ void HovScoreCard::ComputeFinalScore() {
 }
 
 void HovScoreCard::UpdateMultipliers() {
-    if (Owner == nullptr || Owner->IsHuman())
+    if (Owner == nullptr || Owner->ChoosesByClick())
         return;
     const int filled = CountFilledCategories();
     float m = 1.0f;

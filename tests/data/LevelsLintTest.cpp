@@ -130,6 +130,10 @@ TEST(LevelsLint, EveryLevelKeepsTheProgramsLimits) {
             EXPECT_LE(sheet.rounds, 10.0);
         }
         // The first win is the easiest: the thresholds rise through the level's stars.
+        // The market turn composts nothing; a discard count would only mislead.
+        if (mode == 1) {
+            EXPECT_EQ(level.GetSecondPhaseCount(), 0);
+        }
         int b = level.GetBonusProgressThreshold(), s = level.GetScoringProgressThreshold(),
             o1 = level.GetOpponentProgressThreshold(), o2 = level.GetOpponentProgressThreshold2();
         EXPECT_TRUE(b <= s && s <= o1 && o1 <= o2 && o2 <= capacity);
@@ -139,6 +143,30 @@ TEST(LevelsLint, EveryLevelKeepsTheProgramsLimits) {
                     100 * sheet.target / std::max(1, sheet.maximum));
     }
     EXPECT_LE(capacities, 255);
+}
+
+// The levels' README shows each level's ScoreTarget in its sheet; after a retuning the
+// sheet must follow the files, or it documents targets the game does not use.
+TEST(LevelsLint, TheReadmeSheetShowsTheFilesScoreTargets) {
+    const std::string readme = DataLint::ReadData("levels/README.md");
+    const size_t start = readme.find("\n## Sheet");
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = readme.find("\n## ", start + 1);
+    const std::string sheet = readme.substr(start, end - start);
+    // | # | name | mode | N | deck | plays | rounds | bonus stack | maximum | target | share |
+    const std::regex row(R"(\n\| (\d+) \|[^|\n]*\|[^|\n]*\|[^|\n]*\|[^|\n]*\|[^|\n]*\|[^|\n]*\|)"
+                         R"([^|\n]*\|[^|\n]*\| (\d+) \|)");
+    std::set<int> seen;
+    for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), row);
+         it != std::sregex_iterator(); ++it) {
+        const int number = std::stoi((*it)[1]);
+        SCOPED_TRACE("level " + std::to_string(number));
+        ASSERT_TRUE(number >= 1 && number <= 10);
+        EXPECT_TRUE(seen.insert(number).second) << "listed twice";
+        DataLint::LevelFile file = DataLint::ReadLevel(number);
+        EXPECT_EQ(std::stoi((*it)[2]), file.level->GetScoreTarget());
+    }
+    EXPECT_EQ(seen.size(), 10u);
 }
 
 }  // namespace

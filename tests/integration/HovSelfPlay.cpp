@@ -5,6 +5,7 @@
 //   --seeds N       games per combination (default 1)
 //   --first-seed N  the first game's seed (default 1)
 //   --bench         times the updates of the computer seats' turns against a frame draw
+//   --tune          runs the tuning mode (Tuning/*), skipped without it
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovPlayer.h"
 #include "tests/integration/HovSelfPlay.h"
+#include "tests/integration/HovSelfPlayTuning.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -33,6 +35,7 @@ namespace {
 int gSeeds = 1;
 uint32_t gFirstSeed = 1;
 bool gBench = false;
+bool gTune = false;
 
 using TamoTest::SelfPlayGame;
 using TamoTest::SelfPlayRecord;
@@ -121,6 +124,38 @@ TEST_P(SelfPlayLevel, PlaysItsMatrixToTheSavedRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, SelfPlayLevel, ::testing::Range(0, HovLevel::kLevelCount),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param + 1);
+                         });
+
+// The tuning mode: seat 0 on the computer's decisions at every progress of the level
+// against both opponent groups, --seeds games each (the same seeds for each), and the
+// tuning summary. A measurement, not a check: skipped without --tune.
+class SelfPlayTuning : public SelfPlay, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SelfPlayTuning, MeasuresItsLevel) {
+    if (!gTune)
+        GTEST_SKIP() << "a measurement: run with --tune";
+    const int index = GetParam();
+    const std::string text =
+        "\n" + TamoTest::ReadWholeFile(std::string(TAMO_SOURCE_DIR) + "/data/levels/level" +
+                                       std::to_string(index + 1) + ".txt");
+    std::vector<SelfPlayGame> games;
+    for (int progress = 0; progress <= ReadKey(text, "Capacity"); ++progress) {
+        for (int group : {0, 1}) {
+            for (int n = 0; n < gSeeds; ++n)
+                games.push_back({index, progress, group, 1.0f, gFirstSeed + n});
+        }
+    }
+    TamoTest::ComputerSeatDriver driver;
+    const std::vector<SelfPlayRecord> records =
+        PlayGames(games, driver, TamoTest::SelfPlayOptions{});
+    EXPECT_EQ(records.size(), games.size());
+    std::printf("%s", TamoTest::SelfPlayTuningSummary(records, driver.games).c_str());
+    std::fflush(stdout);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tuning, SelfPlayTuning, ::testing::Range(0, HovLevel::kLevelCount),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Level" + std::to_string(info.param + 1);
                          });
@@ -243,6 +278,8 @@ int main(int argc, char** argv) {
             gFirstSeed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         else if (std::strcmp(argv[i], "--bench") == 0)
             gBench = true;
+        else if (std::strcmp(argv[i], "--tune") == 0)
+            gTune = true;
     }
     return RUN_ALL_TESTS();
 }
