@@ -63,6 +63,8 @@ public:
     virtual void MoveClient(WindowHandle window, IntRect client) = 0;
     virtual void SetTitle(WindowHandle window, const std::string& titleUtf8) = 0;
     virtual void SetIcon(WindowHandle window, const uint32_t* pixels, int width, int height) = 0;
+    // The window system's own id of the window, 0 when it has none.
+    virtual uint64_t NativeId(WindowHandle /*window*/) { return 0; }
 
     // Turns the events that arrived since the last call into message records.
     virtual void PollEvents(std::vector<Message>& out) = 0;

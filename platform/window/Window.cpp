@@ -79,6 +79,9 @@ struct Core {
 
     WindowHandle capture = 0;
 
+    // How many messages of each kind went to a window procedure.
+    std::map<uint32_t, uint64_t> handedOn;
+
     std::map<int, CursorHandle> systemCursors;
     CursorHandle nextCursor = 1;
     CursorHandle currentCursor = 0;
@@ -298,6 +301,7 @@ bool Dispatch(const Message& m) {
     const WindowRecord* record = Find(m.window);
     if (!record || !record->procedure)
         return false;
+    ++TheCore().handedOn[m.id];
     record->procedure(m.window, m.id, m.wparam, m.lparam);
     return true;
 }
@@ -600,6 +604,12 @@ bool PumpMessage() {
     return any;
 }
 
+uint64_t HandedOnCount(uint32_t message) {
+    const auto& counts = TheCore().handedOn;
+    const auto it = counts.find(message);
+    return it == counts.end() ? 0 : it->second;
+}
+
 void PostMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam) {
     Core& core = TheCore();
     std::lock_guard lock(core.queueMutex);
@@ -702,6 +712,12 @@ void SetWindowTitle(WindowHandle window, const std::string& title) {
     if (!HasNative(window))
         return;
     TheCore().backend->SetTitle(window, Cp1252ToUtf8(title));
+}
+
+uint64_t NativeWindowId(WindowHandle window) {
+    if (!HasNative(window))
+        return 0;
+    return TheCore().backend->NativeId(window);
 }
 
 void SetWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height) {

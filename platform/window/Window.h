@@ -95,6 +95,10 @@ LRESULT DefaultProcessing(WindowHandle window, uint32_t message, WPARAM wparam, 
 // Takes the next pending message (translating backend events first) and hands it
 // to its window's procedure. False when nothing was pending.
 bool PumpMessage();
+// How many messages of this kind the pump has handed to a window procedure in this
+// process: a tool that gives input through the window system from outside waits on
+// it to know that its input has arrived. Main thread only.
+uint64_t HandedOnCount(uint32_t message);
 void PostMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam);
 // Calls the procedure at once.
 LRESULT SendMessage(WindowHandle window, uint32_t message, WPARAM wparam, LPARAM lparam);
@@ -122,6 +126,9 @@ IntRect GetWindowRect(WindowHandle window);  // outer, screen coordinates
 IntRect GetClientRect(WindowHandle window);  // 0, 0, width, height
 void MoveWindow(WindowHandle window, int x, int y, int width, int height);
 void SetWindowTitle(WindowHandle window, const std::string& title);
+// The window system's own id of the window (the X window on SDL's X11 driver), for
+// tools that drive the window from outside the process; 0 when it has none.
+uint64_t NativeWindowId(WindowHandle window);
 // 32-bit 0xAARRGGBB pixels, row by row.
 void SetWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height);
 

@@ -162,15 +162,6 @@ protected:
             app->ShowLevelsScreen(false);
         });
     }
-    // The title's quit as the last step; then the walk runs in the real main loop.
-    void QuitAndRun() {
-        Click([this] { return TitleButton(5); }, 1, -1, -1, false);
-        app->Initialize();
-        ASSERT_FALSE(app->shutdownRequested);
-        app->Run();
-        EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
-        EXPECT_TRUE(app->boxes.empty());
-    }
     // A new player through the player screen, then back on the title. Tip 0 lies over
     // the screen first and holds the pause until its button; the name field then
     // takes the keyboard back with a click. With `choose`, the other series and group
@@ -376,49 +367,20 @@ protected:
         });
     }
     static constexpr uint32_t kWalkSeed = 27;
-    // Each pending award announced in turn, each left by its button; the last one
-    // leaves for the title. `pending`: the count the board held.
     // With `frames`, a PNG of each announcement once its button is on
     // (frames-1.png, ...).
-    void EveryAnnouncement(std::shared_ptr<int> pending, const std::string& frames = "") {
-        auto award = std::make_shared<int>(0);
-        // The table counts at most seven announcements.
-        for (int i = 0; i < 8; ++i) {
-            Until([this] {
-                HovNewAwardScreen* screen = app->GetNewAwardScreen();
-                if (screen == nullptr)
-                    return app->GetResultsScreen() == nullptr;
-                return !screen->button->disabled;
+    using WalkRunner::EveryAnnouncement;
+    void EveryAnnouncement(std::shared_ptr<int> pending, const std::string& frames) {
+        EveryAnnouncement(pending, [this, frames](int i) {
+            Wait(12);
+            Then([this, frames, i] {
+                if (app->GetNewAwardScreen() != nullptr) {
+                    EXPECT_TRUE(Headless::WriteLastFrame(review + "/" + frames + "-" +
+                                                         std::to_string(i + 1) + ".png"));
+                }
+                return true;
             });
-            if (!frames.empty()) {
-                Wait(12);
-                Then([this, award, frames] {
-                    if (app->GetNewAwardScreen() != nullptr) {
-                        EXPECT_TRUE(Headless::WriteLastFrame(review + "/" + frames + "-" +
-                                                             std::to_string(*award + 1) + ".png"));
-                    }
-                    return true;
-                });
-            }
-            ClickIfAny([this, award]() -> Tamo::Widget* {
-                HovNewAwardScreen* screen = app->GetNewAwardScreen();
-                if (screen == nullptr)
-                    return nullptr;
-                ++*award;
-                return screen->button;
-            });
-        }
-        Until([this] { return app->GetNewAwardScreen() == nullptr; });
-        Check([this, pending, award] {
-            EXPECT_EQ(app->GetResultsScreen(), nullptr);
-            // -1: the count is made with the records, after the walk could read it.
-            if (*pending >= 0) {
-                EXPECT_EQ(*award, *pending);
-            }
         });
-    }
-    Tamo::Widget* TitleButton(int id) {
-        return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(id) : nullptr;
     }
     int ProfileSlotOf(const std::string& name) {
         for (int i = 0; i < kProfileSlotCount; ++i)
@@ -654,19 +616,7 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     });
     // The speed thumb dragged past the right end and released there.
     auto speed = [options] { return options()->GetSlider(HovOptionsScreen::kSpeedSlider); };
-    MoveTo([speed] {
-        Tamo::Slider* slider = speed();
-        const int thumb = slider->thumbImage->Width();
-        Tamo::Point at = slider->GetScreenPosition();
-        return Tamo::Point(
-            at.x + static_cast<int>(slider->value * (slider->width - thumb)) + thumb / 2,
-            at.y + slider->height / 2);
-    });
-    Button(true);
-    MoveTo([speed] {
-        Tamo::Point at = speed()->GetScreenPosition();
-        return Tamo::Point(at.x + speed()->width + 60, at.y + speed()->height / 2);
-    });
+    DragThumbPastTheEnd(speed);
     Check([] { Platform::Audio::Testing::ClearVoiceStarts(); });
     Button(false);
     // Released at the right end: the fastest speed, and one voice of its sample
@@ -1039,14 +989,7 @@ TEST_F(ScreenWalk, AFixturePlayerSeesTheirLevelsAndAwards) {
     });
     Frame("fixture-streaks-awards");
     ClosePaged(awards);
-
-    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
-
-    app->Initialize();
-    ASSERT_FALSE(app->shutdownRequested);
-    app->Run();
-    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
-    EXPECT_TRUE(app->boxes.empty());
+    QuitAndRun();
 }
 
 }  // namespace
@@ -1211,13 +1154,7 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
         return app->GetProfilesScreen() ? app->GetProfilesScreen()->GetSelectButton() : nullptr;
     });
     Until([this] { return app->GetProfilesScreen() == nullptr; });
-    Click([this] { return TitleButton(5); }, 1, -1, -1, false);
-
-    app->Initialize();
-    ASSERT_FALSE(app->shutdownRequested);
-    app->Run();
-    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
-    EXPECT_TRUE(app->boxes.empty());
+    QuitAndRun();
 }
 
 }  // namespace

@@ -618,47 +618,10 @@ private:
             return nullptr;
         }
 
-        // A point of the target that the manager resolves to it, in client
-        // coordinates; false when there is none.
-        bool FindPoint(const ChooserTarget& target, int& cx, int& cy) {
-            Tamo::Widget* widget = target.widget;
-            Tamo::Rect r;
-            if (target.area.width > 0 && target.area.height > 0) {
-                const Tamo::Point at = widget->GetScreenPosition();
-                r = Tamo::Rect(at.x + target.area.x, at.y + target.area.y, target.area.width,
-                               target.area.height);
-            } else {
-                if (widget->Parent() == nullptr)
-                    return false;
-                const Tamo::Point at = widget->Parent()->GetScreenPosition();
-                const Tamo::Rect m = widget->GetMouseRect();
-                r = Tamo::Rect(at.x + m.x, at.y + m.y, m.width, m.height);
-            }
-            auto hits = [&](int x, int y) {
-                cx = x;
-                cy = y;
-                runner.ToClient(cx, cy);
-                return runner.WidgetAtClient(cx, cy) == widget;
-            };
-            if (r.width <= 0 || r.height <= 0)
-                return false;
-            if (hits(r.x + r.width / 2, r.y + r.height / 2))
-                return true;
-            for (int step : {4, 1}) {
-                for (int y = r.y; y < r.y + r.height; y += step) {
-                    for (int x = r.x; x < r.x + r.width; x += step) {
-                        if (hits(x, y))
-                            return true;
-                    }
-                }
-            }
-            return false;
-        }
-
         // Starts a click of the target; false when it cannot be clicked.
         bool StartClick(const ChooserTarget& target) {
             int x = 0, y = 0;
-            if (!FindPoint(target, x, y))
+            if (!runner.ClientPointOf(target.widget, target.area, x, y))
                 return false;
             click = PendingClick{1, x, y};
             return true;

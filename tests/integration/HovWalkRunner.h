@@ -23,12 +23,16 @@
 #include <vector>
 
 #include "framework/util/Rect.h"
+#include "framework/widgets/Slider.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
+#include "game/screens/HovNewAwardScreen.h"
+#include "game/screens/HovResultsScreen.h"
+#include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
@@ -276,6 +280,42 @@ protected:
         app->Manager()->MapMousePosition(mx, my);
         return app->Manager()->FindWidgetAt(mx, my, lx, ly);
     }
+    // A point of the widget that the manager resolves to it, in client coordinates:
+    // of `area` (widget coordinates) when it has a size, else of the widget's mouse
+    // rectangle; its centre, else the first found on a grid of 4, then of 1 pixel.
+    // False when there is none.
+    bool ClientPointOf(Tamo::Widget* widget, Tamo::Rect area, int& cx, int& cy) const {
+        Tamo::Rect r;
+        if (area.width > 0 && area.height > 0) {
+            const Tamo::Point at = widget->GetScreenPosition();
+            r = Tamo::Rect(at.x + area.x, at.y + area.y, area.width, area.height);
+        } else {
+            if (widget->Parent() == nullptr)
+                return false;
+            const Tamo::Point at = widget->Parent()->GetScreenPosition();
+            const Tamo::Rect m = widget->GetMouseRect();
+            r = Tamo::Rect(at.x + m.x, at.y + m.y, m.width, m.height);
+        }
+        auto hits = [&](int x, int y) {
+            cx = x;
+            cy = y;
+            ToClient(cx, cy);
+            return WidgetAtClient(cx, cy) == widget;
+        };
+        if (r.width <= 0 || r.height <= 0)
+            return false;
+        if (hits(r.x + r.width / 2, r.y + r.height / 2))
+            return true;
+        for (int step : {4, 1}) {
+            for (int y = r.y; y < r.y + r.height; y += step) {
+                for (int x = r.x; x < r.x + r.width; x += step) {
+                    if (hits(x, y))
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
     void Type(const std::string& utf8) {
         Then([this, utf8] {
             input->Text(utf8);
@@ -324,11 +364,73 @@ protected:
     // takes its pause with it. Nothing when no tip shows.
     void DismissTip() {
         Wait(3);
-        ClickIfAny([this]() -> Tamo::Widget* {
-            for (HovTutorial* tips : {app->GetGameTutorial(), app->GetTipOverlay()})
-                if (tips != nullptr && tips->CurrentTip != nullptr)
-                    return tips->buttons[0];
-            return nullptr;
+        ClickIfAny([this] { return ShownTipButton(); });
+    }
+    // The button of the tip shown on either overlay; null when no tip shows.
+    Tamo::Widget* ShownTipButton() const {
+        for (HovTutorial* tips : {app->GetGameTutorial(), app->GetTipOverlay()})
+            if (tips != nullptr && tips->CurrentTip != nullptr)
+                return tips->buttons[0];
+        return nullptr;
+    }
+    Tamo::Widget* TitleButton(int id) const {
+        return app->GetTitleScreen() ? app->GetTitleScreen()->GetButton(id) : nullptr;
+    }
+    // The title's quit as the last step; then the walk runs in the real main loop.
+    void QuitAndRun() {
+        Click([this] { return TitleButton(5); }, 1, -1, -1, false);
+        app->Initialize();
+        ASSERT_FALSE(app->shutdownRequested);
+        app->Run();
+        EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+        EXPECT_TRUE(app->boxes.empty());
+    }
+    // The slider's thumb taken by the mouse and dragged past the right end, still
+    // held there: the caller releases it (Button(false)).
+    void DragThumbPastTheEnd(std::function<Tamo::Slider*()> slider) {
+        MoveTo([slider] {
+            Tamo::Slider* s = slider();
+            const int thumb = s->thumbImage->Width();
+            Tamo::Point at = s->GetScreenPosition();
+            return Tamo::Point(at.x + static_cast<int>(s->value * (s->width - thumb)) + thumb / 2,
+                               at.y + s->height / 2);
+        });
+        Button(true);
+        MoveTo([slider] {
+            Tamo::Point at = slider()->GetScreenPosition();
+            return Tamo::Point(at.x + slider()->width + 60, at.y + slider()->height / 2);
+        });
+    }
+    // Each pending award announced in turn, each left by its button; the last one
+    // leaves for the title. `pending`: the count the board held. `shown` adds its
+    // steps once an announcement could be up, before its button is clicked.
+    void EveryAnnouncement(std::shared_ptr<int> pending, std::function<void(int)> shown = nullptr) {
+        auto award = std::make_shared<int>(0);
+        // The table counts at most seven announcements.
+        for (int i = 0; i < 8; ++i) {
+            Until([this] {
+                HovNewAwardScreen* screen = app->GetNewAwardScreen();
+                if (screen == nullptr)
+                    return app->GetResultsScreen() == nullptr;
+                return !screen->button->disabled;
+            });
+            if (shown)
+                shown(i);
+            ClickIfAny([this, award]() -> Tamo::Widget* {
+                HovNewAwardScreen* screen = app->GetNewAwardScreen();
+                if (screen == nullptr)
+                    return nullptr;
+                ++*award;
+                return screen->button;
+            });
+        }
+        Until([this] { return app->GetNewAwardScreen() == nullptr; });
+        Check([this, pending, award] {
+            EXPECT_EQ(app->GetResultsScreen(), nullptr);
+            // -1: the count is made with the records, after the walk could read it.
+            if (*pending >= 0) {
+                EXPECT_EQ(*award, *pending);
+            }
         });
     }
 #ifdef TAMO_WADPACK

@@ -26,8 +26,9 @@ answer_with() {
     [ -n "$window" ] || fail "$key: no box window appeared"
     # The box takes keys only once it is mapped and drawn, which on a loaded machine
     # can take long after the window exists: the key is pressed again every half
-    # second until the box has gone (a key after that reaches no window).
-    for _ in $(seq 1 20); do
+    # second, for up to half a minute, until the box has gone (a key after that reaches
+    # no window).
+    for _ in $(seq 1 60); do
         sleep 0.5
         kill -0 "$program" 2>/dev/null || break
         xdotool key --window "$window" "$key" 2>/dev/null

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# The acceptance run: the program `make play` starts (build/game/hov, from its own
-# folder), on the SDL backend under a virtual X server, from a fresh home, driven
-# through the X server with xdotool as a player would: the splash, the player screen
-# with its first tip, the tip's button, a name, OK, the title, Play and the levels
-# with their tip, then Alt+F4, which must end it in order with exit code 0. A screenshot of
-# each screen goes to the review folder. Skips (exit 77) when Xvfb, xdotool or
-# ImageMagick is not installed, or while the game cannot start whole.
-# Usage: hov_acceptance_xvfb.sh <path to hov> <review folder>
+# The acceptance run, in two parts, each from a fresh home on the SDL backend under a
+# virtual X server, driven through the X server with xdotool as a player would.
+# First the program `make play` starts (build/game/hov, from its own folder): the
+# splash, the player screen with its first tip, the tip's button, a name, OK, the
+# title, Play and the levels with their tip, then Alt+F4, which must end it in order
+# with exit code 0. Then the acceptance walk (HovAcceptanceWalk.cpp), the walk runner
+# on the real clock started as main starts it from the same folder: a new player,
+# the options, level 1 played out by mouse, the results, every announcement and the
+# title's quit, exit code 0. A screenshot of each screen goes to the review folder.
+# Skips (exit 77) when Xvfb, xdotool or ImageMagick is not installed, or while the
+# game cannot start whole.
+# Usage: hov_acceptance_xvfb.sh <path to hov> <review folder> <acceptance walk>
 set -u
 hov="$1"
-review="$2"
+# The folder and the walk are used from the program's folder: made absolute first.
+mkdir -p "$2"
+review="$(cd "$2" && pwd)"
+walk="$(cd "$(dirname "$3")" && pwd)/$(basename "$3")"
 
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/fresh_home.sh"
@@ -98,4 +105,19 @@ grep -q "^Update Count  = " "$log" || fail "no run statistics"
 profile="$(find "$XDG_DATA_HOME" -name 'profile*.dat' | head -n1)"
 [ -n "$profile" ] || fail "no profile saved for the new player"
 grep -q "Ash" "$profile" || fail "the saved profile does not hold the name typed"
+
+# The walk: a home of its own (the runner makes it), the same X server and folder.
+fresh_home
+log="$root/walk.log"
+(cd "$(dirname "$hov")" && HOV_ACCEPTANCE_SHOTS="$review" exec "$walk") >"$log" 2>&1 &
+program=$!
+wait "$program"
+rc=$?
+program=""
+[ "$rc" -eq 0 ] || fail "the acceptance walk ended with exit code $rc"
+grep -q "^\[  PASSED  \] 1 test" "$log" || fail "the acceptance walk did not run"
+for shot in splash player-tip player title options options-fastest levels-tip levels table \
+    table-mid-game results award-1 title-levels title-again; do
+    [ -s "$review/walk-$shot.png" ] || fail "no screenshot of $shot in the walk"
+done
 echo "PASS: screenshots in $review"

@@ -205,7 +205,8 @@ public:
     bool sleepPacing = true;
 
     unsigned refreshRate = 60;
-    unsigned millisecondsPerFrame = 16;
+    // The cursor thread reads it while a mode change sets the display up again.
+    std::atomic<unsigned> millisecondsPerFrame{16};
     // Set when the refresh rate was unknown or out of 60..100 Hz: the
     // application's smooth vertical-sync timing should then stay off.
     bool refreshRateClamped = false;

@@ -294,6 +294,11 @@ public:
             SDL_SetWindowTitle(w->window, title.c_str());
     }
 
+    uint64_t NativeId(WindowHandle handle) override {
+        NativeWindow* w = Get(handle);
+        return w ? Sdl::X11WindowId(w->window) : 0;
+    }
+
     void SetIcon(WindowHandle handle, const uint32_t* pixels, int width, int height) override {
         NativeWindow* w = Get(handle);
         if (!w)

@@ -229,11 +229,7 @@ private:
 
 // The X window SDL draws window on, or 0 when it is not on X11.
 ::Window X11WindowOf(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return 0;
-    return info.info.x11.window;
+    return static_cast<::Window>(X11WindowId(window));
 }
 
 bool ShmPresenter::IsFor(SDL_Window* window) const {
@@ -280,5 +276,17 @@ std::unique_ptr<X11Presenter> MakeX11Presenter(SDL_Window*, int, int) {
 }
 
 #endif
+
+uint64_t X11WindowId(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return info.info.x11.window;
+#else
+    (void)window;
+#endif
+    return 0;
+}
 
 }  // namespace Platform::Window::Sdl

@@ -44,4 +44,7 @@ public:
 // path off (the SDL path is then used throughout).
 std::unique_ptr<X11Presenter> MakeX11Presenter(SDL_Window* window, int width, int height);
 
+// The X window SDL shows window in, or 0 when it is not on X11.
+uint64_t X11WindowId(SDL_Window* window);
+
 }  // namespace Platform::Window::Sdl

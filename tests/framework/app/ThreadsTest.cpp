@@ -264,6 +264,25 @@ TEST_F(ThreadsTest, CursorThreadDrawsOnlyWhenPresentsHaveStopped) {
     }
 }
 
+// A change of screen mode sets the display up again, frame time included, while the
+// cursor thread goes on reading that frame time to decide whether to draw.
+TEST_F(ThreadsTest, CursorThreadFollowsTheMouseThroughAModeChange) {
+    GiveWindowAndDisplay();
+    DDInterface* display = app->display.get();
+    app->LaunchCursorThread();
+    ASSERT_TRUE(app->cursorThreadRunning);
+    // Presents have stopped: the thread reads the frame time at every move.
+    TimingOf(*app).drawCount = 0;
+    TimingOf(*app).nextPresentAllowedTime = Platform::Clock::TickCount() - 1000;
+    for (int x = 110; x < 150; x += 10) {
+        SendMessage(app->mainWindow, WM_MOUSEMOVE, 0, MakeLParam(x, 40));
+        ASSERT_EQ(display->InitDisplay(app->mainWindow, true), RESULT_OK);
+        EXPECT_TRUE(WaitUntil([&] { return display->drawnCursorX == x; })) << x;
+        app->messageQueue.clear();
+    }
+    EXPECT_EQ(display->millisecondsPerFrame.load(), 1000u / display->refreshRate);
+}
+
 TEST_F(ThreadsTest, CursorThreadStopsWithShutDown) {
     app->LaunchCursorThread();
     app->LaunchCursorThread();

@@ -108,6 +108,28 @@ TEST_F(HeadlessWindow, FullScreenCoversTheDesktopAndCanBeRefused) {
     EXPECT_EQ(TamoTest::MakeFramedWindow(), 0u);
 }
 
+// Input given from outside is known to have arrived once the count of its kind has
+// grown: counted when a procedure receives it, not when it is queued, and never
+// for a window that went away first. Headless windows have no id of a window system.
+TEST_F(HeadlessWindow, HandedOnCountsEachKindWhenAProcedureReceivesIt) {
+    WindowHandle w = Settled();
+    EXPECT_EQ(NativeWindowId(w), 0u);
+    const uint64_t downs = HandedOnCount(WM_LBUTTONDOWN), ups = HandedOnCount(WM_LBUTTONUP);
+    const uint64_t chars = HandedOnCount(WM_CHAR);
+    Headless::InjectMouseButton(0, true, 1);
+    Headless::InjectText("ab");
+    EXPECT_EQ(HandedOnCount(WM_LBUTTONDOWN), downs) << "queued only";
+    TamoTest::PumpAll();
+    EXPECT_EQ(HandedOnCount(WM_LBUTTONDOWN), downs + 1);
+    EXPECT_EQ(HandedOnCount(WM_CHAR), chars + 2);
+    EXPECT_EQ(HandedOnCount(WM_LBUTTONUP), ups);
+
+    PostMessage(w, WM_LBUTTONUP, 0, 0);
+    DestroyWindow(w);
+    TamoTest::PumpAll();
+    EXPECT_EQ(HandedOnCount(WM_LBUTTONUP), ups);
+}
+
 TEST_F(HeadlessWindow, InjectedInputFollowsTheSameRulesAsSdl) {
     Settled();
     Headless::InjectKey(VK_CONTROL, true);

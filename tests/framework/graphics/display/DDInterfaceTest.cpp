@@ -238,7 +238,7 @@ TEST_F(DisplayTest, RefreshRateIsHeldBetween60And100Hertz) {
             DDInterface display;
             ASSERT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_OK);
             EXPECT_EQ(display.refreshRate, c.rate) << c.desktop;
-            EXPECT_EQ(display.millisecondsPerFrame, c.milliseconds) << c.desktop;
+            EXPECT_EQ(display.millisecondsPerFrame.load(), c.milliseconds) << c.desktop;
             EXPECT_EQ(display.refreshRateClamped, c.clamped) << c.desktop;
         }
         Window::Shutdown();
