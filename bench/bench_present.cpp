@@ -44,7 +44,9 @@ Window::LRESULT Ignore(Window::WindowHandle w, uint32_t m, Window::WPARAM wp, Wi
 Window::WindowHandle OpenWindow(Window::Backend backend) {
     if (backend == Window::Backend::Sdl) {
         // The dummy driver unless told otherwise: SDL_VIDEODRIVER=x11 under Xvfb
-        // times the same presents on an X server.
+        // times the same presents on an X server. Start that server with -noreset:
+        // each case shuts the window layer down, and a server that resets when
+        // its last client goes refuses the next case's connection while it does.
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_RENDER_DRIVER", "software", 0);
     }

@@ -60,9 +60,11 @@ private:
 
 class ShmPresenter final : public X11Presenter {
 public:
-    // Two images: while the server copies from one, the next frame goes into the
-    // other, so that a present waits only when the server is two frames behind.
-    static constexpr int kImages = 2;
+    // While the server copies from one image, the next frames go into the others.
+    // With two, a present waited on the server for most frames: it is woken for
+    // each put and does not always run before our next one. With four, a present
+    // waits only when the server is four frames behind.
+    static constexpr int kImages = 4;
 
     ShmPresenter(Display* display, ::Window window, int width, int height)
         : display_(display), window_(window), width_(width), height_(height) {}
@@ -129,12 +131,10 @@ public:
         if (dirty.Empty())
             return true;
         const ErrorTrap trap;
-        TakeCompletions(false);
         const int k = (shown_ + 1) % kImages;
-        while (images_[k].pending)
-            TakeCompletions(true);
         Image& image = images_[k];
-        // The image catches up with the frames the other one showed, then takes
+        AwaitDone(image);
+        // The image catches up with the frames the others showed, then takes
         // this one's change.
         const Box copy = Union(image.stale, dirty);
         const size_t bytes = static_cast<size_t>(copy.right - copy.left) * 4;
@@ -170,7 +170,7 @@ public:
     void Finish() override {
         const ErrorTrap trap;
         XSync(display_, False);
-        TakeCompletions(false);
+        TakeQueued(QueuedAlready);
         // Every put has been done once the round trip is back, whether or not its
         // event has been read.
         for (Image& image : images_)
@@ -203,19 +203,33 @@ private:
     // An X error came back on our connection: every later put is refused.
     bool failed_ = false;
 
-    // Reads the completion events that have come in; with wait, blocks for one.
-    void TakeCompletions(bool wait) {
-        while (wait || XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            if (event.type != completionType_)
-                continue;
-            const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
-            for (Image& image : images_)
-                if (image.segment.shmseg == done.shmseg)
-                    image.pending = false;
-            wait = false;
-        }
+    // Returns once the server has said it is done with image. The connection is
+    // read only when the events Xlib holds do not say so already, and blocks only
+    // when none that came in do: a read costs a system call on every present.
+    void AwaitDone(const Image& image) {
+        TakeQueued(QueuedAlready);
+        if (image.pending)
+            TakeQueued(QueuedAfterReading);
+        while (image.pending)
+            TakeEvent();
+    }
+
+    // Takes the events counted in the given XEventsQueued mode.
+    void TakeQueued(int mode) {
+        for (int n = XEventsQueued(display_, mode); n > 0; --n)
+            TakeEvent();
+    }
+
+    // Takes the next event, waiting for one; a completion frees its image.
+    void TakeEvent() {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (event.type != completionType_)
+            return;
+        const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
+        for (Image& image : images_)
+            if (image.segment.shmseg == done.shmseg)
+                image.pending = false;
     }
 
     Display* display_;

@@ -120,6 +120,21 @@ void Paint(std::vector<uint32_t>& frame, const PW::IntRect& r, std::mt19937& rng
             frame[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = rng() & 0xFFFFFFu;
 }
 
+// Once the server has done every put, frame is both on the screen and in Shown().
+void ExpectPresented(Display* display, ::Window window,
+                     Platform::Window::Sdl::X11Presenter& presenter,
+                     const std::vector<uint32_t>& frame, const std::string& after) {
+    presenter.Finish();
+    const std::vector<uint32_t> kept(presenter.Shown(),
+                                     presenter.Shown() + static_cast<size_t>(kWidth) * kHeight);
+    std::string d = Difference(kept, frame);
+    if (!d.empty())
+        Fail("the presenter's image after " + after + ": " + d);
+    d = Difference(ReadBack(display, window), frame);
+    if (!d.empty())
+        Fail("the screen after " + after + ": " + d);
+}
+
 // The presenter by itself, on a window of SDL's: puts that alternate between its
 // images must leave the newest frame both on the screen and in Shown().
 void CheckPresenter(Display* display, bool shared) {
@@ -148,15 +163,19 @@ void CheckPresenter(Display* display, bool shared) {
         Paint(frame, r, rng);
         if (!presenter->Put(frame.data(), kWidth * 4, r.left, r.top, r.right, r.bottom, 0, 0))
             Fail("a dirty put was refused");
-        presenter->Finish();
-        const std::vector<uint32_t> kept(
-            presenter->Shown(), presenter->Shown() + static_cast<size_t>(kWidth) * kHeight);
-        std::string d = Difference(kept, frame);
-        if (!d.empty())
-            Fail("the presenter's image after a dirty put: " + d);
-        d = Difference(ReadBack(display, info.info.x11.window), frame);
-        if (!d.empty())
-            Fail("the screen after a dirty put: " + d);
+        ExpectPresented(display, info.info.x11.window, *presenter, frame, "a dirty put");
+    }
+    // Many puts in a row before anyone looks, more than the presenter has images:
+    // an image is taken again while the server may still be reading it, and each
+    // must catch up with the changes the others showed.
+    for (int burst = 0; burst < 3; ++burst) {
+        for (int n = 0; n < 24; ++n) {
+            const PW::IntRect& r = parts[static_cast<size_t>(n + burst) % std::size(parts)];
+            Paint(frame, r, rng);
+            if (!presenter->Put(frame.data(), kWidth * 4, r.left, r.top, r.right, r.bottom, 0, 0))
+                Fail("a dirty put in a row was refused");
+        }
+        ExpectPresented(display, info.info.x11.window, *presenter, frame, "puts in a row");
     }
     presenter.reset();
     SDL_DestroyWindow(window);
