@@ -351,6 +351,8 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
             if (PlaysLeft > 0 && Board->CountAvailableCards() > 0) {
                 LastWasTake = true;
                 Board->SetStatusText(TakePrompt(kinds));
+                // An extra take played during the placements: the hand's numbers go.
+                ClearHandNumbers();
                 Board->NumberOfferedCards(true);
                 return false;
             }
@@ -432,6 +434,10 @@ void HovPlayer::OnCardClicked(HovCard* card) {
     // With nothing left to take the show-bed turn numbers the hand even while a play is
     // left: such a click is a placement.
     if (PlaysLeft > 0 && Board->CountAvailableCards() > 0) {
+        // A hand card still numbered from a placement prompt (an extra take played
+        // since) is no offer: its number would take another card from the table.
+        if (card->parent == GetHand())
+            return;
         // The numbers go before the take: the taken card carries none into the hand.
         Board->NumberOfferedCards(false);
         HovCard* taken = Board->GetOfferedCard(n);

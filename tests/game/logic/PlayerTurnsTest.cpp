@@ -896,6 +896,40 @@ protected:
     }
 };
 
+// An extra take played while the hand was numbered for a placement leaves the hand
+// numbered until the next step: a click on such a hand card takes nothing from the
+// table, and the step that asks for the take clears the hand's numbers.
+TEST_F(ShowBedTurnTest, AHandCardStillNumberedDuringATakeTakesNothing) {
+    UseShowBedLevel();
+    HovBoard& board = MakeBoard();
+    HovPlayer& human = *board.GetPlayer(0);
+    HovCard* apple = TakeFromDrawPile(board, 0, 0);
+    board.DiscardPile->AddCard(apple, true);
+    HovCard* bean = TakeFromDrawPile(board, 1, 0);
+    human.GetHand()->AddCard(bean, true);
+    board.Delay = 0;
+    board.Phase = HovBoard::kPhaseTurns;
+    board.CurrentSeat = board.NextSeat = 0;
+    board.NewTurn = true;
+    const int updates = StepUntil([&] {
+        return human.IsAwaitingInput() && human.CardInFlight == nullptr &&
+               apple->GetSelectionNumber() >= 0;
+    });
+    ASSERT_GE(updates, 0);
+    ASSERT_GT(human.PlaysLeft, 0u);
+    // The number the placement prompt gave it, the same as the apple's on offer.
+    bean->SetSelectionNumber(apple->GetSelectionNumber());
+    bean->MousePressedButton(0, 0, 0, 1);
+    EXPECT_EQ(human.CardInFlight, nullptr);
+    ASSERT_EQ(human.GetHandCount(), 1);
+    EXPECT_EQ(human.GetHandCard(0), bean);
+    EXPECT_EQ(board.DiscardPile->GetCount(), 1);
+    // The next step asks for the take again, with the hand unnumbered.
+    board.Update();
+    EXPECT_EQ(bean->GetSelectionNumber(), -1);
+    EXPECT_GE(apple->GetSelectionNumber(), 0);
+}
+
 TEST_F(ShowBedTurnTest, TheHumanTakesPlacesAndIsPaidForTheBedHeCompleted) {
     UseShowBedLevel();
     HovBoard& board = MakeBoard();
