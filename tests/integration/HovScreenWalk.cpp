@@ -213,6 +213,31 @@ protected:
                           static_cast<int>(std::ceil(area.width * scale)),
                           static_cast<int>(std::ceil(area.height * scale)));
     }
+    // The menus' shown tip frames what it tells of: its highlight holds each of the
+    // screen's parts (drawing-area rectangles) and its box covers none of them.
+    void TipFrames(std::function<std::vector<Tamo::Rect>()> parts, const std::string& frame) {
+        Frame(frame);
+        Check([this, parts, frame] {
+            HovTutorial* tips = app->GetTipOverlay();
+            ASSERT_NE(tips->CurrentTip, nullptr) << frame;
+            const Tamo::Rect h = tips->CurrentHighlight();
+            const Tamo::Rect box = tips->TipBox;
+            for (const Tamo::Rect& r : parts()) {
+                EXPECT_TRUE(r.x >= h.x && r.y >= h.y && r.x + r.width <= h.x + h.width &&
+                            r.y + r.height <= h.y + h.height)
+                    << frame << ": " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                    << " outside the highlight " << h.x << "," << h.y << " " << h.width << "x"
+                    << h.height;
+                EXPECT_FALSE(r.x < box.x + box.width && box.x < r.x + r.width &&
+                             r.y < box.y + box.height && box.y < r.y + r.height)
+                    << frame << ": the box covers " << r.x << "," << r.y;
+            }
+        });
+    }
+    static Tamo::Rect OnScreen(const Tamo::Widget* widget) {
+        const Tamo::Point at = widget->GetScreenPosition();
+        return Tamo::Rect(at.x, at.y, widget->width, widget->height);
+    }
     // Pixels of `now` outside the pop-up's picture (and off the letterbox) that are
     // not `beneath` at half brightness, give or take the scaling's rounding.
     // The mouse cursor is drawn into the frames where the mouse was: its box is left
@@ -556,8 +581,20 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     auto kept = std::make_shared<double>(0.0);
     Click([this] { return TitleButton(3); });
     Until([this] { return app->GetOptionsScreen() != nullptr; });
-    // The options' tip first, its pause on top of the screen's.
+    // The options' tip first, its pause on top of the screen's; it frames the speed,
+    // the volumes and the screen mode it tells of.
     Check([] { EXPECT_EQ(PauseCounter, 2); });
+    TipFrames(
+        [this] {
+            HovOptionsScreen* screen = app->GetOptionsScreen();
+            return std::vector<Tamo::Rect>{
+                OnScreen(screen->GetSlider(HovOptionsScreen::kSpeedSlider)),
+                OnScreen(screen->GetSlider(HovOptionsScreen::kMusicSlider)),
+                OnScreen(screen->GetSlider(HovOptionsScreen::kSoundSlider)),
+                OnScreen(screen->GetBox(HovOptionsScreen::kWindowedBox)),
+                OnScreen(screen->GetBox(HovOptionsScreen::kFullScreenBox))};
+        },
+        "options-tip-first");
     DismissTip();
     Check([this, kept] {
         *kept = app->musicVolume;
@@ -666,7 +703,16 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
 
     // ---- Awards and levels, both pages each ----
     auto awards = [this] { return app->GetAwardsScreen(); };
-    OpenPaged(2, awards);
+    // The awards' tip frames the first level's row: its scores and its awards.
+    Click([this] { return TitleButton(2); });
+    Until([awards] { return awards() != nullptr; });
+    TipFrames(
+        [awards] {
+            const Tamo::Point at = awards()->GetScreenPosition();
+            return std::vector<Tamo::Rect>{Tamo::Rect(at.x + 102, at.y + 124, 593, 71)};
+        },
+        "awards-tip-first");
+    DismissTip();
     Check([awards] { EXPECT_EQ(awards()->GetPage(), 0); });
     Frame("awards-1");
     TurnPage(awards);
