@@ -300,14 +300,27 @@ void HovBoard::PaintEmptyPileNotice(Tamo::Graphics& g) {
     if (EndTimer <= kClearAt || DrawPile == nullptr || DrawPile->GetCount() != 0 ||
         StatusFont == nullptr)
         return;
-    g.SetFont(StatusFont);
+    // Centred on the pile's place, however wide the cards are, and in the status font
+    // only while each line fits inside that place; else in the piles' smaller count
+    // font, so that no word runs past the pile's edges.
+    const std::string lines[3] = {GetString(449), GetString(450), GetString(451)};
+    auto fits = [&lines](const Tamo::Font& font) {
+        for (const std::string& line : lines)
+            if (font.StringWidth(line) > HovCard::CardWidth - 4)
+                return false;
+        return true;
+    };
+    Tamo::Font* font = StatusFont;
+    if (!fits(*font) && HovCardList::PileCountFont != nullptr &&
+        fits(*HovCardList::PileCountFont))
+        font = HovCardList::PileCountFont;
+    g.SetFont(font);
     g.SetColor(Tamo::Color(StatusFlash, StatusFlash, StatusFlash));
-    // Centred on the pile's place, however wide the cards are.
     const int x = DrawPile->x + HovCard::CardWidth / 2;
     const int y = DrawPile->y;
-    DrawCentred(g, StatusFont, GetString(449), x, y + 20);
-    DrawCentred(g, StatusFont, GetString(450), x - 1, y + 35);
-    DrawCentred(g, StatusFont, GetString(451), x, y + 50);
+    DrawCentred(g, font, lines[0], x, y + 20);
+    DrawCentred(g, font, lines[1], x - 1, y + 35);
+    DrawCentred(g, font, lines[2], x, y + 50);
 }
 
 void HovBoard::PaintOverlay(Tamo::Graphics& g) {

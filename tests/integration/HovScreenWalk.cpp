@@ -30,6 +30,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
 #include "game/logic/HovBoard.h"
+#include "game/logic/HovCard.h"
 #include "game/logic/HovCardList.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
@@ -1740,6 +1741,32 @@ TEST_F(TableBeneath, NeitherTheScreensNorTheTipsLetTheTableThrough) {
     TakeTwins(tip, "table-help-tip-box");
     Check([this, tip] { EXPECT_EQ(Differences(*tip, Within(app->GetGameTutorial()->TipBox)), 0); });
     DismissTip();
+    // ---- The notice over the empty seed packet at the game's end: each line inside
+    // the pile's place, centred on it ----
+    PlayOn(human, [this] {
+        HovBoard* board = app->GetBoard();
+        return board != nullptr && board->GetPhase() == HovBoard::kPhaseGameOver &&
+               board->GetEndTimer() < 600 && board->GetDrawPileCount() == 0;
+    });
+    Frame("table-empty-packet");
+    Check([this] {
+        HovBoard* board = app->GetBoard();
+        ASSERT_NE(HovBoard::StatusFont, nullptr);
+        const Tamo::Rect pile = OnScreen(board->GetDrawPile());
+        // In the status font while all three lines fit, else in the count font.
+        Tamo::Font* font = HovBoard::StatusFont;
+        for (int text : {449, 450, 451})
+            if (font->StringWidth(GetString(text)) > HovCard::CardWidth - 4)
+                font = HovCardList::PileCountFont;
+        ASSERT_NE(font, nullptr);
+        for (int text : {449, 450, 451}) {
+            const int w = font->StringWidth(GetString(text));
+            EXPECT_LE(w, HovCard::CardWidth - 4) << GetString(text);
+            const int left = pile.x + HovCard::CardWidth / 2 - w / 2;
+            EXPECT_GE(left, pile.x) << GetString(text);
+            EXPECT_LE(left + w, pile.x + HovCard::CardWidth) << GetString(text);
+        }
+    });
     // ---- The results and each announcement after the game ----
     PlayOn(human, [this] {
         HovResultsScreen* results = app->GetResultsScreen();
