@@ -311,8 +311,7 @@ void HovBoard::PaintEmptyPileNotice(Tamo::Graphics& g) {
         return true;
     };
     Tamo::Font* font = StatusFont;
-    if (!fits(*font) && HovCardList::PileCountFont != nullptr &&
-        fits(*HovCardList::PileCountFont))
+    if (!fits(*font) && HovCardList::PileCountFont != nullptr && fits(*HovCardList::PileCountFont))
         font = HovCardList::PileCountFont;
     g.SetFont(font);
     g.SetColor(Tamo::Color(StatusFlash, StatusFlash, StatusFlash));

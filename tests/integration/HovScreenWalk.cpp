@@ -1695,6 +1695,32 @@ TEST_F(TableBeneath, NeitherTheScreensNorTheTipsLetTheTableThrough) {
         });
         Until([this] { return app->GetMenuScreen() != nullptr; });
     };
+    // ---- The status line: the longest fixed prompts change nothing of the frame but
+    // the status band of the table's left panel (the table held still meanwhile) ----
+    for (int text : {413, 421}) {
+        auto status = std::make_shared<Twins>();
+        Check([this] {
+            ++PauseCounter;
+            app->GetBoard()->SetStatusText("");
+            RepaintAll();
+        });
+        Wait(12);
+        Check([status] { status->silenced = Headless::LastFrame(); });
+        Check([this, text] {
+            app->GetBoard()->SetStatusText(GetString(text));
+            RepaintAll();
+        });
+        Frame("table-status-" + std::to_string(text));
+        Check([this, status, text] {
+            status->drawn = Headless::LastFrame();
+            const Tamo::Point at = app->GetBoard()->GetScreenPosition();
+            const auto band = Within(Tamo::Rect(at.x + 6, at.y + 248, 480, 24));
+            EXPECT_EQ(Differences(*status, [band](int x, int y) { return !band(x, y); }), 0)
+                << GetString(text);
+            EXPECT_GT(DifferencesAnywhere(*status), 0) << GetString(text);
+            --PauseCounter;
+        });
+    }
     // ---- The menu's darkening: everything outside its picture at half brightness ----
     openMenu();
     Frame("table-menu");
