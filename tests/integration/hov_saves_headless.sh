@@ -104,14 +104,14 @@ make_unwritable() {
         [ "$(stat -f -c %a "$disk")" -eq 0 ] || fail "the disk is not full"
         ;;
     read-only-home)
-        mount -o remount,ro "$disk" || fail "the tmpfs cannot be made read-only"
+        mount -o remount,bind,ro "$disk" || fail "the tmpfs cannot be made read-only"
         ;;
     esac
 }
 make_writable() {
     case "$mode" in
     full-disk) rm -f "$disk/filler" ;;
-    read-only-home) mount -o remount,rw "$disk" || fail "the tmpfs cannot be made writable" ;;
+    read-only-home) mount -o remount,bind,rw "$disk" || fail "the tmpfs cannot be made writable" ;;
     esac
 }
 
