@@ -41,7 +41,7 @@ boxes() { grep '^MessageBox' "$log"; }
 
 # The run's end was orderly: exit code 0 and the frame counts printed.
 run_game() {
-    TAMO_HEADLESS_SCRIPT="$1" timeout 60 "$hov" 2>"$log"
+    TAMO_HEADLESS_SCRIPT="$1" timeout -k 5 60 "$hov" 2>"$log"
     rc=$?
     [ "$rc" -eq 0 ] || fail "$2: exit code $rc"
     grep -q "^Update Count  = " "$log" || fail "$2: no orderly end"
@@ -55,7 +55,7 @@ if [ "$mode" = fifo ]; then
     data="$XDG_DATA_HOME/Tamo Workshop/Hov"
     printf '1500 close\n' >"$root/script"
     # A first run fills the sound cache; its files are the ones replaced below.
-    TAMO_HEADLESS_SCRIPT="$root/script" timeout 60 "$game/hov" 2>"$log" || fail "first run"
+    TAMO_HEADLESS_SCRIPT="$root/script" timeout -k 5 60 "$game/hov" 2>"$log" || fail "first run"
     cached="$(find "$data/cached" -name '*.wav' -type f | head -n 1)"
     [ -n "$cached" ] || fail "no cached sound after a first run"
     store_windowed
@@ -66,7 +66,7 @@ if [ "$mode" = fifo ]; then
     mkdir -p "$game/levels"
     rm -f "$game/levels/level1.txt"
     mkfifo "$game/levels/level1.txt"
-    TAMO_HEADLESS_SCRIPT="$root/script" timeout 60 "$game/hov" 2>"$log"
+    TAMO_HEADLESS_SCRIPT="$root/script" timeout -k 5 60 "$game/hov" 2>"$log"
     rc=$?
     [ "$rc" -eq 0 ] || fail "profile, sound and level FIFOs: exit code $rc"
     grep -q "^Update Count  = " "$log" || fail "no orderly end"
@@ -76,7 +76,7 @@ if [ "$mode" = fifo ]; then
     # The archive itself: the start ends as for a damaged one.
     mv "$game/data.wad" "$root/data.wad"
     mkfifo "$game/data.wad"
-    TAMO_HEADLESS_SCRIPT="$root/script" timeout 60 "$game/hov" 2>"$log"
+    TAMO_HEADLESS_SCRIPT="$root/script" timeout -k 5 60 "$game/hov" 2>"$log"
     rc=$?
     [ "$rc" -eq 1 ] || fail "archive FIFO: exit code $rc"
     grep -q "The archive $game/data.wad is missing or damaged" "$log" ||
