@@ -27,7 +27,7 @@ fi
 
 . "$here/fresh_home.sh"
 . "$here/hov_support.sh"
-skip_unless_starts "$hov"
+require_whole_start "$hov"
 fresh_home_root hov-saves
 disk="$root/disk"
 # The tmpfs goes first: what is on it goes with it.
