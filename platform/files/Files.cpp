@@ -313,8 +313,8 @@ void FillRecord(const std::string& fullPath, const std::string& name, FindRecord
 // folder as a file; Linux would open it for reading. A FIFO, a device or a socket
 // in a file's place would hold a read (or an open) for ever, or never end: the
 // open does not block, and anything but a regular file is refused (EISDIR for a
-// folder, EINVAL for the rest), so the caller sees a file that cannot be read. Once the file is
-// known to be regular its descriptor blocks again.
+// folder, EINVAL for the rest), so the caller sees a file that cannot be read.
+// Once the file is known to be regular its descriptor blocks again.
 int OpenRegular(const std::string& disk, int flags) {
     int fd;
     do {
