@@ -16,7 +16,8 @@ namespace Tamo {
 namespace {
 
 bool HexAt(const std::string& text, size_t at, size_t length, uint32_t* value) {
-    if (at + length > text.size())
+    // Compared without a sum that could wrap past the end of the numbers.
+    if (at > text.size() || length > text.size() - at)
         return false;
     return ParseHexNumber(text.data() + at, length, value);
 }
@@ -146,9 +147,12 @@ void LookupMapFileSymbol(std::string& report, const MapFile& map) {
         const std::string text = map.Describe(section, offset);
         if (text.empty())
             continue;
-        report.replace(i - 4, 13, text);
-        // Go on behind the inserted text, so a name is never read as an address.
-        i = i - 4 + text.size() - 1;
+        const size_t start = i - 4;
+        report.replace(start, 13, text);
+        // Go on with the first ':' whose section digits all lie behind the inserted
+        // text, so that no part of a name is read as an address (and a name shorter
+        // than the address never moves the scan back before it).
+        i = start + text.size() + 3;
     }
 }
 

@@ -83,6 +83,26 @@ TEST_F(MapFileFixture, LogicalAddressesBecomeNamesAndLines) {
         EXPECT_EQ(Replaced(c.report), c.expected) << c.report;
 }
 
+// Names shorter than the address they replace: the scan goes on behind each one and
+// never reads before the report.
+TEST(MapFile, ShortNamesReplaceAddressesOneAfterAnother) {
+    MapFile map;
+    map.Parse(SymbolLine(1, 0x100, "Q") + "\n" + SymbolLine(1, 0x200, "QR") + "\n");
+    struct Case {
+        std::string report, expected;
+    } cases[] = {
+        // A ':' right behind the name: no address there, and nothing read before it.
+        {"0001:00000100: and the rest of the report", "Q: and the rest of the report"},
+        {"0001:00000200 0001:00000100 0001:00000204 the rest", "QR Q QR+0x4 the rest"},
+        {"0001:000001000001:00000200 the rest", "QQR the rest"},
+    };
+    for (const Case& c : cases) {
+        std::string report = c.report;
+        LookupMapFileSymbol(report, map);
+        EXPECT_EQ(report, c.expected) << c.report;
+    }
+}
+
 TEST(MapFile, TheFirstMapFileOfTheFolderIsRead) {
     TamoTest::TempHome home;
     MapFile map;
