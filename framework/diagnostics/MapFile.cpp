@@ -39,6 +39,38 @@ std::string HexText(uint32_t value) {
     return buffer;
 }
 
+// The end of the line that holds position at (before its "\r\n" or "\n").
+size_t LineEnd(const std::string& text, size_t at) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+        end = text.size();
+    return end > at && text[end - 1] == '\r' ? end - 1 : end;
+}
+
+// The module that the report names for the logical address starting at `at`: a
+// frame line names it behind the address ("ssss:oooooooo <module>"); the fault's
+// "Logical Address: " line has it on the "Module: " line just before. Empty when
+// the report names none.
+std::string ModuleNamedAt(const std::string& report, size_t at) {
+    const size_t after = at + 13;
+    if (after < report.size() && report[after] == ' ')
+        return report.substr(after + 1, LineEnd(report, after + 1) - after - 1);
+    static const std::string kAddressLine = "Logical Address: ";
+    static const std::string kModuleLine = "Module: ";
+    const size_t line = at - std::min(at, kAddressLine.size());
+    if (line + kAddressLine.size() != at || report.compare(line, kAddressLine.size(), kAddressLine))
+        return std::string();
+    if (line == 0 || report[line - 1] != '\n')
+        return std::string();
+    const size_t lineBreak = line - 1;  // ends the line before
+    const size_t previous = lineBreak == 0 ? std::string::npos : report.rfind('\n', lineBreak - 1);
+    const size_t start = previous == std::string::npos ? 0 : previous + 1;
+    if (report.compare(start, kModuleLine.size(), kModuleLine) != 0)
+        return std::string();
+    const size_t name = start + kModuleLine.size();
+    return report.substr(name, LineEnd(report, name) - name);
+}
+
 }  // namespace
 
 void MapFile::ParseLine(const std::string& s) {
@@ -137,12 +169,15 @@ std::string MapFile::Describe(uint32_t section, uint32_t offset) const {
     return text;
 }
 
-void LookupMapFileSymbol(std::string& report, const MapFile& map) {
+void LookupMapFileSymbol(std::string& report, const MapFile& map, const std::string& program) {
     for (size_t i = 4; i + 8 < report.size(); ++i) {
         if (report[i] != ':')
             continue;
         uint32_t section = 0, offset = 0;
         if (!HexAt(report, i - 4, 4, &section) || !HexAt(report, i + 1, 8, &offset))
+            continue;
+        // The map is the program's: an address in a library keeps its numbers.
+        if (program.empty() || ModuleNamedAt(report, i - 4) != program)
             continue;
         const std::string text = map.Describe(section, offset);
         if (text.empty())

@@ -43,8 +43,9 @@ protected:
             LineRecords(10, 1, 0x100, 11, 1, 0x108, 20, 1, 0x200, 21, 1, 0x220) + "\r\n";
         map.Parse(text);
     }
+    // The report of a program named "hov".
     std::string Replaced(std::string report) {
-        LookupMapFileSymbol(report, map);
+        LookupMapFileSymbol(report, map, "hov");
         return report;
     }
     MapFile map;
@@ -66,39 +67,87 @@ TEST_F(MapFileFixture, LogicalAddressesBecomeNamesAndLines) {
         std::string report, expected;
     };
     const Case cases[] = {
-        // Exactly at a symbol: the bare name.
-        {"at 0001:00000100 x", "at Tamo::First()\r\n    src/app/Main.cpp line 10 +0x0 x"},
-        {"0001:0000010C", "Tamo::First()+0xC\r\n    src/app/Main.cpp line 11 +0x4"},
-        {"0001:00000230", "Tamo::Second(int)+0x30\r\n    src/app/Main.cpp line 21 +0x10"},
+        // Exactly at a symbol: the bare name (a frame line of the walk).
+        {"0001:00000100 hov\r\n", "Tamo::First()\r\n    src/app/Main.cpp line 10 +0x0 hov\r\n"},
+        // The fault's own lines.
+        {"Module: hov\r\nLogical Address: 0001:0000010C\r\n",
+         "Module: hov\r\nLogical Address: Tamo::First()+0xC\r\n    src/app/Main.cpp line 11 "
+         "+0x4\r\n"},
+        {"0001:00000230 hov", "Tamo::Second(int)+0x30\r\n    src/app/Main.cpp line 21 +0x10 hov"},
         // Above the last symbol of its section: that one with its displacement.
-        {"0001:00009000", "Third+0x8D00\r\n    src/app/Main.cpp line 21 +0x8DE0"},
+        {"0001:00009000 hov\n", "Third+0x8D00\r\n    src/app/Main.cpp line 21 +0x8DE0 hov\n"},
         // Below every symbol of its section, and in a section without symbols.
-        {"0001:00000050 0003:00000100", "0001:00000050 0003:00000100"},
-        {"0002:00000010", "dataStart"},
+        {"0001:00000050 hov\r\n0003:00000100 hov\r\n",
+         "0001:00000050 hov\r\n0003:00000100 hov\r\n"},
+        {"0002:00000010 hov", "dataStart hov"},
         // Not an address.
         {"Time Loaded: 00:00:05", "Time Loaded: 00:00:05"},
-        {"0001:000001", "0001:000001"},
+        {"0001:000001 hov", "0001:000001 hov"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Replaced(c.report), c.expected) << c.report;
 }
 
+// The map is the program's: an address the report places in another module, or
+// in none, keeps its numbers.
+TEST_F(MapFileFixture, OnlyTheProgramsOwnAddressesAreNamed) {
+    struct Case {
+        std::string report, expected;
+    };
+    const Case cases[] = {
+        {"0001:00000100 libc.so.6\r\n", "0001:00000100 libc.so.6\r\n"},
+        {"0001:00000100 hov2\r\n", "0001:00000100 hov2\r\n"},
+        {"0001:00000100 \r\n", "0001:00000100 \r\n"},
+        {"0001:00000100\r\n", "0001:00000100\r\n"},
+        {"at 0001:00000100 in the text", "at 0001:00000100 in the text"},
+        {"Module: libc.so.6\r\nLogical Address: 0001:00000100\r\n",
+         "Module: libc.so.6\r\nLogical Address: 0001:00000100\r\n"},
+        {"Module: hovel\nLogical Address: 0001:00000100\n",
+         "Module: hovel\nLogical Address: 0001:00000100\n"},
+        {"\nLogical Address: 0001:00000100", "\nLogical Address: 0001:00000100"},
+        {"Logical Address: 0001:00000100", "Logical Address: 0001:00000100"},
+        {"Module: hov\r\nthen Logical Address: 0001:00000100",
+         "Module: hov\r\nthen Logical Address: 0001:00000100"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Replaced(c.report), c.expected) << c.report;
+    // A fault in a library called from the program: the fault's lines and the
+    // library's frame stay, the program's frame is named.
+    const std::string report =
+        "Exception: Access Violation (code 0xc0000005) at address 00007F00000011AA in thread "
+        "1F\r\nModule: libc.so.6\r\nLogical Address: 0001:00000230\r\n\r\n"
+        "00007F00000011AA  00007FFC00000F00  0001:00000230 libc.so.6\r\n"
+        "0000555500000230  00007FFC00000F40  0001:00000230 hov\r\n\r\n";
+    EXPECT_EQ(Replaced(report),
+              "Exception: Access Violation (code 0xc0000005) at address 00007F00000011AA in thread "
+              "1F\r\nModule: libc.so.6\r\nLogical Address: 0001:00000230\r\n\r\n"
+              "00007F00000011AA  00007FFC00000F00  0001:00000230 libc.so.6\r\n"
+              "0000555500000230  00007FFC00000F40  Tamo::Second(int)+0x30\r\n"
+              "    src/app/Main.cpp line 21 +0x10 hov\r\n\r\n");
+    // No program name: nothing is named.
+    std::string plain = "0001:00000100 \r\n";
+    LookupMapFileSymbol(plain, map, "");
+    EXPECT_EQ(plain, "0001:00000100 \r\n");
+}
+
 // Names shorter than the address they replace: the scan goes on behind each one and
-// never reads before the report.
+// never reads before the report, whatever follows the name.
 TEST(MapFile, ShortNamesReplaceAddressesOneAfterAnother) {
     MapFile map;
     map.Parse(SymbolLine(1, 0x100, "Q") + "\n" + SymbolLine(1, 0x200, "QR") + "\n");
     struct Case {
-        std::string report, expected;
+        std::string program, report, expected;
     } cases[] = {
-        // A ':' right behind the name: no address there, and nothing read before it.
-        {"0001:00000100: and the rest of the report", "Q: and the rest of the report"},
-        {"0001:00000200 0001:00000100 0001:00000204 the rest", "QR Q QR+0x4 the rest"},
-        {"0001:000001000001:00000200 the rest", "QQR the rest"},
+        {"hov", "0001:00000100 hov\r\n0001:00000200 hov\r\n0001:00000204 hov\r\n",
+         "Q hov\r\nQR hov\r\nQR+0x4 hov\r\n"},
+        // A ':' just behind the name (a file name may hold one): no address there,
+        // and nothing is read before the report.
+        {":x", "0001:00000100 :x\r\nand the rest of the report",
+         "Q :x\r\nand the rest of the report"},
     };
     for (const Case& c : cases) {
         std::string report = c.report;
-        LookupMapFileSymbol(report, map);
+        LookupMapFileSymbol(report, map, c.program);
         EXPECT_EQ(report, c.expected) << c.report;
     }
 }
