@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "framework/diagnostics/CrashFacts.h"
+#include "framework/diagnostics/CrashReport.h"
 
 #include "tests/support/TempHome.h"
 
@@ -128,6 +133,46 @@ TEST_F(MapFileFixture, OnlyTheProgramsOwnAddressesAreNamed) {
     std::string plain = "0001:00000100 \r\n";
     LookupMapFileSymbol(plain, map, "");
     EXPECT_EQ(plain, "0001:00000100 \r\n");
+}
+
+// The report as the reporter builds it, for a fault in a library called from the
+// program and for one in the program itself: only the program's addresses are named.
+TEST_F(MapFileFixture, TheBuiltReportNamesOnlyTheProgramsAddresses) {
+    auto facts = std::make_unique<Tamo::CrashFactsForReporter>();
+    auto enter = [&](const char* path, uintptr_t base) {
+        Platform::Crash::ModuleEntry& entry = facts->modules.entries[facts->modules.count++];
+        std::snprintf(entry.path, sizeof entry.path, "%s", path);
+        entry.base = base;
+        entry.segmentCount = 1;
+        entry.segments[0] = {0, 0x10000, 0x10000};
+    };
+    const uintptr_t program = 0x555500000000, library = 0x7F0000000000;
+    enter("/opt/hov/hov", program);
+    enter("/lib/x86_64-linux-gnu/libc.so.6", library);
+    // No symbols of its own: every frame is written with its logical address.
+    auto unnamed = [](Tamo::ReportText&, const Platform::Crash::Frame&, bool,
+                      const Platform::Crash::ModuleSnapshot&, void*) { return false; };
+    for (const bool inLibrary : {true, false}) {
+        SCOPED_TRACE(inLibrary ? "in the library" : "in the program");
+        facts->fault.code = 0xC0000005u;
+        facts->fault.address = (inLibrary ? library : program) + 0x230;
+        facts->frames[0].pc = facts->fault.address;
+        facts->frames[1].pc = program + 0x10C;
+        facts->frameCount = 2;
+        std::vector<char> buffer(64 * 1024), titleBuffer(256);
+        Tamo::ReportText text(buffer.data(), buffer.size());
+        Tamo::ReportText title(titleBuffer.data(), titleBuffer.size());
+        Tamo::BuildCrashReport(text, title, *facts, unnamed, nullptr);
+        const std::string report = Replaced(std::string(text.Text(), text.Size()));
+        const std::string fault = inLibrary ? "libc.so.6\r\nLogical Address: 0001:00000230\r\n"
+                                            : "hov\r\nLogical Address: Tamo::Second(int)+0x30\r\n";
+        EXPECT_NE(report.find("\r\nModule: " + fault), std::string::npos) << report;
+        EXPECT_EQ(report.find("0001:00000230 libc.so.6\r\n") != std::string::npos, inLibrary)
+            << report;
+        EXPECT_NE(report.find(" Tamo::First()+0xC\r\n    src/app/Main.cpp line 11 +0x4 hov\r\n"),
+                  std::string::npos)
+            << report;
+    }
 }
 
 // Names shorter than the address they replace: the scan goes on behind each one and
