@@ -4,7 +4,7 @@
 # Usage: hov_headless.sh <path to hov>
 #        run|second-instance|screen-modes|relative-paths|missing-archive|bad-script|no-display|
 #        signals|corrupt-marker|close-during-loading|levels|bad-level|close-with-mode-switch
-# The modes that need a whole start skip (exit 77) while the game cannot make one.
+# The modes that need a whole start fail when the game cannot make one.
 set -u
 hov="$1"
 mode="${2:-run}"
@@ -14,7 +14,7 @@ mode="${2:-run}"
 . "$(cd "$(dirname "$0")" && pwd)/app_checks.sh"
 case "$mode" in
 bad-script | no-display | corrupt-marker) ;;
-*) skip_unless_starts "$hov" ;;
+*) require_whole_start "$hov" ;;
 esac
 fresh_home_root hov-it
 fresh_home

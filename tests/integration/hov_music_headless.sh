@@ -15,7 +15,7 @@ mode="$3"
 
 . "$(cd "$(dirname "$0")" && pwd)/fresh_home.sh"
 . "$(cd "$(dirname "$0")" && pwd)/hov_support.sh"
-skip_unless_starts "$hov"
+require_whole_start "$hov"
 fresh_home_root hov-music
 fresh_home
 export TAMO_WINDOW=headless

@@ -6,8 +6,8 @@
 #   close-with-mode-switch: Alt+Enter and the close box (the window manager's
 #       close message) in one go, and Alt+Enter with Alt+F4: the switch replaces
 #       the window, and the close must still end the program in order.
-# Skips (exit 77) when Xvfb (or a tool the mode needs) is not installed or the game
-# cannot start whole.
+# Skips (exit 77) when Xvfb (or a tool the mode needs) is not installed; fails when
+# the game cannot start whole.
 # Usage: hov_sdl_xvfb.sh <path to hov> [session|close-with-mode-switch]
 set -u
 hov="$1"
@@ -23,7 +23,7 @@ esac
 . "$here/hov_support.sh"
 . "$here/app_checks.sh"
 # A box the game shows when it cannot start would wait for an answer on the X screen.
-skip_unless_starts "$hov"
+require_whole_start "$hov"
 xvfb_start_home hov-xvfb 1280x1024x24
 # A first start opens full screen; the checks are for the 800 x 600 window.
 store_windowed
