@@ -433,6 +433,7 @@ void TamoAppBase::NotifyOtherInstanceAndExit() {
 }
 
 void TamoAppBase::CreateMainWindow() {
+    const WindowHandle replaced = mainWindow;
     if (mainWindow != 0) {
         SetUserData(mainWindow, nullptr);
         DestroyWindow(mainWindow);
@@ -488,6 +489,13 @@ void TamoAppBase::CreateMainWindow() {
     }
 
     if (mainWindow != 0) {
+        // A close of the window this one replaces (pressed in the update that
+        // switched the screen mode) is still waiting in the queue: it asked to end
+        // the program, and the window it named is gone, so it names this one now.
+        if (replaced != 0)
+            for (QueuedMessage& queued : messageQueue)
+                if (queued.message == WM_CLOSE && queued.window == replaced)
+                    queued.window = mainWindow;
         SetUserData(mainWindow, this);
         std::vector<uint32_t> icon = MainIconPixels();
         SetWindowIcon(mainWindow, icon.data(), 32, 32);
