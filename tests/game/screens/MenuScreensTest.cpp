@@ -235,6 +235,7 @@ TEST_F(MenuScreensTest, AListEntryShowsATallPortraitWholeAtTheRowsHeight) {
     HovProfile entry(&host, 0);
     entry.SetName("Ash");
     entry.SetPortrait(3);
+    entry.SetOpponentGroup(0);
     entry.SetCompletion(1);
     entry.SetListed(true);
     entry.SetEntryWidth(120);
