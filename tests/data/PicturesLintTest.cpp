@@ -514,19 +514,22 @@ std::vector<Face> FacesOf(int level) {
 // hand leaves of a card), the bed's mark at its top, the picture right of it, the pips
 // along the bottom.
 constexpr int kIndexWidth = 11;
-constexpr int kMarkX = 3, kMarkY = 4, kMarkSize = 8;
+constexpr int kMarkX = 3, kMarkY = 3, kMarkSize = 8;
 constexpr int kWindowX = 13, kWindowY = 5, kWindowW = 32, kWindowH = 50;
 constexpr int kPipRow = 63;
 
 // The colour of a bed's mark: the most frequent colour of the mark's square that is
-// neither the card's ground (as it lies just below the mark) nor the dark outline.
+// neither the card's ground (as it lies just below the mark) nor the dark outline, of
+// the pixels inside a fill (the same as the pixel right of or below them).
 uint32_t MarkPixel(const Tamo::ImageLib::Image& image) {
     std::map<uint32_t, int> count;
     uint32_t ground = Pixel(image, kMarkX + kMarkSize / 2, kMarkY + kMarkSize + 1);
     for (int y = kMarkY; y < kMarkY + kMarkSize; ++y)
         for (int x = kMarkX; x < kMarkX + kMarkSize; ++x) {
             uint32_t p = Pixel(image, x, y);
-            if (DeltaE(LabOf(p), LabOf(ground)) > 3 && LabOf(p).l > 35)
+            if (p != Pixel(image, x + 1, y) && p != Pixel(image, x, y + 1))
+                continue;
+            if (DeltaE(LabOf(p), LabOf(ground)) > 3 && LabOf(p).l > 28)
                 ++count[p];
         }
     std::pair<uint32_t, int> best{ground, 0};
@@ -633,7 +636,7 @@ TEST(PicturesLint, CornerIndexNamesEveryCardOfAFannedHand) {
                       3)
                 << "no mark";
             int ink = 0, top = -1, bottom = -1, star = 0;
-            for (int y = 12; y < 40; ++y)
+            for (int y = 14; y < 40; ++y)
                 for (int x = 1; x < kIndexWidth; ++x) {
                     Lab lab = LabOf(Pixel(*face.image, x, y));
                     if (y < 26 && lab.l < 45) {

@@ -446,8 +446,8 @@ void Carrot(cairo_t* cr, int) {
         Twig(cr, {10 + (y - 14) * 0.2, y, 14, y + 1}, 1.5, Pal::Clay);
 }
 void CarrotMark(cairo_t* cr) {
-    Shape(cr, {1.5, 3, 8.5, 3, 5, 10}, Hex(0xEE8A2A));
-    Shape(cr, {3, 3, 5, 0, 7, 3}, Pal::Leaf);
+    Shape(cr, {3.5, 2.5, 5, 0, 6.5, 2.5}, Pal::Leaf);
+    Shape(cr, {0.3, 2.5, 9.7, 2.5, 5, 10}, Hex(0xEE8A2A));
 }
 void Bean(cairo_t* cr, int member) {
     // Runner beans climb a cane with scarlet flowers and hang long flat pods; broad
@@ -485,7 +485,7 @@ void Bean(cairo_t* cr, int member) {
     }
 }
 void BeanMark(cairo_t* cr) {
-    LeafShape(cr, 1, 2, 9, 9, 2.3, Hex(0x3E7F2E), -2);
+    LeafShape(cr, 0.3, 1.5, 9.7, 8.5, 4, Hex(0x3E7F2E), -1.5);
 }
 void Potato(cairo_t* cr, int) {
     LeafShape(cr, 16, 20, 6, 4, 4);
@@ -843,7 +843,7 @@ void Leek(cairo_t* cr, int) {
     Outline(cr, Hex(0xD8E8B0));
 }
 void LeekMark(cairo_t* cr) {
-    Shape(cr, {2, 0.5, 5, 4, 8, 0.5, 6.5, 5, 6.5, 9.7, 3.5, 9.7, 3.5, 5}, Hex(0xD8E8B0));
+    Shape(cr, {0.5, 0.3, 5, 3, 9.5, 0.3, 7.5, 4.5, 7.5, 9.7, 2.5, 9.7, 2.5, 4.5}, Hex(0xD8E8B0));
 }
 void Salad(cairo_t* cr, int member) {
     switch (member) {
@@ -1125,7 +1125,7 @@ void Dahlia(cairo_t* cr, int) {
     Dot(cr, 16, 14, 2.5, Pal::Gold);
 }
 void DahliaMark(cairo_t* cr) {
-    StarShape(cr, 5, 5, 12, 5.3, 4, Hex(0xB4187A));
+    StarShape(cr, 5, 5, 8, 5.4, 3.2, Hex(0xB4187A));
 }
 void Lily(cairo_t* cr, int) {
     Twig(cr, {16, 44, 16, 18});
@@ -1181,7 +1181,7 @@ void Cottage(cairo_t* cr, int member) {
     }
 }
 void CottageMark(cairo_t* cr) {
-    StarShape(cr, 5, 5, 9, 5.2, 3.6, Hex(0x4A6AE0));
+    RoundFlower(cr, 5, 5, 6, 2.8, 2.2, Hex(0x4A6AE0), Pal::Gold, 0);
 }
 
 const std::vector<PlantKind>& Plants() {
@@ -1375,7 +1375,7 @@ bool Cards(Context& c) {
                     // The corner index: the bed's mark in its colour, the plant's
                     // number where the bed is a collection of different plants, and
                     // a gold star on the prize plants.
-                    DrawMark(cr, plant, 3, 4, 8);
+                    DrawMark(cr, plant, 2, 3, 9);
                     if (k > 1)
                         Words(cr, c.faces.sansBold, 11, std::to_string(i), 3, 24,
                               deck == 1 ? Pal::Clay : Pal::Bark);
@@ -2088,7 +2088,7 @@ bool Levels(Context& c) {
         const int kTabs[][2] = {{312, 106}, {524, 106}, {100, 300}, {312, 300}, {524, 300}};
         for (const auto& place : kTabs)
             Panel(cr, place[0] - 6, place[1] + 113, 176, 62, 8, Pal::Hedge, Pal::Bark, 0.9);
-        Panel(cr, 96, 110, 180, 118, 10, Pal::Hedge, Pal::Bark, 0.9);
+        Panel(cr, 84, 110, 210, 118, 10, Pal::Hedge, Pal::Bark, 0.9);
         if (!c.Save(canvas, Num(T(c.in, 118), T(c.in, 116), page), true))
             return false;
     }
@@ -2357,7 +2357,7 @@ bool Results(Context& c) {
         cairo_rectangle(overlay.cr, 0, 0, 800, 600);
         Set(overlay.cr, Pal::Deep, 0.45);
         cairo_fill(overlay.cr);
-        Panel(overlay.cr, 100, 70, 600, 38, 10, Pal::Hedge, Pal::Bark, 0.92);
+        Panel(overlay.cr, 100, 75, 600, 26, 8, Pal::Hedge, Pal::Bark, 0.92);
         if (!c.Save(overlay, folder + "/" + T(c.in, 188) + ".png", true))
             return false;
     }
