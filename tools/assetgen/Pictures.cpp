@@ -56,6 +56,109 @@ constexpr Rgb Bed[] = {Hex(0xD8394A), Hex(0xF2C230), Hex(0x8E5BC4),
 constexpr Rgb Sparkle[] = {Hex(0xFFF4A0), Hex(0xFFD24A), Hex(0xFF8A8A), Hex(0xB0E0FF),
                            Hex(0xC8FFB0), Hex(0xFFFFFF), Hex(0xFFB0F0), Hex(0xFFC080),
                            Hex(0xD0B0FF), Hex(0xFFE070)};
+// The plants (each bed's own colour first, then its details) and the level scenes.
+constexpr Rgb DarkLeaf = Hex(0x2F5A2A);
+constexpr Rgb Tulip = Hex(0xD8394A);
+constexpr Rgb Daffodil = Hex(0xF2C230);
+constexpr Rgb Daffodil2 = Hex(0xE9802A);
+constexpr Rgb Daffodil3 = Hex(0xF2A030);
+constexpr Rgb Carrot = Hex(0xEE8A2A);
+constexpr Rgb Bean = Hex(0xE03A2A);
+constexpr Rgb Bean2 = Hex(0x3E7F2E);
+constexpr Rgb Bean3 = Hex(0x8CC060);
+constexpr Rgb Potato = Hex(0xE6CF8C);
+constexpr Rgb Herb = Hex(0x86C25A);
+constexpr Rgb Herb2 = Hex(0xA8BC96);
+constexpr Rgb Herb3 = Hex(0x6F9A4A);
+constexpr Rgb Herb4 = Hex(0xE0A0D0);
+constexpr Rgb Lavender = Hex(0x8A6CC8);
+constexpr Rgb Lavender2 = Hex(0x9AB08A);
+constexpr Rgb Chive = Hex(0xE8A2DA);
+constexpr Rgb Apple = Hex(0xC8302C);
+constexpr Rgb Pear = Hex(0xC8D24A);
+constexpr Rgb Berry = Hex(0xD83040);
+constexpr Rgb Berry2 = Hex(0xC83A6A);
+constexpr Rgb Berry3 = Hex(0x4A5AB0);
+constexpr Rgb BerryMark = Hex(0x5A3A9A);
+constexpr Rgb Crocus = Hex(0xB48CE8);
+constexpr Rgb Crocus2 = Hex(0x7A50B0);
+constexpr Rgb Hyacinth = Hex(0x2A4AB8);
+constexpr Rgb Woodland = Hex(0x5A6AD8);
+constexpr Rgb Woodland2 = Hex(0xF3E27A);
+constexpr Rgb Woodland3 = Hex(0xE9A02A);
+constexpr Rgb Marrow = Hex(0x2F6A2A);
+constexpr Rgb Pumpkin = Hex(0xE8731E);
+constexpr Rgb Onion = Hex(0xE9C98A);
+constexpr Rgb Onion2 = Hex(0xC0924A);
+constexpr Rgb Root = Hex(0x8E2A5A);
+constexpr Rgb Root2 = Hex(0xF2ECE8);
+constexpr Rgb Root3 = Hex(0xA0509A);
+constexpr Rgb Root4 = Hex(0xEEDCA8);
+constexpr Rgb Cabbage = Hex(0x4F8A7A);
+constexpr Rgb Cabbage2 = Hex(0x6FB0A0);
+constexpr Rgb CabbageMark = Hex(0x3F7A6A);
+constexpr Rgb Leek = Hex(0x4A8A6A);
+constexpr Rgb Leek2 = Hex(0xF4F1E0);
+constexpr Rgb Leek3 = Hex(0xD8E8B0);
+constexpr Rgb Salad = Hex(0x9ACD5A);
+constexpr Rgb Salad2 = Hex(0xB8DC7A);
+constexpr Rgb Salad3 = Hex(0xC8303A);
+constexpr Rgb Salad4 = Hex(0xD83A2A);
+constexpr Rgb Rose = Hex(0xC02040);
+constexpr Rgb Rose2 = Hex(0x80102A);
+constexpr Rgb RoseMark = Hex(0x70102A);
+constexpr Rgb Fuchsia = Hex(0xE04A7A);
+constexpr Rgb Fuchsia2 = Hex(0xB04AC0);
+constexpr Rgb Geranium = Hex(0x4E7A34);
+constexpr Rgb Geranium2 = Hex(0xF07050);
+constexpr Rgb Succulent = Hex(0x6FA0A0);
+constexpr Rgb Succulent2 = Hex(0x8FC0B8);
+constexpr Rgb Succulent3 = Hex(0xB8DCD0);
+constexpr Rgb Succulent4 = Hex(0x5F9A5A);
+constexpr Rgb Succulent5 = Hex(0xF07090);
+constexpr Rgb Succulent6 = Hex(0x7AAA8A);
+constexpr Rgb SucculentMark = Hex(0x4F9AA8);
+constexpr Rgb Hellebore = Hex(0x9A3A6A);
+constexpr Rgb Hellebore2 = Hex(0xD8E080);
+constexpr Rgb Snowdrop = Hex(0x8AAA9A);
+constexpr Rgb Snowdrop2 = Hex(0xF4F7FA);
+constexpr Rgb SnowdropMark = Hex(0xE8EEF4);
+constexpr Rgb Jasmine = Hex(0xF2D23A);
+constexpr Rgb WinterVeg = Hex(0xA8C07A);
+constexpr Rgb WinterVeg2 = Hex(0x7AAA4A);
+constexpr Rgb WinterVeg3 = Hex(0x3A6A4A);
+constexpr Rgb WinterVeg4 = Hex(0x5A8A3A);
+constexpr Rgb WinterVeg5 = Hex(0xF4EEDC);
+constexpr Rgb Evergreen = Hex(0x1F5A3A);
+constexpr Rgb Evergreen2 = Hex(0xD02A2A);
+constexpr Rgb Evergreen3 = Hex(0x3A7A4A);
+constexpr Rgb SweetPea = Hex(0xE8A0D0);
+constexpr Rgb SweetPea2 = Hex(0xC870B0);
+constexpr Rgb Dahlia = Hex(0xB4187A);
+constexpr Rgb Dahlia2 = Hex(0xD0508E);
+constexpr Rgb Cottage = Hex(0xC070C0);
+constexpr Rgb Cottage2 = Hex(0x4A6AE0);
+constexpr Rgb Cottage3 = Hex(0x2A3A90);
+constexpr Rgb Cottage4 = Hex(0xE0302A);
+constexpr Rgb Lily = Hex(0xFFFFFF);
+constexpr Rgb Bunting = Hex(0x3C8FD6);
+constexpr Rgb Bunting2 = Hex(0xF6EFD9);
+constexpr Rgb Scene = Hex(0xCFE6F0);
+constexpr Rgb Scene2 = Hex(0x8CC4E4);
+constexpr Rgb Scene3 = Hex(0xDCEFF6);
+constexpr Rgb Scene4 = Hex(0xF4B8C8);
+constexpr Rgb Scene5 = Hex(0xF6CF7A);
+constexpr Rgb Scene6 = Hex(0xFFE8A0);
+constexpr Rgb Scene7 = Hex(0xD9A84A);
+constexpr Rgb Scene8 = Hex(0xA8772A);
+constexpr Rgb Scene9 = Hex(0xE9C25A);
+constexpr Rgb Scene10 = Hex(0xC0462A);
+constexpr Rgb Scene11 = Hex(0xE08A2A);
+constexpr Rgb Scene12 = Hex(0x8A6A4A);
+constexpr Rgb Scene13 = Hex(0xCDEAEA);
+constexpr Rgb Scene14 = Hex(0x8FA8C0);
+constexpr Rgb Scene15 = Hex(0xDCE6EE);
+constexpr Rgb Scene16 = Hex(0x3F7A44);
 }  // namespace Pal
 
 // ---- A picture being drawn ----
@@ -389,14 +492,14 @@ void Soil(cairo_t* cr) {
 
 struct PlantKind {
     const char* name;
-    uint32_t colour;  // the bed's colour: its corner mark and its tint
+    Rgb colour;  // the bed's colour: its corner mark and its tint
     // Its picture: member is the plant of a collection (0 for a set).
     void (*draw)(cairo_t* cr, int member);
     // Its small mark, in a box of 10 x 10 units.
     void (*mark)(cairo_t* cr);
 };
 
-constexpr Rgb kDark = Hex(0x2F5A2A);  // dark foliage
+constexpr Rgb kDark = Pal::DarkLeaf;  // dark foliage
 
 void Tulip(cairo_t* cr, int) {
     Twig(cr, {16, 44, 16, 18});
@@ -409,7 +512,7 @@ void Tulip(cairo_t* cr, int) {
     cairo_line_to(cr, 24, 6);
     cairo_curve_to(cr, 26, 18, 22, 22, 16, 22);
     cairo_curve_to(cr, 10, 22, 6, 18, 8, 6);
-    Outline(cr, Hex(0xD8394A));
+    Outline(cr, Pal::Tulip);
 }
 void TulipMark(cairo_t* cr) {
     cairo_move_to(cr, 1, 1);
@@ -419,19 +522,19 @@ void TulipMark(cairo_t* cr) {
     cairo_line_to(cr, 9, 1);
     cairo_curve_to(cr, 10, 8, 8, 9.5, 5, 9.5);
     cairo_curve_to(cr, 2, 9.5, 0, 8, 1, 1);
-    Outline(cr, Hex(0xD8394A));
+    Outline(cr, Pal::Tulip);
 }
 void Daffodil(cairo_t* cr, int) {
     LeafShape(cr, 13, 44, 7, 18, 2);
     LeafShape(cr, 19, 44, 26, 20, 2);
     Twig(cr, {16, 44, 16, 20});
-    StarShape(cr, 16, 14, 6, 12, 6.5, Hex(0xF2C230));
-    Dot(cr, 16, 14, 5, Hex(0xE9802A));
-    Dot(cr, 16, 14, 2.5, Hex(0xF2A030));
+    StarShape(cr, 16, 14, 6, 12, 6.5, Pal::Daffodil);
+    Dot(cr, 16, 14, 5, Pal::Daffodil2);
+    Dot(cr, 16, 14, 2.5, Pal::Daffodil3);
 }
 void DaffodilMark(cairo_t* cr) {
-    StarShape(cr, 5, 5, 6, 5.2, 3.6, Hex(0xF2C230));
-    Dot(cr, 5, 5, 1.2, Hex(0xE9802A));
+    StarShape(cr, 5, 5, 6, 5.2, 3.6, Pal::Daffodil);
+    Dot(cr, 5, 5, 1.2, Pal::Daffodil2);
 }
 void Carrot(cairo_t* cr, int) {
     LeafShape(cr, 14, 15, 5, 1, 3);
@@ -441,13 +544,13 @@ void Carrot(cairo_t* cr, int) {
     cairo_curve_to(cr, 8, 24, 14, 36, 16, 44);
     cairo_curve_to(cr, 18, 36, 24, 24, 24, 14);
     cairo_close_path(cr);
-    Outline(cr, Hex(0xEE8A2A));
+    Outline(cr, Pal::Carrot);
     for (double y : {20.0, 27.0, 34.0})
         Twig(cr, {10 + (y - 14) * 0.2, y, 14, y + 1}, 1.5, Pal::Clay);
 }
 void CarrotMark(cairo_t* cr) {
     Shape(cr, {3.5, 2.5, 5, 0, 6.5, 2.5}, Pal::Leaf);
-    Shape(cr, {0.3, 2.5, 9.7, 2.5, 5, 10}, Hex(0xEE8A2A));
+    Shape(cr, {0.3, 2.5, 9.7, 2.5, 5, 10}, Pal::Carrot);
 }
 void Bean(cairo_t* cr, int member) {
     // Runner beans climb a cane with scarlet flowers and hang long flat pods; broad
@@ -460,9 +563,9 @@ void Bean(cairo_t* cr, int member) {
         LeafShape(cr, 8, 12, 18, 8, 3.5);
         LeafShape(cr, 8, 26, 20, 24, 3.5);
         for (double y : {5.0, 18.0})
-            StarShape(cr, 25, y, 5, 3.5, 2, Hex(0xE03A2A));
-        LeafShape(cr, 12, 14, 14, 43, 2.5, Hex(0x3E7F2E), 3);
-        LeafShape(cr, 19, 28, 22, 44, 2.2, Hex(0x3E7F2E), -2);
+            StarShape(cr, 25, y, 5, 3.5, 2, Pal::Bean);
+        LeafShape(cr, 12, 14, 14, 43, 2.5, Pal::Bean2, 3);
+        LeafShape(cr, 19, 28, 22, 44, 2.2, Pal::Bean2, -2);
     } else if (member == 1) {
         Twig(cr, {16, 44, 16, 2}, 3);
         LeafShape(cr, 16, 10, 6, 4, 3);
@@ -470,9 +573,9 @@ void Bean(cairo_t* cr, int member) {
         for (int side = -1; side <= 1; side += 2) {
             double x = 16 + side * 8;
             EllipsePath(cr, x, 28, 5.5, 13, side * 0.15);
-            Outline(cr, Hex(0x3E7F2E));
+            Outline(cr, Pal::Bean2);
             for (double y : {21.0, 28.0, 35.0})
-                Dot(cr, x + side * (y - 28) * 0.15, y, 2.5, Hex(0x8CC060));
+                Dot(cr, x + side * (y - 28) * 0.15, y, 2.5, Pal::Bean3);
         }
     } else {
         Soil(cr);
@@ -481,28 +584,28 @@ void Bean(cairo_t* cr, int member) {
             LeafShape(cr, 16, 38, 16 - std::cos(a) * 15, 38 - std::sin(a) * 20, 4, Pal::Leaf);
         }
         for (int i = 0; i < 4; ++i)
-            LeafShape(cr, 9 + i * 5, 22, 7 + i * 5.5, 41, 1.4, Hex(0x3E7F2E), i % 2 ? 2 : -2);
+            LeafShape(cr, 9 + i * 5, 22, 7 + i * 5.5, 41, 1.4, Pal::Bean2, i % 2 ? 2 : -2);
     }
 }
 void BeanMark(cairo_t* cr) {
-    LeafShape(cr, 0.3, 1.5, 9.7, 8.5, 4, Hex(0x3E7F2E), -1.5);
+    LeafShape(cr, 0.3, 1.5, 9.7, 8.5, 4, Pal::Bean2, -1.5);
 }
 void Potato(cairo_t* cr, int) {
     LeafShape(cr, 16, 20, 6, 4, 4);
     LeafShape(cr, 16, 20, 26, 4, 4);
     LeafShape(cr, 16, 20, 16, 2, 3.5);
     Soil(cr);
-    Oval(cr, 13, 29, 11, 8.5, Hex(0xE6CF8C), -0.2);
-    Oval(cr, 24, 37, 6.5, 5, Hex(0xE6CF8C), 0.3);
+    Oval(cr, 13, 29, 11, 8.5, Pal::Potato, -0.2);
+    Oval(cr, 24, 37, 6.5, 5, Pal::Potato, 0.3);
     for (auto [x, y] : {std::pair{9.0, 27.0}, {15.0, 31.0}, {18.0, 25.0}, {24.0, 37.0}})
         Dot(cr, x, y, 1, Pal::Soil);
 }
 void PotatoMark(cairo_t* cr) {
-    Oval(cr, 5, 5.5, 4.5, 3.5, Hex(0xE6CF8C), -0.3);
+    Oval(cr, 5, 5.5, 4.5, 3.5, Pal::Potato, -0.3);
     Dot(cr, 3.5, 5, 0.8, Pal::Soil);
 }
 void Herb(cairo_t* cr, int member) {
-    Rgb green = Hex(0x86C25A);
+    Rgb green = Pal::Herb;
     switch (member) {
         case 0:  // parsley: curly tufts on three stalks
             for (int i = 0; i < 3; ++i) {
@@ -526,7 +629,7 @@ void Herb(cairo_t* cr, int member) {
         case 2:  // sage: soft grey leaves in a fan
             for (int i = 0; i < 5; ++i) {
                 double a = M_PI * (0.1 + 0.2 * i);
-                Oval(cr, 16 - std::cos(a) * 10, 40 - std::sin(a) * 18, 3.5, 7.5, Hex(0xA8BC96),
+                Oval(cr, 16 - std::cos(a) * 10, 40 - std::sin(a) * 18, 3.5, 7.5, Pal::Herb2,
                      -(a - M_PI / 2));
             }
             break;
@@ -534,39 +637,39 @@ void Herb(cairo_t* cr, int member) {
             cairo_move_to(cr, 2, 44);
             cairo_curve_to(cr, 2, 24, 30, 24, 30, 44);
             cairo_close_path(cr);
-            Outline(cr, Hex(0x6F9A4A));
+            Outline(cr, Pal::Herb3);
             for (int i = 0; i < 7; ++i)
-                Dot(cr, 5 + i * 3.7, 30 + (i % 2) * 3 - (i == 3 ? 4 : 0), 1.8, Hex(0xE0A0D0));
+                Dot(cr, 5 + i * 3.7, 30 + (i % 2) * 3 - (i == 3 ? 4 : 0), 1.8, Pal::Herb4);
             break;
     }
 }
 void HerbMark(cairo_t* cr) {
-    LeafShape(cr, 0.5, 9.5, 9.5, 0.5, 5, Hex(0x86C25A));
+    LeafShape(cr, 0.5, 9.5, 9.5, 0.5, 5, Pal::Herb);
 }
 void Lavender(cairo_t* cr, int) {
     for (int i = 0; i < 3; ++i) {
         double x = 8 + i * 8, top = 3 + (i == 1 ? -2 : 4);
         Twig(cr, {16, 44, x, top + 16});
         for (int j = 0; j < 5; ++j)
-            Oval(cr, x, top + j * 3.5, 2.2, 2, Hex(0x8A6CC8));
+            Oval(cr, x, top + j * 3.5, 2.2, 2, Pal::Lavender);
     }
-    LeafShape(cr, 16, 44, 4, 32, 1.8, Hex(0x9AB08A));
-    LeafShape(cr, 16, 44, 28, 32, 1.8, Hex(0x9AB08A));
+    LeafShape(cr, 16, 44, 4, 32, 1.8, Pal::Lavender2);
+    LeafShape(cr, 16, 44, 28, 32, 1.8, Pal::Lavender2);
 }
 void LavenderMark(cairo_t* cr) {
     for (int j = 0; j < 3; ++j)
-        Oval(cr, 5, 2 + j * 3, 2.6, 1.9, Hex(0x8A6CC8));
+        Oval(cr, 5, 2 + j * 3, 2.6, 1.9, Pal::Lavender);
 }
 void Chive(cairo_t* cr, int) {
     for (double x : {6.0, 12.0, 20.0, 26.0})
         Twig(cr, {16, 44, x, 22 + std::abs(x - 16) * 0.5}, 2, Pal::Leaf);
     Twig(cr, {16, 44, 10, 16});
     Twig(cr, {16, 44, 23, 20});
-    StarShape(cr, 10, 11, 12, 7, 5.5, Hex(0xE8A2DA));
-    StarShape(cr, 23, 16, 12, 6, 4.5, Hex(0xE8A2DA));
+    StarShape(cr, 10, 11, 12, 7, 5.5, Pal::Chive);
+    StarShape(cr, 23, 16, 12, 6, 4.5, Pal::Chive);
 }
 void ChiveMark(cairo_t* cr) {
-    StarShape(cr, 5, 5, 10, 5.2, 4.2, Hex(0xE8A2DA));
+    StarShape(cr, 5, 5, 10, 5.2, 4.2, Pal::Chive);
 }
 void Apple(cairo_t* cr, int) {
     Twig(cr, {16, 17, 17, 8}, 2, Pal::Bark);
@@ -576,12 +679,12 @@ void Apple(cairo_t* cr, int) {
     cairo_curve_to(cr, 4, 39, 12, 43, 16, 40);
     cairo_curve_to(cr, 20, 43, 28, 39, 29, 28);
     cairo_curve_to(cr, 30, 16, 22, 11, 16, 17);
-    Outline(cr, Hex(0xC8302C));
-    Oval(cr, 9, 23, 2.5, 3.5, Mix(Hex(0xC8302C), Pal::White, 0.5), 0.4);
+    Outline(cr, Pal::Apple);
+    Oval(cr, 9, 23, 2.5, 3.5, Mix(Pal::Apple, Pal::White, 0.5), 0.4);
 }
 void AppleMark(cairo_t* cr) {
     Twig(cr, {5, 3, 6, 0.5}, 1.5, Pal::Bark);
-    Oval(cr, 5, 6, 4.5, 3.8, Hex(0xC8302C));
+    Oval(cr, 5, 6, 4.5, 3.8, Pal::Apple);
 }
 void Pear(cairo_t* cr, int) {
     Twig(cr, {16, 11, 18, 4}, 2, Pal::Bark);
@@ -591,8 +694,8 @@ void Pear(cairo_t* cr, int) {
     cairo_curve_to(cr, 3, 28, 5, 43, 16, 43);
     cairo_curve_to(cr, 27, 43, 29, 28, 21, 22);
     cairo_curve_to(cr, 20, 18, 20, 10, 16, 10);
-    Outline(cr, Hex(0xC8D24A));
-    Oval(cr, 10, 32, 2, 3.5, Mix(Hex(0xC8D24A), Pal::White, 0.5), 0.3);
+    Outline(cr, Pal::Pear);
+    Oval(cr, 10, 32, 2, 3.5, Mix(Pal::Pear, Pal::White, 0.5), 0.3);
 }
 void PearMark(cairo_t* cr) {
     cairo_move_to(cr, 5, 0.5);
@@ -600,7 +703,7 @@ void PearMark(cairo_t* cr) {
     cairo_curve_to(cr, 0, 8, 2, 9.8, 5, 9.8);
     cairo_curve_to(cr, 8, 9.8, 10, 8, 8, 5.5);
     cairo_curve_to(cr, 6, 4, 7, 0.5, 5, 0.5);
-    Outline(cr, Hex(0xC8D24A));
+    Outline(cr, Pal::Pear);
 }
 void Berry(cairo_t* cr, int member) {
     switch (member) {
@@ -613,7 +716,7 @@ void Berry(cairo_t* cr, int member) {
                 cairo_move_to(cr, x, y);
                 cairo_curve_to(cr, x - 9 * s, y - 1, x - 6 * s, y + 12 * s, x, y + 16 * s);
                 cairo_curve_to(cr, x + 6 * s, y + 12 * s, x + 9 * s, y - 1, x, y);
-                Outline(cr, Hex(0xD83040));
+                Outline(cr, Pal::Berry);
                 for (int i = 0; i < 3; ++i)
                     Dot(cr, x - 3 * s + i * 3 * s, y + 5 * s + (i % 2) * 4 * s, 0.9,
                         Pal::GoldLight);
@@ -627,7 +730,7 @@ void Berry(cairo_t* cr, int member) {
             for (auto [x, y] : {std::pair{10.0, 26.0}, {22.0, 22.0}}) {
                 for (int row = 0; row < 3; ++row)
                     for (int i = 0; i <= 2 - row / 2; ++i)
-                        Dot(cr, x - 3 + i * 3 + (row % 2) * 1.5, y + row * 3, 2, Hex(0xC83A6A));
+                        Dot(cr, x - 3 + i * 3 + (row % 2) * 1.5, y + row * 3, 2, Pal::Berry2);
             }
             break;
         default:  // a bunch of blueberries
@@ -641,16 +744,16 @@ void Berry(cairo_t* cr, int member) {
                                 {16.0, 29.0},
                                 {25.0, 32.0},
                                 {16.0, 39.0}}) {
-                Dot(cr, x, y, 4.5, Hex(0x4A5AB0));
+                Dot(cr, x, y, 4.5, Pal::Berry3);
                 Dot(cr, x, y - 1.5, 1.2, Pal::Hedge);
             }
             break;
     }
 }
 void BerryMark(cairo_t* cr) {
-    Dot(cr, 3, 3.5, 2.6, Hex(0x5A3A9A));
-    Dot(cr, 7.5, 4, 2.6, Hex(0x5A3A9A));
-    Dot(cr, 5, 7.5, 2.6, Hex(0x5A3A9A));
+    Dot(cr, 3, 3.5, 2.6, Pal::BerryMark);
+    Dot(cr, 7.5, 4, 2.6, Pal::BerryMark);
+    Dot(cr, 5, 7.5, 2.6, Pal::BerryMark);
 }
 void Crocus(cairo_t* cr, int) {
     for (auto [x, top, s] : {std::tuple{12.0, 8.0, 1.0}, {24.0, 20.0, 0.7}}) {
@@ -660,15 +763,15 @@ void Crocus(cairo_t* cr, int) {
         cairo_move_to(cr, x, top);
         cairo_curve_to(cr, x + 8 * s, top + 3 * s, x + 7 * s, top + 15 * s, x, top + 17 * s);
         cairo_curve_to(cr, x - 7 * s, top + 15 * s, x - 8 * s, top + 3 * s, x, top);
-        Outline(cr, Hex(0xB48CE8));
-        Twig(cr, {x, top + 4 * s, x, top + 14 * s}, 1.5, Hex(0x7A50B0));
+        Outline(cr, Pal::Crocus);
+        Twig(cr, {x, top + 4 * s, x, top + 14 * s}, 1.5, Pal::Crocus2);
     }
 }
 void CrocusMark(cairo_t* cr) {
     cairo_move_to(cr, 5, 0.3);
     cairo_curve_to(cr, 9.5, 2, 9, 8, 5, 9.7);
     cairo_curve_to(cr, 1, 8, 0.5, 2, 5, 0.3);
-    Outline(cr, Hex(0xB48CE8));
+    Outline(cr, Pal::Crocus);
 }
 void Hyacinth(cairo_t* cr, int) {
     LeafShape(cr, 16, 44, 4, 26, 4);
@@ -678,7 +781,7 @@ void Hyacinth(cairo_t* cr, int) {
         int n = row < 1 ? 1 : row < 3 ? 2 : 3;
         double w = 4.6, y = 4 + row * 4.6;
         for (int i = 0; i < n; ++i)
-            StarShape(cr, 16 - (n - 1) * w / 2 + i * w, y, 6, 3.2, 2.2, Hex(0x2A4AB8));
+            StarShape(cr, 16 - (n - 1) * w / 2 + i * w, y, 6, 3.2, 2.2, Pal::Hyacinth);
     }
 }
 void HyacinthMark(cairo_t* cr) {
@@ -686,7 +789,7 @@ void HyacinthMark(cairo_t* cr) {
     cairo_curve_to(cr, 8, 3, 9.5, 7, 9, 9.7);
     cairo_line_to(cr, 1, 9.7);
     cairo_curve_to(cr, 0.5, 7, 2, 3, 5, 0.3);
-    Outline(cr, Hex(0x2A4AB8));
+    Outline(cr, Pal::Hyacinth);
 }
 void Woodland(cairo_t* cr, int member) {
     switch (member) {
@@ -700,7 +803,7 @@ void Woodland(cairo_t* cr, int member) {
                 cairo_curve_to(cr, x - 3, y, x + 3, y, x + 3, y + 7);
                 cairo_line_to(cr, x, y + 5.5);
                 cairo_close_path(cr);
-                Outline(cr, Hex(0x5A6AD8));
+                Outline(cr, Pal::Woodland);
             }
             break;
         case 1:  // primroses over a rosette of leaves
@@ -709,7 +812,7 @@ void Woodland(cairo_t* cr, int member) {
                 LeafShape(cr, 16, 42, 16 - std::cos(a) * 15, 42 - std::sin(a) * 12, 3.5);
             }
             for (auto [x, y] : {std::pair{9.0, 22.0}, {22.0, 18.0}, {16.0, 30.0}})
-                RoundFlower(cr, x, y, 5, 3.5, 2.8, Hex(0xF3E27A), Hex(0xE9A02A), 1.5);
+                RoundFlower(cr, x, y, 5, 3.5, 2.8, Pal::Woodland2, Pal::Woodland3, 1.5);
             break;
         default:  // a wood anemone: one white star over a ruff of cut leaves
             Twig(cr, {16, 44, 16, 14});
@@ -723,32 +826,32 @@ void Woodland(cairo_t* cr, int member) {
     }
 }
 void WoodlandMark(cairo_t* cr) {
-    RoundFlower(cr, 5, 5, 5, 2.6, 2.3, Hex(0xF3E27A), Hex(0xE9A02A), 0);
+    RoundFlower(cr, 5, 5, 5, 2.6, 2.3, Pal::Woodland2, Pal::Woodland3, 0);
 }
 void Marrow(cairo_t* cr, int) {
     LeafShape(cr, 10, 14, 2, 2, 6, Pal::Leaf);
     Twig(cr, {26, 14, 30, 4}, 2, Pal::Moss);
-    Oval(cr, 16, 26, 15, 7, Hex(0x2F6A2A), -0.75);
+    Oval(cr, 16, 26, 15, 7, Pal::Marrow, -0.75);
     for (int d = -1; d <= 1; d += 2)
-        Twig(cr, {8 + d * 2.5, 34 + d * 2.5, 24 + d * 2.5, 18 + d * 2.5}, 2, Hex(0x8CC060));
+        Twig(cr, {8 + d * 2.5, 34 + d * 2.5, 24 + d * 2.5, 18 + d * 2.5}, 2, Pal::Bean3);
     StarShape(cr, 25, 38, 5, 5, 2.5, Pal::Gold);
 }
 void MarrowMark(cairo_t* cr) {
-    Oval(cr, 5, 5, 5, 2.8, Hex(0x2F6A2A), -0.7);
+    Oval(cr, 5, 5, 5, 2.8, Pal::Marrow, -0.7);
 }
 void Pumpkin(cairo_t* cr, int) {
     Twig(cr, {17, 20, 18, 12}, 3.5, Pal::Soil);
     Twig(cr, {18, 14, 26, 6, 30, 14, 24, 14}, 1.5);
     LeafShape(cr, 16, 16, 3, 10, 5);
-    Rgb orange = Hex(0xE8731E);
+    Rgb orange = Pal::Pumpkin;
     Oval(cr, 9, 31, 8, 10, orange);
     Oval(cr, 23, 31, 8, 10, orange);
     Oval(cr, 16, 31, 7, 11.5, Mix(orange, Pal::GoldLight, 0.2));
 }
 void PumpkinMark(cairo_t* cr) {
-    Oval(cr, 3, 5.5, 3, 4, Hex(0xE8731E));
-    Oval(cr, 7, 5.5, 3, 4, Hex(0xE8731E));
-    Oval(cr, 5, 5.5, 2.5, 4.3, Hex(0xE8731E));
+    Oval(cr, 3, 5.5, 3, 4, Pal::Pumpkin);
+    Oval(cr, 7, 5.5, 3, 4, Pal::Pumpkin);
+    Oval(cr, 5, 5.5, 2.5, 4.3, Pal::Pumpkin);
 }
 void Onion(cairo_t* cr, int) {
     LeafShape(cr, 15, 12, 10, 0, 1.5);
@@ -760,9 +863,9 @@ void Onion(cairo_t* cr, int) {
     cairo_curve_to(cr, 27, 40, 19, 42, 16, 42);
     cairo_curve_to(cr, 13, 42, 5, 40, 4, 31);
     cairo_curve_to(cr, 3, 21, 15, 17, 16, 9);
-    Outline(cr, Hex(0xE9C98A));
-    Twig(cr, {16, 14, 10, 22, 10, 34, 14, 41}, 1.5, Hex(0xC0924A));
-    Twig(cr, {16, 14, 22, 22, 22, 34, 18, 41}, 1.5, Hex(0xC0924A));
+    Outline(cr, Pal::Onion);
+    Twig(cr, {16, 14, 10, 22, 10, 34, 14, 41}, 1.5, Pal::Onion2);
+    Twig(cr, {16, 14, 22, 22, 22, 34, 18, 41}, 1.5, Pal::Onion2);
 }
 void OnionMark(cairo_t* cr) {
     cairo_move_to(cr, 5, 0.3);
@@ -770,29 +873,29 @@ void OnionMark(cairo_t* cr) {
     cairo_curve_to(cr, 9.3, 9.5, 6, 9.7, 5, 9.7);
     cairo_curve_to(cr, 4, 9.7, 0.7, 9.5, 0.5, 7);
     cairo_curve_to(cr, 0.3, 4, 4.5, 3, 5, 0.3);
-    Outline(cr, Hex(0xE9C98A));
+    Outline(cr, Pal::Onion);
 }
 void Root(cairo_t* cr, int member) {
     switch (member) {
         case 0:  // beetroot: a round root and red-veined leaves
             LeafShape(cr, 16, 20, 6, 2, 4, Pal::Leaf);
             LeafShape(cr, 16, 20, 26, 3, 4, Pal::Leaf);
-            Twig(cr, {16, 20, 7, 4}, 1.5, Hex(0x8E2A5A));
-            Twig(cr, {16, 20, 25, 5}, 1.5, Hex(0x8E2A5A));
-            Twig(cr, {16, 36, 17, 44}, 2, Hex(0x8E2A5A));
-            Dot(cr, 16, 29, 9, Hex(0x8E2A5A));
+            Twig(cr, {16, 20, 7, 4}, 1.5, Pal::Root);
+            Twig(cr, {16, 20, 25, 5}, 1.5, Pal::Root);
+            Twig(cr, {16, 36, 17, 44}, 2, Pal::Root);
+            Dot(cr, 16, 29, 9, Pal::Root);
             break;
         case 1:  // turnip: white below, purple on the shoulders
             LeafShape(cr, 15, 16, 8, 1, 3.5);
             LeafShape(cr, 17, 16, 24, 1, 3.5);
             Twig(cr, {16, 38, 16, 44}, 2, Pal::Wheat);
             EllipsePath(cr, 16, 28, 12, 10);
-            Outline(cr, Hex(0xF2ECE8));
+            Outline(cr, Pal::Root2);
             cairo_save(cr);
             EllipsePath(cr, 16, 28, 12, 10);
             cairo_clip(cr);
             cairo_rectangle(cr, 0, 0, 32, 25);
-            Set(cr, Hex(0xA0509A));
+            Set(cr, Pal::Root3);
             cairo_fill(cr);
             cairo_restore(cr);
             EllipsePath(cr, 16, 28, 12, 10);
@@ -810,40 +913,40 @@ void Root(cairo_t* cr, int member) {
             cairo_curve_to(cr, -8, 2, -2, 14, 0, 23);
             cairo_curve_to(cr, 2, 14, 8, 2, 8, -8);
             cairo_curve_to(cr, 4, -11, -4, -11, -8, -8);
-            Outline(cr, Hex(0xEEDCA8));
+            Outline(cr, Pal::Root4);
             cairo_restore(cr);
             break;
     }
 }
 void RootMark(cairo_t* cr) {
-    Twig(cr, {5, 7, 5.5, 10}, 1.5, Hex(0x8E2A5A));
-    Dot(cr, 5, 5, 4, Hex(0x8E2A5A));
+    Twig(cr, {5, 7, 5.5, 10}, 1.5, Pal::Root);
+    Dot(cr, 5, 5, 4, Pal::Root);
 }
 void Cabbage(cairo_t* cr, int) {
-    LeafShape(cr, 16, 42, 1, 22, 7, Hex(0x4F8A7A), -3);
-    LeafShape(cr, 16, 42, 31, 22, 7, Hex(0x4F8A7A), 3);
-    Dot(cr, 16, 27, 11, Hex(0x6FB0A0));
-    Twig(cr, {16, 38, 10, 30, 11, 22, 16, 17}, 1.5, Hex(0x4F8A7A));
-    Twig(cr, {16, 38, 23, 31, 23, 24, 20, 19}, 1.5, Hex(0x4F8A7A));
+    LeafShape(cr, 16, 42, 1, 22, 7, Pal::Cabbage, -3);
+    LeafShape(cr, 16, 42, 31, 22, 7, Pal::Cabbage, 3);
+    Dot(cr, 16, 27, 11, Pal::Cabbage2);
+    Twig(cr, {16, 38, 10, 30, 11, 22, 16, 17}, 1.5, Pal::Cabbage);
+    Twig(cr, {16, 38, 23, 31, 23, 24, 20, 19}, 1.5, Pal::Cabbage);
 }
 void CabbageMark(cairo_t* cr) {
-    Dot(cr, 5, 5, 4.5, Hex(0x6FB0A0));
-    Twig(cr, {5, 9, 3, 6, 3.5, 3, 5, 2}, 1.2, Hex(0x3F7A6A));
+    Dot(cr, 5, 5, 4.5, Pal::Cabbage2);
+    Twig(cr, {5, 9, 3, 6, 3.5, 3, 5, 2}, 1.2, Pal::CabbageMark);
 }
 void Leek(cairo_t* cr, int) {
-    Rgb blue = Hex(0x4A8A6A);
+    Rgb blue = Pal::Leek;
     LeafShape(cr, 15, 22, 2, 2, 3, blue, -2);
     LeafShape(cr, 16, 22, 14, 0, 2.5, blue);
     LeafShape(cr, 17, 22, 30, 4, 3, blue, 2);
     for (double x : {13.0, 16.0, 19.0})
         Twig(cr, {16, 42, x, 44}, 1.5, Pal::Wheat);
     cairo_rectangle(cr, 12.5, 20, 7, 22);
-    Outline(cr, Hex(0xF4F1E0));
+    Outline(cr, Pal::Leek2);
     cairo_rectangle(cr, 12.5, 20, 7, 7);
-    Outline(cr, Hex(0xD8E8B0));
+    Outline(cr, Pal::Leek3);
 }
 void LeekMark(cairo_t* cr) {
-    Shape(cr, {0.5, 0.3, 5, 3, 9.5, 0.3, 7.5, 4.5, 7.5, 9.7, 2.5, 9.7, 2.5, 4.5}, Hex(0xD8E8B0));
+    Shape(cr, {0.5, 0.3, 5, 3, 9.5, 0.3, 7.5, 4.5, 7.5, 9.7, 2.5, 9.7, 2.5, 4.5}, Pal::Leek3);
 }
 void Salad(cairo_t* cr, int member) {
     switch (member) {
@@ -852,15 +955,15 @@ void Salad(cairo_t* cr, int member) {
             for (int row = 0; row < 2; ++row)
                 for (int i = 0; i < 5 - row; ++i)
                     Dot(cr, 4 + row * 3 + i * 6, 38 - row * 6, 5,
-                        Mix(Hex(0x9ACD5A), Pal::Moss, row * 0.25));
-            LeafShape(cr, 16, 34, 16, 18, 4, Hex(0xB8DC7A));
+                        Mix(Pal::Salad, Pal::Moss, row * 0.25));
+            LeafShape(cr, 16, 34, 16, 18, 4, Pal::Salad2);
             break;
         case 1:  // radishes: red bulbs with white tips
             for (auto [x, y] : {std::pair{10.0, 28.0}, {22.0, 32.0}}) {
                 LeafShape(cr, x, y - 5, x - 6, y - 22, 3);
                 LeafShape(cr, x, y - 5, x + 5, y - 21, 3);
                 Twig(cr, {x, y + 5, x + 1, y + 12}, 1.5, Pal::Cream);
-                Dot(cr, x, y, 6, Hex(0xC8303A));
+                Dot(cr, x, y, 6, Pal::Salad3);
                 Oval(cr, x, y + 4.5, 2.5, 1.8, Pal::Cream);
             }
             break;
@@ -868,7 +971,7 @@ void Salad(cairo_t* cr, int member) {
             Twig(cr, {4, 4, 14, 6, 22, 10, 28, 22}, 2);
             LeafShape(cr, 8, 5, 2, 16, 3);
             for (auto [x, y] : {std::pair{12.0, 18.0}, {23.0, 27.0}, {10.0, 34.0}}) {
-                Dot(cr, x, y, 6.5, Hex(0xD83A2A));
+                Dot(cr, x, y, 6.5, Pal::Salad4);
                 StarShape(cr, x, y - 5, 5, 3.5, 1.3, Pal::Leaf);
             }
             break;
@@ -876,7 +979,7 @@ void Salad(cairo_t* cr, int member) {
 }
 void SaladMark(cairo_t* cr) {
     Shape(cr, {3.5, 0.5, 5, 3, 6.5, 0.5, 7, 3.5, 3, 3.5}, Pal::Leaf);
-    Dot(cr, 5, 6.5, 3.3, Hex(0xC8303A));
+    Dot(cr, 5, 6.5, 3.3, Pal::Salad3);
 }
 void Rose(cairo_t* cr, int) {
     Twig(cr, {16, 44, 16, 18});
@@ -885,137 +988,137 @@ void Rose(cairo_t* cr, int) {
     LeafShape(cr, 16, 30, 5, 26, 3.5);
     LeafShape(cr, 16, 38, 27, 34, 3.5);
     LeafShape(cr, 16, 20, 8, 16, 3, Pal::Leaf);
-    Rgb red = Hex(0xC02040);
+    Rgb red = Pal::Rose;
     Oval(cr, 16, 12, 10, 9, red);
     Oval(cr, 16, 11, 6.5, 6, Mix(red, Pal::White, 0.15));
-    Twig(cr, {12, 12, 13, 6, 20, 6, 20, 11}, 1.5, Hex(0x80102A));
-    Twig(cr, {20, 11, 20, 15, 13, 15, 14, 11}, 1.5, Hex(0x80102A));
+    Twig(cr, {12, 12, 13, 6, 20, 6, 20, 11}, 1.5, Pal::Rose2);
+    Twig(cr, {20, 11, 20, 15, 13, 15, 14, 11}, 1.5, Pal::Rose2);
 }
 void RoseMark(cairo_t* cr) {
-    Dot(cr, 5, 5, 4.6, Hex(0xC02040));
-    Twig(cr, {3, 5, 3.5, 2.5, 7, 2.5, 6.5, 5.5}, 1.2, Hex(0x70102A));
+    Dot(cr, 5, 5, 4.6, Pal::Rose);
+    Twig(cr, {3, 5, 3.5, 2.5, 7, 2.5, 6.5, 5.5}, 1.2, Pal::RoseMark);
 }
 void Fuchsia(cairo_t* cr, int) {
     Twig(cr, {2, 4, 14, 0, 26, 2, 30, 10});
     LeafShape(cr, 8, 3, 2, 12, 2.5, kDark);
     for (auto [x, y] : {std::pair{12.0, 2.0}, {25.0, 5.0}}) {
-        Twig(cr, {x, y, x, y + 9}, 1.5, Hex(0xE04A7A));
+        Twig(cr, {x, y, x, y + 9}, 1.5, Pal::Fuchsia);
         Shape(cr, {x, y + 9, x - 8, y + 13, x - 2, y + 15, x + 2, y + 15, x + 8, y + 13},
-              Hex(0xE04A7A));
+              Pal::Fuchsia);
         cairo_move_to(cr, x - 4.5, y + 15);
         cairo_curve_to(cr, x - 5.5, y + 24, x + 5.5, y + 24, x + 4.5, y + 15);
         cairo_close_path(cr);
-        Outline(cr, Hex(0xB04AC0));
-        Twig(cr, {x - 1, y + 22, x - 2, y + 30}, 1.5, Hex(0xE04A7A));
-        Twig(cr, {x + 1, y + 22, x + 2, y + 31}, 1.5, Hex(0xE04A7A));
+        Outline(cr, Pal::Fuchsia2);
+        Twig(cr, {x - 1, y + 22, x - 2, y + 30}, 1.5, Pal::Fuchsia);
+        Twig(cr, {x + 1, y + 22, x + 2, y + 31}, 1.5, Pal::Fuchsia);
     }
 }
 void FuchsiaMark(cairo_t* cr) {
-    Shape(cr, {5, 0.3, 1, 3, 9, 3}, Hex(0xE04A7A));
+    Shape(cr, {5, 0.3, 1, 3, 9, 3}, Pal::Fuchsia);
     cairo_move_to(cr, 1.5, 3);
     cairo_curve_to(cr, 0.5, 11, 9.5, 11, 8.5, 3);
     cairo_close_path(cr);
-    Outline(cr, Hex(0xB04AC0));
+    Outline(cr, Pal::Fuchsia2);
 }
 void Geranium(cairo_t* cr, int) {
     Twig(cr, {16, 44, 16, 14});
     for (auto [x, y] : {std::pair{7.0, 36.0}, {25.0, 34.0}}) {
         Dot(cr, x, y, 6.5, Pal::Leaf);
         EllipsePath(cr, x, y, 3.5, 3.5);
-        Set(cr, Hex(0x4E7A34));
+        Set(cr, Pal::Geranium);
         cairo_set_line_width(cr, Px(2));
         cairo_stroke(cr);
     }
     for (int i = 0; i < 7; ++i) {
         double a = i * 2 * M_PI / 6, r = i == 6 ? 0 : 7;
-        RoundFlower(cr, 16 + std::cos(a) * r, 12 + std::sin(a) * r, 5, 1.7, 2, Hex(0xF07050),
+        RoundFlower(cr, 16 + std::cos(a) * r, 12 + std::sin(a) * r, 5, 1.7, 2, Pal::Geranium2,
                     Pal::Gold, 0);
     }
 }
 void GeraniumMark(cairo_t* cr) {
     for (auto [x, y] : {std::pair{3.0, 3.5}, {7.0, 3.5}, {3.0, 7.0}, {7.0, 7.0}, {5.0, 5.2}})
-        Dot(cr, x, y, 2.4, Hex(0xF07050));
+        Dot(cr, x, y, 2.4, Pal::Geranium2);
 }
 void Succulent(cairo_t* cr, int member) {
     switch (member) {
         case 0:  // an echeveria rosette
-            StarShape(cr, 16, 30, 8, 15, 8, Hex(0x6FA0A0));
-            StarShape(cr, 16, 30, 8, 10, 5, Hex(0x8FC0B8), -M_PI / 2 + M_PI / 8);
-            StarShape(cr, 16, 30, 6, 5, 2.5, Hex(0xB8DCD0));
+            StarShape(cr, 16, 30, 8, 15, 8, Pal::Succulent);
+            StarShape(cr, 16, 30, 8, 10, 5, Pal::Succulent2, -M_PI / 2 + M_PI / 8);
+            StarShape(cr, 16, 30, 6, 5, 2.5, Pal::Succulent3);
             break;
         case 1:  // a cactus with two arms, in a pot
             Pot(cr);
             cairo_rectangle(cr, 4, 12, 5, 10);
             cairo_rectangle(cr, 4, 20, 8, 4);
-            Outline(cr, Hex(0x5F9A5A));
+            Outline(cr, Pal::Succulent4);
             cairo_rectangle(cr, 23, 8, 5, 12);
             cairo_rectangle(cr, 19, 17, 8, 4);
-            Outline(cr, Hex(0x5F9A5A));
+            Outline(cr, Pal::Succulent4);
             RoundedPath(cr, 11, 2, 10, 30, 5);
-            Outline(cr, Hex(0x5F9A5A));
-            Dot(cr, 16, 2.5, 2.5, Hex(0xF07090));
+            Outline(cr, Pal::Succulent4);
+            Dot(cr, 16, 2.5, 2.5, Pal::Succulent5);
             break;
         default:  // an aloe: long spiky leaves from a pot
             Pot(cr);
             for (int i = 0; i < 5; ++i) {
                 double a = M_PI * (0.12 + 0.19 * i);
                 LeafShape(cr, 16, 32, 16 - std::cos(a) * 15, 32 - std::sin(a) * 30, 2.5,
-                          Hex(0x7AAA8A));
+                          Pal::Succulent6);
             }
             break;
     }
 }
 void SucculentMark(cairo_t* cr) {
-    StarShape(cr, 5, 5, 7, 5.2, 3.4, Hex(0x4F9AA8));
+    StarShape(cr, 5, 5, 7, 5.2, 3.4, Pal::SucculentMark);
 }
 void Hellebore(cairo_t* cr, int) {
     for (int i = 0; i < 3; ++i)
         LeafShape(cr, 16, 44, 4 + i * 12, 32 - (i == 1 ? 6 : 0), 3, kDark);
     Twig(cr, {16, 44, 16, 14});
     Twig(cr, {16, 30, 26, 26, 28, 34}, 2);
-    RoundFlower(cr, 15, 14, 5, 6, 5.5, Hex(0x9A3A6A), Hex(0xD8E080), 3.5);
-    Oval(cr, 27, 36, 4, 5, Hex(0x9A3A6A));
+    RoundFlower(cr, 15, 14, 5, 6, 5.5, Pal::Hellebore, Pal::Hellebore2, 3.5);
+    Oval(cr, 27, 36, 4, 5, Pal::Hellebore);
 }
 void HelleboreMark(cairo_t* cr) {
-    RoundFlower(cr, 5, 5, 5, 2.6, 2.4, Hex(0x9A3A6A), Hex(0xD8E080), 0);
+    RoundFlower(cr, 5, 5, 5, 2.6, 2.4, Pal::Hellebore, Pal::Hellebore2, 0);
 }
 void Snowdrop(cairo_t* cr, int) {
     for (auto [x, s] : {std::pair{10.0, 1.0}, {23.0, 0.8}}) {
-        LeafShape(cr, x, 44, x - 4, 44 - 22 * s, 1.8, Hex(0x8AAA9A));
+        LeafShape(cr, x, 44, x - 4, 44 - 22 * s, 1.8, Pal::Snowdrop);
         Twig(cr, {x, 44, x, 8 * s + 4, x + 6 * s, 6 * s + 2, x + 7 * s, 12 * s + 6});
         double tx = x + 7 * s, ty = 12 * s + 6;
         Dot(cr, tx, ty, 1.8, Pal::Leaf);
         cairo_move_to(cr, tx, ty + 1);
         cairo_curve_to(cr, tx - 6 * s, ty + 5, tx - 3 * s, ty + 13 * s, tx, ty + 14 * s);
         cairo_curve_to(cr, tx + 3 * s, ty + 13 * s, tx + 6 * s, ty + 5, tx, ty + 1);
-        Outline(cr, Hex(0xF4F7FA));
+        Outline(cr, Pal::Snowdrop2);
     }
 }
 void SnowdropMark(cairo_t* cr) {
     cairo_move_to(cr, 5, 0.5);
     cairo_curve_to(cr, 0, 3.5, 2, 9, 5, 9.8);
     cairo_curve_to(cr, 8, 9, 10, 3.5, 5, 0.5);
-    Outline(cr, Hex(0xE8EEF4));
+    Outline(cr, Pal::SnowdropMark);
 }
 void Jasmine(cairo_t* cr, int) {
     Twig(cr, {4, 44, 2, 22, 10, 6, 28, 2});
     Twig(cr, {10, 30, 18, 22, 24, 22, 30, 28});
     for (auto [x, y] :
          {std::pair{5.0, 26.0}, {9.0, 13.0}, {19.0, 4.0}, {27.0, 3.0}, {18.0, 22.0}, {28.0, 27.0}})
-        StarShape(cr, x, y, 6, 4.2, 2, Hex(0xF2D23A));
+        StarShape(cr, x, y, 6, 4.2, 2, Pal::Jasmine);
 }
 void JasmineMark(cairo_t* cr) {
-    StarShape(cr, 5, 5, 5, 5.4, 3.2, Hex(0xF2D23A));
+    StarShape(cr, 5, 5, 5, 5.4, 3.2, Pal::Jasmine);
 }
 void WinterVeg(cairo_t* cr, int member) {
     switch (member) {
         case 0:  // sprouts round a tall stalk
             cairo_rectangle(cr, 14, 6, 4, 38);
-            Outline(cr, Hex(0xA8C07A));
+            Outline(cr, Pal::WinterVeg);
             LeafShape(cr, 16, 6, 4, 0, 4);
             LeafShape(cr, 16, 6, 28, 0, 4);
             for (int i = 0; i < 8; ++i)
-                Dot(cr, i % 2 ? 20.5 : 11.5, 12 + i * 3.8, 3.2, Hex(0x7AAA4A));
+                Dot(cr, i % 2 ? 20.5 : 11.5, 12 + i * 3.8, 3.2, Pal::WinterVeg2);
             break;
         case 1: {  // kale: frilled dark leaves
             for (int leaf = 0; leaf < 3; ++leaf) {
@@ -1031,33 +1134,33 @@ void WinterVeg(cairo_t* cr, int member) {
                     xy.push_back(cx + w + (i % 2) * 2);
                     xy.push_back(y);
                 }
-                Shape(cr, xy, Hex(0x3A6A4A));
+                Shape(cr, xy, Pal::WinterVeg3);
             }
             break;
         }
         default:  // a winter cauliflower: white curds in wrapping leaves
-            LeafShape(cr, 16, 42, 1, 18, 6, Hex(0x5A8A3A), -3);
-            LeafShape(cr, 16, 42, 31, 18, 6, Hex(0x5A8A3A), 3);
+            LeafShape(cr, 16, 42, 1, 18, 6, Pal::WinterVeg4, -3);
+            LeafShape(cr, 16, 42, 31, 18, 6, Pal::WinterVeg4, 3);
             for (auto [x, y] : {std::pair{11.0, 26.0},
                                 {21.0, 26.0},
                                 {16.0, 22.0},
                                 {16.0, 30.0},
                                 {9.0, 31.0},
                                 {23.0, 31.0}})
-                Dot(cr, x, y, 5, Hex(0xF4EEDC));
-            LeafShape(cr, 16, 42, 6, 34, 4, Hex(0x5A8A3A));
-            LeafShape(cr, 16, 42, 26, 34, 4, Hex(0x5A8A3A));
+                Dot(cr, x, y, 5, Pal::WinterVeg5);
+            LeafShape(cr, 16, 42, 6, 34, 4, Pal::WinterVeg4);
+            LeafShape(cr, 16, 42, 26, 34, 4, Pal::WinterVeg4);
             break;
     }
 }
 void WinterVegMark(cairo_t* cr) {
     cairo_rectangle(cr, 4, 0.5, 2, 9.5);
-    Outline(cr, Hex(0xA8C07A));
+    Outline(cr, Pal::WinterVeg);
     for (int i = 0; i < 3; ++i)
-        Dot(cr, i % 2 ? 7.5 : 2.5, 2.5 + i * 3, 2.2, Hex(0x5A8A3A));
+        Dot(cr, i % 2 ? 7.5 : 2.5, 2.5 + i * 3, 2.2, Pal::WinterVeg4);
 }
 void Evergreen(cairo_t* cr, int member) {
-    Rgb green = Hex(0x1F5A3A);
+    Rgb green = Pal::Evergreen;
     switch (member) {
         case 0:  // holly: spiked leaves and red berries
             for (auto [x0, y0, x1, y1] : {std::tuple{16.0, 26.0, 3.0, 8.0},
@@ -1079,7 +1182,7 @@ void Evergreen(cairo_t* cr, int member) {
                 Shape(cr, xy, green);
             }
             for (auto [x, y] : {std::pair{14.0, 22.0}, {19.0, 22.0}, {16.5, 26.5}})
-                Dot(cr, x, y, 3, Hex(0xD02A2A));
+                Dot(cr, x, y, 3, Pal::Evergreen2);
             break;
         case 1:  // ivy: lobed leaves on a trailing stem
             Twig(cr, {4, 2, 24, 10, 4, 30, 26, 42}, 2, Pal::Soil);
@@ -1087,7 +1190,7 @@ void Evergreen(cairo_t* cr, int member) {
                                    {20.0, 16.0, 1.0},
                                    {8.0, 27.0, 1.0},
                                    {22.0, 38.0, 0.9}})
-                StarShape(cr, x, y, 5, 7 * s, 3.5 * s, Hex(0x3A7A4A));
+                StarShape(cr, x, y, 5, 7 * s, 3.5 * s, Pal::Evergreen3);
             break;
         default:  // a little fir: three tiers and a trunk
             cairo_rectangle(cr, 14, 36, 4, 8);
@@ -1100,7 +1203,7 @@ void Evergreen(cairo_t* cr, int member) {
     }
 }
 void EvergreenMark(cairo_t* cr) {
-    Shape(cr, {5, 0.3, 9.5, 8.5, 0.5, 8.5}, Hex(0x1F5A3A));
+    Shape(cr, {5, 0.3, 9.5, 8.5, 0.5, 8.5}, Pal::Evergreen);
 }
 void SweetPea(cairo_t* cr, int) {
     Twig(cr, {16, 44, 14, 30, 18, 20, 16, 10});
@@ -1108,24 +1211,24 @@ void SweetPea(cairo_t* cr, int) {
     Twig(cr, {16, 22, 8, 20, 4, 28, 8, 30}, 1.5);
     LeafShape(cr, 15, 36, 6, 38, 2.5);
     for (auto [x, y] : {std::pair{9.0, 10.0}, {23.0, 7.0}, {17.0, 18.0}}) {
-        Oval(cr, x, y, 6, 5, Hex(0xE8A0D0));
-        Oval(cr, x, y + 4.5, 3.5, 2.5, Hex(0xC870B0));
+        Oval(cr, x, y, 6, 5, Pal::SweetPea);
+        Oval(cr, x, y + 4.5, 3.5, 2.5, Pal::SweetPea2);
     }
 }
 void SweetPeaMark(cairo_t* cr) {
-    Oval(cr, 5, 4, 4.8, 3.8, Hex(0xE8A0D0));
-    Oval(cr, 5, 8, 2.6, 1.8, Hex(0xC870B0));
+    Oval(cr, 5, 4, 4.8, 3.8, Pal::SweetPea);
+    Oval(cr, 5, 8, 2.6, 1.8, Pal::SweetPea2);
 }
 void Dahlia(cairo_t* cr, int) {
     Twig(cr, {16, 44, 16, 22});
     LeafShape(cr, 16, 36, 4, 30, 3.5, kDark);
     LeafShape(cr, 16, 32, 28, 28, 3.5, kDark);
-    StarShape(cr, 16, 14, 14, 13, 7, Hex(0xB4187A));
-    StarShape(cr, 16, 14, 10, 7.5, 4, Hex(0xD0508E), -M_PI / 2 + M_PI / 10);
+    StarShape(cr, 16, 14, 14, 13, 7, Pal::Dahlia);
+    StarShape(cr, 16, 14, 10, 7.5, 4, Pal::Dahlia2, -M_PI / 2 + M_PI / 10);
     Dot(cr, 16, 14, 2.5, Pal::Gold);
 }
 void DahliaMark(cairo_t* cr) {
-    StarShape(cr, 5, 5, 8, 5.4, 3.2, Hex(0xB4187A));
+    StarShape(cr, 5, 5, 8, 5.4, 3.2, Pal::Dahlia);
 }
 void Lily(cairo_t* cr, int) {
     Twig(cr, {16, 44, 16, 18});
@@ -1155,22 +1258,22 @@ void Cottage(cairo_t* cr, int member) {
                 cairo_curve_to(cr, 22, y - 1, 24, y + 1, 24 + i * 0.3, y + w * 1.5);
                 cairo_line_to(cr, 16, y + w * 1.6);
                 cairo_close_path(cr);
-                Outline(cr, Hex(0xC070C0));
+                Outline(cr, Pal::Cottage);
             }
             break;
         case 1:  // cornflowers: ragged blue heads
             Twig(cr, {16, 44, 9, 12});
             Twig(cr, {16, 44, 24, 20});
-            LeafShape(cr, 16, 40, 6, 30, 1.5, Hex(0x9AB08A));
-            StarShape(cr, 9, 11, 9, 8, 4.5, Hex(0x4A6AE0));
-            StarShape(cr, 24, 20, 9, 6, 3.5, Hex(0x4A6AE0));
-            Dot(cr, 9, 11, 2, Hex(0x2A3A90));
+            LeafShape(cr, 16, 40, 6, 30, 1.5, Pal::Lavender2);
+            StarShape(cr, 9, 11, 9, 8, 4.5, Pal::Cottage2);
+            StarShape(cr, 24, 20, 9, 6, 3.5, Pal::Cottage2);
+            Dot(cr, 9, 11, 2, Pal::Cottage3);
             break;
         case 2:  // a poppy: a red cup with a black eye, and a bud
             Twig(cr, {16, 44, 14, 30, 18, 20, 15, 16});
             Twig(cr, {16, 44, 22, 34, 26, 30, 25, 24});
             Oval(cr, 25, 22, 2.5, 3.5, Pal::Leaf);
-            RoundFlower(cr, 15, 12, 4, 5, 6, Hex(0xE0302A), Pal::Hedge, 3);
+            RoundFlower(cr, 15, 12, 4, 5, 6, Pal::Cottage4, Pal::Hedge, 3);
             break;
         default:  // ox-eye daisies
             for (auto [x, y, s] : {std::tuple{10.0, 12.0, 1.0}, {23.0, 22.0, 0.8}}) {
@@ -1181,45 +1284,45 @@ void Cottage(cairo_t* cr, int member) {
     }
 }
 void CottageMark(cairo_t* cr) {
-    RoundFlower(cr, 5, 5, 6, 2.8, 2.2, Hex(0x4A6AE0), Pal::Gold, 0);
+    RoundFlower(cr, 5, 5, 6, 2.8, 2.2, Pal::Cottage2, Pal::Gold, 0);
 }
 
 const std::vector<PlantKind>& Plants() {
     static const std::vector<PlantKind> plants = {
-        {"tulip", 0xD8394A, Tulip, TulipMark},
-        {"daffodil", 0xF2C230, Daffodil, DaffodilMark},
-        {"carrot", 0xEE8A2A, Carrot, CarrotMark},
-        {"bean", 0x3E7F2E, Bean, BeanMark},
-        {"potato", 0xE6CF8C, Potato, PotatoMark},
-        {"herb", 0x86C25A, Herb, HerbMark},
-        {"lavender", 0x8A6CC8, Lavender, LavenderMark},
-        {"chive", 0xE8A2DA, Chive, ChiveMark},
-        {"apple", 0xC8302C, Apple, AppleMark},
-        {"pear", 0xC8D24A, Pear, PearMark},
-        {"berry", 0x5A3A9A, Berry, BerryMark},
-        {"crocus", 0xB48CE8, Crocus, CrocusMark},
-        {"hyacinth", 0x2A4AB8, Hyacinth, HyacinthMark},
-        {"woodland", 0xF3E27A, Woodland, WoodlandMark},
-        {"marrow", 0x2F6A2A, Marrow, MarrowMark},
-        {"pumpkin", 0xE8731E, Pumpkin, PumpkinMark},
-        {"onion", 0xE9C98A, Onion, OnionMark},
-        {"root", 0x8E2A5A, Root, RootMark},
-        {"cabbage", 0x6FB0A0, Cabbage, CabbageMark},
-        {"leek", 0xD8E8B0, Leek, LeekMark},
-        {"salad", 0xC8303A, Salad, SaladMark},
-        {"rose", 0xC02040, Rose, RoseMark},
-        {"fuchsia", 0xB04AC0, Fuchsia, FuchsiaMark},
-        {"geranium", 0xF07050, Geranium, GeraniumMark},
-        {"succulent", 0x4F9AA8, Succulent, SucculentMark},
-        {"hellebore", 0x9A3A6A, Hellebore, HelleboreMark},
-        {"snowdrop", 0xE8EEF4, Snowdrop, SnowdropMark},
-        {"jasmine", 0xF2D23A, Jasmine, JasmineMark},
-        {"winterveg", 0x5A8A3A, WinterVeg, WinterVegMark},
-        {"evergreen", 0x1F5A3A, Evergreen, EvergreenMark},
-        {"sweetpea", 0xE8A0D0, SweetPea, SweetPeaMark},
-        {"dahlia", 0xB4187A, Dahlia, DahliaMark},
-        {"lily", 0xFFFFFF, Lily, LilyMark},
-        {"cottage", 0x4A6AE0, Cottage, CottageMark},
+        {"tulip", Pal::Tulip, Tulip, TulipMark},
+        {"daffodil", Pal::Daffodil, Daffodil, DaffodilMark},
+        {"carrot", Pal::Carrot, Carrot, CarrotMark},
+        {"bean", Pal::Bean2, Bean, BeanMark},
+        {"potato", Pal::Potato, Potato, PotatoMark},
+        {"herb", Pal::Herb, Herb, HerbMark},
+        {"lavender", Pal::Lavender, Lavender, LavenderMark},
+        {"chive", Pal::Chive, Chive, ChiveMark},
+        {"apple", Pal::Apple, Apple, AppleMark},
+        {"pear", Pal::Pear, Pear, PearMark},
+        {"berry", Pal::BerryMark, Berry, BerryMark},
+        {"crocus", Pal::Crocus, Crocus, CrocusMark},
+        {"hyacinth", Pal::Hyacinth, Hyacinth, HyacinthMark},
+        {"woodland", Pal::Woodland2, Woodland, WoodlandMark},
+        {"marrow", Pal::Marrow, Marrow, MarrowMark},
+        {"pumpkin", Pal::Pumpkin, Pumpkin, PumpkinMark},
+        {"onion", Pal::Onion, Onion, OnionMark},
+        {"root", Pal::Root, Root, RootMark},
+        {"cabbage", Pal::Cabbage2, Cabbage, CabbageMark},
+        {"leek", Pal::Leek3, Leek, LeekMark},
+        {"salad", Pal::Salad3, Salad, SaladMark},
+        {"rose", Pal::Rose, Rose, RoseMark},
+        {"fuchsia", Pal::Fuchsia2, Fuchsia, FuchsiaMark},
+        {"geranium", Pal::Geranium2, Geranium, GeraniumMark},
+        {"succulent", Pal::SucculentMark, Succulent, SucculentMark},
+        {"hellebore", Pal::Hellebore, Hellebore, HelleboreMark},
+        {"snowdrop", Pal::SnowdropMark, Snowdrop, SnowdropMark},
+        {"jasmine", Pal::Jasmine, Jasmine, JasmineMark},
+        {"winterveg", Pal::WinterVeg4, WinterVeg, WinterVegMark},
+        {"evergreen", Pal::Evergreen, Evergreen, EvergreenMark},
+        {"sweetpea", Pal::SweetPea, SweetPea, SweetPeaMark},
+        {"dahlia", Pal::Dahlia, Dahlia, DahliaMark},
+        {"lily", Pal::Lily, Lily, LilyMark},
+        {"cottage", Pal::Cottage2, Cottage, CottageMark},
     };
     return plants;
 }
@@ -1227,14 +1330,14 @@ const std::vector<PlantKind>& Plants() {
 // The plant of a card-picture name; an unknown name (a level made outside this set)
 // is drawn as a plain leaf in moss.
 const PlantKind& PlantOf(const std::string& name) {
-    static const PlantKind unknown = {"", 0x4E7A34, Herb, HerbMark};
+    static const PlantKind unknown = {"", Pal::Moss, Herb, HerbMark};
     for (const PlantKind& plant : Plants())
         if (name == plant.name)
             return plant;
     return unknown;
 }
 Rgb PlantColour(const std::string& name) {
-    return Hex(PlantOf(name).colour);
+    return PlantOf(name).colour;
 }
 
 // The plant's picture with its box's top left corner at (x, y), `scale` pixels per unit.
@@ -1536,7 +1639,7 @@ bool Bonus(Context& c) {
             Canvas face(44, 52);
             const std::string& plant = level.imageNames[cat];
             Panel(face.cr, 0, 0, 44, 52, 4, PlantGround(plant, 0.55));
-            DrawPlant(face.cr, plant, 0, 13, 5, 0.6);
+            DrawPlant(face.cr, plant, 0, 14, 7, 0.56);
             // The worth labels take the bottom row, left and right: the plus that
             // marks a bonus sits in the top corner, clear of them.
             Words(face.cr, c.faces.sansBold, 12, "+", 9, 15, Pal::Bark, Align::Centre);
@@ -1857,7 +1960,7 @@ void Bunting(cairo_t* cr, double x0, double y0, double x1, double y1) {
     Set(cr, Pal::Bark);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
-    const Rgb flags[] = {Hex(0xD8394A), Hex(0xF2C230), Hex(0x3C8FD6), Hex(0xF6EFD9)};
+    const Rgb flags[] = {Pal::Tulip, Pal::Daffodil, Pal::Bunting, Pal::Bunting2};
     for (int i = 1; i < 9; ++i) {
         double t = i / 9.0, x = x0 + (x1 - x0) * t, y = y0 + (y1 - y0) * t + 6 * std::sin(M_PI * t);
         cairo_move_to(cr, x - 4, y);
@@ -1933,7 +2036,7 @@ void Scene(cairo_t* cr, int L, uint32_t seed) {
             Box(cr, 0, 31, 164, 4, Pal::Wheat);
             break;
         case 3:  // Herb Border: a sunny stone wall and a gravel path
-            Sky(cr, 164, 50, Pal::SkyDeep, Hex(0xCFE6F0));
+            Sky(cr, 164, 50, Pal::SkyDeep, Pal::Scene);
             for (int row = 0; row < 3; ++row)
                 for (int i = -1; i < 9; ++i)
                     Box(cr, i * 20 + (row % 2) * 10, 22 + row * 9, 20, 9,
@@ -1956,43 +2059,43 @@ void Scene(cairo_t* cr, int L, uint32_t seed) {
                 cairo_line_to(cr, 35.5 + i * 15.5, 26);
                 cairo_arc(cr, 27.75 + i * 15.5, 26, 7.75, 0, M_PI);
                 cairo_close_path(cr);
-                FillOutlined(cr, i % 2 ? Pal::Cream : Hex(0xD8394A));
+                FillOutlined(cr, i % 2 ? Pal::Cream : Pal::Tulip);
             }
             Box(cr, 30, 48, 104, 16, Pal::Wheat);
             for (int i = 0; i < 6; ++i)
-                Circle(cr, 40 + i * 17, 47, 5, i % 2 ? Hex(0xC8302C) : Hex(0xC8D24A));
+                Circle(cr, 40 + i * 17, 47, 5, i % 2 ? Pal::Apple : Pal::Pear);
             break;
         case 5:  // Spring Show: blossom and bunting
-            Sky(cr, 164, 60, Hex(0x8CC4E4), Hex(0xDCEFF6));
+            Sky(cr, 164, 60, Pal::Scene2, Pal::Scene3);
             Ground(cr, 58, Pal::Leaf);
             Box(cr, 120, 30, 7, 30, Pal::Soil);
             for (int i = 0; i < 9; ++i)
-                OutlinedCircle(cr, 112 + next() % 24, 14 + next() % 18, 7, Hex(0xF4B8C8));
+                OutlinedCircle(cr, 112 + next() % 24, 14 + next() % 18, 7, Pal::Scene4);
             Bunting(cr, 0, 8, 100, 14);
             break;
         case 6:  // Harvest Fair: an autumn evening over stubble and a haystack
-            Sky(cr, 164, 60, Hex(0xE9802A), Hex(0xF6CF7A));
-            Circle(cr, 128, 30, 14, Hex(0xFFE8A0));
-            Ground(cr, 50, Hex(0xD9A84A));
+            Sky(cr, 164, 60, Pal::Daffodil2, Pal::Scene5);
+            Circle(cr, 128, 30, 14, Pal::Scene6);
+            Ground(cr, 50, Pal::Scene7);
             for (int i = 0; i < 14; ++i) {
                 cairo_move_to(cr, 4 + i * 12, 60 + (i % 3) * 14);
                 cairo_line_to(cr, 8 + i * 12, 54 + (i % 3) * 14);
-                Set(cr, Hex(0xA8772A));
+                Set(cr, Pal::Scene8);
                 cairo_set_line_width(cr, 2);
                 cairo_stroke(cr);
             }
             cairo_move_to(cr, 12, 60);
             cairo_curve_to(cr, 12, 26, 56, 26, 56, 60);
             cairo_close_path(cr);
-            FillOutlined(cr, Hex(0xE9C25A));
+            FillOutlined(cr, Pal::Scene9);
             for (int i = 0; i < 7; ++i)
                 StarShape(cr, 70 + next() % 90, 6 + next() % 40, 5, 4, 2,
-                          i % 2 ? Hex(0xC0462A) : Hex(0xE08A2A));
+                          i % 2 ? Pal::Scene10 : Pal::Scene11);
             break;
         case 7:  // Allotments: a shed, bean canes and plots
             Sky(cr, 164, 60, Pal::SkyDeep, Pal::Sky);
             Ground(cr, 48, Pal::Moss);
-            Box(cr, 110, 26, 40, 30, Hex(0x8A6A4A));
+            Box(cr, 110, 26, 40, 30, Pal::Scene12);
             Shape(cr, {106, 28, 130, 14, 154, 28}, Pal::Clay);
             Box(cr, 124, 38, 12, 18, Pal::Soil);
             for (int i = 0; i < 3; ++i) {
@@ -2016,7 +2119,7 @@ void Scene(cairo_t* cr, int L, uint32_t seed) {
             cairo_line_to(cr, 142, 30);
             cairo_line_to(cr, 142, 64);
             cairo_close_path(cr);
-            FillOutlined(cr, Hex(0xCDEAEA));
+            FillOutlined(cr, Pal::Scene13);
             for (double x = 42; x < 142; x += 20) {
                 cairo_move_to(cr, x, 64);
                 cairo_line_to(cr, x, x < 82 ? 30 - (x - 22) * 22 / 60 : 8 + (x - 82) * 22 / 60);
@@ -2030,19 +2133,19 @@ void Scene(cairo_t* cr, int L, uint32_t seed) {
                 Box(cr, 30 + i * 22, 54, 10, 9, Pal::Terracotta);
             break;
         case 9:  // Frost Fair: snow, a bare tree and falling flakes
-            Sky(cr, 164, 70, Hex(0x8FA8C0), Hex(0xDCE6EE));
-            Ground(cr, 56, Hex(0xF4F7FA));
+            Sky(cr, 164, 70, Pal::Scene14, Pal::Scene15);
+            Ground(cr, 56, Pal::Snowdrop2);
             BareTree(cr, 130, 60, 1.2);
             BareTree(cr, 26, 58, 0.8);
-            Tent(cr, 58, 30, 40, 30, Hex(0x3C8FD6));
+            Tent(cr, 58, 30, 40, 30, Pal::Bunting);
             for (int i = 0; i < 24; ++i)
                 Circle(cr, next() % 164, next() % 100, 1.5 + (next() % 2), Pal::White);
             break;
         default:  // Flower Show: the great marquee with its flags
             Sky(cr, 164, 60, Pal::SkyDeep, Pal::Sky);
             Ground(cr, 58, Pal::Leaf);
-            Tent(cr, 18, 26, 60, 36, Hex(0x3F7A44));
-            Tent(cr, 86, 20, 62, 42, Hex(0xD8394A));
+            Tent(cr, 18, 26, 60, 36, Pal::Scene16);
+            Tent(cr, 86, 20, 62, 42, Pal::Tulip);
             Bunting(cr, 0, 6, 164, 8);
             break;
     }
