@@ -2088,9 +2088,12 @@ void Scene(cairo_t* cr, int L, uint32_t seed) {
             cairo_curve_to(cr, 12, 26, 56, 26, 56, 60);
             cairo_close_path(cr);
             FillOutlined(cr, Pal::Scene9);
-            for (int i = 0; i < 7; ++i)
-                StarShape(cr, 70 + next() % 90, 6 + next() % 40, 5, 4, 2,
+            // Falling leaves.
+            for (int i = 0; i < 7; ++i) {
+                double x = 70 + next() % 84, y = 6 + next() % 40, turn = (next() % 7) * 0.9;
+                LeafShape(cr, x, y, x + 7 * std::cos(turn), y + 7 * std::sin(turn), 2.5,
                           i % 2 ? Pal::Scene10 : Pal::Scene11);
+            }
             break;
         case 7:  // Allotments: a shed, bean canes and plots
             Sky(cr, 164, 60, Pal::SkyDeep, Pal::Sky);
