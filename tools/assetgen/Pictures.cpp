@@ -397,6 +397,14 @@ void Outline(cairo_t* cr, Rgb c) {
     cairo_set_line_width(cr, Px(1));
     cairo_stroke(cr);
 }
+// A closed path from a point and the curves on from it (three points each).
+void CurvedShape(cairo_t* cr, std::initializer_list<double> xy) {
+    const double* p = xy.begin();
+    cairo_move_to(cr, p[0], p[1]);
+    for (std::size_t i = 2; i + 5 < xy.size(); i += 6)
+        cairo_curve_to(cr, p[i], p[i + 1], p[i + 2], p[i + 3], p[i + 4], p[i + 5]);
+    cairo_close_path(cr);
+}
 void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry, double turn = 0) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
@@ -432,10 +440,8 @@ void LeafShape(cairo_t* cr, double x0, double y0, double x1, double y1, double w
     double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
     double nx = -dy / len, ny = dx / len;
     double mx = (x0 + x1) / 2 + nx * bend, my = (y0 + y1) / 2 + ny * bend;
-    cairo_move_to(cr, x0, y0);
-    cairo_curve_to(cr, mx + nx * w, my + ny * w, mx + nx * w, my + ny * w, x1, y1);
-    cairo_curve_to(cr, mx - nx * w, my - ny * w, mx - nx * w, my - ny * w, x0, y0);
-    cairo_close_path(cr);
+    CurvedShape(cr, {x0, y0, mx + nx * w, my + ny * w, mx + nx * w, my + ny * w, x1, y1,
+                     mx - nx * w, my - ny * w, mx - nx * w, my - ny * w, x0, y0});
     Outline(cr, c);
 }
 // A closed polygon of points (x, y, ...).
@@ -540,10 +546,7 @@ void Carrot(cairo_t* cr, int) {
     LeafShape(cr, 14, 15, 5, 1, 3);
     LeafShape(cr, 16, 15, 16, 0, 3);
     LeafShape(cr, 18, 15, 27, 2, 3);
-    cairo_move_to(cr, 8, 14);
-    cairo_curve_to(cr, 8, 24, 14, 36, 16, 44);
-    cairo_curve_to(cr, 18, 36, 24, 24, 24, 14);
-    cairo_close_path(cr);
+    CurvedShape(cr, {8, 14, 8, 24, 14, 36, 16, 44, 18, 36, 24, 24, 24, 14});
     Outline(cr, Pal::Carrot);
     for (double y : {20.0, 27.0, 34.0})
         Twig(cr, {10 + (y - 14) * 0.2, y, 14, y + 1}, 1.5, Pal::Clay);
@@ -671,38 +674,45 @@ void Chive(cairo_t* cr, int) {
 void ChiveMark(cairo_t* cr) {
     StarShape(cr, 5, 5, 10, 5.2, 4.2, Pal::Chive);
 }
+// A fruit on its stalk with a leaf, its body outlined and a shine on its left.
+struct FruitShape {
+    double stalk[4], leaf[5];
+    std::initializer_list<double> body;
+    double shine[5];
+};
+void Fruit(cairo_t* cr, const FruitShape& f, Rgb colour) {
+    Twig(cr, {f.stalk[0], f.stalk[1], f.stalk[2], f.stalk[3]}, 2, Pal::Bark);
+    LeafShape(cr, f.leaf[0], f.leaf[1], f.leaf[2], f.leaf[3], f.leaf[4]);
+    CurvedShape(cr, f.body);
+    Outline(cr, colour);
+    Oval(cr, f.shine[0], f.shine[1], f.shine[2], f.shine[3], Mix(colour, Pal::White, 0.5),
+         f.shine[4]);
+}
 void Apple(cairo_t* cr, int) {
-    Twig(cr, {16, 17, 17, 8}, 2, Pal::Bark);
-    LeafShape(cr, 17, 10, 26, 6, 3);
-    cairo_move_to(cr, 16, 17);
-    cairo_curve_to(cr, 10, 11, 2, 16, 3, 28);
-    cairo_curve_to(cr, 4, 39, 12, 43, 16, 40);
-    cairo_curve_to(cr, 20, 43, 28, 39, 29, 28);
-    cairo_curve_to(cr, 30, 16, 22, 11, 16, 17);
-    Outline(cr, Pal::Apple);
-    Oval(cr, 9, 23, 2.5, 3.5, Mix(Pal::Apple, Pal::White, 0.5), 0.4);
+    Fruit(cr,
+          {{16, 17, 17, 8},
+           {17, 10, 26, 6, 3},
+           {16, 17, 10, 11, 2,  16, 3,  28, 4,  39, 12, 43, 16,
+            40, 20, 43, 28, 39, 29, 28, 30, 16, 22, 11, 16, 17},
+           {9, 23, 2.5, 3.5, 0.4}},
+          Pal::Apple);
 }
 void AppleMark(cairo_t* cr) {
     Twig(cr, {5, 3, 6, 0.5}, 1.5, Pal::Bark);
     Oval(cr, 5, 6, 4.5, 3.8, Pal::Apple);
 }
 void Pear(cairo_t* cr, int) {
-    Twig(cr, {16, 11, 18, 4}, 2, Pal::Bark);
-    LeafShape(cr, 18, 6, 26, 3, 2.5);
-    cairo_move_to(cr, 16, 10);
-    cairo_curve_to(cr, 12, 10, 12, 18, 11, 22);
-    cairo_curve_to(cr, 3, 28, 5, 43, 16, 43);
-    cairo_curve_to(cr, 27, 43, 29, 28, 21, 22);
-    cairo_curve_to(cr, 20, 18, 20, 10, 16, 10);
-    Outline(cr, Pal::Pear);
-    Oval(cr, 10, 32, 2, 3.5, Mix(Pal::Pear, Pal::White, 0.5), 0.3);
+    Fruit(cr,
+          {{16, 11, 18, 4},
+           {18, 6, 26, 3, 2.5},
+           {16, 10, 12, 10, 12, 18, 11, 22, 3,  28, 5,  43, 16,
+            43, 27, 43, 29, 28, 21, 22, 20, 18, 20, 10, 16, 10},
+           {10, 32, 2, 3.5, 0.3}},
+          Pal::Pear);
 }
 void PearMark(cairo_t* cr) {
-    cairo_move_to(cr, 5, 0.5);
-    cairo_curve_to(cr, 3, 0.5, 4, 4, 2, 5.5);
-    cairo_curve_to(cr, 0, 8, 2, 9.8, 5, 9.8);
-    cairo_curve_to(cr, 8, 9.8, 10, 8, 8, 5.5);
-    cairo_curve_to(cr, 6, 4, 7, 0.5, 5, 0.5);
+    CurvedShape(cr, {5,   0.5, 3,   0.5, 4, 4, 2,   5.5, 0, 8, 2,   9.8, 5,
+                     9.8, 8,   9.8, 10,  8, 8, 5.5, 6,   4, 7, 0.5, 5,   0.5});
     Outline(cr, Pal::Pear);
 }
 void Berry(cairo_t* cr, int member) {
@@ -713,9 +723,8 @@ void Berry(cairo_t* cr, int member) {
             Twig(cr, {16, 16, 10, 26});
             Twig(cr, {16, 16, 23, 24});
             for (auto [x, y, s] : {std::tuple{10.0, 26.0, 1.0}, {23.0, 24.0, 0.85}}) {
-                cairo_move_to(cr, x, y);
-                cairo_curve_to(cr, x - 9 * s, y - 1, x - 6 * s, y + 12 * s, x, y + 16 * s);
-                cairo_curve_to(cr, x + 6 * s, y + 12 * s, x + 9 * s, y - 1, x, y);
+                CurvedShape(cr, {x, y, x - 9 * s, y - 1, x - 6 * s, y + 12 * s, x, y + 16 * s,
+                                 x + 6 * s, y + 12 * s, x + 9 * s, y - 1, x, y});
                 Outline(cr, Pal::Berry);
                 for (int i = 0; i < 3; ++i)
                     Dot(cr, x - 3 * s + i * 3 * s, y + 5 * s + (i % 2) * 4 * s, 0.9,
@@ -760,17 +769,14 @@ void Crocus(cairo_t* cr, int) {
         Twig(cr, {x, 44, x, top + 16 * s}, 2, Pal::Cream);
         LeafShape(cr, x, 44, x - 6, top + 12, 1.5);
         LeafShape(cr, x, 44, x + 5, top + 14, 1.5);
-        cairo_move_to(cr, x, top);
-        cairo_curve_to(cr, x + 8 * s, top + 3 * s, x + 7 * s, top + 15 * s, x, top + 17 * s);
-        cairo_curve_to(cr, x - 7 * s, top + 15 * s, x - 8 * s, top + 3 * s, x, top);
+        CurvedShape(cr, {x, top, x + 8 * s, top + 3 * s, x + 7 * s, top + 15 * s, x, top + 17 * s,
+                         x - 7 * s, top + 15 * s, x - 8 * s, top + 3 * s, x, top});
         Outline(cr, Pal::Crocus);
         Twig(cr, {x, top + 4 * s, x, top + 14 * s}, 1.5, Pal::Crocus2);
     }
 }
 void CrocusMark(cairo_t* cr) {
-    cairo_move_to(cr, 5, 0.3);
-    cairo_curve_to(cr, 9.5, 2, 9, 8, 5, 9.7);
-    cairo_curve_to(cr, 1, 8, 0.5, 2, 5, 0.3);
+    CurvedShape(cr, {5, 0.3, 9.5, 2, 9, 8, 5, 9.7, 1, 8, 0.5, 2, 5, 0.3});
     Outline(cr, Pal::Crocus);
 }
 void Hyacinth(cairo_t* cr, int) {
@@ -858,21 +864,15 @@ void Onion(cairo_t* cr, int) {
     LeafShape(cr, 17, 12, 23, 0, 1.5);
     for (double x : {12.0, 16.0, 20.0})
         Twig(cr, {16, 41, x, 44}, 1.5, Pal::Soil);
-    cairo_move_to(cr, 16, 9);
-    cairo_curve_to(cr, 17, 17, 29, 21, 28, 31);
-    cairo_curve_to(cr, 27, 40, 19, 42, 16, 42);
-    cairo_curve_to(cr, 13, 42, 5, 40, 4, 31);
-    cairo_curve_to(cr, 3, 21, 15, 17, 16, 9);
+    CurvedShape(cr, {16, 9,  17, 17, 29, 21, 28, 31, 27, 40, 19, 42, 16,
+                     42, 13, 42, 5,  40, 4,  31, 3,  21, 15, 17, 16, 9});
     Outline(cr, Pal::Onion);
     Twig(cr, {16, 14, 10, 22, 10, 34, 14, 41}, 1.5, Pal::Onion2);
     Twig(cr, {16, 14, 22, 22, 22, 34, 18, 41}, 1.5, Pal::Onion2);
 }
 void OnionMark(cairo_t* cr) {
-    cairo_move_to(cr, 5, 0.3);
-    cairo_curve_to(cr, 5.5, 3, 9.7, 4, 9.5, 7);
-    cairo_curve_to(cr, 9.3, 9.5, 6, 9.7, 5, 9.7);
-    cairo_curve_to(cr, 4, 9.7, 0.7, 9.5, 0.5, 7);
-    cairo_curve_to(cr, 0.3, 4, 4.5, 3, 5, 0.3);
+    CurvedShape(cr, {5,   0.3, 5.5, 3,   9.7, 4,   9.5, 7,   9.3, 9.5, 6, 9.7, 5,
+                     9.7, 4,   9.7, 0.7, 9.5, 0.5, 7,   0.3, 4,   4.5, 3, 5,   0.3});
     Outline(cr, Pal::Onion);
 }
 void Root(cairo_t* cr, int member) {
@@ -909,10 +909,8 @@ void Root(cairo_t* cr, int member) {
             cairo_rotate(cr, 0.35);
             LeafShape(cr, -1, -8, -8, -22, 3.5);
             LeafShape(cr, 1, -8, 6, -22, 3.5);
-            cairo_move_to(cr, -8, -8);
-            cairo_curve_to(cr, -8, 2, -2, 14, 0, 23);
-            cairo_curve_to(cr, 2, 14, 8, 2, 8, -8);
-            cairo_curve_to(cr, 4, -11, -4, -11, -8, -8);
+            CurvedShape(
+                cr, {-8, -8, -8, 2, -2, 14, 0, 23, 2, 14, 8, 2, 8, -8, 4, -11, -4, -11, -8, -8});
             Outline(cr, Pal::Root4);
             cairo_restore(cr);
             break;
@@ -1088,16 +1086,13 @@ void Snowdrop(cairo_t* cr, int) {
         Twig(cr, {x, 44, x, 8 * s + 4, x + 6 * s, 6 * s + 2, x + 7 * s, 12 * s + 6});
         double tx = x + 7 * s, ty = 12 * s + 6;
         Dot(cr, tx, ty, 1.8, Pal::Leaf);
-        cairo_move_to(cr, tx, ty + 1);
-        cairo_curve_to(cr, tx - 6 * s, ty + 5, tx - 3 * s, ty + 13 * s, tx, ty + 14 * s);
-        cairo_curve_to(cr, tx + 3 * s, ty + 13 * s, tx + 6 * s, ty + 5, tx, ty + 1);
+        CurvedShape(cr, {tx, ty + 1, tx - 6 * s, ty + 5, tx - 3 * s, ty + 13 * s, tx, ty + 14 * s,
+                         tx + 3 * s, ty + 13 * s, tx + 6 * s, ty + 5, tx, ty + 1});
         Outline(cr, Pal::Snowdrop2);
     }
 }
 void SnowdropMark(cairo_t* cr) {
-    cairo_move_to(cr, 5, 0.5);
-    cairo_curve_to(cr, 0, 3.5, 2, 9, 5, 9.8);
-    cairo_curve_to(cr, 8, 9, 10, 3.5, 5, 0.5);
+    CurvedShape(cr, {5, 0.5, 0, 3.5, 2, 9, 5, 9.8, 8, 9, 10, 3.5, 5, 0.5});
     Outline(cr, Pal::SnowdropMark);
 }
 void Jasmine(cairo_t* cr, int) {
