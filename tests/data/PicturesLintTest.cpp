@@ -667,6 +667,25 @@ TEST(PicturesLint, CornerIndexNamesEveryCardOfAFannedHand) {
     }
 }
 
+// Each level's tab is a scene of its own, not one meadow with other dots: any two tabs
+// differ in at least a third of their pixels.
+TEST(PicturesLint, EveryLevelTabHasAPictureOfItsOwn) {
+    std::vector<std::unique_ptr<Tamo::ImageLib::Image>> tabs;
+    for (int L = 1; L <= 10; ++L) {
+        tabs.push_back(LoadPicture(F(120, 116, L)));
+        ASSERT_TRUE(tabs.back()) << L;
+    }
+    for (int a = 0; a < 10; ++a)
+        for (int b = a + 1; b < 10; ++b) {
+            int w = tabs[a]->PixelWidth(), h = tabs[a]->PixelHeight(), differ = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    differ +=
+                        DeltaE(LabOf(Pixel(*tabs[a], x, y)), LabOf(Pixel(*tabs[b], x, y))) > 15;
+            EXPECT_GE(3 * differ, w * h) << "the tabs of levels " << a + 1 << " and " << b + 1;
+        }
+}
+
 // The pips along a face's bottom: a set's plant shows the set's size, a collection's
 // one pip per plant.
 TEST(PicturesLint, PipsShowTheSetSize) {

@@ -2061,8 +2061,11 @@ void Scene(cairo_t* cr, int L, uint32_t seed) {
                 Circle(cr, 40 + i * 17, 47, 5, i % 2 ? Pal::Apple : Pal::Pear);
             break;
         case 5:  // Spring Show: blossom and bunting
-            Sky(cr, 164, 60, Pal::Scene2, Pal::Scene3);
-            Ground(cr, 58, Pal::Leaf);
+            // A pale spring sky and young grass, dotted with daisies.
+            Sky(cr, 164, 60, Mix(Pal::Scene2, Pal::White, 0.3), Mix(Pal::Scene4, Pal::White, 0.6));
+            Ground(cr, 50, Mix(Pal::Leaf, Pal::GoldLight, 0.35));
+            for (int i = 0; i < 14; ++i)
+                Circle(cr, next() % 164, 56 + next() % 50, 1.5, Pal::White);
             Box(cr, 120, 30, 7, 30, Pal::Soil);
             for (int i = 0; i < 9; ++i)
                 OutlinedCircle(cr, 112 + next() % 24, 14 + next() % 18, 7, Pal::Scene4);
@@ -2109,8 +2112,9 @@ void Scene(cairo_t* cr, int L, uint32_t seed) {
                 Box(cr, 4 + row * 80, 64, 76, 10, Pal::Soil);
             break;
         case 8:  // Cuttings Club: a greenhouse of pots
-            Sky(cr, 164, 60, Pal::SkyDeep, Pal::Sky);
-            Ground(cr, 58, Pal::Leaf);
+            // An overcast day on the club's gravel.
+            Sky(cr, 164, 60, Mix(Pal::SkyDeep, Pal::Grey, 0.45), Mix(Pal::Sky, Pal::Grey, 0.3));
+            Ground(cr, 58, Mix(Pal::Wheat, Pal::Grey, 0.5), 0);
             cairo_move_to(cr, 22, 64);
             cairo_line_to(cr, 22, 30);
             cairo_line_to(cr, 82, 8);
