@@ -183,7 +183,8 @@ public:
         int x = client.left, y = client.top, w = client.Width(), h = client.Height();
         if (kind == WindowKind::FullScreen) {
             // The desktop's own mode: no mode change, the presentation letterboxes.
-            flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SHOWN;
+            // Shown once its renderer is made (below).
+            flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN;
             SDL_DisplayMode mode = DesktopMode();
             x = SDL_WINDOWPOS_UNDEFINED_DISPLAY(0);
             y = SDL_WINDOWPOS_UNDEFINED_DISPLAY(0);
@@ -207,8 +208,11 @@ public:
         native.kind = kind;
         // A renderer of another kind than the window was made for (OpenGL) has SDL
         // make the window anew, shown again where SDL last put it: made now, while
-        // the window is still hidden, that happens before it is placed and shown.
+        // the window is still hidden, that happens before it is placed and shown,
+        // and a new window appears only once.
         EnsureRenderer(native);
+        if (kind == WindowKind::FullScreen)
+            SDL_ShowWindow(window);
         native.normalClient = ClientOf(window);
         windows_[handle] = native;
         return true;
