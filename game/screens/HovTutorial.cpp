@@ -642,7 +642,8 @@ int HovTutorial::LayOutLines(const Tamo::Font& font, const std::string& text, in
         passed = true;
         if (end)
             break;
-        if (newline) {
+        // A line break on which the text just wrapped onto the last line is text too.
+        if (newline && line < kLineCount - 1) {
             ++line;
             kinds[line] = code == 'n' ? kPlain : kParagraph;
             lineStart = breakPoint = i + 2;

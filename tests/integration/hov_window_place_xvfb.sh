@@ -10,8 +10,8 @@
 #   3. a restart shows it there again;
 #   4. moved from outside (as a user drags it), the new place is stored and the next
 #      start shows the window there.
-# Skips (exit 77) without Xvfb, xdotool, xwininfo or openbox, or while the game
-# cannot start whole.
+# Skips (exit 77) without Xvfb, xdotool, xwininfo, xprop or openbox; fails when the
+# game cannot start whole.
 # Usage: hov_window_place_xvfb.sh <path to hov>
 set -u
 hov="$1"
@@ -22,7 +22,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 xvfb_skip_unless_installed xdotool xwininfo xprop openbox
 . "$here/hov_support.sh"
 # A box the game shows when it cannot start would wait for an answer on the X screen.
-skip_unless_starts "$hov"
+require_whole_start "$hov"
 xvfb_start_home hov-place 1280x1024x24
 unset TAMO_WINDOW TAMO_CLOCK
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy

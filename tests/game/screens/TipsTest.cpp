@@ -491,6 +491,44 @@ TEST_F(TipsTest, MarkupMakesTypedLinesOfAtMostTheWidth) {
     EXPECT_EQ(texts[15], "p\\nq");
 }
 
+// A line break where the text wraps: onto the 16th line it is text, as every line
+// break there is; onto the 15th it still breaks. Each case starts on line `first`
+// after lines of "a", with "x" and a word that only fits on a line of its own.
+TEST_F(TipsTest, ALineBreakOnTheWrapIntoTheLastLineIsText) {
+    TamoTest::FixedFont font(10);
+    std::string texts[16];
+    int kinds[16];
+    int widths[16];
+    struct Case {
+        int first;
+        std::string rest;
+        std::vector<std::string> lines;  // from line `first` on
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {14, "x bbbbbbbbbb\\nc", {"x", "bbbbbbbbbb\\nc"}, {0, 0}},
+        {14, "x bbbbbbbbbb\\Nc", {"x", "bbbbbbbbbb\\Nc"}, {0, 0}},
+        {14, "\\*x bbbbbbbbbb\\nc", {"x", "bbbbbbbbbb\\nc"}, {2, 3}},
+        {13, "x bbbbbbbbbb\\nc", {"x", "bbbbbbbbbb", "c"}, {0, 0, 0}},
+        {13, "x bbbbbbbbbb\\Nc", {"x", "bbbbbbbbbb", "c"}, {0, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.first; ++i)
+            text += "a\\n";
+        text += c.rest;
+        SCOPED_TRACE(text);
+        ASSERT_EQ(HovTutorial::LayOutLines(font, text, 100, texts, kinds, widths), 15);
+        for (int k = 0; k < c.first; ++k)
+            EXPECT_EQ(texts[k], "a") << k;
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            EXPECT_EQ(texts[c.first + k], c.lines[k]) << k;
+            EXPECT_EQ(kinds[c.first + k], c.kinds[k]) << k;
+            EXPECT_EQ(widths[c.first + k], 10 * static_cast<int>(c.lines[k].size())) << k;
+        }
+    }
+}
+
 TEST_F(TipsTest, TheBoxGrowsToItsLinesCheckBoxAndButtons) {
     HovTutorial& tips = Open(
         "Tip=\nTrigger=1\nCheckboxLabel=x\nText=\\hHead\\nline\\n\\*dot\\n\\Npara\nBox=200,80,400,"
