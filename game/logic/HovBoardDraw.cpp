@@ -216,7 +216,7 @@ void HovBoard::Draw(Tamo::Graphics& g) {
             giver->GetSecondBonusPile()->GetCount() > 0 && giver->GetPortrait() != nullptr)
             g.DrawImage(giver->GetPortrait(), kSeatPortraitX, kSeatPortraitY);
         HovPlayer* selected = GetPlayer(SelectedSeat);
-        if (selected != nullptr && selected->GetTurnState() >= 11 &&
+        if (selected != nullptr && selected->GetTurnState() >= HovPlayer::kOfferHandToUpperRow &&
             selected->GetPortrait() != nullptr)
             g.DrawImage(selected->GetPortrait(), kSeatPortraitX, kSeatPortraitY);
     }

@@ -45,10 +45,6 @@ constexpr int kAllCategoriesTip = 47;
 constexpr int kPileRevealKind = 14;
 constexpr int kCardRevealKind = 13;
 
-int Scaled(int n) {
-    return static_cast<int>(static_cast<float>(n) * gDelayFactor);
-}
-
 }  // namespace
 
 namespace {
@@ -509,7 +505,7 @@ HovBoard::RefillResult HovBoard::RefillStep() {
         MoveCardToLowerRow(card, slot);
         AddMovingCard(card);
         if (LowerRow->CountFilled() == kRowSlots - 1)
-            Delay = Scaled(100);
+            Delay = ScaledDelay(100);
         return RefillResult::Placed;
     }
     return RefillResult::Full;
@@ -563,7 +559,7 @@ void HovBoard::LayOutCompletedProject(HovCardProject* project) {
         StatusText = FormatText(kPayoutShort, GetString(kFirstDeckWord + deck), name, message);
     else
         StatusText = FormatText(kPayoutLong, GetString(kSecondDeckWord + deck), name, message);
-    PendingDelay = Scaled(185);
+    PendingDelay = ScaledDelay(185);
 
     if (level->GetProgress() >= level->GetBonusProgressThreshold()) {
         const int setSize = level->GetSetSize(category);
@@ -638,7 +634,7 @@ bool HovBoard::ResolveCompletedProjects() {
             BonusOwed[s] = 0;
             PayoutSeat = kNoPayoutSeat;
         }
-        Delay = Scaled(35);
+        Delay = ScaledDelay(35);
         return false;
     }
     // 5. Announcements.
@@ -652,7 +648,7 @@ bool HovBoard::ResolveCompletedProjects() {
             if (BonusOwed[s] != 1)
                 line = FormatText(kPluralEnding, line);
             StatusText = FormatText(kExclamation, line);
-            Delay = Scaled(35);
+            Delay = ScaledDelay(35);
             return false;
         }
         if (seat->MeetsEndCondition() && !seat->WasAllCategoriesAnnounced()) {
@@ -661,7 +657,7 @@ bool HovBoard::ResolveCompletedProjects() {
                              ? FormatText(kHumanAllCategories, level->GetAllCategoriesBonus())
                              : FormatText(kSeatAllCategories, seat->GetName(),
                                           level->GetAllCategoriesBonus());
-            Delay = Scaled(200);
+            Delay = ScaledDelay(200);
             seat->MarkAllCategoriesAnnounced();
             App->ShowTip(kAllCategoriesTip);
             if (HovScoreCard* scoreCard = seat->GetScoreCard()) {
@@ -697,7 +693,7 @@ void HovBoard::StartCardReveal(HovCard* card) {
     RevealCard = card;
     card->SetRevealing(true);
     RevealStage = 6;
-    RevealStageLength = RevealTimer = Scaled(30);
+    RevealStageLength = RevealTimer = ScaledDelay(30);
 }
 
 bool HovBoard::StepCardReveal() {
@@ -712,7 +708,7 @@ bool HovBoard::StepCardReveal() {
             event, card.x + RevealCard->GetTabX() - HovBonusCard::BonusCardWidth / 2 - board.x + 15,
             card.y - HovBonusCard::BonusCardHeight / 2 - board.y - 7);
         AddMovingBonusCard(event);
-        Delay = Scaled(30);
+        Delay = ScaledDelay(30);
         return false;
     }
     // 2.
@@ -750,7 +746,7 @@ void HovBoard::StartPileReveal(HovCardList* pile) {
     assert(pile != nullptr);
     RevealPile = pile;
     RevealPileLeft = pile->GetCount();
-    RevealPileStep = RevealPileTimer = Scaled(80);
+    RevealPileStep = RevealPileTimer = ScaledDelay(80);
     if (HovPlayer* current = GetPlayer(CurrentSeat);
         current != nullptr && current->ChoosesByClick()) {
         SetFilledProjectsEnabled(false);
@@ -768,7 +764,7 @@ bool HovBoard::StepPileReveal() {
             event, RevealPile->x + (RevealPile->width - HovBonusCard::BonusCardWidth) / 2,
             RevealPile->y - HovBonusCard::BonusCardHeight / 2 - 7);
         AddMovingBonusCard(event);
-        Delay = Scaled(30);
+        Delay = ScaledDelay(30);
         return false;
     }
     // 2.
@@ -799,7 +795,7 @@ bool HovBoard::StepPileReveal() {
         MoveCardToDrawPile(card);
         AddMovingCard(card);
         if (RevealPile->GetCount() == 0)
-            Delay = Scaled(100);
+            Delay = ScaledDelay(100);
         return false;
     }
     RevealPile = nullptr;

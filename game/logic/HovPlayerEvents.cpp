@@ -26,10 +26,6 @@ namespace {
 constexpr int kNoEvent = 16;
 constexpr int kSoundMove = 5;
 
-int Scaled(float updates) {
-    return static_cast<int>(updates * gDelayFactor);
-}
-
 int Kind7Value() {
     return gActiveLevel != nullptr ? gActiveLevel->GetKind7BonusValue() : 0;
 }
@@ -105,8 +101,7 @@ void HovPlayer::OnBonusCardClicked(HovBonusCard* card) {
         Board->SetStatusText("");
         return;
     }
-    OfferKind6 = OfferKind7 = OfferKind9 = OfferKind10 = false;
-    OfferKind11 = OfferKind12 = OfferKind13 = OfferKind14 = false;
+    OfferKind.fill(false);
     ResetBonusSelection();
     Board->NumberOfferedCards(false);
     ClearHandNumbers();
@@ -155,7 +150,7 @@ bool HovPlayer::ResolveMissTurnEvent() {
         Board->MoveBonusCardToPendingPile(event, MissTurnTarget);
         Board->AddMovingBonusCard(event);
     }
-    Board->SetDelay(Scaled(250.0f));
+    Board->SetDelay(ScaledDelay(250.0f));
     Board->SetStatusText(
         FormatText(414, Name, target != nullptr ? target->GetDisplayName(false) : std::string()));
     return false;
@@ -175,7 +170,7 @@ bool HovPlayer::ResolveScoreCardEvent() {
         // arrival, and its shake is what the next step waits for.
         Board->MoveBonusCardToScoreCard(event, AttackTarget, AttackCategory);
     }
-    Board->SetDelay(Scaled(250.0f));
+    Board->SetDelay(ScaledDelay(250.0f));
     Board->SetStatusText(
         FormatText(417, Name, target != nullptr ? target->GetDisplayName(false) : std::string(),
                    CategoryName(AttackCategory)));
@@ -259,7 +254,7 @@ bool HovPlayer::ResolveKind7Event() {
             Board->MoveBonusCardToSecondPile(event, TransferSeat);
             Board->AddMovingBonusCard(event);
         }
-        Board->SetDelay(Scaled(250.0f));
+        Board->SetDelay(ScaledDelay(250.0f));
         Board->SetStatusText(
             FormatText(411 + Kind7Value(), Name,
                        giver != nullptr ? giver->GetDisplayName(false) : std::string()));
@@ -268,7 +263,7 @@ bool HovPlayer::ResolveKind7Event() {
         if (giver != nullptr && CardInFlight == nullptr) {
             CardInFlight = giver->GiveCardToSeat(TransferCount);
             if (TransferCount == 1)
-                NextDelay = Scaled(75.0f);
+                NextDelay = ScaledDelay(75.0f);
         }
     }
     return TransferCount == 0;
@@ -289,7 +284,7 @@ bool HovPlayer::RevealDrawCards() {
     Board->MoveCardToUpperRow(card, RevealCount);
     Board->AddMovingCard(card);
     if (RevealCount == 0)
-        NextDelay = Scaled(75.0f);
+        NextDelay = ScaledDelay(75.0f);
     return RevealCount == 0;
 }
 
@@ -331,7 +326,7 @@ bool HovPlayer::ReturnTransferCards() {
         Board->MoveBonusCardToUsedStack(card);
         Board->AddMovingBonusCard(card);
     }
-    Board->SetDelay(Scaled(100.0f));
+    Board->SetDelay(ScaledDelay(100.0f));
     TransferSeat = -1;
     return false;
 }
@@ -343,7 +338,7 @@ bool HovPlayer::TakeCardsFromSeat() {
     if (giver != nullptr && CardInFlight == nullptr) {
         CardInFlight = giver->PickCardFromSeat(CardsToOffer);
         if (CardsToOffer == 1)
-            NextDelay = Scaled(75.0f);
+            NextDelay = ScaledDelay(75.0f);
     }
     return false;
 }
