@@ -17,15 +17,12 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
+#include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 
 namespace {
 
-constexpr int kMoveSound = 5;
-constexpr int kRevealCardSound = 13;
-constexpr int kRevealEndSound = 14;
-constexpr int kAllCategoriesSound = 17;
 constexpr int kSingular = 243;
 constexpr int kPlural = 244;
 constexpr int kPluralEnding = 245;
@@ -326,7 +323,7 @@ void HovBoard::ClearExtraStack() {
 
 void HovBoard::MoveCardToDiscard(HovCard* card) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(DiscardPile->GetCardPosition(card, true));
     AddChild(card);
     card->MoveToList(DiscardPile, at.x, at.y, true);
@@ -334,7 +331,7 @@ void HovBoard::MoveCardToDiscard(HovCard* card) {
 
 void HovBoard::MoveCardToDrawPile(HovCard* card) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(DrawPile->GetCardPosition(card, false));
     AddChild(card);
     card->MoveToList(DrawPile, at.x, at.y, false);
@@ -342,7 +339,7 @@ void HovBoard::MoveCardToDrawPile(HovCard* card) {
 
 void HovBoard::MoveCardToLowerRow(HovCard* card, int slot) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(LowerRow->GetSlotPosition(slot));
     AddChild(card);
     card->MoveToArraySlot(LowerRow, slot, at.x, at.y);
@@ -350,7 +347,7 @@ void HovBoard::MoveCardToLowerRow(HovCard* card, int slot) {
 
 void HovBoard::MoveCardToUpperRow(HovCard* card, int slot) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(UpperRow->GetSlotPosition(slot));
     AddChild(card);
     card->MoveToArraySlot(UpperRow, slot, at.x, at.y);
@@ -364,7 +361,7 @@ void HovBoard::MoveCardToProject(HovCard* card, int seat) {
         MoveCardToDiscard(card);
         return;
     }
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(project->GetCardPosition(card, true));
     AddChild(card);
     card->MoveToList(project, at.x, at.y, true);
@@ -376,7 +373,7 @@ void HovBoard::MoveCardToHand(HovCard* card, int seatIndex, bool playSound) {
     HovPlayer* seat = GetPlayer(seatIndex);
     assert(card != nullptr && seat != nullptr && seat->GetHand() != nullptr);
     if (playSound)
-        App->PlayGameSound(kMoveSound);
+        App->PlayGameSound(HovSounds::kMove);
     HovCardList* hand = seat->GetHand();
     const Tamo::Point at = BoardRelative(hand->GetCardPosition(card, true));
     AddChild(card);
@@ -409,7 +406,7 @@ void HovBoard::MoveBonusCardToPlayer(HovBonusCard* card, int seatIndex, bool pla
     if (pile == nullptr)
         pile = kind < 6 ? seat->AddCategoryBonusPile(kind) : seat->AddBonusPileForKind(kind);
     if (playSound)
-        App->PlayGameSound(kMoveSound);
+        App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(pile->GetCardPosition(true));
     AddChild(card);
     card->MoveToList(pile, at.x, at.y);
@@ -449,7 +446,7 @@ void HovBoard::MoveBonusCardToScoreCard(HovBonusCard* card, int seatIndex, int c
 
 void HovBoard::MoveBonusCardToUsedStack(HovBonusCard* card) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(UsedStack->GetCardPosition(true));
     AddChild(card);
     card->MoveToList(UsedStack, at.x, at.y);
@@ -457,7 +454,7 @@ void HovBoard::MoveBonusCardToUsedStack(HovBonusCard* card) {
 
 void HovBoard::MoveBonusCardToEventStack(HovBonusCard* card) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(EventStack->GetCardPosition(true));
     AddChild(card);
     card->MoveToList(EventStack, at.x, at.y);
@@ -469,7 +466,7 @@ void HovBoard::MoveBonusCardToExtraStack(HovBonusCard* card, int x, int y) {
     assert(card != nullptr && ExtraStack != nullptr);
     if (ExtraStack == nullptr)
         return;
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     ExtraStack->MoveTo(x, y);
     const Tamo::Point at = BoardRelative(ExtraStack->GetCardPosition(true));
     AddChild(card);
@@ -652,7 +649,7 @@ bool HovBoard::ResolveCompletedProjects() {
             return false;
         }
         if (seat->MeetsEndCondition() && !seat->WasAllCategoriesAnnounced()) {
-            App->PlayGameSound(kAllCategoriesSound);
+            App->PlayGameSound(HovSounds::kAllCategories);
             StatusText = seat->IsHuman()
                              ? FormatText(kHumanAllCategories, level->GetAllCategoriesBonus())
                              : FormatText(kSeatAllCategories, seat->GetName(),
@@ -714,7 +711,7 @@ bool HovBoard::StepCardReveal() {
     // 2.
     if (GetExtraKind() == kCardRevealKind) {
         ClearExtraStack();
-        App->PlayGameSound(kRevealEndSound);
+        App->PlayGameSound(HovSounds::kRevealEnd);
     }
     // 3.
     if (RevealTimer > 0) {
@@ -773,7 +770,7 @@ bool HovBoard::StepPileReveal() {
     // 3.
     if (RevealPileTimer > 0) {
         if (RevealPileTimer == RevealPileStep && RevealPileLeft > 0) {
-            App->PlayGameSound(kRevealCardSound);
+            App->PlayGameSound(HovSounds::kRevealCard);
             RevealPile->GetCard(RevealPileLeft - 1)->SetRevealing(true);
         }
         --RevealPileTimer;

@@ -18,17 +18,12 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/HovSeatRatings.h"
+#include "game/logic/HovSounds.h"
 
 namespace {
 
 // A declined kind stays closed for the rest of the turn at this count.
 constexpr int kClosed = 9999;
-
-constexpr int kSoundPeek = 7;
-constexpr int kSoundSteal = 8;
-constexpr int kSoundExtraPlay = 9;
-constexpr int kSoundMissTurn = 10;
-constexpr int kSoundExtraPlacement = 15;
 
 using HovSeatRatings::Counter;
 using HovSeatRatings::Need;
@@ -217,7 +212,7 @@ bool HovPlayer::DecideMissTurnOrAttack() {
     }
     if (missTurn) {
         if (y != nullptr && q > y->GetMissTurnThreshold()) {
-            Board->App->PlayGameSound(kSoundMissTurn);
+            Board->App->PlayGameSound(HovSounds::kMissTurn);
             MissTurnTarget = target;
             PlayBonusCardOfKind(10);
             Board->SetDelay(ScaledDelay(100.0f));
@@ -292,12 +287,12 @@ bool HovPlayer::DecidePeekOrSteal() {
     if (r < 40 || (OfferKind[9] && r < 90)) {
         const int r2 = Tamo::RandomBelow(100);
         if (OfferKind[6] && (!OfferKind[7] || r2 < 50)) {
-            Board->App->PlayGameSound(kSoundPeek);
+            Board->App->PlayGameSound(HovSounds::kPeek);
             RevealReturnPending = true;
             RevealCount = std::min(4, Board->GetDrawPileCount());
             PlayBonusCardOfKind(6);
         } else {
-            Board->App->PlayGameSound(kSoundSteal);
+            Board->App->PlayGameSound(HovSounds::kSteal);
             TransferReturnPending = true;
             TransferCount = 3;
             PlayBonusCardOfKind(7);
@@ -318,7 +313,7 @@ bool HovPlayer::DecideExtraPlay() {
     for (unsigned extra = PlaysLeft; extra > plays && p > 0; --extra)
         p /= 2;
     if (Tamo::RandomBelow(100) < p) {
-        Board->App->PlayGameSound(kSoundExtraPlay);
+        Board->App->PlayGameSound(HovSounds::kExtraPlay);
         PlayBonusCardOfKind(9);
         ++PlaysLeft;
     } else {
@@ -424,7 +419,7 @@ bool HovPlayer::DecideExtraPlacement() {
     for (unsigned extra = PlacementsLeft; extra > turnParameter && p > 0; --extra)
         p /= 2;
     if (Tamo::RandomBelow(100) < p) {
-        Board->App->PlayGameSound(kSoundExtraPlacement);
+        Board->App->PlayGameSound(HovSounds::kExtraPlacement);
         PlayBonusCardOfKind(12);
         ++PlacementsLeft;
     } else {

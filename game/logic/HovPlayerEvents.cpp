@@ -18,13 +18,13 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
+#include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 
 namespace {
 
 constexpr int kNoEvent = 16;
-constexpr int kSoundMove = 5;
 
 int Kind7Value() {
     return gActiveLevel != nullptr ? gActiveLevel->GetKind7BonusValue() : 0;
@@ -67,7 +67,10 @@ void HovPlayer::OnBonusCardClicked(HovBonusCard* card) {
     if (card == nullptr || Board == nullptr)
         return;
     const int kind = card->GetKind();
-    Board->App->PlayGameSound(kind == 6 ? 7 : kind == 9 ? 9 : kind == 12 ? 15 : 6);
+    Board->App->PlayGameSound(kind == 6    ? HovSounds::kPeek
+                              : kind == 9  ? HovSounds::kExtraPlay
+                              : kind == 12 ? HovSounds::kExtraPlacement
+                                           : HovSounds::kActionCard);
     const int position = card->GetOwnerSeat();
     card->SetOwnerSeat(-1);
     HovBonusCardList* pile = GetBonusPile(kind);
@@ -112,7 +115,7 @@ void HovPlayer::OnClicked(HovPlayer* currentSeat) {
     if (Board == nullptr || currentSeat == nullptr)
         return;
     if (Board->GetEventKind() == 10) {
-        Board->App->PlayGameSound(10);
+        Board->App->PlayGameSound(HovSounds::kMissTurn);
         if (HovBonusCard* event = Board->TakeEventCard()) {
             Board->MoveBonusCardToPendingPile(event, SeatIndex);
             Board->AddMovingBonusCard(event);
@@ -122,7 +125,7 @@ void HovPlayer::OnClicked(HovPlayer* currentSeat) {
         return;
     }
     if (currentSeat->TransferCount > 0 && currentSeat->TransferSeat == -1) {
-        Board->App->PlayGameSound(8);
+        Board->App->PlayGameSound(HovSounds::kSteal);
         currentSeat->TransferSeat = SeatIndex;
         currentSeat->TransferCount =
             std::min(currentSeat->TransferCount, static_cast<unsigned>(GetHandCount()));

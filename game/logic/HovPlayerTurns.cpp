@@ -18,14 +18,12 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
+#include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 
 namespace {
 
-constexpr int kSoundMove = 5;
-constexpr int kSoundMissedTurn = 11;
-constexpr int kSoundAllCategories = 17;
 constexpr int kTipPlacement = 44;
 constexpr int kTipAllCategories = 47;
 
@@ -69,7 +67,7 @@ bool HovPlayer::TakeTurn(bool newTurn) {
     }
     if (PendingPile != nullptr && PendingPile->GetCount() > 0) {
         // One pending card costs one whole turn.
-        Board->App->PlayGameSound(kSoundMissedTurn);
+        Board->App->PlayGameSound(HovSounds::kMissedTurn);
         HovBonusCard* card = PendingPile->TakeCard(0);
         Board->MoveBonusCardToUsedStack(card);
         Board->AddMovingBonusCard(card);
@@ -216,7 +214,7 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
             } else if (Board->GetSelectedSeat() == SeatIndex) {
                 TurnState = kRefillLowerRow;
                 Board->SetStatusText(GetString(429));
-                Board->App->PlayGameSound(kSoundMove);
+                Board->App->PlayGameSound(HovSounds::kMove);
                 TakeModeOneToken();
             } else {
                 TurnState = kUnmarkedTakeFromOffer;
@@ -515,7 +513,7 @@ bool HovPlayer::ComputerTurnStep(bool newTurn) {
         } else if (GameMode == 1 && Board->GetSelectedSeat() == SeatIndex) {
             TurnState = kRefillLowerRow;
             Board->SetStatusText(FormatText(431, Name));
-            Board->App->PlayGameSound(kSoundMove);
+            Board->App->PlayGameSound(HovSounds::kMove);
             TakeModeOneToken();
         } else {
             Board->SetStatusText(FormatText(405, Name));
@@ -699,7 +697,7 @@ bool HovPlayer::PlayChosenCards() {
     }
 
     if (MeetsEndCondition() && !AllCategoriesAnnounced) {
-        Board->App->PlayGameSound(kSoundAllCategories);
+        Board->App->PlayGameSound(HovSounds::kAllCategories);
         const int bonus = gActiveLevel != nullptr ? gActiveLevel->GetAllCategoriesBonus() : 0;
         Board->SetStatusText(IsHuman() ? FormatText(424, bonus) : FormatText(425, Name, bonus));
         AllCategoriesAnnounced = true;
