@@ -168,6 +168,20 @@ HovGameApp::~HovGameApp() {
     DeletePendingObjects();
 }
 
+// ---- Boxes ----
+
+void HovGameApp::ShowGameNotice(const std::string& text) {
+    // The settings are saved after the main texts may have been lost to an early
+    // close: without its text the notice goes to the log alone.
+    if (text.empty()) {
+        Tamo::DebugPrint("A save failed; its notice has no text yet\n");
+        return;
+    }
+    // A plain box rather than the error box: the game goes on, and the settings
+    // saved at exit are told after the shut-down has begun.
+    ShowMessageBox(text, windowTitle, Platform::Window::MB_OK | Platform::Window::MB_ICONWARNING);
+}
+
 // ---- Files through the application's wrappers ----
 
 std::string HovGameApp::DataFolder() const {
@@ -517,8 +531,13 @@ void HovGameApp::CloseTutorial(HovTutorial*& tutorial) {
 
 void HovGameApp::SaveSettings() {
     Tamo::TamoAppBase::SaveSettings();
-    WriteRegistryInt(GetString(HovTexts::kProfileValueName),
-                     gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1);
+    bool saved = !settingsSaveFailed;
+    saved = WriteRegistryInt(GetString(HovTexts::kProfileValueName),
+                             gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1) &&
+            saved;
+    const std::string path = SettingsFilePath();
+    if (SaveFailureIsNews(path, saved))
+        ShowGameNotice(FormatText(HovTexts::kSettingsNotSaved, path));
 }
 
 void HovGameApp::SettingsLoaded() {

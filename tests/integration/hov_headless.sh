@@ -3,7 +3,8 @@
 # through a scripted close and checks what a player and the log would see.
 # Usage: hov_headless.sh <path to hov>
 #        run|second-instance|screen-modes|relative-paths|missing-archive|bad-script|no-display|
-#        signals|corrupt-marker|close-during-loading|levels|bad-level|long-tip
+#        signals|corrupt-marker|close-during-loading|levels|bad-level|long-tip|
+#        close-with-mode-switch
 # The modes that need a whole start fail when the game cannot make one.
 set -u
 hov="$1"
@@ -215,6 +216,25 @@ SCRIPT
     # The tip's lines of "a" down its left, and the word on its 16th line.
     python3 "$frame_check" white "$root/tip.png" 720 440 40 380 50 || fail "no tip lines"
     python3 "$frame_check" white "$root/tip.png" 740 820 500 34 200 || fail "no 16th line"
+    ;;
+close-with-mode-switch)
+    # A close in the same update as an Alt+Enter, then two switches and a close in
+    # one update: each switch makes a new window, and a close asked of the one it
+    # replaced still ends the run, in order. A lost close would leave the virtual
+    # clock running for ever; the limit ends such a run.
+    export TAMO_CLOCK=virtual
+    store_windowed
+    for script in '7000 key 13 down alt\n7000 key 13 up alt\n7000 close\n' \
+        '7000 key 13 down alt\n7000 key 13 up alt\n7000 key 13 down alt\n7000 key 13 up alt\n7000 close\n'; do
+        printf "$script" >"$root/script"
+        timeout 20 env TAMO_HEADLESS_SCRIPT="$root/script" "$hov" 2>"$root/stderr"
+        rc=$?
+        [ "$rc" -ne 124 ] || fail "the close was lost: the run did not end"
+        [ "$rc" -eq 0 ] || fail "exit code $rc"
+        grep -q "^Update Count  = " "$root/stderr" || fail "no orderly end"
+        count="$(sed -n 's/^Update Count  = //p' "$root/stderr")"
+        [ "$count" -lt 1000 ] || fail "$count updates: the run went on after the close"
+    done
     ;;
 *)
     fail "unknown mode $mode"

@@ -141,7 +141,7 @@ TEST_F(LoadingTest, StartUpLoadingAndHandOverReachTheTitle) {
     ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
     EXPECT_EQ(a.loadingStepsTotal, 146 + n);
     EXPECT_EQ(a.loadingStepsDone, 145 + n);
-    EXPECT_EQ(HovText::gFillPosition, 560);
+    EXPECT_EQ(HovText::gFillPosition, HovText::kTextCount);
     for (int number = HovTexts::kFirstFont; number <= HovTexts::kLastFont; ++number)
         EXPECT_NE(a.GetFont(number), nullptr) << number;
     // Text 240 names font 23 for the buttons; the tool tips keep font 26.
