@@ -152,8 +152,9 @@ TEST(TipsLint, EveryTipIsReadLaidOutAndFitsTheScreen) {
 
 // The numbers a level's tips state agree with its level file: "3 Tulips" is the size of
 // a Tulips set (or of a collection), "Take two cards" the cards taken a turn, "plant
-// two" the cards planted, "compost one" the cards composted, so that a retuned level
-// cannot leave its tips teaching the old rules.
+// two" the cards planted, "compost one" the cards composted, and bonus cards "from the
+// start" or "from your first star" when they come in, so that a retuned level cannot
+// leave its tips teaching the old rules.
 TEST(TipsLint, TheNumbersATipStatesAreItsLevels) {
     const std::map<std::string, int> kNumbers = {{"a", 1},    {"one", 1},  {"two", 2}, {"three", 3},
                                                  {"four", 4}, {"five", 5}, {"six", 6}};
@@ -199,6 +200,16 @@ TEST(TipsLint, TheNumbersATipStatesAreItsLevels) {
                     EXPECT_EQ(word == "nothing" ? 0 : value(word), count)
                         << "\"" << it->str() << "\" against the level's " << count;
                 }
+            }
+        }
+        // When the bonus cards come in: from the first game, or from the first star.
+        for (const std::unique_ptr<TipRecord>& record : file.overlay->Records) {
+            const std::string& text = record->Text;
+            if (text.find("from the start") != std::string::npos) {
+                EXPECT_EQ(rules.GetBonusProgressThreshold(), 0) << text;
+            }
+            if (text.find("rom your first star") != std::string::npos) {
+                EXPECT_EQ(rules.GetBonusProgressThreshold(), 1) << text;
             }
         }
         // Every level's help states its beds' sizes.
