@@ -33,6 +33,12 @@ double Envelope(double t, double attack, double decay) {
     return std::exp(-(t - attack) / decay);
 }
 
+// How long a tone or a noise takes to fade out at its end: 20 ms, or a quarter of a
+// short one, so that it stops without a click.
+double EndFade(double length) {
+    return std::min(0.02, length / 4);
+}
+
 double Midi(double note) {
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
@@ -51,7 +57,7 @@ struct Track {
             phase += 2 * M_PI * f / kRate;
             double v =
                 std::sin(phase) + bright * std::sin(2 * phase) + bright * 0.4 * std::sin(3 * phase);
-            double fade = std::min(1.0, (length - t) * 200);
+            double fade = std::min(1.0, (length - t) / EndFade(length));
             s[from + i] += gain * v * Envelope(t, 0.003, decay) * fade;
         }
     }
@@ -62,8 +68,8 @@ struct Track {
         for (std::size_t i = 0; i < n && from + i < s.size(); ++i) {
             double t = i / kRate;
             last = last * smooth + (random.Unit() * 2 - 1) * (1 - smooth);
-            s[from + i] +=
-                gain * last * Envelope(t, 0.002, decay) * std::min(1.0, (length - t) * 200);
+            s[from + i] += gain * last * Envelope(t, 0.002, decay) *
+                           std::min(1.0, (length - t) / EndFade(length));
         }
     }
 };
@@ -558,19 +564,20 @@ std::vector<int8_t> VoiceSample(int voice, const MusicStyle& style, std::size_t&
                               : voice == 1 ? kTimbres[4].harmonics
                               : voice == 2 ? kTimbres[5].harmonics
                                            : kTimbres[3].harmonics;
-    double sum = 0;
-    for (int h = 0; h < 8; ++h)
-        sum += harmonics[h];
+    // One cycle of the harmonics (six: a 64-sample cycle holds them cleanly), scaled to
+    // fill the 8-bit range.
+    double wave[cycle], peak = 1e-9;
+    for (std::size_t i = 0; i < cycle; ++i) {
+        double p = 2 * M_PI * double(i) / cycle, v = 0;
+        for (int h = 0; h < 6; ++h)
+            v += harmonics[h] * std::sin((h + 1) * p);
+        wave[i] = v;
+        peak = std::max(peak, std::abs(v));
+    }
     for (std::size_t i = 0; i < total; ++i) {
-        double p = 2 * M_PI * double(i % cycle) / cycle, v = 0;
-        if (voice == 4) {
-            v = (random.Unit() * 2 - 1) * std::exp(-double(i) / 300);
-        } else {
-            for (int h = 0; h < 6; ++h)  // six harmonics: a 64-sample cycle holds them cleanly
-                v += harmonics[h] * std::sin((h + 1) * p);
-            v /= sum;
-        }
-        s.push_back(int8_t(std::lround(v * 100)));
+        double v = voice == 4 ? (random.Unit() * 2 - 1) * std::exp(-double(i) / 300)
+                              : wave[i % cycle] / peak;
+        s.push_back(int8_t(std::lround(v * 118)));
     }
     loopStart = voice == 4 ? 0 : cycle * 16;
     loopLength = voice == 4 ? 0 : cycle * 16;
