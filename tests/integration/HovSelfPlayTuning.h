@@ -154,7 +154,9 @@ inline double Percentile(std::vector<int> values, double p) {
 // ended as stalled, wins of seats 0..3 in per cent, each seat's score p10/p50/p90, the
 // 70th percentile of seat 0's winning scores, the level's ScoreTarget and the share
 // of games that earn its award (seat 0 won with at least the target), the share of
-// dead turns among seat 0's turns in the second half of the games. Then the same lines
+// dead turns among seat 0's turns in the second half of the games and the 50th and
+// 85th percentiles of seat 0's winning scores (a ScoreTarget between them gives the
+// award to 15-50 % of the wins). Then the same lines
 // in the fixed form `tune level=...` that scripts/soak-self-play --check reads, and per
 // level the 70th percentile of seat 0's winning scores over all its lines: what
 // ScoreTarget aims at.
@@ -205,7 +207,7 @@ inline std::string SelfPlayTuningSummary(const std::vector<SelfPlayRecord>& reco
     std::ostringstream out;
     out << "tuning: level opp progress games stalled | wins % seat 0/1/2/3 | score "
            "p10/p50/p90 seat 0 (human), 1, 2, 3 | human win p70 | target | award % | late dead "
-           "turns %\n";
+           "turns % | human win p50/p85\n";
     for (const auto& [key, line] : lines) {
         const auto [index, group, progress] = key;
         char row[400];
@@ -220,10 +222,11 @@ inline std::string SelfPlayTuningSummary(const std::vector<SelfPlayRecord>& reco
             at += std::snprintf(row + at, sizeof row - at, " %.0f/%.0f/%.0f",
                                 Percentile(line.scores[s], 10), Percentile(line.scores[s], 50),
                                 Percentile(line.scores[s], 90));
-        std::snprintf(row + at, sizeof row - at, " | %.1f | %d | %.1f | %.1f\n",
+        std::snprintf(row + at, sizeof row - at, " | %.1f | %d | %.1f | %.1f | %.1f/%.1f\n",
                       Percentile(line.humanWins, 70), line.target,
                       100.0 * line.awards / std::max(1, line.games),
-                      100.0 * line.lateDead / std::max(1, line.lateTurns));
+                      100.0 * line.lateDead / std::max(1, line.lateTurns),
+                      Percentile(line.humanWins, 50), Percentile(line.humanWins, 85));
         out << row;
     }
     // The same lines in a fixed form for scripts: seat 0's win rate, the stalled games,
