@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/fonts/Font.h"
@@ -56,6 +57,14 @@ public:
     }
 };
 
+size_t PixelsApart(Tamo::MemoryImage& a, Tamo::MemoryImage& b) {
+    const size_t count = static_cast<size_t>(a.Width()) * static_cast<size_t>(a.Height());
+    size_t apart = 0;
+    for (size_t i = 0; i < count; ++i)
+        apart += (a.PixelData()[i] & 0xFFFFFFu) != (b.PixelData()[i] & 0xFFFFFFu);
+    return apart;
+}
+
 void BoardFrameOurs(benchmark::State& state) {
     std::unique_ptr<Tamo::MemoryImage> table = Picture(800, 600, 1);
     std::unique_ptr<Tamo::MemoryImage> portrait = Picture(74, 69, 2);
@@ -70,7 +79,7 @@ void BoardFrameOurs(benchmark::State& state) {
         board.SetBounds(0, 0, 800, 600);
         board.RenderSnapshot();
         if (board.SnapshotState != 1)
-            state.SkipWithError("the snapshot was not made");
+            BenchCheck::Fail(state, "the snapshot was not made");
         // Mid-game: a status line, and seat 2 giving cards that lie on its second pile.
         HovPlayer seats[HovBoard::kSeatCount];
         for (int i = 0; i < HovBoard::kSeatCount; ++i) {
@@ -84,6 +93,17 @@ void BoardFrameOurs(benchmark::State& state) {
         seats[2].TurnState = 11;
         board.StatusText = "Juniper may take two cards from Bramble";
         Tamo::Graphics g(&frame);
+        // The frame is the reference's (the table's picture drawn whole) but where the
+        // status box and the portrait lie: a snapshot that lost the table, or drew
+        // nothing over it, fails here.
+        board.Draw(g);
+        Tamo::MemoryImage copied(nullptr);
+        copied.SetSize(800, 600);
+        Tamo::Graphics(&copied).DrawImage(table.get(), 0, 0);
+        const size_t changed = PixelsApart(frame, copied);
+        if (changed == 0 || changed > 800u * 600u / 4)
+            BenchCheck::Fail(state, "the table frame differs from the table picture in " +
+                                        std::to_string(changed) + " pixels");
         for (auto _ : state) {
             board.Draw(g);
             benchmark::DoNotOptimize(frame.PixelData());
@@ -112,4 +132,4 @@ BENCHMARK(BoardFrameReference)->Name("BoardFrame/reference");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+TAMO_BENCHMARK_MAIN()

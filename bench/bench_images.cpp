@@ -127,7 +127,7 @@ void GifDecodeOurs(benchmark::State& state) {
     for (auto _ : state) {
         std::unique_ptr<Tamo::ImageLib::Image> image = Tamo::ImageLib::LoadGifImage(path);
         if (!image)
-            state.SkipWithError("our GIF decoder refused the file");
+            BenchCheck::Fail(state, "our GIF decoder refused the file");
         benchmark::DoNotOptimize(image);
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
@@ -142,7 +142,7 @@ void GifDecodeReference(benchmark::State& state) {
         int error = 0;
         GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
         if (!gif || DGifSlurp(gif) != GIF_OK) {
-            state.SkipWithError("giflib refused the file");
+            BenchCheck::Fail(state, "giflib refused the file");
             break;
         }
         const SavedImage& frame = gif->SavedImages[0];
@@ -179,7 +179,7 @@ void PngDecodeOurs(benchmark::State& state) {
     for (auto _ : state) {
         std::unique_ptr<Tamo::ImageLib::Image> image = Tamo::ImageLib::LoadPngImage(path);
         if (!image)
-            state.SkipWithError("our PNG loader refused the file");
+            BenchCheck::Fail(state, "our PNG loader refused the file");
         benchmark::DoNotOptimize(image);
     }
     state.SetItemsProcessed(state.iterations() * kSide * kSide);
@@ -194,7 +194,7 @@ void PngDecodeReference(benchmark::State& state) {
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
         if (setjmp(png_jmpbuf(png))) {
-            state.SkipWithError("libpng refused the file");
+            BenchCheck::Fail(state, "libpng refused the file");
             break;
         }
         png_init_io(png, f);

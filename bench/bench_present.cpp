@@ -67,7 +67,7 @@ Window::WindowHandle OpenWindow(Window::Backend backend) {
 void Present(benchmark::State& state, Window::Backend backend, Window::IntRect dirty) {
     Window::WindowHandle window = OpenWindow(backend);
     if (!window) {
-        state.SkipWithError("window system not available");
+        BenchCheck::Fail(state, "window system not available");
         return;
     }
     const std::vector<uint32_t>& frame = Frame();

@@ -216,7 +216,15 @@ void TamoAppBase::SaveSettings() {
     writes.push_back(RegistryWrite::Bool("CustomCursors", customCursorsEnabled));
     writes.push_back(RegistryWrite::Int("InProgress", 0));
     writes.push_back(RegistryWrite::Bool("WaitForVSync", waitForVSync));
-    WriteRegistryValues(writes);
+    std::vector<bool> outcomes = WriteRegistryValues(writes);
+    settingsSaveFailed = !registryKeyName.empty() &&
+                         std::find(outcomes.begin(), outcomes.end(), false) != outcomes.end();
+}
+
+std::string TamoAppBase::SettingsFilePath() const {
+    if (registryKeyName.empty())
+        return {};
+    return Platform::SettingsStore(StripTrailingSeparator(registryKeyName)).FilePath();
 }
 
 void TamoAppBase::LoadSettings() {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 #include <vector>
 
@@ -258,6 +259,22 @@ bool TamoAppBase::SetUpDataFolder() {
     return true;
 }
 
+void TamoAppBase::RemoveStaleSaveTemporaries() {
+    // A whole-file save that was killed leaves its temporary beside the file it was
+    // to replace. One whose process is gone, or that nobody has written to for a
+    // minute (its process id may have been given to another), belongs to no save
+    // still under way: a save writes its few bytes at once.
+    timespec before{};
+    ::clock_gettime(CLOCK_REALTIME, &before);
+    before.tv_sec -= 60;
+    const std::string folder = GetDataFolder();
+    int removed = Platform::Files::RemoveStaleTemporariesIn(folder, before);
+    removed += Platform::Files::RemoveStaleTemporariesIn(folder + "cached", before);
+    if (removed > 0)
+        DebugPrint("Removed %d temporaries of unfinished saves from %s\r\n", removed,
+                   folder.c_str());
+}
+
 void TamoAppBase::Initialize() {
     mainThreadId = Platform::CurrentThreadId();
     Platform::Clock::SetMainThread();
@@ -291,7 +308,8 @@ void TamoAppBase::Initialize() {
 
     // Without a per-user folder the data folder stays unset and the demo file name
     // relative.
-    SetUpDataFolder();
+    if (SetUpDataFolder())
+        RemoveStaleSaveTemporaries();
 
     SettingsLoaded();
     // The settings key and the data folder are known now: a fault from here on is
@@ -415,6 +433,7 @@ void TamoAppBase::NotifyOtherInstanceAndExit() {
 }
 
 void TamoAppBase::CreateMainWindow() {
+    const WindowHandle replaced = mainWindow;
     if (mainWindow != 0) {
         SetUserData(mainWindow, nullptr);
         DestroyWindow(mainWindow);
@@ -470,6 +489,13 @@ void TamoAppBase::CreateMainWindow() {
     }
 
     if (mainWindow != 0) {
+        // A close of the window this one replaces (pressed in the update that
+        // switched the screen mode) is still waiting in the queue: it asked to end
+        // the program, and the window it named is gone, so it names this one now.
+        if (replaced != 0)
+            for (QueuedMessage& queued : messageQueue)
+                if (queued.message == WM_CLOSE && queued.window == replaced)
+                    queued.window = mainWindow;
         SetUserData(mainWindow, this);
         std::vector<uint32_t> icon = MainIconPixels();
         SetWindowIcon(mainWindow, icon.data(), 32, 32);

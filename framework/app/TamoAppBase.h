@@ -160,6 +160,8 @@ public:
     virtual void LoadResources();
     virtual void SaveSettings();
     virtual void LoadSettings();
+    // The file the settings are stored in (empty without a registry key name).
+    std::string SettingsFilePath() const;
     virtual void SettingsLoaded();
     virtual Dialog* CreateDialog(int id, bool modal, const std::string& header,
                                  const std::string& lines, const std::string& footer,
@@ -336,6 +338,9 @@ public:
     bool waitForVSync = false;
     bool previousRunInOrder = false;
     bool settingsLoaded = false;
+    // The last SaveSettings stored not every value (the store's file could not be
+    // written); an application that tells its user looks at it after the base call.
+    bool settingsSaveFailed = false;
     std::atomic<bool> windowClosed{false};
     bool screenSaverMode = false;
 
@@ -392,6 +397,9 @@ public:
     // The per-user data folder: $XDG_DATA_HOME (else ~/.local/share) + company +
     // product. False, and nothing set, when the user's folder cannot be found.
     bool SetUpDataFolder();
+    // Removes from the data folder (and its sound cache) what saves killed part way
+    // left behind; at start-up, before anything is saved there.
+    void RemoveStaleSaveTemporaries();
     // The process exit code asked for by RestoreDisplayAndExit once start-up had
     // finished; -1 when none. The entry point ends the process with it.
     static int RequestedExitCode();

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
             CopyToClipboard(text);
         Tamo::MapFile map;
         if (map.LoadForProgram(facts->programPath))
-            Tamo::LookupMapFileSymbol(text, map);
+            Tamo::LookupMapFileSymbol(text, map, Tamo::GetFileNamePart(facts->programPath));
         if (facts->crashPath[0]) {
             const std::string file = text + "\r\n";
             Platform::Files::WriteFileAtomic(facts->crashPath, file.data(), file.size());

@@ -1,6 +1,8 @@
 #include "framework/diagnostics/HTTPTransfer.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 #include "framework/diagnostics/CrashHandler.h"
@@ -151,6 +153,9 @@ void HTTPTransfer::StartThread() {
         host->HttpTransferWaiting(true);
         return;
     }
+    // The name lookup counts towards the limit but is not cut short by it: the
+    // system's resolver has limits of its own.
+    deadline_ = std::chrono::steady_clock::now() + timeLimit_;
     threadRunning_ = true;
     thread_ = std::thread([this] { TransferThreadBody(); });
 }
@@ -164,7 +169,16 @@ bool HTTPTransfer::WaitForSocket(Platform::TcpSocket& socket, bool readable, boo
     for (;;) {
         if (done_)
             return true;
-        switch (socket.Wait(readable, writable, kSliceMs)) {
+        // Checked before every wait, so a server that keeps the socket ready with a
+        // byte now and then runs into the limit as surely as a silent one.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            SetFailure(HTTP_RESULT_TIMED_OUT);
+            return false;
+        }
+        const int slice = static_cast<int>(std::min<int64_t>(left.count(), kSliceMs));
+        switch (socket.Wait(readable, writable, slice)) {
             case Platform::WaitResult::Failed:
                 SetFailure(HTTP_RESULT_SOCKET_FAILED);
                 return false;
@@ -202,7 +216,8 @@ void HTTPTransfer::TransferThreadBody() {
             // Writable once the handshake ended either way; SO_ERROR tells which.
             const bool ready = WaitForSocket(socket, false, true);
             if (!ready || (!done_ && !socket.ConnectSucceeded())) {
-                SetFailure(HTTP_RESULT_CONNECT_FAILED);
+                if (result_ != HTTP_RESULT_TIMED_OUT)
+                    SetFailure(HTTP_RESULT_CONNECT_FAILED);
                 break;
             }
         }

@@ -1,9 +1,11 @@
 #pragma once
 // One caller-built HTTP request over plain TCP, sent and answered on a thread of its
-// own; the caller polls the result and may abort at any time. Results pass through
+// own; the caller polls the result and may abort at any time, and a transfer that
+// has not ended within its time limit ends by itself. Results pass through
 // the demo stream: recorded while a demo is recorded, replayed (with no connection)
 // while one is played back.
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,6 +30,8 @@ enum HttpTransferResult {
     // The connection ended before the response was whole, or the response broke the
     // protocol or our size limits.
     HTTP_RESULT_MALFORMED = 10,
+    // The transfer had not ended within its time limit (a silent or a trickling server).
+    HTTP_RESULT_TIMED_OUT = 11,
 };
 
 class HTTPTransfer {
@@ -56,10 +60,19 @@ public:
     // The stream's string limit: a longer content is recorded empty.
     static constexpr size_t kMaxRecordedContent = 32767;
 
+    // From the start of a transfer to its last byte, connecting and sending included:
+    // a crash report is small, and a user waiting on the upload window should not
+    // have to press Abort for a server that answers nothing or a byte at a time.
+    static constexpr std::chrono::milliseconds kDefaultTimeLimit{60000};
+    // For the transfers started after the call.
+    void SetTimeLimit(std::chrono::milliseconds limit) { timeLimit_ = limit; }
+
 private:
     void PrepareUrl(const std::string& url);
     void StartThread();
     void TransferThreadBody();
+    // True when the socket is ready or the transfer is done; false after a failed
+    // wait or once the time limit passed (the result says which).
     bool WaitForSocket(Platform::TcpSocket& socket, bool readable, bool writable);
     void SetFailure(int code);
     void UpdateStatus();
@@ -71,6 +84,8 @@ private:
     std::string url_, protocol_, host_, path_;
     int port_ = 80;
     int announcedLength_ = 0;
+    std::chrono::milliseconds timeLimit_ = kDefaultTimeLimit;
+    std::chrono::steady_clock::time_point deadline_;  // of the running transfer
     mutable std::mutex contentLock_;
     std::string content_;
     std::atomic<bool> busy_{false};

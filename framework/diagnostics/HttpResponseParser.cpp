@@ -1,6 +1,6 @@
 #include "framework/diagnostics/HttpResponseParser.h"
 
-#include <cstdlib>
+#include <algorithm>
 
 #include "framework/util/StringHelpers.h"
 
@@ -10,6 +10,25 @@ namespace {
 const std::string kCrLf = "\r\n";
 const std::string kTransferEncoding = "Transfer-Encoding: ";
 const std::string kContentLength = "Content-Length: ";
+
+// A Content-Length or a chunk size: digits only (spaces around them allowed), read
+// by ParseInt once they are known to fit, so that a number past 32 bits is refused
+// instead of wrapping round to a small one. Anything that fits is at most
+// 0x0FFFFFFF, more than the parser would take anyway.
+bool ParseSize(const std::string& field, bool hexadecimal, size_t* size) {
+    std::string digits = TrimSpaces(field);
+    const char* allowed = hexadecimal ? "0123456789abcdefABCDEF" : "0123456789";
+    if (digits.empty() || digits.find_first_not_of(allowed) != std::string::npos)
+        return false;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.size() > (hexadecimal ? 7u : 9u))
+        return false;
+    int value = 0;
+    if (!ParseInt((hexadecimal ? "0x" : "") + (digits.empty() ? "0" : digits), value) || value < 0)
+        return false;
+    *size = static_cast<size_t>(value);
+    return true;
+}
 }  // namespace
 
 HttpResponseParser::Outcome HttpResponseParser::End(Outcome outcome) {
@@ -73,13 +92,14 @@ bool HttpResponseParser::HeaderLine(const std::string& line) {
         if (line.substr(kTransferEncoding.size()) != "identity")
             chunked_ = true;
     } else if (line.compare(0, kContentLength.size(), kContentLength) == 0) {
-        const int length = std::atoi(line.c_str() + kContentLength.size());
-        announcedLength_ = length;
-        if (length < 0) {
+        size_t length = 0;
+        if (!ParseSize(line.substr(kContentLength.size()), false, &length) ||
+            length > kMaxContent) {
             End(Malformed);
             return false;
         }
-        contentRemaining_ = length > 0 ? static_cast<size_t>(length) : 0;
+        announcedLength_ = static_cast<int>(length);
+        contentRemaining_ = length;
         haveLength_ = true;
     } else if (line.empty()) {
         inHeaders_ = false;
@@ -90,10 +110,6 @@ bool HttpResponseParser::HeaderLine(const std::string& line) {
         }
         if (!chunked_ && haveLength_ && contentRemaining_ == 0) {
             End(Finished);
-            return false;
-        }
-        if (!chunked_ && contentRemaining_ > kMaxContent) {
-            End(Malformed);
             return false;
         }
     }
@@ -120,6 +136,13 @@ bool HttpResponseParser::Step() {
         size_t end = 0;
         if (!FindLineEnd(&end))
             return false;
+        // A server that sends header lines for ever (short ones pass every line
+        // limit) is refused once the headers pass what any real reply needs.
+        headerBytes_ += end + 2;
+        if (++headerLines_ > kMaxHeaderLines || headerBytes_ > kMaxHeaderBytes) {
+            End(Malformed);
+            return false;
+        }
         const std::string line = buffer_.substr(0, end);
         buffer_.erase(0, end + 2);
         return HeaderLine(line);
@@ -135,11 +158,10 @@ bool HttpResponseParser::Step() {
             size_t end = 0;
             if (!FindLineEnd(&end))
                 return false;
-            int size = 0;
-            const std::string sizeText = TrimSpaces(buffer_.substr(0, end));
+            size_t size = 0;
+            const bool read = ParseSize(buffer_.substr(0, end), true, &size);
             buffer_.erase(0, end + 2);
-            if (sizeText.empty() || sizeText[0] == '-' || !ParseInt("0x" + sizeText, size) ||
-                size < 0) {
+            if (!read) {
                 End(Malformed);
                 return false;
             }
@@ -148,11 +170,11 @@ bool HttpResponseParser::Step() {
                 End(Finished);
                 return false;
             }
-            if (static_cast<size_t>(size) > kMaxContent - content_.size()) {
+            if (size > kMaxContent - content_.size()) {
                 End(Malformed);
                 return false;
             }
-            chunkRemaining_ = static_cast<size_t>(size);
+            chunkRemaining_ = size;
         }
         size_t taken = 0;
         if (!TakeBody(chunkRemaining_, &taken))

@@ -3,7 +3,8 @@
 // how the body is delimited (chunked, a Content-Length, or the end of the
 // connection), and the body is kept. Sizes are checked before anything grows, so a
 // hostile server can make it hold at most kMaxContent of body and kMaxLine of
-// unfinished line.
+// unfinished line, and can send at most kMaxHeaderLines lines of kMaxHeaderBytes in
+// all before the body.
 #include <cstddef>
 #include <string>
 
@@ -13,6 +14,8 @@ class HttpResponseParser {
 public:
     static constexpr size_t kMaxContent = 1024 * 1024;
     static constexpr size_t kMaxLine = 64 * 1024;
+    static constexpr size_t kMaxHeaderLines = 100;  // the status line and the blank one too
+    static constexpr size_t kMaxHeaderBytes = 64 * 1024;
 
     // Transfer results the parser can end with (the HTTPTransfer codes).
     enum Outcome {
@@ -56,6 +59,8 @@ private:
     bool skipChunkEnd_ = false;  // the CRLF after a chunk's data is due
     size_t chunkRemaining_ = 0;
     size_t contentRemaining_ = 0;
+    size_t headerLines_ = 0;
+    size_t headerBytes_ = 0;
     int announcedLength_ = 0;
 };
 

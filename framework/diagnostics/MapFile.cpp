@@ -16,7 +16,8 @@ namespace Tamo {
 namespace {
 
 bool HexAt(const std::string& text, size_t at, size_t length, uint32_t* value) {
-    if (at + length > text.size())
+    // Compared without a sum that could wrap past the end of the numbers.
+    if (at > text.size() || length > text.size() - at)
         return false;
     return ParseHexNumber(text.data() + at, length, value);
 }
@@ -36,6 +37,38 @@ std::string HexText(uint32_t value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%X", value);
     return buffer;
+}
+
+// The end of the line that holds position at (before its "\r\n" or "\n").
+size_t LineEnd(const std::string& text, size_t at) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+        end = text.size();
+    return end > at && text[end - 1] == '\r' ? end - 1 : end;
+}
+
+// The module that the report names for the logical address starting at `at`: a
+// frame line names it behind the address ("ssss:oooooooo <module>"); the fault's
+// "Logical Address: " line has it on the "Module: " line just before. Empty when
+// the report names none.
+std::string ModuleNamedAt(const std::string& report, size_t at) {
+    const size_t after = at + 13;
+    if (after < report.size() && report[after] == ' ')
+        return report.substr(after + 1, LineEnd(report, after + 1) - after - 1);
+    static const std::string kAddressLine = "Logical Address: ";
+    static const std::string kModuleLine = "Module: ";
+    const size_t line = at - std::min(at, kAddressLine.size());
+    if (line + kAddressLine.size() != at || report.compare(line, kAddressLine.size(), kAddressLine))
+        return std::string();
+    if (line == 0 || report[line - 1] != '\n')
+        return std::string();
+    const size_t lineBreak = line - 1;  // ends the line before
+    const size_t previous = lineBreak == 0 ? std::string::npos : report.rfind('\n', lineBreak - 1);
+    const size_t start = previous == std::string::npos ? 0 : previous + 1;
+    if (report.compare(start, kModuleLine.size(), kModuleLine) != 0)
+        return std::string();
+    const size_t name = start + kModuleLine.size();
+    return report.substr(name, LineEnd(report, name) - name);
 }
 
 }  // namespace
@@ -136,19 +169,25 @@ std::string MapFile::Describe(uint32_t section, uint32_t offset) const {
     return text;
 }
 
-void LookupMapFileSymbol(std::string& report, const MapFile& map) {
+void LookupMapFileSymbol(std::string& report, const MapFile& map, const std::string& program) {
     for (size_t i = 4; i + 8 < report.size(); ++i) {
         if (report[i] != ':')
             continue;
         uint32_t section = 0, offset = 0;
         if (!HexAt(report, i - 4, 4, &section) || !HexAt(report, i + 1, 8, &offset))
             continue;
+        // The map is the program's: an address in a library keeps its numbers.
+        if (program.empty() || ModuleNamedAt(report, i - 4) != program)
+            continue;
         const std::string text = map.Describe(section, offset);
         if (text.empty())
             continue;
-        report.replace(i - 4, 13, text);
-        // Go on behind the inserted text, so a name is never read as an address.
-        i = i - 4 + text.size() - 1;
+        const size_t start = i - 4;
+        report.replace(start, 13, text);
+        // Go on with the first ':' whose section digits all lie behind the inserted
+        // text, so that no part of a name is read as an address (and a name shorter
+        // than the address never moves the scan back before it).
+        i = start + text.size() + 3;
     }
 }
 

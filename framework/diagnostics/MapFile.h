@@ -47,8 +47,11 @@ private:
     std::string currentSource_;
 };
 
-// Replaces every logical address "ssss:oooooooo" of the report that the map knows
-// a symbol for by the symbol's text; the rest stays as it is.
-void LookupMapFileSymbol(std::string& report, const MapFile& map);
+// Replaces every logical address "ssss:oooooooo" of the report that lies in the
+// program's own module and that the map knows a symbol for by the symbol's text;
+// the rest stays as it is. program is the module's file name as the report names
+// it: behind a frame's address, or on the "Module: " line before the fault's
+// "Logical Address: ". An address in any other module (a library) keeps its numbers.
+void LookupMapFileSymbol(std::string& report, const MapFile& map, const std::string& program);
 
 }  // namespace Tamo

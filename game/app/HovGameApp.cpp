@@ -41,6 +41,12 @@
 
 namespace {
 
+// The music list's path in the archives.
+std::string MusicListName() {
+    return FormatText(HovTexts::kPathFormat, GetString(HovTexts::kMusicFolder),
+                      GetString(HovTexts::kMusicList));
+}
+
 // Stamp files are read up to this many bytes of their first line.
 constexpr int kStampLineBuffer = 256;
 constexpr int kSoundCount = 19;
@@ -166,6 +172,20 @@ HovGameApp::~HovGameApp() {
     if (soundManager != nullptr)
         soundManager->UnloadAllSounds();
     DeletePendingObjects();
+}
+
+// ---- Boxes ----
+
+void HovGameApp::ShowGameNotice(const std::string& text) {
+    // The settings are saved after the main texts may have been lost to an early
+    // close: without its text the notice goes to the log alone.
+    if (text.empty()) {
+        Tamo::DebugPrint("A save failed; its notice has no text yet\n");
+        return;
+    }
+    // A plain box rather than the error box: the game goes on, and the settings
+    // saved at exit are told after the shut-down has begun.
+    ShowMessageBox(text, windowTitle, Platform::Window::MB_OK | Platform::Window::MB_ICONWARNING);
 }
 
 // ---- Files through the application's wrappers ----
@@ -310,6 +330,14 @@ bool HovGameApp::LoadPicture(int fileText, Tamo::MemoryImage*& into) {
 }
 
 bool HovGameApp::LoadTrack(int id, const MusicTrack& track) {
+    if (track.fileName.empty()) {
+        // Only a fixed track the music list never described has no file: the folder
+        // alone would be no help, the list is what to mend.
+        const char* which = id == music.FixedSongId(0) ? "the title music" : "the award jingle";
+        Fail("The music list " + MusicListName() + " names no file for " + which +
+             ". Please reinstall the game.");
+        return false;
+    }
     std::string path =
         FormatText(HovTexts::kPathFormat, GetString(HovTexts::kMusicFolder), track.fileName);
     if (musicInterface != nullptr && musicInterface->LoadSong(id, path)) {
@@ -349,8 +377,7 @@ void HovGameApp::Initialize() {
 }
 
 void HovGameApp::ReadMusicListAndStartTitleMusic() {
-    std::string listName = FormatText(HovTexts::kPathFormat, GetString(HovTexts::kMusicFolder),
-                                      GetString(HovTexts::kMusicList));
+    const std::string listName = MusicListName();
     Tamo::ArchiveFileHandle* file =
         Tamo::gPakInterface->Open(listName, GetString(HovTexts::kOpenMode));
     if (file == nullptr) {
@@ -517,8 +544,13 @@ void HovGameApp::CloseTutorial(HovTutorial*& tutorial) {
 
 void HovGameApp::SaveSettings() {
     Tamo::TamoAppBase::SaveSettings();
-    WriteRegistryInt(GetString(HovTexts::kProfileValueName),
-                     gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1);
+    bool saved = !settingsSaveFailed;
+    saved = WriteRegistryInt(GetString(HovTexts::kProfileValueName),
+                             gCurrentProfile != nullptr ? gCurrentProfile->GetId() : -1) &&
+            saved;
+    const std::string path = SettingsFilePath();
+    if (SaveFailureIsNews(path, saved))
+        ShowGameNotice(FormatText(HovTexts::kSettingsNotSaved, path));
 }
 
 void HovGameApp::SettingsLoaded() {

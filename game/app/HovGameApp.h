@@ -65,6 +65,7 @@ public:
 
     // ---- The hosts' operations ----
     void ShowGameErrorBox(const std::string& text) override { ShowErrorBox(text); }
+    void ShowGameNotice(const std::string& text) override;
     void DeleteLater(Tamo::DeletableObject* object) override { ScheduleDeletion(object); }
     std::string DataFolder() const override;
     bool ReadFileToBuffer(const std::string& path, Tamo::Buffer& buffer) override;

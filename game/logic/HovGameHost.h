@@ -25,6 +25,9 @@ public:
     // The application's error box (captioned by the framework's fatal-error text);
     // returns once it is closed. Any thread.
     virtual void ShowGameErrorBox(const std::string& text) = 0;
+    // The game's box for something the player should know while the game goes on
+    // (captioned with the game's title, a warning); returns once it is closed.
+    virtual void ShowGameNotice(const std::string& text) = 0;
     // Hands an object to the main loop for deletion at its depth.
     virtual void DeleteLater(Tamo::DeletableObject* object) = 0;
     // The per-user data folder, ending in '/'.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -182,10 +184,40 @@ std::string ProfileFileName(HovGameHost& host, int id) {
     return FormatText(HovTexts::kProfileFileFormat, host.DataFolder(), id);
 }
 
+bool SaveFailureIsNews(const std::string& path, bool saved) {
+    // Files whose last save failed and whose failure the player has been told of.
+    static std::mutex lock;
+    static std::set<std::string> unsaved;
+    std::lock_guard<std::mutex> guard(lock);
+    if (saved) {
+        unsaved.erase(path);
+        return false;
+    }
+    return unsaved.insert(path).second;
+}
+
 bool SaveProfile(const HovProfile& profile, HovGameHost& host) {
     std::string bytes = EncodeProfile(profile);
-    return host.WriteFile(ProfileFileName(host, profile.GetId()), bytes.data(),
-                          static_cast<int>(bytes.size()));
+    const std::string path = ProfileFileName(host, profile.GetId());
+    const bool saved = host.WriteFile(path, bytes.data(), static_cast<int>(bytes.size()));
+    // The callers go on either way; the player, who would otherwise find out only
+    // at the next start, is told once (the old file, if any, is still there).
+    if (SaveFailureIsNews(path, saved))
+        host.ShowGameNotice(FormatText(HovTexts::kProfileNotSaved, profile.GetName(), path));
+    return saved;
+}
+
+std::string DamagedCopyName(HovGameHost& host, int id, int number) {
+    std::string name = FormatText(HovTexts::kDamagedProfileFormat, host.DataFolder(), id);
+    if (number <= 1)
+        return name;
+    // Numbered before the suffix, as the settings store numbers what it keeps aside:
+    // "profile3.damaged", "profile3.2.damaged", ...
+    std::size_t dot = name.rfind('.');
+    std::size_t separator = name.find_last_of("\\/");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        dot = name.size();
+    return name.insert(dot, "." + std::to_string(number));
 }
 
 bool LoadProfile(HovGameHost& host, HovProfile& profile) {
@@ -206,11 +238,25 @@ bool LoadProfile(HovGameHost& host, HovProfile& profile) {
     bool good = size >= kProfileHeaderSize && Get32(bytes, 0) == kProfileMagic &&
                 static_cast<int>(Get16(bytes, 6) + Get16(bytes, 8)) <= size;
     if (!good) {
-        if (size >= 1)
-            host.WriteFile(
-                FormatText(HovTexts::kDamagedProfileFormat, host.DataFolder(), profile.GetId()),
-                bytes, size);
-        host.DeleteGameFile(path);
+        // The damaged file goes only once its copy is safe: a copy that could not be
+        // written (a full disk, a read-only folder) leaves it where it is, and an
+        // earlier copy is never overwritten.
+        bool kept = size < 1;
+        for (int number = 1; !kept && number <= kMaxDamagedCopies; ++number) {
+            const std::string copy = DamagedCopyName(host, profile.GetId(), number);
+            if (host.FileExists(copy))
+                continue;
+            kept = host.WriteFile(copy, bytes, size);
+            if (!kept)
+                break;
+        }
+        if (kept)
+            host.DeleteGameFile(path);
+        else
+            Tamo::DebugPrint(
+                "Profile %s is damaged and no copy of it could be written; it "
+                "stays, its slot empty\n",
+                path.c_str());
         profile.SetId(-1);
         return false;
     }

@@ -129,11 +129,21 @@ inline constexpr int kProfileHeaderSize = 84;
 std::string EncodeProfile(const HovProfile& profile);
 // The file of profile id: text 20 with the data folder and the id.
 std::string ProfileFileName(HovGameHost& host, int id);
-// Writes the profile's file whole (never half-written).
+// Writes the profile's file whole (never half-written). A write that fails is told
+// to the player in the game's notice box, once until a save of that file succeeds.
 bool SaveProfile(const HovProfile& profile, HovGameHost& host);
+// Whether a save of `path` that ended so is one the player has not been told of yet:
+// true for the first failure after a success (or since the start); a success makes
+// the next failure news again. Any thread.
+bool SaveFailureIsNews(const std::string& path, bool saved);
+// The name of the number-th copy of a damaged profile: text 21's name for the first,
+// then numbered before its suffix ("profile3.2.damaged", ...).
+inline constexpr int kMaxDamagedCopies = 99;
+std::string DamagedCopyName(HovGameHost& host, int id, int number);
 // Reads the file its id names. Missing: an empty slot (id -1). Exists but cannot be
-// read: left in place, logged, an empty slot. Damaged: copied to text 21's name (when
-// it has a byte), deleted, an empty slot. False for all three.
+// read: left in place, logged, an empty slot. Damaged: copied under the first free
+// damaged-copy name (when it has a byte) and deleted once the copy is written; when
+// no copy can be written it stays in place. An empty slot. False for all three.
 bool LoadProfile(HovGameHost& host, HovProfile& profile);
 
 // ---- The ten profile slots and the current profile ----

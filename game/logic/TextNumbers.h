@@ -60,5 +60,8 @@ inline constexpr int kProfileLineFormat = 304;
 inline constexpr int kNewProfileEntry = 306;
 // Tool-tip headings: text 484 + heading number.
 inline constexpr int kFirstToolTipHeading = 484;
+// What the player is told when a save fails.
+inline constexpr int kProfileNotSaved = 560;
+inline constexpr int kSettingsNotSaved = 561;
 
 }  // namespace HovTexts

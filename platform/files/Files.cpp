@@ -309,6 +309,32 @@ void FillRecord(const std::string& fullPath, const std::string& name, FindRecord
     record.creationTime = record.lastWriteTime;
 }
 
+// Opens a file the program reads or writes as a file. Windows refuses to open a
+// folder as a file; Linux would open it for reading. A FIFO, a device or a socket
+// in a file's place would hold a read (or an open) for ever, or never end: the
+// open does not block, and anything but a regular file is refused (EISDIR for a
+// folder, EINVAL for the rest), so the caller sees a file that cannot be read.
+// Once the file is known to be regular its descriptor blocks again.
+int OpenRegular(const std::string& disk, int flags) {
+    int fd;
+    do {
+        fd = ::open(disk.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        errno = folder ? EISDIR : EINVAL;
+        return -1;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0)
+        ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
 }  // namespace
 
 std::string ResolveDiskPath(const std::string& path) {
@@ -361,22 +387,18 @@ void FileBytes::Close() {
 bool FileBytes::Open(const std::string& path, How how) {
     Close();
     const std::string disk = ResolveDiskPath(path);
-    int fd;
-    do {
-        fd = ::open(disk.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenRegular(disk, O_RDONLY);
     if (fd < 0)
         return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
         ::close(fd);
         errno = error;
         return false;
     }
-    const bool regular =
-        S_ISREG(st.st_mode) && st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= SIZE_MAX / 2;
-    if (how == How::Map && regular) {
+    const bool mappable = st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= SIZE_MAX / 2;
+    if (how == How::Map && mappable) {
         void* at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ | PROT_WRITE,
                           MAP_PRIVATE, fd, 0);
         if (at != MAP_FAILED) {
@@ -387,10 +409,10 @@ bool FileBytes::Open(const std::string& path, How how) {
             return true;
         }
     }
-    // Read to the end, whatever the size said: pipes and special files have none.
+    // Read to the end, whatever the size said: the file may grow meanwhile.
     bool ok = true;
     std::size_t have = 0;
-    read_.resize(regular ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
+    read_.resize(mappable ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
     for (;;) {
         if (have == read_.size())
             read_.resize(read_.size() * 2);
@@ -462,19 +484,9 @@ std::FILE* Open(const std::string& path, const char* mode) {
         flags |= O_EXCL;
 
     const std::string disk = ResolveDiskPath(path);
-    int fd;
-    do {
-        fd = ::open(disk.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenRegular(disk, flags);
     if (fd < 0)
         return nullptr;
-    // Windows refuses to open a folder as a file; Linux would open it for reading.
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        errno = EISDIR;
-        return nullptr;
-    }
 
     char stdioMode[4] = {mode[0], 0, 0, 0};
     if (plus)
@@ -571,10 +583,14 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
     return true;
 }
 
-int RemoveStaleTemporaries(const std::string& path, const timespec& startedBefore) {
-    std::string folder, name;
-    SplitLast(ResolveDiskPath(path), folder, name);
-    const std::string prefix = TemporaryPrefix(name);
+namespace {
+
+// Removes the temporaries in `folder` whose names `isTemporary` takes for its own
+// and gives the process id of: those of processes no longer alive and those last
+// changed before `startedBefore`.
+template <typename IsTemporary>
+int RemoveStaleIn(const std::string& folder, const timespec& startedBefore,
+                  const IsTemporary& isTemporary) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return 0;
@@ -582,8 +598,7 @@ int RemoveStaleTemporaries(const std::string& path, const timespec& startedBefor
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view entryName = entry->d_name;
         pid_t pid = 0;
-        if (!entryName.starts_with(prefix) ||
-            !ParseTemporarySuffix(entryName.substr(prefix.size()), pid))
+        if (!isTemporary(entryName, pid))
             continue;
         const std::string full = Join(folder, std::string(entryName));
         struct stat st;
@@ -597,6 +612,33 @@ int RemoveStaleTemporaries(const std::string& path, const timespec& startedBefor
     }
     ::closedir(dir);
     return removed;
+}
+
+}  // namespace
+
+int RemoveStaleTemporaries(const std::string& path, const timespec& startedBefore) {
+    std::string folder, name;
+    SplitLast(ResolveDiskPath(path), folder, name);
+    const std::string prefix = TemporaryPrefix(name);
+    return RemoveStaleIn(folder, startedBefore, [&](std::string_view entryName, pid_t& pid) {
+        return entryName.starts_with(prefix) &&
+               ParseTemporarySuffix(entryName.substr(prefix.size()), pid);
+    });
+}
+
+int RemoveStaleTemporariesIn(const std::string& folder, const timespec& startedBefore) {
+    const std::string disk = StripTrailingSlash(ResolveDiskPath(folder));
+    return RemoveStaleIn(disk, startedBefore, [](std::string_view entryName, pid_t& pid) {
+        // "." + name + ".tmp" + "<pid>-<n>"; the name itself may hold ".tmp".
+        if (!entryName.starts_with('.'))
+            return false;
+        for (std::size_t at = entryName.rfind(".tmp"); at != std::string_view::npos && at > 1;
+             at = entryName.rfind(".tmp", at - 1)) {
+            if (ParseTemporarySuffix(entryName.substr(at + 4), pid))
+                return true;
+        }
+        return false;
+    });
 }
 
 void PinPathVariables() {

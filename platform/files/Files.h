@@ -18,15 +18,16 @@ std::string ResolveDiskPath(const std::string& path);
 // fopen with the program's modes ("r", "rb", "rt", "w", "wb", "w+b", "a", ...).
 // "r"/"rt" (and "r+t" ...) read CR LF as LF; binary modes deliver every byte.
 // Opening to write reuses an existing case-insensitive match of the name.
-// Folders never open. A text stream that reads is filtered (fopencookie): fileno()
-// gives -1 on it and ftell may be off by the CRs dropped; fseek to 0 or the end is
-// exact. Text writes pass the bytes as given.
+// Only regular files open: a folder, a FIFO, a device or a socket fails at once
+// (EISDIR for a folder, EINVAL for the rest). A text stream that reads is filtered (fopencookie):
+// fileno() gives -1 on it and ftell may be off by the CRs dropped; fseek to 0 or the end is exact.
+// Text writes pass the bytes as given.
 std::FILE* Open(const std::string& path, const char* mode);
 
 // A whole file's bytes in memory as a private copy the program may change: mapped
 // copy-on-write from the page cache where the system allows, so that no read copies
 // the file into a buffer first, else read into a buffer of its own. Changes never
-// reach the file. Opened as Open(path, "rb") would find it; folders never open.
+// reach the file. Opened as Open(path, "rb") would find it; only regular files open.
 class FileBytes {
 public:
     enum class How { Map, Read };
@@ -37,8 +38,8 @@ public:
     FileBytes& operator=(const FileBytes&) = delete;
 
     // False when the file cannot be opened or read. With How::Map a file that
-    // cannot be mapped (empty, a pipe, a mapping the system refuses) is read
-    // instead; How::Read always reads.
+    // cannot be mapped (empty, a mapping the system refuses) is read instead;
+    // How::Read always reads.
     bool Open(const std::string& path, How how = How::Map);
     void Close();
     uint8_t* Data() { return data_; }
@@ -72,6 +73,11 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
 // holds while it writes, so that no temporary of a write under way is taken.
 // Returns how many were removed.
 int RemoveStaleTemporaries(const std::string& path, const timespec& startedBefore);
+
+// The same for every file in one folder: removes what interrupted WriteFileAtomic
+// calls of any name there left behind, on the same terms. For a program's start-up,
+// before it writes to the folder itself.
+int RemoveStaleTemporariesIn(const std::string& folder, const timespec& startedBefore);
 
 // Makes the environment's relative paths absolute against the current folder:
 // HOME and the TAMO_* variables that name files (TAMO_HEADLESS_SCRIPT,

@@ -301,7 +301,15 @@ std::string Serialise(const Tree& tree) {
         Escape(key.path, out);
         out += "]\n";
         for (const Value& value : key.values) {
-            Escape(value.name, out);
+            // A line that starts with '#' is a comment to the reader, so a name
+            // that starts with one has it escaped; anywhere else '#' is plain, as
+            // files already written have it.
+            std::string_view name = value.name;
+            if (name.starts_with('#')) {
+                out += "%23";
+                name.remove_prefix(1);
+            }
+            Escape(name, out);
             out += '=';
             out += std::to_string(value.type);
             out += ':';

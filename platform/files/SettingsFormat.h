@@ -10,8 +10,9 @@
 // a sub-key). Each value line belongs to the section above it; <type> is decimal.
 // Key paths, value names and data are escaped: bytes 0x21..0x7E stand for
 // themselves except '%', '=', '[', ']' and ':'; every other byte is %XX (two hex
-// digits). So any name and any value bytes round-trip, and no line holds a raw
-// space, tab, CR or control byte.
+// digits), and so is a '#' that starts a value name, which would otherwise make
+// the line a comment. So any name and any value bytes round-trip, and no line
+// holds a raw space, tab, CR or control byte.
 //
 // Reading is forgiving, because the file is the user's to edit: a UTF-8 byte-order
 // mark before the header, blank lines, lines starting with '#' and trailing

@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Platform::Window {
 
 // Destination step k of `size` centred on source position
@@ -44,12 +48,13 @@ inline uint64_t LerpLanes(uint64_t p, uint64_t q, int w) {
 
 // Fills destination rows one after the other from a source picture. Each source
 // row is filtered across once and kept while the rows below still mix it, so a
-// row costs one mix down per pixel.
-class LinearRows {
+// row costs one mix down per pixel. This is the plain form: the reference the
+// vector form below must match bit for bit.
+class LinearRowsReference {
 public:
     // `columns`: LinearSample of every destination column to fill, in order;
     // `sourceWidth`: the source's width in pixels.
-    LinearRows(std::vector<LinearStep> columns, int sourceWidth)
+    LinearRowsReference(std::vector<LinearStep> columns, int sourceWidth)
         : columns_(std::move(columns)), sourceWidth_(sourceWidth) {}
 
     // Destination row `down` (its LinearSample) into `to`, one pixel per column;
@@ -96,5 +101,112 @@ private:
     std::vector<uint64_t> rows_[2];
     int held_[2] = {-1, -1};
 };
+
+#if defined(__SSE2__)
+// The same rows with SSE2, which every x86-64 processor has: each channel of a
+// pixel gets a 16-bit lane, two pixels to a register, and the two mixes are the
+// reference's formula lane by lane (p * (256 - w) + q * w + 128 never passes
+// 65,535 when p and q are bytes), so the pixels are the reference's.
+class LinearRowsSse2 {
+public:
+    LinearRowsSse2(std::vector<LinearStep> columns, int sourceWidth) : count_(columns.size()) {
+        // Whole pairs of pixels for the loads; the last pair of an odd row repeats
+        // its pixel. Each pair's four source columns and weights are worked out once.
+        const size_t pairs = (count_ + 1) / 2;
+        for (std::vector<uint16_t>& row : rows_)
+            row.assign(pairs * 8, 0);
+        pairs_.resize(pairs);
+        const int last = sourceWidth - 1;
+        for (size_t i = 0; i < pairs; ++i) {
+            const LinearStep& a = columns[2 * i];
+            const LinearStep& b = columns[2 * i + 1 < count_ ? 2 * i + 1 : 2 * i];
+            const auto wa = static_cast<int16_t>(a.weight), wb = static_cast<int16_t>(b.weight);
+            ColumnPair& pair = pairs_[i];
+            pair.from[0] = a.lower;
+            pair.from[1] = b.lower;
+            pair.from[2] = std::min(a.lower + 1, last);
+            pair.from[3] = std::min(b.lower + 1, last);
+            pair.weight = _mm_set_epi16(wb, wb, wb, wb, wa, wa, wa, wa);
+            pair.rest = _mm_sub_epi16(_mm_set1_epi16(256), pair.weight);
+        }
+    }
+
+    template <class RowOf>
+    void Fill(uint32_t* to, LinearStep down, int sourceHeight, RowOf rowOf) {
+        const int below = std::min(down.lower + 1, sourceHeight - 1);
+        const uint16_t* top = Across(0, down.lower, rowOf);
+        const uint16_t* bottom = below == down.lower ? top : Across(1, below, rowOf);
+        const __m128i w = _mm_set1_epi16(static_cast<int16_t>(down.weight));
+        const __m128i rest = _mm_set1_epi16(static_cast<int16_t>(256 - down.weight));
+        const size_t count = count_;
+        size_t x = 0;
+        for (; x + 4 <= count; x += 4) {
+            const __m128i first = Mix(Load(top + 4 * x), Load(bottom + 4 * x), rest, w);
+            const __m128i second = Mix(Load(top + 4 * x + 8), Load(bottom + 4 * x + 8), rest, w);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(first, second));
+        }
+        for (; x < count; x += 2) {
+            const __m128i v = _mm_packus_epi16(
+                Mix(Load(top + 4 * x), Load(bottom + 4 * x), rest, w), _mm_setzero_si128());
+            to[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+            if (x + 1 < count)
+                to[x + 1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
+        }
+    }
+
+private:
+    static __m128i Load(const uint16_t* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
+    static __m128i Mix(__m128i p, __m128i q, __m128i rest, __m128i w) {
+        const __m128i sum = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(p, rest), _mm_mullo_epi16(q, w)), _mm_set1_epi16(128));
+        return _mm_srli_epi16(sum, 8);
+    }
+    static __m128i Pair(uint32_t a, uint32_t b) {
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                                    _mm_cvtsi32_si128(static_cast<int>(b))),
+                                 _mm_setzero_si128());
+    }
+
+    template <class RowOf>
+    const uint16_t* Across(int slot, int sy, RowOf rowOf) {
+        if (held_[slot] == sy)
+            return rows_[slot].data();
+        if (held_[1 - slot] == sy) {
+            std::swap(rows_[0], rows_[1]);
+            std::swap(held_[0], held_[1]);
+            if (held_[slot] == sy)
+                return rows_[slot].data();
+        }
+        const uint32_t* source = rowOf(sy);
+        uint16_t* out = rows_[slot].data();
+        for (const ColumnPair& pair : pairs_) {
+            const __m128i p = Pair(source[pair.from[0]], source[pair.from[1]]);
+            const __m128i q = Pair(source[pair.from[2]], source[pair.from[3]]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Mix(p, q, pair.rest, pair.weight));
+            out += 8;
+        }
+        held_[slot] = sy;
+        return rows_[slot].data();
+    }
+
+    // Two destination columns: the source columns of their left and right sides
+    // (first's, second's, first's, second's) and their weights, lane by lane.
+    struct ColumnPair {
+        int from[4];
+        __m128i weight, rest;
+    };
+
+    size_t count_;
+    std::vector<ColumnPair> pairs_;
+    std::vector<uint16_t> rows_[2];
+    int held_[2] = {-1, -1};
+};
+
+using LinearRows = LinearRowsSse2;
+#else
+using LinearRows = LinearRowsReference;
+#endif
 
 }  // namespace Platform::Window

@@ -8,7 +8,7 @@
 # on the real clock started as main starts it from the same folder: a new player,
 # the options, level 1 played out by mouse, the results, every announcement and the
 # title's quit, exit code 0. A screenshot of each screen goes to the review folder.
-# Skips (exit 77) when Xvfb, xdotool or ImageMagick is not installed, or while the
+# Skips (exit 77) when Xvfb, xdotool or ImageMagick is not installed; fails when the
 # game cannot start whole.
 # Usage: hov_acceptance_xvfb.sh <path to hov> <review folder> <acceptance walk>
 set -u
@@ -23,7 +23,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/xvfb.sh"
 xvfb_skip_unless_installed xdotool import convert
 . "$here/hov_support.sh"
-skip_unless_starts "$hov"
+require_whole_start "$hov"
 # A fresh home starts on the full screen: 800 x 600 scaled by 1.6 into 1280 x 1024,
 # 32 rows of letterbox above.
 xvfb_start_home hov-acceptance 1280x1024x24

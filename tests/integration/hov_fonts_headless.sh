@@ -5,7 +5,7 @@
 # button a missing name disables, and the title beneath at half brightness. Then,
 # after "Zoë" is typed and OK clicked, the title in full screen (a new profile is
 # not windowed): the welcome line in its font, the version line and the button
-# labels. Skips (77) while the game cannot start whole.
+# labels. Fails when the game cannot start whole.
 # Usage: hov_fonts_headless.sh <path to hov>
 set -u
 hov="$1"
@@ -14,7 +14,7 @@ command -v convert >/dev/null 2>&1 || { echo "FAIL: ImageMagick's convert is mis
 
 . "$(cd "$(dirname "$0")" && pwd)/fresh_home.sh"
 . "$(cd "$(dirname "$0")" && pwd)/hov_support.sh"
-skip_unless_starts "$hov"
+require_whole_start "$hov"
 fresh_home_root hov-fonts
 fresh_home
 # The first start opens a window; the new profile then switches to full screen.

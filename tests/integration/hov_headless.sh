@@ -3,8 +3,9 @@
 # through a scripted close and checks what a player and the log would see.
 # Usage: hov_headless.sh <path to hov>
 #        run|second-instance|screen-modes|relative-paths|missing-archive|bad-script|no-display|
-#        signals|corrupt-marker|close-during-loading|levels|bad-level
-# The modes that need a whole start skip (exit 77) while the game cannot make one.
+#        signals|corrupt-marker|close-during-loading|levels|bad-level|damaged-level|
+#        long-tip|close-with-mode-switch
+# The modes that need a whole start fail when the game cannot make one.
 set -u
 hov="$1"
 mode="${2:-run}"
@@ -14,7 +15,7 @@ mode="${2:-run}"
 . "$(cd "$(dirname "$0")" && pwd)/app_checks.sh"
 case "$mode" in
 bad-script | no-display | corrupt-marker) ;;
-*) skip_unless_starts "$hov" ;;
+*) require_whole_start "$hov" ;;
 esac
 fresh_home_root hov-it
 fresh_home
@@ -164,6 +165,106 @@ bad-level)
         "$plays" "$last" >"$root/expected"
     diff "$root/expected" "$root/boxes" || fail "not exactly the two line boxes"
     grep -q "^Update Count  = " "$root/stderr" || fail "no orderly end"
+    ;;
+damaged-level)
+    # A level file of 20,000 bad lines and an empty one, both on disk: the first shows
+    # three line boxes and one for the rest (its lines and its missing name, line 0,
+    # each on stderr), the empty one is refused with line 0, and the start ends in
+    # order.
+    export TAMO_CLOCK=virtual
+    mkdir -p "$root/game"
+    cp -r "$(dirname "$hov")"/* "$root/game/"
+    mkdir -p "$root/game/levels"
+    awk 'BEGIN { for (i = 0; i < 20000; ++i) print "no separator " i }' \
+        >"$root/game/levels/level1.txt"
+    : >"$root/game/levels/level2.txt"
+    printf '30000 close\n' >"$root/script"
+    TAMO_HEADLESS_SCRIPT="$root/script" "$root/game/hov" 2>"$root/stderr"
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "exit code $rc"
+    grep '^MessageBox' "$root/stderr" >"$root/boxes"
+    {
+        for line in 1 2 3; do
+            printf 'MessageBox: [FATAL ERROR] Line %d of levels\\level1.txt could not be read.\n' \
+                "$line"
+        done
+        printf 'MessageBox: [FATAL ERROR] ... and 19998 more lines of levels\\level1.txt could not be read.\n'
+        printf 'MessageBox: [FATAL ERROR] Line 0 of levels\\level2.txt could not be read.\n'
+    } >"$root/expected"
+    diff "$root/expected" "$root/boxes" || fail "not the four boxes of the damaged file and the empty one's"
+    logged="$(grep -c '^Line [0-9]* of levels\\level1.txt could not be read\.$' "$root/stderr")"
+    [ "$logged" -eq 20001 ] || fail "$logged bad lines on stderr, not 20001"
+    grep -q "^Update Count  = " "$root/stderr" || fail "no orderly end"
+    ;;
+long-tip)
+    # A tip file on disk whose level-start tip wraps onto its 16th line exactly at a
+    # line break: a new player opens level 1, the tip shows with all 16 lines (the
+    # break stays text on the last one) and the run ends in order, without a crash.
+    # Clicks in frame points: 800 x 600 until the new profile's full screen, then
+    # scaled by 1.6 below a 32-pixel bar.
+    export TAMO_CLOCK=virtual
+    store_windowed
+    mkdir -p "$root/game"
+    cp -r "$(dirname "$hov")"/* "$root/game/"
+    mkdir -p "$root/game/tips"
+    long="$(printf 'a\\n%.0s' $(seq 1 14))x $(printf 'W%.0s' $(seq 1 40))\\nend"
+    # The text through the environment: awk -v would read its backslashes.
+    TIP_TEXT="Text=$long" awk '
+        /^Id=/ { first = $0 == "Id=101" }
+        first && /^Text=/ { print ENVIRON["TIP_TEXT"]; next }
+        { print }' "$(dirname "$0")/../../data/tips/tips1.txt" >"$root/game/tips/tips1.txt"
+    grep -qxF "Text=$long" "$root/game/tips/tips1.txt" || fail "no long tip written"
+    cat >"$root/script" <<SCRIPT
+8100 mouse-move 397 214
+8200 mouse-down left
+8250 mouse-up left
+8500 mouse-move 400 170
+8600 mouse-down left
+8650 mouse-up left
+8800 text Ash
+9100 mouse-move 396 504
+9200 mouse-down left
+9250 mouse-up left
+11000 mouse-move 453 510
+11100 mouse-down left
+11150 mouse-up left
+12600 mouse-move 635 550
+12700 mouse-down left
+12750 mouse-up left
+13600 mouse-move 630 290
+13700 mouse-down left
+13750 mouse-up left
+18000 frame $root/tip.png
+18500 close
+SCRIPT
+    TAMO_HEADLESS_SCRIPT="$root/script" "$root/game/hov" 2>"$root/stderr"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "exit code $rc"
+    grep -q "^Crash report" "$root/stderr" && fail "a crash report"
+    grep "^MessageBox" "$root/stderr" && fail "a box"
+    grep -q "^Update Count  = " "$root/stderr" || fail "no orderly end"
+    # The tip's lines of "a" down its left, and the word on its 16th line.
+    python3 "$frame_check" white "$root/tip.png" 720 440 40 380 50 || fail "no tip lines"
+    python3 "$frame_check" white "$root/tip.png" 740 820 500 34 200 || fail "no 16th line"
+    ;;
+close-with-mode-switch)
+    # A close in the same update as an Alt+Enter, then two switches and a close in
+    # one update: each switch makes a new window, and a close asked of the one it
+    # replaced still ends the run, in order. A lost close would leave the virtual
+    # clock running for ever; the limit ends such a run.
+    export TAMO_CLOCK=virtual
+    store_windowed
+    for script in '7000 key 13 down alt\n7000 key 13 up alt\n7000 close\n' \
+        '7000 key 13 down alt\n7000 key 13 up alt\n7000 key 13 down alt\n7000 key 13 up alt\n7000 close\n'; do
+        printf "$script" >"$root/script"
+        timeout 20 env TAMO_HEADLESS_SCRIPT="$root/script" "$hov" 2>"$root/stderr"
+        rc=$?
+        [ "$rc" -ne 124 ] || fail "the close was lost: the run did not end"
+        [ "$rc" -eq 0 ] || fail "exit code $rc"
+        grep -q "^Update Count  = " "$root/stderr" || fail "no orderly end"
+        count="$(sed -n 's/^Update Count  = //p' "$root/stderr")"
+        [ "$count" -lt 1000 ] || fail "$count updates: the run went on after the close"
+    done
     ;;
 *)
     fail "unknown mode $mode"

@@ -7,7 +7,8 @@
 #   sdl:     on SDL's dummy audio driver in real time, while the loading thread loads
 #            the tracks (the tracker module among them): the run ends on its own with
 #            code 0 and the device opened.
-# Usage: hov_music_headless.sh <hov> <title.ogg as generated> capture|sdl
+#   short-loop: a title of one frame above the mixer's rate, looping.
+# Usage: hov_music_headless.sh <hov> <title.ogg as generated> capture|sdl|short-loop
 set -u
 hov="$1"
 title="$2"
@@ -15,7 +16,7 @@ mode="$3"
 
 . "$(cd "$(dirname "$0")" && pwd)/fresh_home.sh"
 . "$(cd "$(dirname "$0")" && pwd)/hov_support.sh"
-skip_unless_starts "$hov"
+require_whole_start "$hov"
 fresh_home_root hov-music
 fresh_home
 export TAMO_WINDOW=headless
@@ -69,6 +70,43 @@ sdl)
     TAMO_HEADLESS_SCRIPT="$root/script" timeout 30 "$hov" 2>"$log" || fail "exit code $?"
     grep -q '^Update Count  = ' "$log" || fail "no run statistics"
     grep -q 'did not open' "$log" && fail "the SDL device did not open"
+    ;;
+short-loop)
+    # The title music replaced on disk by a WAV of one stereo frame at 48 kHz: the
+    # mixer plays the loop at its own rate over and over, and the run ends in order.
+    # Left 0, right 12000: what is heard is that frame (right on, left silent), not
+    # the shipped title.
+    export TAMO_CLOCK=virtual TAMO_AUDIO=null
+    mkdir -p "$root/game"
+    cp -r "$(dirname "$hov")"/* "$root/game/"
+    mkdir -p "$root/game/music"
+    python3 - "$root/game/music/title.wav" <<'PY'
+import struct, sys
+data = struct.pack("<hh", 0, 12000)
+fmt = struct.pack("<HHIIHH", 1, 2, 48000, 48000 * 4, 4, 16)
+body = b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt + b"data" + struct.pack("<I", 4) + data
+open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+PY
+    sed 's/^File=title\.ogg$/File=title.wav/' "$(dirname "$0")/../../data/music/music.txt" \
+        >"$root/game/music/music.txt"
+    grep -qx 'File=title.wav' "$root/game/music/music.txt" || fail "no title.wav listed"
+    printf '3000 close\n' >"$root/script"
+    TAMO_HEADLESS_SCRIPT="$root/script" TAMO_AUDIO_CAPTURE="$root/capture.wav" \
+        "$root/game/hov" 2>"$log" || fail "exit code $?"
+    grep -q "^Crash report" "$log" && fail "a crash report"
+    grep "^MessageBox" "$log" && fail "a box"
+    grep -q '^Update Count  = ' "$log" || fail "no run statistics"
+    python3 - "$root/capture.wav" <<'PY' || fail "the one-frame title did not play"
+import struct, sys, wave
+with wave.open(sys.argv[1]) as w:
+    data = w.readframes(w.getnframes())
+samples = struct.unpack("<%dh" % (len(data) // 2), data)
+left, right = samples[0::2], samples[1::2]
+if len(right) < 44100 * 2:
+    sys.exit("only %d frames captured" % len(right))
+if any(left) or max(right) <= 0:
+    sys.exit("left peak %d, right peak %d" % (max(map(abs, left)), max(right)))
+PY
     ;;
 *)
     fail "unknown mode $mode"

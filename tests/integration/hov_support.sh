@@ -1,9 +1,9 @@
 # Sourced by the game's integration scripts, after fresh_home.sh.
 #   store_windowed            the settings of a run that last ended in a window
 #                             (ScreenMode 0): the next start opens an 800 x 600 window
-#   skip_unless_starts <hov>  exits 77 (skip) when a headless start in a throwaway
-#                             home stops at a file the game cannot open: the content
-#                             or the music layer cannot carry a whole start yet
+#   require_whole_start <hov> fails (exit 1) when a headless start in a throwaway
+#                             home stops at a file the game cannot open: a picture,
+#                             sound or song lost from the build is a fault, never a skip
 
 store_windowed() {
     mkdir -p "$XDG_CONFIG_HOME/tamo"
@@ -11,7 +11,7 @@ store_windowed() {
         >"$XDG_CONFIG_HOME/tamo/tamo workshop%5Chov.settings"
 }
 
-skip_unless_starts() {
+require_whole_start() {
     local probe box
     probe="$(mktemp -d "${TMPDIR:-/tmp}/hov-probe-XXXXXX")"
     mkdir -p "$probe/runtime" && chmod 700 "$probe/runtime"
@@ -25,7 +25,7 @@ skip_unless_starts() {
     box="$(grep -m1 '^MessageBox: .* could not be opened' "$probe/stderr")"
     rm -rf "$probe"
     if [ -n "$box" ]; then
-        echo "SKIP: the game cannot start yet: $box"
-        exit 77
+        echo "FAIL: the game does not start whole: $box"
+        exit 1
     fi
 }

@@ -494,6 +494,14 @@ uint32_t DecoderSource::Render(int16_t* out, uint32_t frames) {
         ++made;
         fraction_ += step;
         while (fraction_ >= (1ull << 32)) {
+            // The frame stepped onto is read first: a short loop above the mixer's
+            // rate adds fewer frames per read than one output step passes, and the
+            // first frame must never pass what was read (nor the loop's start).
+            if (aheadFirst_ + 1 >= ahead_.size() / 2 && !Refill()) {
+                aheadFirst_ = ahead_.size() / 2;
+                ++position_;
+                break;
+            }
             fraction_ -= 1ull << 32;
             ++aheadFirst_;
             ++position_;

@@ -76,6 +76,7 @@ public:
             s.windows.clear();
             s.focused = 0;
             s.events.clear();
+            s.replaced.clear();
             s.translator = {};
             s.keysDown.clear();
             s.cursors.clear();
@@ -164,8 +165,10 @@ public:
         if (s.focused == handle)
             s.focused = 0;  // the window is gone: no focus-lost for it
         s.windows.erase(handle);
+        s.replaced.insert(handle);
         std::erase_if(s.events, [handle](const InputEvent& e) {
-            return e.kind == InputKind::Window && e.window == handle;
+            return e.kind == InputKind::Window && e.window == handle &&
+                   e.change != WindowChange::Close;
         });
     }
 
@@ -268,8 +271,13 @@ public:
         for (const InputEvent& e : events) {
             bool windowEvent = e.kind == InputKind::Window;
             WindowHandle handle = windowEvent ? e.window : InputTarget();
-            if (windowEvent && !Get(handle))
-                continue;
+            if (windowEvent && !Get(handle)) {
+                if (e.change != WindowChange::Close || !s.replaced.count(handle))
+                    continue;
+                handle = Internal::MainWindow(false);
+                if (!Get(handle))
+                    continue;
+            }
             Internal::EventTarget target;
             target.window = handle;
             target.desktopWidth = s.desktop.width;

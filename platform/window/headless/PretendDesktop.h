@@ -32,6 +32,9 @@ struct PretendDesktop {
     std::map<WindowHandle, PretendWindow> windows;
     WindowHandle focused = 0;
     std::vector<Internal::InputEvent> events;  // window ids are our handles
+    // Windows destroyed this session: a close still pending for one of them is the
+    // user's close of the program's window (a switch of screen mode replaces it).
+    std::set<WindowHandle> replaced;
     Internal::InputTranslator translator;
     std::set<uint32_t> keysDown;
     IntPoint mouseScreen;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/system/Clock.h"
@@ -213,6 +214,11 @@ public:
         auto it = windows_.find(handle);
         if (it == windows_.end())
             return;
+        // What the server has already sent for this window is read while SDL still
+        // knows it (SDL drops the events of a window it no longer has), and a close
+        // among them stays the user's: see TargetOf.
+        SDL_PumpEvents();
+        replacedIds_.insert(SDL_GetWindowID(it->second.window));
         DestroyParts(it->second);
         windows_.erase(it);
     }
@@ -534,9 +540,14 @@ private:
 
     WindowHandle TargetOf(const SDL_Event& event) {
         uint32_t id = Sdl::WindowIdOf(event);
-        // Window events name their window; one we do not know goes nowhere.
-        if (event.type == SDL_WINDOWEVENT)
+        // Window events name their window; one we do not know goes nowhere, but for
+        // a close of a window we destroyed: a switch of screen mode replaces the
+        // window in the same update, and the close is for the program's window.
+        if (event.type == SDL_WINDOWEVENT) {
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE && replacedIds_.count(id))
+                return MainWindow(false);
             return HandleOf(id);
+        }
         WindowHandle handle = id ? HandleOf(id) : 0;
         return handle ? handle : MainWindow(false);
     }
@@ -727,6 +738,8 @@ private:
 
     std::map<WindowHandle, NativeWindow> windows_;
     std::map<CursorHandle, SDL_Cursor*> cursors_;
+    // SDL's ids of the windows destroyed so far (SDL never gives an id twice).
+    std::set<uint32_t> replacedIds_;
     Sdl::EventTranslator translator_;
 };
 

@@ -420,5 +420,37 @@ TEST_F(ThreadsTest, ScreenModeChangeHandsTheNewWindowToTheSoundManager) {
     EXPECT_TRUE(sound->OwnerWindowed());
 }
 
+// The close box pressed just after Alt+Enter: both reach the queue in one pump, the
+// switch replaces the window the close was asked of, and the close must still end
+// the program rather than wait for a window that is gone. Both ways round.
+TEST_F(ThreadsTest, ACloseInTheSameUpdateAsAltEnterStillCloses) {
+    for (bool windowedBefore : {true, false}) {
+        SCOPED_TRACE(windowedBefore ? "from a window" : "from full screen");
+        app->recreateForReal = true;
+        app->Initialize();
+        ASSERT_TRUE(app->initialized);
+        app->ChangeWindowedMode(windowedBefore);
+        while (PumpMessage()) {
+        }
+        app->messageQueue.clear();
+        const WindowHandle before = app->mainWindow;
+
+        Headless::InjectKey(VK_RETURN, true, false, false, true);
+        Headless::InjectKey(VK_RETURN, false, false, false, true);
+        Headless::InjectClose();
+        while (PumpMessage()) {
+        }
+        while (!app->windowClosed && app->HandleQueuedMessages()) {
+        }
+        EXPECT_NE(app->mainWindow, before) << "the switch made a new window";
+        EXPECT_NE(app->windowed, windowedBefore);
+        EXPECT_TRUE(app->windowClosed);
+        EXPECT_TRUE(app->shuttingDown);
+        // The next case on a fresh application, as the fixture's end leaves it.
+        TearDown();
+        SetUp();
+    }
+}
+
 }  // namespace
 }  // namespace Tamo

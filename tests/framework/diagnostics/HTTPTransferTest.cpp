@@ -132,6 +132,105 @@ TEST(HTTPTransfer, ContentOverTheLimitEndsTheTransfer) {
     EXPECT_EQ(RunTransfer(transfer, server.Url()), HTTP_RESULT_MALFORMED);
 }
 
+TEST(HTTPTransfer, NumbersPast32BitsAndOversizeHeadersAreRefused) {
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    auto lines = [](int count, const std::string& line) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += line;
+        return text;
+    };
+    // The status line, the header lines and the blank line count: 100 in all pass.
+    const std::string lengthLine = "Content-Length: 2\r\n";
+    const std::string shortLine = "X: y\r\n";
+    const std::string longLine = "X: " + std::string(997, 'h') + "\r\n";
+    const struct {
+        const char* name;
+        std::string response;
+        int result;
+        std::string content;
+    } cases[] = {
+        {"length past 32 bits", ok + "Content-Length: 4294967297\r\n\r\nab", 10, ""},
+        {"length past 64 bits", ok + "Content-Length: 18446744073709551617\r\n\r\nab", 10, ""},
+        {"length with letters", ok + "Content-Length: 2x\r\n\r\nab", 10, ""},
+        {"length with leading zeros", ok + "Content-Length:  000000000002 \r\n\r\nab", 0, "ab"},
+        {"chunk past 32 bits", chunked + "100000001\r\nab\r\n0\r\n", 10, ""},
+        {"chunk with leading zeros", chunked + "000000000002\r\nab\r\n0\r\n", 0, "ab"},
+        {"100 lines", ok + lengthLine + lines(97, shortLine) + "\r\nab", 0, "ab"},
+        {"101 lines", ok + lengthLine + lines(98, shortLine) + "\r\nab", 10, ""},
+        {"over 64 KiB in 69 lines", ok + lengthLine + lines(66, longLine) + "\r\nab", 10, ""},
+    };
+    LoopbackServer server;
+    for (const auto& c : cases) {
+        // The server keeps the connection open: only the parse can end the transfer.
+        server.Script({c.response, false, After::KeepOpen});
+        HTTPTransfer transfer;
+        transfer.SetTimeLimit(std::chrono::seconds(10));
+        EXPECT_EQ(RunTransfer(transfer, server.Url()), c.result) << c.name;
+        EXPECT_EQ(transfer.GetContent(), c.content) << c.name;
+    }
+}
+
+TEST(HTTPTransfer, AHostileServerCannotKeepTheTransferPastItsTimeLimit) {
+    constexpr auto kLimit = std::chrono::milliseconds(500);
+    // Each server would go on for more than 5 s; the client ends well before.
+    const std::string trickle =
+        "HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n" + std::string(200, 't');
+    std::string endlessHeaders = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i < 5000; ++i)
+        endlessHeaders += "X: y\r\n";
+    const struct {
+        const char* name;
+        LoopbackServer::Reply reply;
+        int result;
+    } cases[] = {
+        {"silent", {"", false, After::KeepOpen, true}, HTTP_RESULT_TIMED_OUT},
+        {"a byte every 25 ms",
+         {trickle, true, After::KeepOpen, false, 0, 25},
+         HTTP_RESULT_TIMED_OUT},
+        {"a short header line every ms",
+         {endlessHeaders, false, After::KeepOpen, false, 6, 1},
+         HTTP_RESULT_MALFORMED},
+    };
+    // Waited for two seconds past the limit at most, then aborted, so that a client
+    // without a limit fails here instead of hanging.
+    auto expectEndsInTime = [&](const std::string& name, const std::string& url, int result) {
+        HTTPTransfer transfer;
+        transfer.SetTimeLimit(kLimit);
+        const auto start = std::chrono::steady_clock::now();
+        transfer.SendRequestString(url, kRequest);
+        while (transfer.GetResultCode() == HTTP_RESULT_IN_PROGRESS &&
+               std::chrono::steady_clock::now() - start < kLimit + std::chrono::seconds(2))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(transfer.GetResultCode(), result) << name;
+        transfer.Abort();
+        transfer.WaitForResult();
+        EXPECT_EQ(transfer.GetContent(), "") << name;
+    };
+    LoopbackServer server;
+    for (const auto& c : cases) {
+        server.Script(c.reply);
+        expectEndsInTime(c.name, server.Url(), c.result);
+    }
+
+    // A listener whose queue is full answers no handshake: the connect itself waits.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int queued = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in self{};
+    self.sin_family = AF_INET;
+    self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof self;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&self), sizeof self), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&self), &size), 0);
+    ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&self), sizeof self), 0);
+    expectEndsInTime("never accepting", "127.0.0.1:" + std::to_string(ntohs(self.sin_port)) + "/",
+                     HTTP_RESULT_TIMED_OUT);
+    ::close(queued);
+    ::close(listener);
+}
+
 TEST(HTTPTransfer, ConnectionFailuresHaveTheirOwnResults) {
     int port;
     {

@@ -1,14 +1,16 @@
 #pragma once
 // A scripted HTTP server on 127.0.0.1 for the client's tests: it takes one
 // connection at a time, reads the request (headers and a Content-Length body) and
-// answers with the next scripted response, whole or one byte per write, and then
-// closes, keeps the connection open, or stays silent.
+// answers with the next scripted response, whole or in pieces (with pauses between
+// them), and then closes, keeps the connection open, or stays silent.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -25,6 +27,10 @@ public:
         bool bytewise = false;
         After after = After::Close;
         bool silent = false;  // answers nothing until the client gives up
+        // Written in pieces of this many bytes (0: whole, or one with bytewise),
+        // each after a pause: a server that trickles.
+        size_t piece = 0;
+        int pauseMs = 0;
     };
 
     LoopbackServer() {
@@ -107,12 +113,19 @@ private:
                 char byte;
                 while (::recv(peer, &byte, 1, 0) > 0) {
                 }
-            } else if (reply.bytewise) {
-                for (char byte : reply.bytes)
-                    if (::send(peer, &byte, 1, MSG_NOSIGNAL) != 1)
+            } else {
+                const size_t piece = reply.bytewise    ? 1
+                                     : reply.piece > 0 ? reply.piece
+                                                       : reply.bytes.size();
+                // Ends when the client has gone (a send fails) or the server stops.
+                for (size_t at = 0; at < reply.bytes.size() && !stopping_; at += piece) {
+                    if (reply.pauseMs > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(reply.pauseMs));
+                    const size_t n = std::min(piece, reply.bytes.size() - at);
+                    if (::send(peer, reply.bytes.data() + at, n, MSG_NOSIGNAL) !=
+                        static_cast<ssize_t>(n))
                         break;
-            } else if (!reply.bytes.empty()) {
-                ::send(peer, reply.bytes.data(), reply.bytes.size(), MSG_NOSIGNAL);
+                }
             }
             if (reply.after == After::KeepOpen) {
                 char byte;

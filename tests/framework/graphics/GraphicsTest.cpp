@@ -168,17 +168,23 @@ TEST_F(GraphicsTest, NewContextHasTheDocumentedState) {
     EXPECT_EQ(g.GetFont(), nullptr);
 }
 
-TEST_F(GraphicsTest, ContextWithoutImageDrawsIntoThePlaceholder) {
+TEST_F(GraphicsTest, AContextWithoutImageStaysClippedToNothing) {
     Graphics none;
     EXPECT_EQ(none.GetDestination(), &PlaceholderImage);
     EXPECT_EQ(none.GetClipRect(), Rect(0, 0, 0, 0));
-    // Clipped to nothing: none of these reaches the placeholder's operations.
-    none.FillRect(0, 0, 10, 10);
-    none.DrawRect(0, 0, 10, 10);
-    none.DrawLine(0, 0, 10, 10);
-    SourceImage picture(4, 4);
-    none.DrawImage(&picture, 0, 0);
-    SUCCEED();
+    auto nothing = [&none] {
+        return none.GetClipRect().width <= 0 || none.GetClipRect().height <= 0;
+    };
+    // No clip, translation or line can open a drawable area on the placeholder.
+    none.SetClipRect(0, 0, 100, 100);
+    EXPECT_TRUE(nothing());
+    none.Translate(20, 20);
+    none.SetClipRect(-20, -20, 100, 100);
+    EXPECT_TRUE(nothing());
+    double x1 = 0, y1 = 0, x2 = 10, y2 = 10;
+    EXPECT_FALSE(none.ClipLine(x1, y1, x2, y2));
+    EXPECT_EQ(PlaceholderImage.Width(), 0);
+    EXPECT_EQ(PlaceholderImage.Height(), 0);
 }
 
 TEST_F(GraphicsTest, TranslatedRectanglesAreTruncatedTowardZero) {

@@ -141,7 +141,7 @@ TEST_F(LoadingTest, StartUpLoadingAndHandOverReachTheTitle) {
     ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
     EXPECT_EQ(a.loadingStepsTotal, 146 + n);
     EXPECT_EQ(a.loadingStepsDone, 145 + n);
-    EXPECT_EQ(HovText::gFillPosition, 560);
+    EXPECT_EQ(HovText::gFillPosition, HovText::kTextCount);
     for (int number = HovTexts::kFirstFont; number <= HovTexts::kLastFont; ++number)
         EXPECT_NE(a.GetFont(number), nullptr) << number;
     // Text 240 names font 23 for the buttons; the tool tips keep font 26.
@@ -268,6 +268,25 @@ TEST_F(LoadingTest, ATitleMusicThatDoesNotLoadShowsItsPathAndAborts) {
     // The title music is asked for all the same; the music interface does not know it.
     EXPECT_EQ(a.music.currentId, n);
     EXPECT_EQ(a.recording->loaded.count(n), 0u);
+}
+
+// A music list that describes no jingle leaves it without a file: the box names the
+// list the jingle is missing from, not the bare music folder.
+TEST_F(LoadingTest, AJingleTheMusicListDoesNotDescribeIsNamedWithTheList) {
+    fs::create_directories(game + "/music");
+    TamoTest::WriteWholeFile(game + "/music/music.txt",
+                             "File=title.ogg\nSlot=0\nFile=track1.ogg\nLength=90\n");
+    LoadingApp& a = MakeApp();
+    a.Initialize();
+    ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
+    ASSERT_EQ(a.music.ListedCount(), 1);
+    a.LoadResources();
+    ASSERT_EQ(a.boxes.size(), 1u);
+    EXPECT_EQ(a.boxes[0],
+              "The music list music\\music.txt names no file for the award jingle. Please "
+              "reinstall the game.");
+    EXPECT_TRUE(a.shutdownRequested);
+    EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode(), 1);
 }
 
 TEST_F(LoadingTest, TheTitleMusicLoadsOnTheMainThreadAndTheTracksOnTheLoadingThread) {

@@ -64,7 +64,8 @@ protected:
         HovText::ClearTexts();
         HovText::BuildBuiltInTexts();
         // The startup texts first: each text file goes on where the last one ended.
-        const std::pair<const char*, int> files[] = {{"startup.txt", 243}, {"main.txt", 560}};
+        const std::pair<const char*, int> files[] = {{"startup.txt", 243},
+                                                     {"main.txt", HovText::kTextCount}};
         for (auto [name, end] : files) {
             Tamo::ArchiveFileHandle* texts =
                 Tamo::gPakInterface->Open(SourceDir() + "/data/texts/" + name, "r");

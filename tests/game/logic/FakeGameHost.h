@@ -25,6 +25,7 @@ public:
     explicit BasicFakeGameHost(std::string folder = "") : folder(std::move(folder)) {}
 
     void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
+    void ShowGameNotice(const std::string& text) override { notices.push_back(text); }
     void DeleteLater(Tamo::DeletableObject* object) override {
         ++deletions;
         if (deferDeletion)
@@ -58,6 +59,8 @@ public:
     }
     bool WriteFile(const std::string& path, const void* data, int byteCount) override {
         writes.push_back(path);
+        if (writesFail)
+            return false;  // a full disk or a read-only folder: nothing written
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(static_cast<const char*>(data), byteCount);
         return static_cast<bool>(out);
@@ -140,7 +143,9 @@ public:
     std::map<int, Tamo::Image*> tablePictures;
     Tamo::ImageFont* buttonLabelFont = nullptr;
     std::vector<std::string> boxes;
+    std::vector<std::string> notices;
     std::vector<std::string> writes;
+    bool writesFail = false;
     std::vector<int> sounds;
     std::vector<int> music;
     std::map<std::string, std::pair<int, int>> images;

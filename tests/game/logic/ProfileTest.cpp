@@ -5,8 +5,11 @@
 #include <string>
 
 #include "game/logic/HovProfile.h"
+#include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/FakeGameHost.h"
+#include "tests/game/logic/RepositoryData.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -133,6 +136,85 @@ TEST_F(ProfileTest, DamagedFilesAreKeptAsCopiesAndRemoved) {
             EXPECT_EQ(TamoTest::ReadWholeFile(Damaged(2)), c.bytes);
         }
     }
+}
+
+// A damaged file is the player's only trace of a profile: it goes only once its copy
+// is written, and a later damage of the same id is copied beside the earlier copy.
+TEST_F(ProfileTest, ADamagedFileStaysUntilItsCopyIsWrittenAndCopiesAreNumbered) {
+    const std::string first = "first damage";
+    const std::string second = "second damage, longer";
+    TamoTest::WriteWholeFile(File(3), first);
+    {
+        HovProfile profile(&host, 3);
+        EXPECT_FALSE(LoadProfile(host, profile));
+    }
+    TamoTest::WriteWholeFile(File(3), second);
+    {
+        HovProfile profile(&host, 3);
+        EXPECT_FALSE(LoadProfile(host, profile));
+    }
+    EXPECT_FALSE(std::filesystem::exists(File(3)));
+    EXPECT_EQ(TamoTest::ReadWholeFile(Damaged(3)), first);
+    EXPECT_EQ(TamoTest::ReadWholeFile(home.Path("data/profile3.2.damaged")), second);
+    EXPECT_EQ(DamagedCopyName(host, 3, 1), Damaged(3));
+    EXPECT_EQ(DamagedCopyName(host, 3, 12), home.Path("data/profile3.12.damaged"));
+
+    // The disk takes no copy now: the damaged file stays, the slot is empty, and the
+    // next start (the disk mended) copies it then.
+    const std::string third = "third";
+    TamoTest::WriteWholeFile(File(3), third);
+    host.writesFail = true;
+    {
+        HovProfile profile(&host, 3);
+        EXPECT_FALSE(LoadProfile(host, profile));
+        EXPECT_EQ(profile.GetId(), -1);
+    }
+    EXPECT_EQ(TamoTest::ReadWholeFile(File(3)), third);
+    EXPECT_FALSE(std::filesystem::exists(home.Path("data/profile3.3.damaged")));
+    // Its id is not free for a new player while it is there.
+    EXPECT_NE(FindFreeProfileId(host), 3);
+    host.writesFail = false;
+    {
+        HovProfile profile(&host, 3);
+        EXPECT_FALSE(LoadProfile(host, profile));
+    }
+    EXPECT_FALSE(std::filesystem::exists(File(3)));
+    EXPECT_EQ(TamoTest::ReadWholeFile(home.Path("data/profile3.3.damaged")), third);
+    EXPECT_TRUE(host.notices.empty());
+}
+
+// A save the disk does not take is told to the player once, with the player's name
+// and the file; after a save of it succeeds, the next failure is told again.
+TEST_F(ProfileTest, AFailedSaveIsToldOnceUntilASaveSucceeds) {
+    ASSERT_TRUE(TamoTest::LoadRepositoryTexts(host));
+    ASSERT_TRUE(host.boxes.empty());
+    HovProfile profile(&host, 1);
+    profile.SetName("Moss");
+    ASSERT_TRUE(SaveProfile(profile, host));
+    const std::string before = TamoTest::ReadWholeFile(File(1));
+    host.writesFail = true;
+    profile.SetBestScore(0, 120);
+    EXPECT_FALSE(SaveProfile(profile, host));
+    EXPECT_FALSE(SaveProfile(profile, host));
+    ASSERT_EQ(host.notices.size(), 1u);
+    EXPECT_EQ(host.notices[0], "Moss's progress could not be saved: " + File(1) +
+                                   " cannot be written. The disk may be full or the folder "
+                                   "read-only. You can play on, but what is not saved will be "
+                                   "lost.");
+    EXPECT_EQ(TamoTest::ReadWholeFile(File(1)), before);
+    // Another player's file is news of its own.
+    HovProfile other(&host, 2);
+    other.SetName("Fern");
+    EXPECT_FALSE(SaveProfile(other, host));
+    ASSERT_EQ(host.notices.size(), 2u);
+    EXPECT_EQ(host.notices[1], FormatText(HovTexts::kProfileNotSaved, "Fern", File(2)));
+
+    host.writesFail = false;
+    EXPECT_TRUE(SaveProfile(profile, host));
+    host.writesFail = true;
+    EXPECT_FALSE(SaveProfile(profile, host));
+    EXPECT_EQ(host.notices.size(), 3u);
+    EXPECT_TRUE(host.boxes.empty());
 }
 
 TEST_F(ProfileTest, OddButReadableFieldsStillLoad) {

@@ -16,6 +16,7 @@ namespace {
 
 using HovText::gFillPosition;
 using HovText::gTextTable;
+using HovText::kTextCount;
 
 class TextFileTest : public ::testing::Test {
 protected:
@@ -158,11 +159,11 @@ TEST_F(TextFileTest, TheValueStartsOneCharacterAfterTheSeparatorBegins) {
 }
 
 TEST_F(TextFileTest, LinesPastTheTableAreRefused) {
-    gFillPosition = 558;
-    EXPECT_FALSE(Load("T=a\nT=b\nT=c\n", 558, 560));
+    gFillPosition = kTextCount - 2;
+    EXPECT_FALSE(Load("T=a\nT=b\nT=c\n", kTextCount - 2, kTextCount));
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0], Message(39, {560, 3, std::string("t.txt")}));
-    EXPECT_EQ(gTextTable[559], "b");
+    EXPECT_EQ(host.boxes[0], Message(39, {kTextCount, 3, std::string("t.txt")}));
+    EXPECT_EQ(gTextTable[kTextCount - 1], "b");
 }
 
 TEST_F(TextFileTest, AnEntryFilledTwiceIsStoredThenReadingStops) {
@@ -198,8 +199,8 @@ TEST(GetString, NumbersOutsideTheTableGiveAnEmptyText) {
     HovText::ClearTexts();
     HovText::BuildBuiltInTexts();
     EXPECT_STREQ(GetString(-1), "");
-    EXPECT_STREQ(GetString(560), "");
-    EXPECT_STREQ(GetString(560), "");
+    EXPECT_STREQ(GetString(HovText::kTextCount), "");
+    EXPECT_STREQ(GetString(HovText::kTextCount), "");
     EXPECT_STREQ(GetString(13), "main.wad");
 }
 

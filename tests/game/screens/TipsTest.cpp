@@ -135,6 +135,40 @@ TEST_F(TipsTest, ANumberOutsideTheFlagsIsRefusedAndARectangleKeepsWhatItRead) {
     EXPECT_EQ(records[0]->BoxRect, Tamo::Rect(10, 20, 30, 0));
 }
 
+// The picture's name is joined to the tip folder: one that would leave it is refused
+// and the tip shows without a picture.
+TEST_F(TipsTest, APictureNameThatWouldLeaveTheTipFolderIsRefused) {
+    for (const char* name : {"../../secret", "..\\x", "a/b", "c\\d", ".."}) {
+        SCOPED_TRACE(name);
+        host.boxes.clear();
+        std::vector<std::unique_ptr<TipRecord>> records;
+        EXPECT_FALSE(
+            Read(std::string("Tip=\nTrigger=1\nText=a\nBox=1,2,3,4\nPicture=") + name + "\nEnd=\n",
+                 records));
+        EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(5)});
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]->PictureName, "");
+    }
+    host.boxes.clear();
+    std::vector<std::unique_ptr<TipRecord>> records;
+    EXPECT_TRUE(Read("Tip=\nTrigger=1\nText=a\nBox=1,2,3,4\nPicture=arrow.v2\nEnd=\n", records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->PictureName, "arrow.v2");
+}
+
+// A damaged tip file: three boxes for single lines, one for the rest.
+TEST_F(TipsTest, ManyBadLinesShowAFewBoxesAndOneForTheRest) {
+    std::string content;
+    for (int i = 0; i < 500; ++i)
+        content += "Colour=3\n";
+    content += "Tip=\nTrigger=1\n";
+    std::vector<std::unique_ptr<TipRecord>> records;
+    EXPECT_FALSE(Read(content, records));
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{BadLine(1), BadLine(2), BadLine(3),
+                                                    "... and 498 more lines of t.txt could not "
+                                                    "be read."}));
+}
+
 // The words of a text without its markup.
 std::vector<std::string> Words(std::string text) {
     for (const char* mark : {"\\h", "\\*", "\\i", "\\I", "\\n", "\\N"})
@@ -489,6 +523,44 @@ TEST_F(TipsTest, MarkupMakesTypedLinesOfAtMostTheWidth) {
         many += (i ? "\\n" : "") + std::string(1, static_cast<char>('a' + i));
     EXPECT_EQ(HovTutorial::LayOutLines(font, many, 100, texts, kinds, widths), 15);
     EXPECT_EQ(texts[15], "p\\nq");
+}
+
+// A line break where the text wraps: onto the 16th line it is text, as every line
+// break there is; onto the 15th it still breaks. Each case starts on line `first`
+// after lines of "a", with "x" and a word that only fits on a line of its own.
+TEST_F(TipsTest, ALineBreakOnTheWrapIntoTheLastLineIsText) {
+    TamoTest::FixedFont font(10);
+    std::string texts[16];
+    int kinds[16];
+    int widths[16];
+    struct Case {
+        int first;
+        std::string rest;
+        std::vector<std::string> lines;  // from line `first` on
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {14, "x bbbbbbbbbb\\nc", {"x", "bbbbbbbbbb\\nc"}, {0, 0}},
+        {14, "x bbbbbbbbbb\\Nc", {"x", "bbbbbbbbbb\\Nc"}, {0, 0}},
+        {14, "\\*x bbbbbbbbbb\\nc", {"x", "bbbbbbbbbb\\nc"}, {2, 3}},
+        {13, "x bbbbbbbbbb\\nc", {"x", "bbbbbbbbbb", "c"}, {0, 0, 0}},
+        {13, "x bbbbbbbbbb\\Nc", {"x", "bbbbbbbbbb", "c"}, {0, 0, 5}},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (int i = 0; i < c.first; ++i)
+            text += "a\\n";
+        text += c.rest;
+        SCOPED_TRACE(text);
+        ASSERT_EQ(HovTutorial::LayOutLines(font, text, 100, texts, kinds, widths), 15);
+        for (int k = 0; k < c.first; ++k)
+            EXPECT_EQ(texts[k], "a") << k;
+        for (size_t k = 0; k < c.lines.size(); ++k) {
+            EXPECT_EQ(texts[c.first + k], c.lines[k]) << k;
+            EXPECT_EQ(kinds[c.first + k], c.kinds[k]) << k;
+            EXPECT_EQ(widths[c.first + k], 10 * static_cast<int>(c.lines[k].size())) << k;
+        }
+    }
 }
 
 TEST_F(TipsTest, TheBoxGrowsToItsLinesCheckBoxAndButtons) {

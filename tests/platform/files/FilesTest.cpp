@@ -1,11 +1,19 @@
 #include "platform/files/Files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -175,18 +183,58 @@ TEST(FilesBytes, MappedAndReadGiveTheFilesBytesAndKeepChangesPrivate) {
     }
 }
 
-// What cannot be mapped is read to its end, however long the size claimed.
-TEST(FilesBytes, APipeIsReadToItsEnd) {
+// A FIFO, a device or a socket where a file is read would hold the read for ever
+// (a FIFO nobody writes, a writer that never ends) or never reach an end
+// (/dev/zero): each open fails at once as a file that cannot be read, and a FIFO
+// that nobody reads does not hold an open to write either.
+TEST(FilesOpen, OnlyRegularFilesOpen) {
     TamoTest::TempHome home;
     ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-    const std::string bytes(200000, 'p');
-    std::thread writer([&] { WriteWholeFile("pipe", bytes); });
-    FileBytes file;
-    const bool opened = file.Open("pipe");
-    writer.join();
-    ASSERT_TRUE(opened);
-    EXPECT_FALSE(file.IsMapped());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Data()), file.Size()), bytes);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = fs::absolute("socket").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A writer that keeps the FIFO open and never finishes: a blocking read would
+    // wait for it for ever.
+    const int writer = ::open("pipe", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+
+    for (const char* path : {"pipe", "socket", "/dev/zero"}) {
+        for (const char* mode : {"rb", "r", "r+b"}) {
+            SCOPED_TRACE(std::string(path) + " " + mode);
+            errno = 0;
+            std::FILE* file = Open(path, mode);
+            EXPECT_EQ(file, nullptr);
+            // A socket is refused by the system's open already.
+            EXPECT_EQ(errno, std::string(path) == "socket" ? ENXIO : EINVAL);
+            if (file)
+                std::fclose(file);
+        }
+        for (FileBytes::How how : {FileBytes::How::Map, FileBytes::How::Read}) {
+            SCOPED_TRACE(std::string(path) + (how == FileBytes::How::Map ? " mapped" : " read"));
+            FileBytes bytes;
+            EXPECT_FALSE(bytes.Open(path, how));
+            EXPECT_EQ(bytes.Size(), 0u);
+        }
+    }
+    ::close(writer);
+    // Nobody reads it now: an open to write fails instead of waiting for a reader.
+    EXPECT_EQ(Open("pipe", "wb"), nullptr);
+    ::close(listener);
+    // A folder is refused as before, and a regular file still opens.
+    fs::create_directories("dir");
+    errno = 0;
+    EXPECT_EQ(Open("dir", "rb"), nullptr);
+    EXPECT_EQ(errno, EISDIR);
+    WriteWholeFile("plain", "bytes");
+    std::FILE* plain = Open("plain", "rb");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(ReadAll(plain), "bytes");
+    std::fclose(plain);
 }
 
 TEST(FilesOpen, TextModesReadCrLfAsLfBinaryModesDeliverEveryByte) {
@@ -318,6 +366,61 @@ TEST(FilesAtomicWrite, AShortWriteKeepsTheOldFile) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(ReadWholeFile("save.dat"), "old contents");
     EXPECT_EQ(Listing("."), std::set<std::string>{"save.dat"});
+}
+
+// Saves killed part way leave their temporaries; a start-up clears those of every
+// file in its folder that nobody can still be writing, and nothing else.
+TEST(FilesAtomicWrite, StaleTemporariesOfEveryFileInAFolderAreRemoved) {
+    TamoTest::TempHome home;
+    fs::create_directories("data/cached");
+    pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    const std::string self = std::to_string(getpid());
+    auto make = [](const std::string& file, int ageSeconds) {
+        WriteWholeFile(file, "partial");
+        timespec times[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    };
+    const std::string stale[] = {
+        "data/.profile1.dat.tmp" + dead + "-0",      // its process is gone
+        "data/.profile1.dat.tmp" + dead + "-17",     // a second of that one
+        "data/.profile2.damaged.tmp" + dead + "-3",  // any file's
+        "data/.a.tmp.dat.tmp" + dead + "-1",         // a name that holds ".tmp" itself
+        "data/.tamoapp1.dmo.tmp" + self + "-2",      // older than the start
+    };
+    make(stale[0], 0);
+    make(stale[1], 0);
+    make(stale[2], 0);
+    make(stale[3], 0);
+    make(stale[4], 3600);
+    const std::string kept[] = {
+        "data/.profile1.dat.tmp" + self + "-5",  // a live process's, newer
+        "data/profile1.dat",                     // no temporary
+        "data/.profile1.dat.tmp" + dead + "-x",  // not a temporary's name
+        "data/.profile1.dat.tmp-1",              // no process id
+        "data/.tmp" + dead + "-1",               // no name before it
+        "data/profile1.dat.tmp" + dead + "-1",   // not hidden
+        "data/cached/.a.wav.tmp" + dead + "-1",  // in another folder
+    };
+    make(kept[0], -3600);
+    for (std::size_t i = 1; i < std::size(kept); ++i)
+        make(kept[i], 0);
+    fs::create_directories("data/.folder.tmp" + dead + "-1");  // a folder stays too
+
+    timespec startedAt{};
+    ::clock_gettime(CLOCK_REALTIME, &startedAt);
+    startedAt.tv_sec -= 60;
+    EXPECT_EQ(RemoveStaleTemporariesIn("data\\", startedAt), 5);
+    for (const std::string& file : stale)
+        EXPECT_FALSE(fs::exists(file)) << file;
+    for (const std::string& file : kept)
+        EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::is_directory("data/.folder.tmp" + dead + "-1"));
+    EXPECT_EQ(RemoveStaleTemporariesIn("missing", startedAt), 0);
 }
 
 // ---- wildcards and searches ---------------------------------------------------

@@ -44,6 +44,29 @@ TEST(SettingsFormat, EveryByteRoundTripsInPathsNamesAndData) {
     EXPECT_EQ(back, tree);
 }
 
+// A line that starts with '#' is a comment: a value name that starts with one must
+// be written so that it is not, while a '#' elsewhere stays as files have it.
+TEST(SettingsFormat, AValueNameStartingWithAHashSurvivesARewrite) {
+    Tree read;
+    ASSERT_TRUE(Parse("tamo-settings 1\n[]\n%23x=1:y\na#b=1:#\n", read));
+    ASSERT_EQ(read.keys.size(), 1u);
+    ASSERT_EQ(read.keys[0].values.size(), 2u);
+    EXPECT_EQ(read.keys[0].values[0].name, "#x");
+    EXPECT_EQ(read.keys[0].values[1].name, "a#b");
+
+    Key& key = read.keys[0];
+    SetValue(key, "#", 4, "");
+    SetValue(key, "##", 4, "#");
+    EXPECT_EQ(Serialise(read), "tamo-settings 1\n[]\n%23x=1:y\na#b=1:#\n%23=4:\n%23#=4:#\n");
+    // Twice over: what a rewrite writes reads back as it was.
+    Tree back;
+    ASSERT_TRUE(Parse(Serialise(read), back));
+    EXPECT_EQ(back, read);
+    Tree again;
+    ASSERT_TRUE(Parse(Serialise(back), again));
+    EXPECT_EQ(again, read);
+}
+
 TEST(SettingsFormat, ReadsWhatAHandEditorMightLeave) {
     Tree tree;
     std::vector<std::size_t> skipped = {99};

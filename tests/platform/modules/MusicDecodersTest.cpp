@@ -101,6 +101,43 @@ TEST(MusicDecoders, AStreamThatDoesNotLoopEndsAndStays) {
     EXPECT_EQ(source.Render(out.data(), 256), 100u);
 }
 
+// A loop of a few frames above the mixer's rate: one read adds fewer frames than
+// one output step passes. Every block is made, each output frame lies between the
+// loop's own values, and the position stays inside the loop while the loops count on
+// (past the point where the frames played are dropped).
+TEST(MusicDecoders, ALoopShorterThanAnOutputStepPlaysOnInsideItsFrames) {
+    for (uint32_t rate : {48000u, 100000u}) {
+        for (int frames : {1, 2, 9}) {
+            SCOPED_TRACE(testing::Message() << frames << " frames at " << rate << " Hz");
+            // Stereo: left and right step apart, 0 .. 100 * (2 * frames - 1).
+            std::vector<uint8_t> file = Wav(2, rate, 16, Ramp(2 * frames, 100));
+            std::unique_ptr<Decoder> d = OpenStream(file.data(), file.size());
+            ASSERT_NE(d, nullptr);
+            DecoderSource source(d.get());
+            source.SetLooping(true);
+            const int blocks = 12;
+            std::vector<int16_t> out(2 * 1024);
+            for (int block = 0; block < blocks; ++block) {
+                ASSERT_EQ(source.Render(out.data(), 1024), 1024u) << block;
+                for (int16_t v : out) {
+                    ASSERT_GE(v, 0);
+                    ASSERT_LE(v, 100 * (2 * frames - 1));
+                }
+                ASSERT_LT(source.Position(), static_cast<uint64_t>(frames)) << block;
+            }
+            const double passed = blocks * 1024.0 * rate / 44100;
+            EXPECT_NEAR(static_cast<double>(source.Loops()), passed / frames, 2.0);
+            // Without the loop: its frames once, at the mixer's rate, then nothing.
+            ASSERT_TRUE(source.SeekTo(0));
+            source.SetLooping(false);
+            const uint32_t once = source.Render(out.data(), 1024);
+            EXPECT_GE(once, 1u);
+            EXPECT_LE(once, static_cast<uint32_t>(frames * 44100 / rate + 1));
+            EXPECT_EQ(source.Render(out.data(), 1024), 0u);
+        }
+    }
+}
+
 TEST(MusicDecoders, AWholeSampleKeepsTheWavsBitsAndDecodesTheRest) {
     std::vector<uint8_t> file = Wav(1, 11025, 8, Ramp(100, 100));
     DecodedSample sample;

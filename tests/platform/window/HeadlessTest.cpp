@@ -214,6 +214,33 @@ TEST_F(HeadlessWindow, DesktopEventsBecomeTheirMessages) {
     EXPECT_FALSE(HasFocus(w));
 }
 
+// The close box pressed while the program replaces its window (a switch of screen
+// mode destroys it and makes a new one before the next pump): the close reaches the
+// window that replaced it, once, while the old window's other events go with it.
+// With no window left the close goes nowhere.
+TEST_F(HeadlessWindow, ACloseOfAReplacedWindowReachesTheWindowThatReplacedIt) {
+    WindowHandle old = Settled();
+    Headless::InjectMaximize();
+    Headless::InjectClose();
+    DestroyWindow(old);
+    ReceivedMessages().clear();
+    WindowHandle replacement = TamoTest::MakeFramedWindow();
+    TamoTest::PumpAll();
+    int closes = 0;
+    for (const auto& m : ReceivedMessages()) {
+        EXPECT_EQ(m.window, replacement) << m.message;
+        EXPECT_FALSE(m.message == WM_SIZE && m.wparam == SIZE_MAXIMIZED);
+        closes += m.message == WM_CLOSE;
+    }
+    EXPECT_EQ(closes, 1);
+
+    Headless::InjectClose();
+    DestroyWindow(replacement);
+    ReceivedMessages().clear();
+    TamoTest::PumpAll();
+    EXPECT_TRUE(ReceivedMessages().empty());
+}
+
 TEST(HeadlessScriptFormat, ParsesCommandsAndRejectsMistakes) {
     using Headless::ParseScript;
     using Headless::ScriptLine;

@@ -116,6 +116,36 @@ TEST_F(SdlDummy, DirtyPresentsShowWhatAFullRenderWould) {
     DestroyWindow(w);
 }
 
+// A close the desktop sent for a window that the program then replaced (a switch of
+// screen mode destroys the window and makes a new one in the same update) is still
+// a close of the program's window.
+TEST_F(SdlDummy, ACloseOfAReplacedWindowReachesTheWindowThatReplacedIt) {
+    WindowHandle old = TamoTest::MakeFramedWindow();
+    ASSERT_NE(old, 0u);
+    TamoTest::PumpAll();
+    SDL_Window* native = OnlySdlWindow();
+    ASSERT_NE(native, nullptr);
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(native);
+    event.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    DestroyWindow(old);
+    WindowHandle replacement = TamoTest::MakeFramedWindow();
+    ASSERT_NE(replacement, 0u);
+    ReceivedMessages().clear();
+    TamoTest::PumpAll();
+    int closes = 0;
+    for (const TamoTest::Received& r : ReceivedMessages()) {
+        if (r.message == WM_CLOSE) {
+            EXPECT_EQ(r.window, replacement);
+            ++closes;
+        }
+    }
+    EXPECT_EQ(closes, 1);
+    DestroyWindow(replacement);
+}
+
 TEST_F(SdlDummy, FullScreenWindowCoversTheDesktop) {
     WindowDesc desc;
     desc.kind = WindowKind::FullScreen;

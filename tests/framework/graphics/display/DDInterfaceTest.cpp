@@ -435,16 +435,6 @@ TEST_F(DisplayFaultTest, A16BitDesktopGives565WindowedFacts) {
     EXPECT_TRUE(display.PresentFrame(nullptr));
 }
 
-TEST_F(DisplayFaultTest, RefusedFullScreenIsAnExclusiveFailure) {
-    Testing::Faults faults;
-    faults.refuseFullScreen = true;
-    Testing::SetFaults(faults);
-    DDInterface display;
-    EXPECT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_EXCLUSIVE_FAIL);
-    EXPECT_EQ(display.errorText.rfind("SetCooperativeLevel FullScreen: ", 0), 0u)
-        << display.errorText;
-}
-
 TEST_F(DisplayFaultTest, ARefused32BitModeFallsBackTo16) {
     Testing::Faults faults;
     faults.refuseModeAbove16 = true;
@@ -457,48 +447,60 @@ TEST_F(DisplayFaultTest, ARefused32BitModeFallsBackTo16) {
     EXPECT_TRUE(display.PresentFrame(nullptr));
 }
 
-TEST_F(DisplayFaultTest, EveryRefusedModeIsADisplayChangeFailure) {
-    Testing::Faults faults;
-    faults.refuseAllModes = true;
-    Testing::SetFaults(faults);
-    for (int depth : {32, 16}) {
-        DDInterface display;
-        display.requestedBitsPerPixel = depth;
-        EXPECT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_DISPCHANGE_FAIL) << depth;
-        EXPECT_EQ(display.errorText.rfind("SetDisplayMode FullScreen: ", 0), 0u);
-        EXPECT_FALSE(display.IsInitialized());
+// Each refusal of the system's display calls fails the set-up with its own result,
+// and the error text names the call that failed (the whole text where it names the
+// system's result too); nothing is left set up and no surface is kept.
+TEST_F(DisplayFaultTest, EachRefusedCallFailsTheSetUpWithItsOwnResult) {
+    struct Case {
+        const char* what;
+        void (*refuse)(Testing::Faults&);
+        bool fullScreen;
+        int depth;
+        DisplayResult result;
+        const char* errorText;
+        bool wholeText;
+    };
+    const Case cases[] = {
+        {"full screen", [](Testing::Faults& f) { f.refuseFullScreen = true; }, true, 32,
+         RESULT_EXCLUSIVE_FAIL, "SetCooperativeLevel FullScreen: ", false},
+        {"every mode at 32 bits", [](Testing::Faults& f) { f.refuseAllModes = true; }, true, 32,
+         RESULT_DISPCHANGE_FAIL, "SetDisplayMode FullScreen: ", false},
+        {"every mode at 16 bits", [](Testing::Faults& f) { f.refuseAllModes = true; }, true, 16,
+         RESULT_DISPCHANGE_FAIL, "SetDisplayMode FullScreen: ", false},
+        {"the draw surface",
+         [](Testing::Faults& f) {
+             f.failCreateSurfaceNth = 2;  // the primary is the first
+             f.failCreateSurfaceCode = Platform::Display::DDERR_OUTOFVIDEOMEMORY;
+         },
+         false, 32, RESULT_SURFACE_FAIL,
+         "CreateSurface Windowed DrawSurface: DDERR_OUTOFVIDEOMEMORY", true},
+        {"the clipper", [](Testing::Faults& f) { f.failCreateClipper = true; }, false, 32,
+         RESULT_FAIL, "CreateClipper Windowed: ", false},
+        {"both entry points",
+         [](Testing::Faults& f) {
+             f.hideDirectDrawCreate = true;
+             f.hideDirectDrawCreateEx = true;
+         },
+         false, 32, RESULT_DD_CREATE_FAIL, "DirectDrawCreate: ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::Faults faults;
+        c.refuse(faults);
+        Testing::SetFaults(faults);
+        {
+            DDInterface display;
+            display.requestedBitsPerPixel = c.depth;
+            EXPECT_EQ(display.InitDisplay(MakeWindow(c.fullScreen), !c.fullScreen), c.result);
+            if (c.wholeText)
+                EXPECT_EQ(display.errorText, c.errorText);
+            else
+                EXPECT_EQ(display.errorText.rfind(c.errorText, 0), 0u) << display.errorText;
+            EXPECT_FALSE(display.IsInitialized());
+            display.ReleaseAll();
+        }
+        EXPECT_EQ(Platform::Display::LiveSurfaceCount(), baseline);
     }
-}
-
-TEST_F(DisplayFaultTest, AFailedDrawSurfaceNamesTheCallAndTheResult) {
-    Testing::Faults faults;
-    faults.failCreateSurfaceNth = 2;  // the primary is the first
-    faults.failCreateSurfaceCode = Platform::Display::DDERR_OUTOFVIDEOMEMORY;
-    Testing::SetFaults(faults);
-    DDInterface display;
-    EXPECT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_SURFACE_FAIL);
-    EXPECT_EQ(display.errorText, "CreateSurface Windowed DrawSurface: DDERR_OUTOFVIDEOMEMORY");
-    display.ReleaseAll();
-    EXPECT_EQ(Platform::Display::LiveSurfaceCount(), baseline);
-}
-
-TEST_F(DisplayFaultTest, AFailedClipperIsAPlainFailure) {
-    Testing::Faults faults;
-    faults.failCreateClipper = true;
-    Testing::SetFaults(faults);
-    DDInterface display;
-    EXPECT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_FAIL);
-    EXPECT_EQ(display.errorText.rfind("CreateClipper Windowed: ", 0), 0u) << display.errorText;
-}
-
-TEST_F(DisplayFaultTest, NoEntryPointsIsACreationFailure) {
-    Testing::Faults faults;
-    faults.hideDirectDrawCreate = true;
-    faults.hideDirectDrawCreateEx = true;
-    Testing::SetFaults(faults);
-    DDInterface display;
-    EXPECT_EQ(display.InitDisplay(MakeWindow(false), true), RESULT_DD_CREATE_FAIL);
-    EXPECT_EQ(display.errorText.rfind("DirectDrawCreate: ", 0), 0u) << display.errorText;
 }
 
 TEST_F(DisplayFaultTest, TheFirstVersionPathSetsUpAlike) {

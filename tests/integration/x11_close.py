@@ -1,0 +1,57 @@
+"""Asks an X window to close as a window manager's close box does (a WM_DELETE_WINDOW
+client message), optionally right behind an Alt+Enter typed through the XTEST
+extension. Keys and message go out in one flush, so the server hands the program
+all of them before it can act on the first.
+
+Usage: x11_close.py <window id> [after-alt-enter]"""
+import ctypes
+import sys
+
+x11 = ctypes.CDLL("libX11.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XInternAtom.restype = ctypes.c_ulong
+x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                           ctypes.c_void_p]
+x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+
+CLIENT_MESSAGE = 33
+
+
+class ClientMessage(ctypes.Structure):
+    # XClientMessageEvent, padded to the size of an XEvent (24 longs).
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("l", ctypes.c_long * 5),
+                ("pad", ctypes.c_long * 12)]
+
+
+def main():
+    display = x11.XOpenDisplay(None)
+    if not display:
+        sys.exit("x11_close.py: no X display")
+    if len(sys.argv) > 2 and sys.argv[2] == "after-alt-enter":
+        xtst = ctypes.CDLL("libXtst.so.6")
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                           ctypes.c_ulong]
+        alt = x11.XKeysymToKeycode(display, x11.XStringToKeysym(b"Alt_L"))
+        enter = x11.XKeysymToKeycode(display, x11.XStringToKeysym(b"Return"))
+        for code, down in ((alt, 1), (enter, 1), (enter, 0), (alt, 0)):
+            xtst.XTestFakeKeyEvent(display, code, down, 0)
+    event = ClientMessage()
+    event.type = CLIENT_MESSAGE
+    event.window = int(sys.argv[1], 0)
+    event.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.format = 32
+    event.l[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, event.window, 0, 0, ctypes.byref(event))
+    x11.XSync(display, 0)
+
+
+main()
