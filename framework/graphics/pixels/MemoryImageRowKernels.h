@@ -15,6 +15,7 @@
 // bounds are noted at each step), so the lanes hold them exactly.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/graphics/pixels/MemoryImageRows.h"
 
@@ -252,12 +253,29 @@ struct Kernels {
         if (s.indices) {
             const uint8_t* const indices = s.indices;
             const uint32_t* const palette = s.palette;
-            DrawWhiteOntoOpaqueFrom(d, s, n,
-                                    [=](int i) { return O::Gather(palette, indices + i); });
+            // A pair of groups that all hold one transparent entry (a sprite's clear
+            // surround) is skipped without looking anything up.
+            const auto clear = [=](int i) {
+                uint64_t first;
+                std::memcpy(&first, indices + i, 8);
+                const uint64_t same = (first & 0xFF) * 0x0101010101010101u;
+                if (first != same || (palette[first & 0xFF] >> 24) != 0)
+                    return false;
+                for (int k = 8; k < 2 * N; k += 8) {
+                    uint64_t more;
+                    std::memcpy(&more, indices + i + k, 8);
+                    if (more != same)
+                        return false;
+                }
+                return true;
+            };
+            DrawWhiteOntoOpaqueFrom(
+                d, s, n, [=](int i) { return O::Gather(palette, indices + i); }, clear);
             return;
         }
         const uint32_t* const words = s.words;  // as in DrawWhite
-        DrawWhiteOntoOpaqueFrom(d, s, n, [=](int i) { return O::Load(words + i); });
+        DrawWhiteOntoOpaqueFrom(
+            d, s, n, [=](int i) { return O::Load(words + i); }, [](int) { return false; });
     }
 
     // The source rows from pixel i on.
@@ -266,8 +284,11 @@ struct Kernels {
                          s.palette, s.stride};
     }
 
-    template <class LoadGroup>
-    static void DrawWhiteOntoOpaqueFrom(uint32_t* d, const RowSource& s, int n, LoadGroup load) {
+    // load(i) gives the group at pixel i; clear(i) whether the pair of groups there
+    // is known transparent before loading it.
+    template <class LoadGroup, class Clear>
+    static void DrawWhiteOntoOpaqueFrom(uint32_t* d, const RowSource& s, int n, LoadGroup load,
+                                        Clear clear) {
         // Opaque lanes are copied: weighed by 256 they give the source word.
         // Transparent lanes are weighed by 0, which gives the destination word back,
         // alpha included; the other lanes are made opaque. So any group may take
@@ -284,6 +305,8 @@ struct Kernels {
         // of transparent pixels, which then take one test and one branch per eight
         // pixels, and a pair that is neither is blended group by group.
         for (; i + 2 * N <= n; i += 2 * N) {
+            if (clear(i))
+                continue;
             const V s0 = load(i), s1 = load(i + N);
             if (O::AllOpaque(O::And(s0, s1), Const<0xFF000000u>())) {
                 O::Store(d + i, s0);
