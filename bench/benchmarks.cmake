@@ -72,3 +72,4 @@ target_compile_definitions(bench_menus PRIVATE
 tamo_benchmark(bench_board SOURCES bench_board.cpp LIBS tamo_game_logic)
 # The computer's search, one update against one 800 x 600 image draw.
 tamo_benchmark(bench_search SOURCES bench_search.cpp LIBS tamo_game_logic)
+tamo_benchmark(bench_music_list SOURCES bench_music_list.cpp LIBS tamo_game_app)
