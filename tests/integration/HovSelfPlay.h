@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include "framework/graphics/MemoryImage.h"
 #include "framework/util/Color.h"
 #include "framework/util/RandomGenerator.h"
 #include "framework/util/Rect.h"
@@ -47,6 +46,7 @@
 #include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
 #include "tests/game/logic/ScriptedHuman.h"
+#include "tests/integration/FrameFloor.h"
 #include "tests/integration/HovWalkRunner.h"
 
 namespace TamoTest {
@@ -457,18 +457,14 @@ inline uint64_t SelfPlayFingerprint(const std::vector<SelfPlayRecord>& records) 
     return hash;
 }
 
-// The real time of one 800 x 600 picture drawn into a memory image: the frame's own
+// The real time of one 800 x 600 sprite drawn into a memory image: the frame's own
 // floor, the bench mode's yardstick. The median of a few hundred draws.
 inline double FrameDrawSeconds() {
-    Tamo::MemoryImage dest(nullptr);
-    dest.SetSize(800, 600);
-    Tamo::MemoryImage source(nullptr);
-    source.SetSize(800, 600);
-    const Tamo::Rect all(0, 0, 800, 600);
+    FrameFloor floor;
     std::vector<double> times;
     for (int i = 0; i < 300; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        dest.DrawImage(&source, 0, 0, all, Tamo::Color(255, 255, 255), Tamo::DRAWMODE_NORMAL);
+        floor.Draw();
         times.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
