@@ -58,8 +58,8 @@ struct Signature {
     const char* kinds;
 };
 
-// Every text a game Part formats. The Parts that build the callers correct this
-// table as they land; the content lint checks the texts against it.
+// Every text the game formats, with the kinds of the values it passes (s a string,
+// i a number); the content lint checks the texts against this table.
 constexpr Signature kSignatures[] = {
     {2, 2, "s"},         {3, 3, "ss"},       {4, 5, "s"},        {6, 6, "is"},
     {9, 9, "iiiii"},     {10, 10, "s"},      {20, 21, "si"},     {38, 39, "iis"},

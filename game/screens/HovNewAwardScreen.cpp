@@ -17,6 +17,7 @@
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenParts.h"
 #include "game/widgets/HovScreenCover.h"
+#include "game/widgets/HovToolTipScreen.h"
 #include "game/widgets/PlaceKeeping.h"
 #include "platform/system/DebugOutput.h"
 
@@ -148,7 +149,7 @@ int HovNewAwardScreen::PopupY() const {
 bool HovNewAwardScreen::Init() {
     if (!LoadResources())
         return false;
-    SetBounds(0, 0, host->GetDrawingAreaSize().x, host->GetDrawingAreaSize().y);
+    FillWindow(*this, *host);
     if (button == nullptr) {
         button = HovScreenParts::MakeButton(*host, 1, this, HovScreenParts::kSmallButton,
                                             GetString(kButtonLabel), 0, 0);
