@@ -4,9 +4,11 @@
 //
 // Our images are straight ARGB and pixman's are premultiplied, so pixman gets the
 // premultiplied form of the very same source and destination words, made before the
-// timing starts. Every image state that picks a routine (opaque or alpha
-// destination, alpha source, palette) is pinned with ForceImageMode, so a stray
-// rescan cannot move a case onto another path.
+// timing starts. Each reference is what a pixman user would write for the draw, in
+// one composite (see Reference): a palette picture is drawn by pixman as the 32-bit
+// sprite it would be decoded to, a coloured tint through a component-alpha mask. Every image state
+// that picks a routine (opaque or alpha destination, alpha source, palette) is pinned with
+// ForceImageMode, so a stray rescan cannot move a case onto another path.
 //
 // Before timing, both sides are checked against the blend rules written out again
 // here: ours must give the rule's very words; pixman, which divides by 255 exactly
@@ -332,6 +334,27 @@ void Ours(benchmark::State& state, const Case& c, Size size) {
     state.SetItemsProcessed(state.iterations() * w * h);
 }
 
+// What pixman's one-pass tint gives, premultiplied: OVER through a component-alpha
+// mask m (the premultiplied colour) weighs the destination per channel by
+// 1 - sA * m, where our rule weighs every channel by 1 - sA * colour alpha.
+uint32_t ExpectComponentTint(uint32_t dst, uint32_t src, const Color& c) {
+    const Argb d = Split(BenchSupport::Premultiply(dst)), s = Split(BenchSupport::Premultiply(src));
+    const Argb m = Split(BenchSupport::Premultiply(
+        static_cast<uint32_t>(c.alpha) << 24 | static_cast<uint32_t>(c.red) << 16 |
+        static_cast<uint32_t>(c.green) << 8 | static_cast<uint32_t>(c.blue)));
+    auto channel = [&](uint32_t sc, uint32_t mc, uint32_t dc) {
+        const double v = sc * mc / 255.0 + dc * (1.0 - s.a * mc / (255.0 * 255.0));
+        return static_cast<uint32_t>(v + 0.5);
+    };
+    return Join({channel(s.a, m.a, d.a), channel(s.r, m.r, d.r), channel(s.g, m.g, d.g),
+                 channel(s.b, m.b, d.b)});
+}
+
+// Whether pixman's one pass for the case is the component-alpha tint.
+bool TintsPerChannel(const Case& c) {
+    return c.op == Op::Draw && !(c.color.red == c.color.green && c.color.green == c.color.blue);
+}
+
 // The largest channel difference between pixman's result and the premultiplied
 // rule, and where it is. On x8r8g8b8 pixman leaves the alpha byte undefined, so
 // only colour is compared there.
@@ -345,8 +368,10 @@ Difference CompareWithRule(const Case& c, const std::vector<uint32_t>& before,
                            bool colourOnly) {
     Difference d;
     for (size_t i = 0; i < before.size(); ++i) {
-        const uint32_t want =
-            BenchSupport::Premultiply(Expected(c, before[i], source.empty() ? 0 : source[i]));
+        const uint32_t src = source.empty() ? 0 : source[i];
+        const uint32_t want = TintsPerChannel(c)
+                                  ? ExpectComponentTint(before[i], src, c.color)
+                                  : BenchSupport::Premultiply(Expected(c, before[i], src));
         for (int shift = 0; shift < (colourOnly ? 24 : 32); shift += 8) {
             const int diff = std::abs(static_cast<int>((want >> shift) & 0xFF) -
                                       static_cast<int>((result[i] >> shift) & 0xFF));
@@ -359,17 +384,16 @@ Difference CompareWithRule(const Case& c, const std::vector<uint32_t>& before,
     return d;
 }
 
-// pixman's operation for each case, doing the case's whole work:
+// pixman's operation for each case, as a pixman user would write the draw, in one
+// composite:
 // - a tint by white at partial alpha, and an additive grey, scale every channel
 //   alike, which is a unified solid mask of that level;
-// - a colour that is not grey tints each channel while the destination is covered
-//   by alpha only. No single pixman operation does both (a component-alpha mask
-//   also weighs the destination per channel), so the reference takes the two
-//   passes that give our rule: OUT_REVERSE through the colour's alpha clears the
-//   covered share of the destination, then ADD through a component-alpha mask of
-//   the premultiplied colour lays down the tinted source. That is one extra pass
-//   over the destination, which the result is named for: DrawColored compares
-//   our one pass with the two pixman needs.
+// - a colour that is not grey is a component-alpha solid mask of the premultiplied
+//   colour. That also weighs the destination per channel (ours weighs it by the
+//   colour's alpha alone), so its result is checked against its own rule; matching
+//   ours exactly would take pixman a second pass over the destination;
+// - a palette picture is drawn as the 32-bit sprite it holds: pixman has no fast
+//   path for an indexed source, so its user would decode it once to a8r8g8b8.
 void Reference(benchmark::State& state, const Case& c, Size size) {
     const int w = size.w, h = size.h;
     const int stride = w * 4;
@@ -379,8 +403,6 @@ void Reference(benchmark::State& state, const Case& c, Size size) {
     const std::vector<uint32_t> startWords = Premultiplied(straightDest);
     std::vector<uint32_t> destWords = startWords;
     std::vector<uint32_t> sourceWords;
-    std::vector<uint8_t> indices;
-    auto palette = std::make_unique<pixman_indexed_t>();
 
     // Our additive draws keep the destination alpha; ADD onto opaque a8r8g8b8
     // saturates it at 255 and so keeps it too. Normal draws onto an opaque
@@ -388,64 +410,38 @@ void Reference(benchmark::State& state, const Case& c, Size size) {
     const pixman_format_code_t destFormat =
         opaque && c.op != Op::DrawAdditive ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8;
     PixmanImage dest = Bits(destFormat, w, h, destWords.data(), stride);
-    PixmanImage source, mask, tint;
+    PixmanImage source, mask;
     pixman_op_t op = PIXMAN_OP_OVER;
     const bool grey = c.color.red == c.color.green && c.color.green == c.color.blue;
-    const bool twoPasses = c.op == Op::Draw && !grey;
 
     if (c.op == Op::Fill) {
         const pixman_color_t solid = SolidColor(c.color);
         source.reset(pixman_image_create_solid_fill(&solid));
         op = c.color.alpha == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
-    } else if (c.source == Source::Palette) {
-        // The very palette and index bytes our image ends up with.
-        MemoryImage ours(nullptr);
-        ours.CopyPixelsIn(straightSource.data(), w, h, false);
-        if (!ours.ConvertToPalette()) {
-            BenchCheck::Fail(state, "the palette source did not convert to a palette");
-            return;
-        }
-        indices.assign(ours.colorIndices.get(), ours.colorIndices.get() + straightSource.size());
-        palette->color = false;
-        for (int k = 0; k < 256; ++k)
-            palette->rgba[k] = Premultiply(ours.palette[static_cast<size_t>(k)]);
-        source = Bits(PIXMAN_c8, w, h, indices.data(), w);
-        if (source)
-            pixman_image_set_indexed(source.get(), palette.get());
     } else {
         sourceWords = Premultiplied(straightSource);
         source = Bits(PIXMAN_a8r8g8b8, w, h, sourceWords.data(), stride);
         if (c.op == Op::DrawAdditive)
             op = PIXMAN_OP_ADD;
-        if (!c.color.IsWhite()) {
+        if (TintsPerChannel(c)) {
+            const pixman_color_t t = SolidColor(c.color);
+            mask.reset(pixman_image_create_solid_fill(&t));
+            if (mask)
+                pixman_image_set_component_alpha(mask.get(), true);
+        } else if (!c.color.IsWhite()) {
             const int level = c.op == Op::DrawAdditive && grey ? c.color.alpha * c.color.red / 255
                                                                : c.color.alpha;
             const pixman_color_t m = SolidColor(Color(0, 0, 0, level));
             mask.reset(pixman_image_create_solid_fill(&m));
         }
-        if (twoPasses) {
-            const pixman_color_t t = SolidColor(c.color);
-            tint.reset(pixman_image_create_solid_fill(&t));
-            if (tint)
-                pixman_image_set_component_alpha(tint.get(), true);
-        }
     }
-    if (!dest || !source || (!c.color.IsWhite() && c.op != Op::Fill && !mask) ||
-        (twoPasses && !tint)) {
+    if (!dest || !source || (!c.color.IsWhite() && c.op != Op::Fill && !mask)) {
         BenchCheck::Fail(state, std::string(c.name) + ": pixman refused an image");
         return;
     }
 
     auto composite = [&] {
-        if (twoPasses) {
-            pixman_image_composite32(PIXMAN_OP_OUT_REVERSE, source.get(), mask.get(), dest.get(), 0,
-                                     0, 0, 0, 0, 0, w, h);
-            pixman_image_composite32(PIXMAN_OP_ADD, source.get(), tint.get(), dest.get(), 0, 0, 0,
-                                     0, 0, 0, w, h);
-        } else {
-            pixman_image_composite32(op, source.get(), mask.get(), dest.get(), 0, 0, 0, 0, 0, 0, w,
-                                     h);
-        }
+        pixman_image_composite32(op, source.get(), mask.get(), dest.get(), 0, 0, 0, 0, 0, 0, w, h);
     };
 
     composite();

@@ -3,9 +3,16 @@
 // yield, and waits for other threads wait for their signal), so the run's wall time
 // should stay within 1.5 times the main thread's CPU time: the counter wall_per_cpu.
 // A real millisecond slept per virtual sleep made it about 20.
+//
+// On a loaded machine the thread also waits for a processor, which says nothing of
+// the loop. The kernel counts that wait per thread (/proc/thread-self/schedstat, its
+// second field), so the limit is checked on the wall time without it
+// (awake_wall_per_cpu): above 1.5 the case fails. Where the kernel keeps no such
+// count, the counters are reported and the limit is not checked.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +52,20 @@ double Seconds(clockid_t clock) {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+constexpr double kWallPerCpuLimit = 1.5;
+
+// Nanoseconds this thread has spent runnable but waiting for a processor, or -1
+// where the kernel does not say.
+double RunQueueWait() {
+    std::FILE* f = std::fopen("/proc/thread-self/schedstat", "r");
+    if (f == nullptr)
+        return -1.0;
+    unsigned long long onCpu = 0, waiting = 0;
+    const bool read = std::fscanf(f, "%llu %llu", &onCpu, &waiting) == 2;
+    std::fclose(f);
+    return read ? static_cast<double>(waiting) * 1e-9 : -1.0;
+}
+
 void BM_HeadlessMainLoop(benchmark::State& state) {
     if (!TamoBench::UseScratchHome() ||
         !Platform::Window::Initialize(Platform::Window::Backend::Headless)) {
@@ -57,6 +78,8 @@ void BM_HeadlessMainLoop(benchmark::State& state) {
     Platform::SetDebugCapture([](std::string_view) {});
     double wall = 0.0;
     double cpu = 0.0;
+    double waited = 0.0;
+    bool waitKnown = true;
     for (auto _ : state) {
         state.PauseTiming();
         auto app = std::make_unique<IdleApp>();
@@ -68,9 +91,13 @@ void BM_HeadlessMainLoop(benchmark::State& state) {
         state.ResumeTiming();
         double wallStart = Seconds(CLOCK_MONOTONIC);
         double cpuStart = Seconds(CLOCK_THREAD_CPUTIME_ID);
+        const double waitStart = RunQueueWait();
         app->Run();
         wall += Seconds(CLOCK_MONOTONIC) - wallStart;
         cpu += Seconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+        const double waitEnd = RunQueueWait();
+        waitKnown = waitKnown && waitStart >= 0.0 && waitEnd >= 0.0;
+        waited += waitEnd - waitStart;
         state.PauseTiming();
         if (app->updateCount != kUpdates)
             BenchCheck::Fail(
@@ -82,6 +109,18 @@ void BM_HeadlessMainLoop(benchmark::State& state) {
     Platform::SetDebugCapture(nullptr);
     Platform::Window::Shutdown();
     state.counters["wall_per_cpu"] = cpu > 0.0 ? wall / cpu : 0.0;
+    if (waitKnown && cpu > 0.0) {
+        const double awake = (wall - waited) / cpu;
+        state.counters["awake_wall_per_cpu"] = awake;
+        if (awake > kWallPerCpuLimit) {
+            char message[120];
+            std::snprintf(message, sizeof message,
+                          "the loop's wall time less its wait for a processor is %.2f times its "
+                          "CPU time, the limit is %.1f",
+                          awake, kWallPerCpuLimit);
+            BenchCheck::Fail(state, message);
+        }
+    }
     state.counters["us_per_update"] =
         wall * 1e6 / (static_cast<double>(state.iterations()) * kUpdates);
 }

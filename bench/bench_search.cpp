@@ -1,7 +1,11 @@
-// One update of the computer's search against one 800 x 600 image draw into a memory
+// One update of the computer's search against one 800 x 600 sprite drawn into a memory
 // image, the frame's own floor: a pick step with 2 plays left over 10 offered cards
-// (9 scorings), a discard step, a placement step and one scoring, at hands of 10, 60,
-// 200 and 457 cards (the most a level holds), in set mode with four started projects.
+// (9 scorings), a discard step, the two kinds of placement step and one scoring, at
+// hands of 10, 60, 200 and 457 cards (the most a level holds), in set mode with four
+// started projects. A placement step costs what its card allows: a card that fits a
+// started project is rated on it (SearchPlacement, no scoring), one that fits none is
+// weighed by scoring the hand without it (SearchNoPlacement, one scoring); each case
+// steps at the first hand card of its kind and checks that it is that kind.
 // Pairs "<Name>/ours" and "<Name>/reference" for scripts/bench-ratio; each case first
 // checks that a step allocates nothing.
 #include <benchmark/benchmark.h>
@@ -13,10 +17,7 @@
 #include <string>
 
 #include "bench/BenchCheck.h"
-#include "framework/graphics/MemoryImage.h"
-#include "framework/util/Color.h"
 #include "framework/util/RandomGenerator.h"
-#include "framework/util/Rect.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovCard.h"
 #include "game/logic/HovCardArray.h"
@@ -26,6 +27,7 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "tests/game/logic/FakeGameHost.h"
+#include "tests/integration/FrameFloor.h"
 
 // Every allocation of the process, counted while a check runs.
 namespace {
@@ -47,7 +49,7 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-enum class Step { Pick, Discard, Placement, Score };
+enum class Step { Pick, Discard, Placement, NoPlacement, Score };
 
 // A table of six categories (collections and sets), a computer seat in set mode with
 // its hand, four started projects of another seat and ten offered cards. Built once
@@ -99,7 +101,19 @@ struct World {
         seat->PlaysLeft = 2;
         seat->SearchReset = true;
         seat->SearchBestPick();  // fills the candidates
+        for (int i = 0; i < handSize; ++i) {
+            const HovCard* c = seat->GetHandCard(i);
+            const bool fits = board.FindProject(c->GetCategory(), c->GetDeck(),
+                                                c->GetIndexInCategory()) != nullptr;
+            int& first = fits ? fitting : unfitting;
+            if (first < 0)
+                first = i;
+        }
     }
+
+    // The hand position a placement step of this kind is timed at, -1 if the hand
+    // holds no such card.
+    int PlacementAt(Step step) const { return step == Step::Placement ? fitting : unfitting; }
 
     void Run(Step step) {
         switch (step) {
@@ -112,7 +126,8 @@ struct World {
                 benchmark::DoNotOptimize(seat->SearchBestDiscard());
                 break;
             case Step::Placement:
-                seat->SearchPosition = 0;
+            case Step::NoPlacement:
+                seat->SearchPosition = static_cast<unsigned>(PlacementAt(step));
                 benchmark::DoNotOptimize(seat->SearchBestPlacement());
                 break;
             case Step::Score:
@@ -124,14 +139,21 @@ struct World {
     TamoTest::FakeGameHost host;
     HovBoard board{&host};
     HovPlayer* seat = nullptr;
+    int fitting = -1;    // the first hand card that fits a started project
+    int unfitting = -1;  // the first that fits none
 };
 
 void SearchStep(benchmark::State& state, Step step, int handSize) {
-    static World* worlds[4][4] = {};
+    static World* worlds[5][4] = {};
     const int h = handSize == 10 ? 0 : handSize == 60 ? 1 : handSize == 200 ? 2 : 3;
     World*& world = worlds[static_cast<int>(step)][h];
     if (world == nullptr)
         world = new World(handSize);  // kept: the seats' pieces live to the end
+    const bool placement = step == Step::Placement || step == Step::NoPlacement;
+    if (placement && world->PlacementAt(step) < 0) {
+        BenchCheck::Fail(state, "the hand holds no card for this kind of placement");
+        return;
+    }
     const long before = gAllocations.load();
     const unsigned scoringsBefore = world->seat->ScoringCount;
     world->Run(step);
@@ -143,22 +165,26 @@ void SearchStep(benchmark::State& state, Step step, int handSize) {
         BenchCheck::Fail(state, "a pick step over 10 offered cards did not score 9 pairs");
         return;
     }
+    const unsigned scorings = world->seat->ScoringCount - scoringsBefore;
+    if (placement && scorings != (step == Step::NoPlacement ? 1u : 0u)) {
+        BenchCheck::Fail(state, "a placement step scored " + std::to_string(scorings) +
+                                    " times, not as its kind does");
+        return;
+    }
     for (auto _ : state)
         world->Run(step);
 }
 
 void FrameDraw(benchmark::State& state) {
-    static Tamo::MemoryImage* dest = nullptr;
-    static Tamo::MemoryImage* source = nullptr;
-    if (dest == nullptr) {
-        dest = new Tamo::MemoryImage(nullptr);
-        dest->SetSize(800, 600);
-        source = new Tamo::MemoryImage(nullptr);
-        source->SetSize(800, 600);
+    static TamoTest::FrameFloor* floor = nullptr;
+    if (floor == nullptr)
+        floor = new TamoTest::FrameFloor();
+    if (!floor->SourceIsSprite()) {
+        BenchCheck::Fail(state, "the frame's picture does not blend, copy and skip");
+        return;
     }
-    const Tamo::Rect all(0, 0, 800, 600);
     for (auto _ : state) {
-        dest->DrawImage(source, 0, 0, all, Tamo::Color(255, 255, 255), Tamo::DRAWMODE_NORMAL);
+        floor->Draw();
         benchmark::ClobberMemory();
     }
 }
@@ -170,6 +196,7 @@ const int kRegistered = [] {
     } steps[] = {{Step::Pick, "SearchPick"},
                  {Step::Discard, "SearchDiscard"},
                  {Step::Placement, "SearchPlacement"},
+                 {Step::NoPlacement, "SearchNoPlacement"},
                  {Step::Score, "ScoreCandidate"}};
     for (const auto& s : steps) {
         for (int hand : {10, 60, 200, 457}) {

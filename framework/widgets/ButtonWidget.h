@@ -20,20 +20,20 @@ public:
     ButtonWidget(int id, ButtonListener* listener);
     ~ButtonWidget() override;
 
-    void Update() override;                                                   // 22
-    void Draw(Graphics& g) override;                                          // 26
-    void SetDisabled(bool disabled) override;                                 // 37
-    void MouseEntered() override;                                             // 50
-    void MouseLeft() override;                                                // 51
-    void MouseMoved(int x, int y) override;                                   // 52
-    void MousePressedButton(int x, int y, int button, int clicks) override;   // 53
-    void MouseReleasedButton(int x, int y, int button, int clicks) override;  // 55
+    void Update() override;
+    void Draw(Graphics& g) override;
+    void SetDisabled(bool disabled) override;
+    void MouseEntered() override;
+    void MouseLeft() override;
+    void MouseMoved(int x, int y) override;
+    void MousePressedButton(int x, int y, int button, int clicks) override;
+    void MouseReleasedButton(int x, int y, int button, int clicks) override;
 
-    // 70. A source rectangle with a width cuts the picture from the normal one.
+    // A source rectangle with a width cuts the picture from the normal one.
     virtual void DrawStateImage(Graphics& g, Image* picture, const Rect& source, int x, int y);
-    // 71. The button keeps its own copy; the previous one is destroyed.
+    // The button keeps its own copy; the previous one is destroyed.
     virtual void SetFont(const Font& newFont);
-    // 72. Pressed, with the mouse over it, and enabled.
+    // Pressed, with the mouse over it, and enabled.
     virtual bool IsHeldDown() const;
 
     // Whether a state has a look of its own: a picture, or a part of the normal one.
@@ -80,7 +80,7 @@ class DialogButton : public ButtonWidget {
 public:
     DialogButton(int id, ButtonListener* listener);
 
-    void Draw(Graphics& g) override;  // 26
+    void Draw(Graphics& g) override;
 
     // Not owned.
     Image* componentImage = nullptr;

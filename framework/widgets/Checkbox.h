@@ -15,12 +15,11 @@ public:
     // Either picture may be null; the listener may be null too.
     Checkbox(Image* uncheckedPicture, Image* checkedPicture, int id, CheckboxListener* listener);
 
-    void Draw(Graphics& g) override;                                         // 26
-    void MousePressedButton(int x, int y, int button, int clicks) override;  // 53
+    void Draw(Graphics& g) override;
+    void MousePressedButton(int x, int y, int button, int clicks) override;
 
-    // 70. Stores the state; tells the listener only when asked to.
+    // Stores the state; tells the listener only when asked to.
     virtual void SetChecked(bool value, bool tellListener);
-    // 71.
     virtual bool IsChecked() const;
 
     CheckboxListener* listener;

@@ -39,27 +39,27 @@ public:
            const std::string& footer, DialogButtonMode buttonMode);
     ~Dialog() override;
 
-    void AttachedToManager(WidgetManager* manager) override;       // 20
-    void DetachedFromManager(WidgetManager* manager) override;     // 21
-    void Update() override;                                        // 22
-    void Draw(Graphics& g) override;                               // 26
-    void DepthOrderChanged() override;                             // 30
-    void SetColorEntry(int index, const Color& color) override;    // 34
-    void SetBounds(int x, int y, int width, int height) override;  // 40
+    void AttachedToManager(WidgetManager* manager) override;
+    void DetachedFromManager(WidgetManager* manager) override;
+    void Update() override;
+    void Draw(Graphics& g) override;
+    void DepthOrderChanged() override;
+    void SetColorEntry(int index, const Color& color) override;
+    void SetBounds(int x, int y, int width, int height) override;
     using Widget::SetBounds;
-    void MousePressedButton(int x, int y, int button, int clicks) override;   // 53
-    void MouseReleasedButton(int x, int y, int button, int clicks) override;  // 55
-    void MouseDragged(int x, int y) override;                                 // 58
+    void MousePressedButton(int x, int y, int button, int clicks) override;
+    void MouseReleasedButton(int x, int y, int button, int clicks) override;
+    void MouseDragged(int x, int y) override;
 
     void ButtonPressed(int buttonId) override;
     void ButtonClick(int buttonId) override;
 
-    virtual void UseButtonFont(const Font& font);  // 70
-    virtual void UseHeaderFont(const Font& font);  // 71
-    virtual void UseLinesFont(const Font& font);   // 72
-    virtual int MeasureHeightForWidth(int width);  // 73
-    virtual bool IsModal() const;                  // 74
-    // 75. Runs main-loop steps until answered, closed or the loop ends; returns the
+    virtual void UseButtonFont(const Font& font);
+    virtual void UseHeaderFont(const Font& font);
+    virtual void UseLinesFont(const Font& font);
+    virtual int MeasureHeightForWidth(int width);
+    virtual bool IsModal() const;
+    // Runs main-loop steps until answered, closed or the loop ends; returns the
     // result (kUnanswered without an answer). The dialog may be deleted meanwhile.
     virtual int RunUntilAnswered(bool closeWhenDone);
 

@@ -19,35 +19,35 @@ public:
     EditWidget(int id, EditListener* listener);
     ~EditWidget() override;
 
-    void Invalidate() override;                                    // 17
-    void Update() override;                                        // 22
-    void Draw(Graphics& g) override;                               // 26
-    void SetBounds(int x, int y, int width, int height) override;  // 40
+    void Invalidate() override;
+    void Update() override;
+    void Draw(Graphics& g) override;
+    void SetBounds(int x, int y, int width, int height) override;
     using Widget::SetBounds;
-    bool AcceptsFocus() const override;                                       // 42
-    void FocusGained() override;                                              // 45
-    void FocusLost() override;                                                // 46
-    void CharTyped(char character) override;                                  // 47
-    void KeyPressed(int key) override;                                        // 48
-    void MouseEntered() override;                                             // 50
-    void MouseLeft() override;                                                // 51
-    void MousePressedButton(int x, int y, int button, int clicks) override;   // 53
-    void MouseReleasedButton(int x, int y, int button, int clicks) override;  // 55
-    void MouseDragged(int x, int y) override;                                 // 58
+    bool AcceptsFocus() const override;
+    void FocusGained() override;
+    void FocusLost() override;
+    void CharTyped(char character) override;
+    void KeyPressed(int key) override;
+    void MouseEntered() override;
+    void MouseLeft() override;
+    void MousePressedButton(int x, int y, int button, int clicks) override;
+    void MouseReleasedButton(int x, int y, int button, int clicks) override;
+    void MouseDragged(int x, int y) override;
 
-    // 70. KeyPressed passes (key, 0), CharTyped (0, character as 0..255).
+    // KeyPressed passes (key, 0), CharTyped (0, character as 0..255).
     virtual void ApplyEditKey(int key, int character);
-    // 71. Widens the caret to the word around it, on the shown text.
+    // Widens the caret to the word around it, on the shown text.
     virtual void SelectWordAtCaret();
-    // 72. Keeps copies; the limit font (may be null) measures for the pixel limit.
+    // Keeps copies; the limit font (may be null) measures for the pixel limit.
     virtual void SetFont(const Font& newFont, const Font* limitFont);
-    // 73. Selects all of the new text; the limits are not applied.
+    // Selects all of the new text; the limits are not applied.
     virtual void ReplaceText(const std::string& newText, bool scrollToStart);
-    // 74. Letters, digits, '_' and every byte from 192.
+    // Letters, digits, '_' and every byte from 192.
     virtual bool IsWordChar(char c) const;
-    // 75. x in the field's coordinates; y is ignored.
+    // x in the field's coordinates; y is ignored.
     virtual int GetCharIndexAt(int x, int y);
-    // 76. Steps of 10 characters when fast, else 1.
+    // Steps of 10 characters when fast, else 1.
     virtual void ScrollToCaret(bool fast);
 
     // The text as drawn: the text, or as many password characters.

@@ -11,16 +11,16 @@ class Slider : public Widget {
 public:
     Slider(Image* trackPicture, Image* thumbPicture, int id, SliderListener* listener);
 
-    void Draw(Graphics& g) override;                           // 26
-    void MouseLeft() override;                                 // 51
-    void MouseMoved(int x, int y) override;                    // 52
-    void MousePressed(int x, int y, ClickCode code) override;  // 54
-    void MouseReleasedAt(int x, int y) override;               // 57
-    void MouseDragged(int x, int y) override;                  // 58
+    void Draw(Graphics& g) override;
+    void MouseLeft() override;
+    void MouseMoved(int x, int y) override;
+    void MousePressed(int x, int y, ClickCode code) override;
+    void MouseReleasedAt(int x, int y) override;
+    void MouseDragged(int x, int y) override;
 
-    // 70. Clamped to 0..1; NaN is ignored. The listener is not told.
+    // Clamped to 0..1; NaN is ignored. The listener is not told.
     virtual void SetValue(double newValue);
-    // 71. Nothing asks; kept for the operation order.
+    // Nothing in the framework asks.
     virtual bool AcceptsValueWhileDragging();
 
     bool IsDragging() const { return dragging; }

@@ -3,7 +3,7 @@
 // its objects on screen. It adds visibility, a disabled state, a colour table,
 // keyboard focus with Tab neighbours, mouse insets and hit testing, the event
 // operations the manager calls, and text and number drawing. Most event
-// operations are empty and exist to be overridden. Slots 30-69 in order.
+// operations are empty and exist to be overridden.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,59 +27,59 @@ public:
     // forget it and its subtree, without calling any operation on it.
     ~Widget() override;
 
-    void Update() override;  // 22: update counter + 1; game widgets call it first
+    void Update() override;  // adds one to the update counter; game widgets call it first
 
-    virtual void DepthOrderChanged();                                            // 30
-    virtual void SetVisible(bool visible);                                       // 31
-    virtual void ReplaceColorTableRgba(const int* rgba, int count);              // 32
-    virtual void ReplaceColorTableRgb(const int* rgb, int count);                // 33
-    virtual void SetColorEntry(int index, const Color& color);                   // 34
-    virtual const Color& GetColorEntry(int index, const Color& fallback) const;  // 35
-    virtual const Color& GetColorEntry(int index) const;                         // 36
-    virtual void SetDisabled(bool disabled);                                     // 37
-    virtual void ApplyCursor(bool hand);                                         // 38
-    virtual void SetBounds(const Rect& rect);                                    // 39
-    virtual void SetBounds(int x, int y, int width, int height);                 // 40
-    virtual void MoveTo(int x, int y);                                           // 41
-    virtual bool AcceptsFocus() const;                                           // 42
-    virtual void PaintOverlayAtPriority(Graphics& g, int priority);              // 43
-    virtual void PaintOverlay(Graphics& g);                                      // 44
-    virtual void FocusGained();                                                  // 45
-    virtual void FocusLost();                                                    // 46
-    virtual void CharTyped(char character);                                      // 47
-    virtual void KeyPressed(int key);                                            // 48
-    virtual void KeyReleased(int key);                                           // 49
-    virtual void MouseEntered();                                                 // 50
-    virtual void MouseLeft();                                                    // 51
-    virtual void MouseMoved(int x, int y);                                       // 52
-    virtual void MousePressedButton(int x, int y, int button, int clickCount);   // 53
-    virtual void MousePressed(int x, int y, ClickCode code);                     // 54
-    virtual void MouseReleasedButton(int x, int y, int button, int clickCount);  // 55
-    virtual void MouseReleased(int x, int y, ClickCode code);                    // 56
-    virtual void MouseReleasedAt(int x, int y);                                  // 57
-    virtual void MouseDragged(int x, int y);                                     // 58
-    virtual void WheelTurned(int steps);                                         // 59
-    virtual bool HitTestPoint(int x, int y);                                     // 60
-    // 61: the text centred in the widget's width, its shadow at offset first;
+    virtual void DepthOrderChanged();
+    virtual void SetVisible(bool visible);
+    virtual void ReplaceColorTableRgba(const int* rgba, int count);
+    virtual void ReplaceColorTableRgb(const int* rgb, int count);
+    virtual void SetColorEntry(int index, const Color& color);
+    virtual const Color& GetColorEntry(int index, const Color& fallback) const;
+    virtual const Color& GetColorEntry(int index) const;
+    virtual void SetDisabled(bool disabled);
+    virtual void ApplyCursor(bool hand);
+    virtual void SetBounds(const Rect& rect);
+    virtual void SetBounds(int x, int y, int width, int height);
+    virtual void MoveTo(int x, int y);
+    virtual bool AcceptsFocus() const;
+    virtual void PaintOverlayAtPriority(Graphics& g, int priority);
+    virtual void PaintOverlay(Graphics& g);
+    virtual void FocusGained();
+    virtual void FocusLost();
+    virtual void CharTyped(char character);
+    virtual void KeyPressed(int key);
+    virtual void KeyReleased(int key);
+    virtual void MouseEntered();
+    virtual void MouseLeft();
+    virtual void MouseMoved(int x, int y);
+    virtual void MousePressedButton(int x, int y, int button, int clickCount);
+    virtual void MousePressed(int x, int y, ClickCode code);
+    virtual void MouseReleasedButton(int x, int y, int button, int clickCount);
+    virtual void MouseReleased(int x, int y, ClickCode code);
+    virtual void MouseReleasedAt(int x, int y);
+    virtual void MouseDragged(int x, int y);
+    virtual void WheelTurned(int steps);
+    virtual bool HitTestPoint(int x, int y);
+    // The text centred in the widget's width, its shadow at offset first;
     // the colour stays set. Returns the rectangle covering both.
     virtual Rect DrawTextCentred(Graphics& g, int y, const std::string& text, const Color& color,
                                  const Color& shadowColor, const Point& offset);
-    virtual Rect DrawTextCentred(Graphics& g, int y, const std::string& text);  // 62
-    // 63: coloured text; justification 0 centres, 1 right-aligns, else left.
+    virtual Rect DrawTextCentred(Graphics& g, int y, const std::string& text);
+    // Coloured text; justification 0 centres, 1 right-aligns, else left.
     virtual int DrawTextJustified(Graphics& g, const std::string& text, int x, int y, int width,
                                   int justification, bool draw = true, int start = 0,
                                   int length = -1);
-    // 64: returns the height used; a line spacing of -1 is the font's.
+    // Returns the height used; a line spacing of -1 is the font's.
     virtual int DrawTextWrapped(Graphics& g, const Rect& rect, const std::string& text,
                                 int lineSpacing = -1, int justification = -1);
     virtual int MeasureWrappedTextHeight(Graphics& g, int width, const std::string& text,
-                                         int lineSpacing = -1);  // 65
-    virtual int CountDigits(int64_t n);                          // 66
-    // 67: image is a strip of ten equal cells, digit d in cell d; n >= 0.
+                                         int lineSpacing = -1);
+    virtual int CountDigits(int64_t n);
+    // The image is a strip of ten equal cells, digit d in cell d; n >= 0.
     virtual void DrawNumberFromDigitStrip(Graphics& g, int n, int x, int y, Image* image,
                                           int spacing);
-    virtual bool ContainsPoint(int x, int y) const;  // 68
-    virtual Rect GetMouseRect() const;               // 69
+    virtual bool ContainsPoint(int x, int y) const;
+    virtual Rect GetMouseRect() const;
 
     // Asks the manager to paint this widget's overlay later in the current pass.
     void QueueOverlay(int priority);

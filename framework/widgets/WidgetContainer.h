@@ -74,42 +74,42 @@ public:
     using ChildList = std::list<Widget*>;
 
     WidgetContainer();
-    // 0. Releases the list. Children are left alive but told they have no parent
+    // Releases the list. Children are left alive but told they have no parent
     // any more, and the manager forgets them (see Widget's destructor for a
     // widget destroyed while still linked).
     ~WidgetContainer() override;
     WidgetContainer(const WidgetContainer&) = delete;
     WidgetContainer& operator=(const WidgetContainer&) = delete;
 
-    virtual Rect GetBounds() const;                                               // 1
-    virtual bool Overlaps(const WidgetContainer* other) const;                    // 2
-    virtual void AddChild(Widget* widget);                                        // 3
-    virtual void RemoveChild(Widget* widget);                                     // 4
-    virtual bool HasChild(const Widget* widget) const;                            // 5
-    virtual void DropWidgetReferences(Widget* widget);                            // 6
-    virtual void RemoveAllChildren(bool deleteChildren, bool recursive);          // 7
-    virtual void FocusWidget(Widget* widget);                                     // 8
-    virtual bool IsDrawnBefore(const Widget* first, const Widget* second) const;  // 9
-    virtual void InvalidateTree();                                                // 10
-    virtual void RaiseChild(Widget* child);                                       // 11
-    virtual void LowerChild(Widget* child);                                       // 12
-    virtual void PlaceChildBehind(Widget* child, Widget* reference);              // 13
-    virtual void PlaceChildInFront(Widget* child, Widget* reference);             // 14
-    virtual Point GetScreenPosition() const;                                      // 15
-    virtual void InvalidateChild(Widget* child);                                  // 16
-    virtual void Invalidate();                                                    // 17
-    virtual void InvalidateChildWithOverlaps(Widget* child);                      // 18
-    virtual void InvalidateWithOverlaps();                                        // 19
-    virtual void AttachedToManager(WidgetManager* manager);                       // 20
-    virtual void DetachedFromManager(WidgetManager* manager);                     // 21
-    virtual void Update();                                                        // 22
-    virtual void UpdateTree(ModalFlagSet& flags);                                 // 23
-    virtual void UpdateWithFraction(float fraction);                              // 24
-    virtual void UpdateTreeWithFraction(ModalFlagSet& flags, float fraction);     // 25
-    virtual void Draw(Graphics& g);                                               // 26
-    virtual void DrawTree(ModalFlagSet& flags, Graphics& g);                      // 27
-    virtual void NotifySystemColorsChangedAll();                                  // 28
-    virtual void SystemColorsChanged();                                           // 29
+    virtual Rect GetBounds() const;
+    virtual bool Overlaps(const WidgetContainer* other) const;
+    virtual void AddChild(Widget* widget);
+    virtual void RemoveChild(Widget* widget);
+    virtual bool HasChild(const Widget* widget) const;
+    virtual void DropWidgetReferences(Widget* widget);
+    virtual void RemoveAllChildren(bool deleteChildren, bool recursive);
+    virtual void FocusWidget(Widget* widget);
+    virtual bool IsDrawnBefore(const Widget* first, const Widget* second) const;
+    virtual void InvalidateTree();
+    virtual void RaiseChild(Widget* child);
+    virtual void LowerChild(Widget* child);
+    virtual void PlaceChildBehind(Widget* child, Widget* reference);
+    virtual void PlaceChildInFront(Widget* child, Widget* reference);
+    virtual Point GetScreenPosition() const;
+    virtual void InvalidateChild(Widget* child);
+    virtual void Invalidate();
+    virtual void InvalidateChildWithOverlaps(Widget* child);
+    virtual void InvalidateWithOverlaps();
+    virtual void AttachedToManager(WidgetManager* manager);
+    virtual void DetachedFromManager(WidgetManager* manager);
+    virtual void Update();
+    virtual void UpdateTree(ModalFlagSet& flags);
+    virtual void UpdateWithFraction(float fraction);
+    virtual void UpdateTreeWithFraction(ModalFlagSet& flags, float fraction);
+    virtual void Draw(Graphics& g);
+    virtual void DrawTree(ModalFlagSet& flags, Graphics& g);
+    virtual void NotifySystemColorsChangedAll();
+    virtual void SystemColorsChanged();
 
     // The recursive hit test of the manager (its only caller): x, y in this
     // container's coordinates; on a hit, the widget and the point local to it.

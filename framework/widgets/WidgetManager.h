@@ -48,8 +48,8 @@ public:
     explicit WidgetManager(WidgetHost* host);
     ~WidgetManager() override;
 
-    void DropWidgetReferences(Widget* widget) override;  // 6
-    void FocusWidget(Widget* widget) override;           // 8
+    void DropWidgetReferences(Widget* widget) override;
+    void FocusWidget(Widget* widget) override;
 
     // Mouse mapping: window coordinates in `destination` map onto `source`, the
     // drawing area in manager coordinates.

@@ -216,7 +216,7 @@ public:
     // below `limit` against RandomChoicePercent: a uniformly drawn other choice.
     int SwapChoice(int best, int n, int limit) const;
 
-    // ---- Action and event cards (HovPlayerEvents.cpp) ----
+    // ---- Action and event cards (HovPlayerCardsInPlay.cpp) ----
     // A marked bonus card the human pressed during this seat's turn.
     void OnBonusCardClicked(HovBonusCard* card);
     // Called on the seat the human pressed, with the seat whose turn it is.
@@ -257,7 +257,7 @@ public:
     // ScoreCandidate calls so far; the benchmark and the self-play read the worst step.
     mutable unsigned ScoringCount = 0;
 
-    // ---- Action cards and the computer's decisions on them (HovPlayerActions.cpp) ----
+    // ---- Action cards and the computer's decisions on them (HovPlayerActionChoices.cpp) ----
     // Sets the offer flags; the human's playable cards are marked and true answered; a
     // computer decides on one card per call: false when it played or declined one.
     bool PlanMove();
@@ -376,7 +376,7 @@ private:
     void EvaluatePlacement(int p);
     bool AcceptsPick(float s);
     bool AcceptsHandChoice(float s);
-    // The decisions' helpers (HovPlayerActions.cpp).
+    // The decisions' helpers (HovPlayerActionChoices.cpp).
     bool DecideMissTurnOrAttack();
     bool DecidePeekOrSteal();
     bool DecideExtraPlay();

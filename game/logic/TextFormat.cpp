@@ -58,8 +58,8 @@ struct Signature {
     const char* kinds;
 };
 
-// Every text a game Part formats. The Parts that build the callers correct this
-// table as they land; the content lint checks the texts against it.
+// Every text the game formats, with the kinds of the values it passes (s a string,
+// i a number); the content lint checks the texts against this table.
 constexpr Signature kSignatures[] = {
     {2, 2, "s"},         {3, 3, "ss"},       {4, 5, "s"},        {6, 6, "is"},
     {9, 9, "iiiii"},     {10, 10, "s"},      {20, 21, "si"},     {38, 39, "iis"},
@@ -72,7 +72,7 @@ constexpr Signature kSignatures[] = {
     {282, 282, "ss"},    {283, 283, "is"},   {284, 284, "i"},    {286, 288, "i"},
     {304, 305, "s"},     {314, 315, "s"},    {316, 317, "ss"},   {318, 318, "sss"},
     {320, 320, "i"},     {322, 322, "s"},    {323, 325, "is"},   {326, 327, "sis"},
-    {328, 329, "is"},    {330, 330, "i"},    {331, 331, "sis"},  {332, 332, "is"},
+    {328, 329, "is"},    {330, 330, "is"},   {331, 331, "sis"},  {332, 332, "is"},
     {333, 333, "sis"},   {336, 336, "sis"},  {337, 340, "s"},    {341, 341, "si"},
     {342, 342, "s"},     {344, 345, "is"},   {347, 347, "is"},   {348, 348, "i"},
     {349, 349, "is"},    {350, 350, "s"},    {351, 351, "is"},   {353, 353, "s"},
@@ -91,7 +91,7 @@ constexpr Signature kSignatures[] = {
     {530, 531, "is"},    {532, 533, "sis"},  {534, 534, "s"},    {535, 536, "sisi"},
     {537, 537, "is"},    {538, 538, "sis"},  {540, 541, "s"},    {542, 543, "iss"},
     {544, 544, "iiss"},  {545, 546, "is"},   {547, 547, "isi"},  {548, 548, "s"},
-    {549, 552, "is"},    {553, 553, "ss"},   {554, 555, "sss"},  {557, 558, "sss"},
+    {549, 552, "si"},    {553, 553, "ss"},   {554, 555, "sss"},  {557, 558, "sss"},
     {560, 560, "ss"},    {561, 561, "s"},
 };
 

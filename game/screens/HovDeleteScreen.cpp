@@ -9,6 +9,7 @@
 #include "game/screens/HovProfilesScreen.h"
 #include "game/screens/HovTitleScreen.h"
 #include "game/widgets/HovScreenCover.h"
+#include "game/widgets/HovToolTipScreen.h"
 
 namespace {
 constexpr int kPictureTop = 75;
@@ -43,8 +44,8 @@ bool HovDeleteScreen::Init(const std::string& text) {
     if (!LoadResources())
         return false;
     question = text;
+    FillWindow(*this, *host);
     const int w = host->GetDrawingAreaSize().x;
-    SetBounds(0, 0, w, host->GetDrawingAreaSize().y);
     using HovScreenParts::kSmallButton;
     const int buttonWidth = HovScreenParts::ButtonWidth(*host, kSmallButton);
     deleteButton = HovScreenParts::MakeButton(*host, 0, this, kSmallButton, GetString(363),

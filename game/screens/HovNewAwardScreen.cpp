@@ -18,6 +18,7 @@
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenParts.h"
 #include "game/widgets/HovScreenCover.h"
+#include "game/widgets/HovToolTipScreen.h"
 #include "game/widgets/PlaceKeeping.h"
 #include "platform/system/DebugOutput.h"
 
@@ -149,7 +150,7 @@ int HovNewAwardScreen::PopupY() const {
 bool HovNewAwardScreen::Init() {
     if (!LoadResources())
         return false;
-    SetBounds(0, 0, host->GetDrawingAreaSize().x, host->GetDrawingAreaSize().y);
+    FillWindow(*this, *host);
     if (button == nullptr) {
         button = HovScreenParts::MakeButton(*host, 1, this, HovScreenParts::kSmallButton,
                                             GetString(kButtonLabel), 0, 0);
@@ -230,7 +231,7 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
         const int old = board->GetRecordMargin();
         if (board->HumanWon() && margin > old) {
             Title = FormatText(329, L + 1, name);
-            text = FormatText(330, margin);
+            text = FormatText(330, margin, Word(margin));
             if (old >= 0)
                 text = FormatText(331, text, old, Word(old));
             Summary = FormatText(332, margin, Word(margin));

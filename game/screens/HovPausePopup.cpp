@@ -5,6 +5,7 @@
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/widgets/HovScreenCover.h"
+#include "game/widgets/HovToolTipScreen.h"
 
 namespace {
 constexpr int kButtonLeft = 90;
@@ -53,7 +54,7 @@ Tamo::Rect HovPausePopup::PictureRect() const {
 bool HovPausePopup::Init() {
     if (!LoadResources())
         return false;
-    SetBounds(0, 0, host->GetDrawingAreaSize().x, host->GetDrawingAreaSize().y);
+    FillWindow(*this, *host);
     const int px = PictureLeft();
     for (size_t id = 0; id < labels.size(); ++id) {
         Tamo::ButtonWidget* button = HovScreenParts::MakeButton(

@@ -57,7 +57,7 @@ int HovProfilesScreen::BackgroundTop() const {
 bool HovProfilesScreen::Init() {
     if (!LoadResources())
         return false;
-    SetBounds(0, 0, host->GetDrawingAreaSize().x, host->GetDrawingAreaSize().y);
+    FillWindow(*this, *host);
     const int bx = BackgroundLeft();
     const int by = BackgroundTop();
     SetToolTipBounds(bx + background->Width(), bx);

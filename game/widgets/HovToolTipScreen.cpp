@@ -126,10 +126,9 @@ void HovToolTipScreen::SetToolTipBounds(int right, int left) {
     leftBound = left;
 }
 
-void HovToolTipScreen::FillWindow() {
-    const Tamo::Point area =
-        toolTipHost != nullptr ? toolTipHost->GetDrawingAreaSize() : Tamo::Point();
-    SetBounds(0, 0, area.x, area.y);
+void FillWindow(Tamo::Widget& widget, const HovToolTipHost& host) {
+    const Tamo::Point area = host.GetDrawingAreaSize();
+    widget.SetBounds(0, 0, area.x, area.y);
 }
 
 void HovToolTipScreen::CenterOnBackground(const Tamo::Image* background) {

@@ -51,8 +51,6 @@ public:
     void HideToolTip();
     // The range the box keeps 4 pixels inside of.
     void SetToolTipBounds(int right, int left);
-    // The whole drawing area (pop-ups).
-    void FillWindow();
     // Centred across the drawing area at its top, the size of the background.
     void CenterOnBackground(const Tamo::Image* background);
 
@@ -94,3 +92,6 @@ private:
     int startUpdate = -2147483647;
     std::string currentText;
 };
+
+// Gives `widget` the whole drawing area: the pop-ups that cover the screen.
+void FillWindow(Tamo::Widget& widget, const HovToolTipHost& host);

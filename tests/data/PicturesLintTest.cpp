@@ -1,4 +1,4 @@
-// The pictures family: every picture the Parts load, by the path they build, with its
+// The pictures family: every picture the game loads, by the path it builds, with its
 // size, its alpha and its archive.
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ uint32_t Pixel(const Tamo::ImageLib::Image& image, int x, int y) {
     return image.PixelData()[y * image.PixelWidth() + x];
 }
 
-// Every picture path of the Parts with its real arguments.
+// Every picture path the game builds, with its real arguments.
 std::vector<Picture> AllPictures() {
     std::vector<Picture> all = {
         {P(93, 94), 50, 70, false},

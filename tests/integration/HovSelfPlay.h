@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include "framework/graphics/MemoryImage.h"
 #include "framework/util/Color.h"
 #include "framework/util/RandomGenerator.h"
 #include "framework/util/Rect.h"
@@ -47,6 +46,7 @@
 #include "game/screens/HovTitleScreen.h"
 #include "game/screens/HovTutorial.h"
 #include "tests/game/logic/ScriptedHuman.h"
+#include "tests/integration/FrameFloor.h"
 #include "tests/integration/HovWalkRunner.h"
 
 namespace TamoTest {
@@ -455,18 +455,14 @@ inline uint64_t SelfPlayFingerprint(const std::vector<SelfPlayRecord>& records) 
     return hash;
 }
 
-// The real time of one 800 x 600 picture drawn into a memory image: the frame's own
+// The real time of one 800 x 600 sprite drawn into a memory image: the frame's own
 // floor, the bench mode's yardstick. The median of a few hundred draws.
 inline double FrameDrawSeconds() {
-    Tamo::MemoryImage dest(nullptr);
-    dest.SetSize(800, 600);
-    Tamo::MemoryImage source(nullptr);
-    source.SetSize(800, 600);
-    const Tamo::Rect all(0, 0, 800, 600);
+    FrameFloor floor;
     std::vector<double> times;
     for (int i = 0; i < 300; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        dest.DrawImage(&source, 0, 0, all, Tamo::Color(255, 255, 255), Tamo::DRAWMODE_NORMAL);
+        floor.Draw();
         times.push_back(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
@@ -596,6 +592,8 @@ private:
         unsigned scoringBefore = 0;
         bool endChecked = false;
         const bool trace = std::getenv("HOV_SELF_PLAY_TRACE") != nullptr;
+        // A folder for a look at the games: the last drawn frame every 2,000 updates.
+        const char* frames = std::getenv("HOV_SELF_PLAY_FRAMES");
 
         HovGameApp& app() { return *runner.app; }
 
@@ -744,6 +742,11 @@ private:
                                  !app().GetResultsScreen()->button->disabled,
                              app().GetNewAwardScreen() != nullptr, TipButton() != nullptr,
                              board != nullptr ? SelfPlayStateDump(*board).c_str() : "no table");
+            }
+            if (frames != nullptr && *frames != '\0' && gameAppUpdates % 2000 == 0) {
+                char name[64];
+                std::snprintf(name, sizeof name, "/game%03zu-%07d.png", next + 1, gameAppUpdates);
+                WalkHeadless::WriteLastFrame(std::string(frames) + name);
             }
             if (++gameAppUpdates > 3000000) {
                 Fail("the game did not end in 3,000,000 updates of the program");

@@ -15,6 +15,7 @@
 // bounds are noted at each step), so the lanes hold them exactly.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/graphics/pixels/MemoryImageRows.h"
 
@@ -247,13 +248,47 @@ struct Kernels {
     }
 
     static void DrawWhiteOntoOpaque(uint32_t* d, const RowSource& s, int n) {
+        // Indexed groups are looked up in the palette as they are loaded, so the
+        // words never go through memory.
         if (s.indices) {
-            ViaWords(s, n, [&](int i, const uint32_t* w, int m) {
-                DrawWhiteOntoOpaque(d + i, Words(w), m);
-            });
+            const uint8_t* const indices = s.indices;
+            const uint32_t* const palette = s.palette;
+            // A pair of groups that all hold one transparent entry (a sprite's clear
+            // surround) is skipped without looking anything up.
+            const auto clear = [=](int i) {
+                uint64_t first;
+                std::memcpy(&first, indices + i, 8);
+                const uint64_t same = (first & 0xFF) * 0x0101010101010101u;
+                if (first != same || (palette[first & 0xFF] >> 24) != 0)
+                    return false;
+                for (int k = 8; k < 2 * N; k += 8) {
+                    uint64_t more;
+                    std::memcpy(&more, indices + i + k, 8);
+                    if (more != same)
+                        return false;
+                }
+                return true;
+            };
+            DrawWhiteOntoOpaqueFrom(
+                d, s, n, [=](int i) { return O::Gather(palette, indices + i); }, clear);
             return;
         }
         const uint32_t* const words = s.words;  // as in DrawWhite
+        DrawWhiteOntoOpaqueFrom(
+            d, s, n, [=](int i) { return O::Load(words + i); }, [](int) { return false; });
+    }
+
+    // The source rows from pixel i on.
+    static RowSource From(const RowSource& s, int i) {
+        return RowSource{s.words ? s.words + i : nullptr, s.indices ? s.indices + i : nullptr,
+                         s.palette, s.stride};
+    }
+
+    // load(i) gives the group at pixel i; clear(i) whether the pair of groups there
+    // is known transparent before loading it.
+    template <class LoadGroup, class Clear>
+    static void DrawWhiteOntoOpaqueFrom(uint32_t* d, const RowSource& s, int n, LoadGroup load,
+                                        Clear clear) {
         // Opaque lanes are copied: weighed by 256 they give the source word.
         // Transparent lanes are weighed by 0, which gives the destination word back,
         // alpha included; the other lanes are made opaque. So any group may take
@@ -270,7 +305,9 @@ struct Kernels {
         // of transparent pixels, which then take one test and one branch per eight
         // pixels, and a pair that is neither is blended group by group.
         for (; i + 2 * N <= n; i += 2 * N) {
-            const V s0 = O::Load(words + i), s1 = O::Load(words + i + N);
+            if (clear(i))
+                continue;
+            const V s0 = load(i), s1 = load(i + N);
             if (O::AllOpaque(O::And(s0, s1), Const<0xFF000000u>())) {
                 O::Store(d + i, s0);
                 O::Store(d + i + N, s1);
@@ -282,9 +319,9 @@ struct Kernels {
             blend(d + i + N, s1);
         }
         for (; i + N <= n; i += N)
-            blend(d + i, O::Load(words + i));
+            blend(d + i, load(i));
         if (i < n)
-            DrawWhiteOntoOpaqueScalar(d + i, Words(words + i), n - i);
+            DrawWhiteOntoOpaqueScalar(d + i, From(s, i), n - i);
     }
 
     static void DrawWhite(uint32_t* d, const RowSource& s, int n) {

@@ -177,6 +177,11 @@ struct Sse2Ops {
         return _mm_load_si128(reinterpret_cast<const V*>(p));
     }
     static void StoreAligned(uint32_t* p, V v) { _mm_store_si128(reinterpret_cast<V*>(p), v); }
+    // The palette words of a group of indices.
+    static V Gather(const uint32_t* table, const uint8_t* idx) {
+        return _mm_set_epi32(static_cast<int>(table[idx[3]]), static_cast<int>(table[idx[2]]),
+                             static_cast<int>(table[idx[1]]), static_cast<int>(table[idx[0]]));
+    }
     // Alpha and green in the high and low 16-bit lanes; alpha in both lanes, in the
     // low or the high byte.
     static V AlphaGreen(V p) { return _mm_srli_epi16(p, 8); }

@@ -18,6 +18,12 @@ struct Avx2Ops {
         return _mm256_load_si256(reinterpret_cast<const V*>(p));
     }
     static void StoreAligned(uint32_t* p, V v) { _mm256_store_si256(reinterpret_cast<V*>(p), v); }
+    // The palette words of a group of indices, looked up one by one: on the
+    // processors measured that beats the gather instruction.
+    static V Gather(const uint32_t* table, const uint8_t* idx) {
+        auto at = [&](int k) { return static_cast<int>(table[idx[k]]); };
+        return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+    }
     // Alpha and green in the high and low 16-bit lanes; alpha in both lanes, in the
     // low or the high byte. Byte shuffles do in one step what takes shifts and an
     // or otherwise, and they run beside the multiplies instead of competing with

@@ -29,6 +29,10 @@ struct Avx512Ops {
     static void Store(uint32_t* p, V v) { _mm512_storeu_si512(p, v); }
     static V LoadAligned(const uint32_t* p) { return _mm512_load_si512(p); }
     static void StoreAligned(uint32_t* p, V v) { _mm512_store_si512(p, v); }
+    static V Gather(const uint32_t* table, const uint8_t* idx) {
+        const V at = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(idx)));
+        return _mm512_i32gather_epi32(at, table, 4);
+    }
     static V AlphaGreen(V p) {
         return _mm512_shuffle_epi8(
             p, Pattern(_mm_set_epi8(-1, 15, -1, 13, -1, 11, -1, 9, -1, 7, -1, 5, -1, 3, -1, 1)));

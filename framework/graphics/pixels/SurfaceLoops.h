@@ -228,6 +228,18 @@ inline void BlitVolatile(const Target& t, const SourceView& v, int x, int y, con
 
 template <class P, bool Transparency, class Src>
 void OpaqueLoop(const Target& t, const Src& src, int width, int x, int y, const Rect& r) {
+    if constexpr (sizeof(P) == 4 && !Transparency && std::is_same_v<Src, WordsOf>) {
+        // Whole source rows onto a surface whose rows follow each other without a
+        // gap: the block is one run of memory on both sides, so it is one copy, which
+        // for small pictures costs markedly less than a call per row.
+        const size_t rowBytes = static_cast<size_t>(r.width) * sizeof(P);
+        if (r.width > 0 && r.height > 1 && r.x == 0 && r.width == width &&
+            t.pitch == static_cast<ptrdiff_t>(rowBytes)) {
+            std::memcpy(t.Row<P>(y) + x, src.w + static_cast<size_t>(r.y) * rowBytes / sizeof(P),
+                        rowBytes * static_cast<size_t>(r.height));
+            return;
+        }
+    }
     for (int row = 0; row < r.height; ++row) {
         P* d = t.Row<P>(y + row) + x;
         size_t si =

@@ -343,7 +343,7 @@ TEST(ToolTipDrawing, FillFramePointerAndLines) {
 TEST(ToolTipPlacing, FillWindowAndCenterOnBackground) {
     StubHost host;
     HovToolTipScreen screen(&host);
-    screen.FillWindow();
+    FillWindow(screen, host);
     EXPECT_EQ(screen.GetBounds(), Tamo::Rect(0, 0, 800, 600));
     TamoTest::Picture background(640, 480);
     screen.CenterOnBackground(&background);

@@ -179,6 +179,46 @@ TEST(DDImageBltNormal, OpaqueWhiteCopiesExactly) {
     }
 }
 
+// Opaque 32-bit copies onto surfaces whose rows follow each other without a gap
+// (copied as one block where whole source rows are drawn) and onto padded ones: every
+// case gives what copying the rows one by one gives, and nothing past the block.
+TEST(DDImageBltNormal, OpaqueCopiesMatchRowByRow) {
+    const int w = 7, h = 5;
+    std::vector<uint32_t> words(w * h);
+    for (int i = 0; i < w * h; ++i)
+        words[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x010203);
+    auto img = Picture(w, h, words);
+    DisplayPixelFormat format;
+    format.SetFromMasks(32, kXrgb.r, kXrgb.g, kXrgb.b);
+    const uint32_t* native = img->NativePremultipliedCopy(format);
+    struct Case {
+        Rect source;
+        int x, y, pitchWords;
+    };
+    const Case cases[] = {
+        {{0, 0, w, h}, 0, 0, w},          // the whole picture, gapless: one block
+        {{0, 2, w, 3}, 0, 1, w},          // whole rows from the middle, gapless
+        {{0, 1, w, 1}, 0, 3, w},          // one whole row
+        {{1, 0, w - 2, h}, 0, 0, w - 2},  // part rows, gapless target
+        {{0, 0, w, h}, 2, 1, w + 3},      // whole rows onto a padded surface
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.source.y << "," << c.source.width << " at " << c.y
+                                        << " pitch " << c.pitchWords);
+        const int rows = c.y + c.source.height + 1;
+        std::vector<uint32_t> surface(static_cast<size_t>(c.pitchWords * rows) + 8, 0x11111111u);
+        std::vector<uint32_t> want = surface;
+        for (int j = 0; j < c.source.height; ++j)
+            for (int i = 0; i < c.source.width; ++i)
+                want[static_cast<size_t>((c.y + j) * c.pitchWords + c.x + i)] =
+                    native[(c.source.y + j) * w + c.source.x + i];
+        const Target t = MakeTarget(surface.data(), c.pitchWords * 4, 32, kXrgb.r, kXrgb.g, kXrgb.b,
+                                    format, true);
+        BlitOpaque(t, Native(*img, format), c.x, c.y, c.source, false);
+        EXPECT_EQ(surface, want);
+    }
+}
+
 TEST(DDImageBltNormal, TintTable565) {
     const Layout& l = k565;
     EXPECT_EQ(FieldsOf(NormalOnce(l, 0, 0xFFFFFFFF, Color(128, 128, 128, 255)), l),

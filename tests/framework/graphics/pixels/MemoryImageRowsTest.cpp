@@ -78,10 +78,21 @@ SourceBuffer MakeSource(std::mt19937& rng, size_t n, bool indexed) {
         s.words = RunWords(rng, n);
         return s;
     }
+    // Random indices, and runs of one index as sprites have them: the transparent
+    // entry 0 (a clear surround, which the vector forms may skip unread), or any
+    // other, some broken by a single other index anywhere in the run.
     s.palette = RunWords(rng, 256);
+    s.palette[0] = 0x00ABCDEFu;
     s.indices.resize(n);
-    for (auto& i : s.indices)
-        i = static_cast<uint8_t>(rng());
+    size_t i = 0;
+    while (i < n) {
+        const size_t run = 1 + rng() % 40;
+        const uint32_t kind = rng() % 3;
+        const uint8_t one = kind == 1 ? 0 : static_cast<uint8_t>(rng());
+        const size_t broken = rng() % 2 ? rng() % run : run;
+        for (size_t k = 0; k < run && i < n; ++k, ++i)
+            s.indices[i] = kind == 0 || k == broken ? static_cast<uint8_t>(rng()) : one;
+    }
     return s;
 }
 

@@ -40,7 +40,7 @@ int DimsIn(Tamo::Widget& screen) {
     return static_cast<int>(image.Named("DimRect").size());
 }
 
-class MenuScreensTest : public ::testing::Test {
+class ProfileScreensTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::remove_all(folder);
@@ -82,7 +82,7 @@ protected:
     FakeScreenHost host{folder};
 };
 
-TEST_F(MenuScreensTest, TheListShowsTheValidProfilesThenOneNewEntry) {
+TEST_F(ProfileScreensTest, TheListShowsTheValidProfilesThenOneNewEntry) {
     struct Case {
         int profiles;
         int listed;
@@ -127,7 +127,7 @@ TEST_F(MenuScreensTest, TheListShowsTheValidProfilesThenOneNewEntry) {
     }
 }
 
-TEST_F(MenuScreensTest, AListEntryDrawsTrophiesBeforeItsPortraitThenItsLineAndFrames) {
+TEST_F(ProfileScreensTest, AListEntryDrawsTrophiesBeforeItsPortraitThenItsLineAndFrames) {
     // Pictures of distinct widths, so each one's place shows which it is.
     TamoTest::Picture portrait(24, 28);
     TamoTest::Picture trophies[HovLookups::kTrophyCount] = {{10, 20}, {11, 20}, {12, 20}, {13, 20}};
@@ -227,7 +227,7 @@ TEST_F(MenuScreensTest, AListEntryDrawsTrophiesBeforeItsPortraitThenItsLineAndFr
 // The seats' portraits are taller than a list row: the row shows the whole portrait
 // scaled to its height inside the 2-pixel margins, not its top cut at the row's edge,
 // and the trophies stand before the smaller picture.
-TEST_F(MenuScreensTest, AListEntryShowsATallPortraitWholeAtTheRowsHeight) {
+TEST_F(ProfileScreensTest, AListEntryShowsATallPortraitWholeAtTheRowsHeight) {
     TamoTest::Picture portrait(74, 68);
     TamoTest::Picture trophy(10, 20);
     HovLookups::portraits[3] = &portrait;
@@ -259,7 +259,7 @@ TEST_F(MenuScreensTest, AListEntryShowsATallPortraitWholeAtTheRowsHeight) {
     EXPECT_EQ(Tamo::Point(drawn[0].x, drawn[0].y), Tamo::Point(x - 5 - 31 - 4 - 10, 5));
 }
 
-TEST_F(MenuScreensTest, SelectOpensThePlayerScreenOnTheNewEntryOrAppliesTheProfile) {
+TEST_F(ProfileScreensTest, SelectOpensThePlayerScreenOnTheNewEntryOrAppliesTheProfile) {
     MakeProfiles({"Ash", "Bea"});
     gProfileSlots[1]->SetWindowed(true);
     HovProfilesScreen screen(&host);
@@ -285,7 +285,7 @@ TEST_F(MenuScreensTest, SelectOpensThePlayerScreenOnTheNewEntryOrAppliesTheProfi
     EXPECT_EQ(host.sounds, (std::vector<int>{1, 1, 1}));
 }
 
-TEST_F(MenuScreensTest, DeletingClosesUpTheSlotsAndMovesTheCurrentProfile) {
+TEST_F(ProfileScreensTest, DeletingClosesUpTheSlotsAndMovesTheCurrentProfile) {
     struct Case {
         const char* name;
         int current;   // slot of the current profile, -1 none
@@ -329,7 +329,7 @@ TEST_F(MenuScreensTest, DeletingClosesUpTheSlotsAndMovesTheCurrentProfile) {
     }
 }
 
-TEST_F(MenuScreensTest, DeletingTheLastProfileLeavesNoCurrentProfile) {
+TEST_F(ProfileScreensTest, DeletingTheLastProfileLeavesNoCurrentProfile) {
     MakeProfiles({"Ash"});
     gCurrentProfile = gProfileSlots[0];
     HovProfilesScreen screen(&host);
@@ -341,7 +341,7 @@ TEST_F(MenuScreensTest, DeletingTheLastProfileLeavesNoCurrentProfile) {
     EXPECT_FALSE(fs::exists(FileOf(0)));
 }
 
-TEST_F(MenuScreensTest, TheVeilsStayLaidUnderTheDeleteQuestion) {
+TEST_F(ProfileScreensTest, TheVeilsStayLaidUnderTheDeleteQuestion) {
     MakeProfiles({"Ash"});
     Tamo::WidgetManager manager(nullptr);
     HovProfilesScreen profiles(&host);
@@ -384,7 +384,7 @@ TEST_F(MenuScreensTest, TheVeilsStayLaidUnderTheDeleteQuestion) {
     manager.RemoveChild(&profiles);
 }
 
-TEST_F(MenuScreensTest, TheArrowsWrapEachPortraitSeries) {
+TEST_F(ProfileScreensTest, TheArrowsWrapEachPortraitSeries) {
     HovPlayerScreen player(&host, 0);
     ASSERT_TRUE(player.Init());
     struct Step {
@@ -404,7 +404,7 @@ TEST_F(MenuScreensTest, TheArrowsWrapEachPortraitSeries) {
     }
 }
 
-TEST_F(MenuScreensTest, EachCheckBoxPairKeepsExactlyOneChecked) {
+TEST_F(ProfileScreensTest, EachCheckBoxPairKeepsExactlyOneChecked) {
     HovPlayerScreen player(&host, 0);
     ASSERT_TRUE(player.Init());
     for (int id : {4, 5, 6, 7}) {
@@ -426,7 +426,7 @@ TEST_F(MenuScreensTest, EachCheckBoxPairKeepsExactlyOneChecked) {
     EXPECT_EQ(host.sounds, std::vector<int>(8, 2));
 }
 
-TEST_F(MenuScreensTest, TheNewProfileIsSortedInAndItsSettingsWrittenOnceItIsCurrent) {
+TEST_F(ProfileScreensTest, TheNewProfileIsSortedInAndItsSettingsWrittenOnceItIsCurrent) {
     MakeProfiles({"b", "d"});
     gCurrentProfile = gProfileSlots[1];
     HovPlayerScreen player(&host, 2);
@@ -451,7 +451,7 @@ TEST_F(MenuScreensTest, TheNewProfileIsSortedInAndItsSettingsWrittenOnceItIsCurr
     EXPECT_EQ(host.log.back(), "player off 0");
 }
 
-TEST_F(MenuScreensTest, TheNewProfileTakesTheFirstIdWithNeitherFileNorPlayer) {
+TEST_F(ProfileScreensTest, TheNewProfileTakesTheFirstIdWithNeitherFileNorPlayer) {
     struct Case {
         std::vector<int> files;  // ids with a file but no valid profile
         int validCount;          // valid profiles with ids 0..n-1
@@ -493,7 +493,7 @@ TEST_F(MenuScreensTest, TheNewProfileTakesTheFirstIdWithNeitherFileNorPlayer) {
     }
 }
 
-TEST_F(MenuScreensTest, ThePlayerScreenEnablesOkWithANameAndOnlyWhileActiveAndUnpaused) {
+TEST_F(ProfileScreensTest, ThePlayerScreenEnablesOkWithANameAndOnlyWhileActiveAndUnpaused) {
     Tamo::WidgetManager manager(nullptr);
     HovPlayerScreen player(&host, 0);
     manager.AddChild(&player);
@@ -519,7 +519,7 @@ TEST_F(MenuScreensTest, ThePlayerScreenEnablesOkWithANameAndOnlyWhileActiveAndUn
     manager.RemoveChild(&player);
 }
 
-TEST_F(MenuScreensTest, TheTitleOpensThePlayerOrTheProfilesScreenWithoutACurrentProfile) {
+TEST_F(ProfileScreensTest, TheTitleOpensThePlayerOrTheProfilesScreenWithoutACurrentProfile) {
     {
         HovTitleScreen title(&host);
         ASSERT_TRUE(title.Init());
@@ -552,7 +552,7 @@ TEST_F(MenuScreensTest, TheTitleOpensThePlayerOrTheProfilesScreenWithoutACurrent
     }
 }
 
-TEST_F(MenuScreensTest, TheTrophyTipsFollowTheCompletion) {
+TEST_F(ProfileScreensTest, TheTrophyTipsFollowTheCompletion) {
     MakeProfiles({"Ash"});
     gCurrentProfile = gProfileSlots[0];
     HovTitleScreen title(&host);
@@ -583,7 +583,7 @@ TEST_F(MenuScreensTest, TheTrophyTipsFollowTheCompletion) {
     }
 }
 
-TEST_F(MenuScreensTest, TheTitleStandsStillUnderOtherScreensPausedOrInTheBackground) {
+TEST_F(ProfileScreensTest, TheTitleStandsStillUnderOtherScreensPausedOrInTheBackground) {
     HovTitleScreen title(&host);
     gCurrentProfile = gProfileSlots[0];
     ASSERT_TRUE(title.Init());
