@@ -72,6 +72,7 @@ target_compile_definitions(bench_menus PRIVATE
 tamo_benchmark(bench_board SOURCES bench_board.cpp LIBS tamo_game_logic)
 # The computer's search, one update against one 800 x 600 image draw.
 tamo_benchmark(bench_search SOURCES bench_search.cpp LIBS tamo_game_logic)
+tamo_benchmark(bench_music_list SOURCES bench_music_list.cpp LIBS tamo_game_app)
 # The waiting screens, start-up and memory of the real program under a virtual X
 # server (headless without one), driven by a script as a player drives it.
 tamo_benchmark(bench_waiting SOURCES bench_waiting.cpp LIBS)

@@ -41,6 +41,12 @@
 
 namespace {
 
+// The music list's path in the archives.
+std::string MusicListName() {
+    return FormatText(HovTexts::kPathFormat, GetString(HovTexts::kMusicFolder),
+                      GetString(HovTexts::kMusicList));
+}
+
 // Stamp files are read up to this many bytes of their first line.
 constexpr int kStampLineBuffer = 256;
 constexpr int kSoundCount = 19;
@@ -324,6 +330,14 @@ bool HovGameApp::LoadPicture(int fileText, Tamo::MemoryImage*& into) {
 }
 
 bool HovGameApp::LoadTrack(int id, const MusicTrack& track) {
+    if (track.fileName.empty()) {
+        // Only a fixed track the music list never described has no file: the folder
+        // alone would be no help, the list is what to mend.
+        const char* which = id == music.FixedSongId(0) ? "the title music" : "the award jingle";
+        Fail("The music list " + MusicListName() + " names no file for " + which +
+             ". Please reinstall the game.");
+        return false;
+    }
     std::string path =
         FormatText(HovTexts::kPathFormat, GetString(HovTexts::kMusicFolder), track.fileName);
     if (musicInterface != nullptr && musicInterface->LoadSong(id, path)) {
@@ -363,8 +377,7 @@ void HovGameApp::Initialize() {
 }
 
 void HovGameApp::ReadMusicListAndStartTitleMusic() {
-    std::string listName = FormatText(HovTexts::kPathFormat, GetString(HovTexts::kMusicFolder),
-                                      GetString(HovTexts::kMusicList));
+    const std::string listName = MusicListName();
     Tamo::ArchiveFileHandle* file =
         Tamo::gPakInterface->Open(listName, GetString(HovTexts::kOpenMode));
     if (file == nullptr) {

@@ -6,6 +6,7 @@
 #include "framework/resources/PakInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/util/RandomGenerator.h"
+#include "game/logic/BadLines.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
@@ -18,14 +19,24 @@ HovMusic::HovMusic() {
 bool HovMusic::ReadMusicList(Tamo::ArchiveFileHandle* file, const std::string& fileName,
                              const std::function<void(const std::string&)>& errorBox) {
     bool result = true;
+    HovBadLines badLines(errorBox, fileName, HovTexts::kBadLine);
     auto wrong = [&](int line) {
-        errorBox(FormatText(HovTexts::kBadLine, line, fileName));
+        badLines.Report(line);
         result = false;
     };
     MusicTrack* described = nullptr;
+    // The description of a refused file name: its lines are read into it and it is
+    // dropped, so they neither count as wrong again nor change the track before.
+    MusicTrack refused;
     auto entry = [&](int lineNumber, const std::string& key, const std::string& value) {
         auto is = [&](int text) { return HovText::IsKeyPrefix(key, GetString(text)); };
         if (is(HovTexts::kMusicFileKey)) {
+            if (!HovText::StaysInFolder(value)) {
+                wrong(lineNumber);
+                refused = MusicTrack();
+                described = &refused;
+                return;
+            }
             MusicTrack track;
             track.fileName = value;
             track.line = lineNumber;
@@ -45,8 +56,10 @@ bool HovMusic::ReadMusicList(Tamo::ArchiveFileHandle* file, const std::string& f
                 wrong(lineNumber);
                 return;
             }
-            fixed[slot] = *described;
-            listed.pop_back();
+            if (described != &refused) {
+                fixed[slot] = *described;
+                listed.pop_back();
+            }
             described = nullptr;
         } else {
             wrong(lineNumber);
@@ -54,10 +67,12 @@ bool HovMusic::ReadMusicList(Tamo::ArchiveFileHandle* file, const std::string& f
     };
     HovText::ReadDataEntries(file, entry, wrong);
     // The playlist holds one order of at most 30 tracks.
-    while (ListedCount() > kPlaylistSize) {
-        wrong(listed[kPlaylistSize].line);
-        listed.erase(listed.begin() + kPlaylistSize);
+    if (ListedCount() > kPlaylistSize) {
+        for (std::size_t i = kPlaylistSize; i < listed.size(); ++i)
+            wrong(listed[i].line);
+        listed.resize(kPlaylistSize);
     }
+    badLines.Finish();
     return result;
 }
 

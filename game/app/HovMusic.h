@@ -41,9 +41,10 @@ public:
     int ListedCount() const { return static_cast<int>(listed.size()); }
     int FixedSongId(int k) const { return ListedCount() + k; }
 
-    // Reads the open music list. Each wrong line is shown with text 6 (line, file
-    // name); so is each listed track past the 30th, which is dropped. False when any
-    // was.
+    // Reads the open music list. Each wrong line is reported with text 6 (line, file
+    // name), the first few in boxes (HovBadLines); so is each listed track past the
+    // 30th, which is dropped, and each file name that would leave the music folder,
+    // whose description is dropped. False when any was.
     bool ReadMusicList(Tamo::ArchiveFileHandle* file, const std::string& fileName,
                        const std::function<void(const std::string&)>& errorBox);
     // 0 or 1 a fixed track, -1 the next listed track of the playlist.

@@ -10,6 +10,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/logic/BadLines.h"
 #include "game/logic/HovGameHost.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/TextFormat.h"
@@ -110,11 +111,18 @@ struct HovLevelReader {
     HovGameHost* host;
     HovLevel& level;
     const std::string& fileName;
+    HovBadLines badLines{[this](const std::string& message) {
+                             if (host != nullptr)
+                                 host->ShowGameErrorBox(message);
+                         },
+                         fileName, HovTexts::kBadLine};
     bool result = true;
     int lineNumber = 0;
     // The last line that set each key; 0: none did.
     int keyLine[HovLevel::kKeyCount] = {};
-    bool listSeen = false;
+    // The category count the list lines were applied with; 0: none was (with no
+    // categories a list line changes nothing).
+    int listsCount = 0;
     // Keys with a line refused for its value: the limits over several keys that read
     // them are not asked again, so one fault gives one message.
     bool refused[HovLevel::kKeyCount] = {};
@@ -122,8 +130,7 @@ struct HovLevelReader {
     int& LineOf(int key) { return keyLine[key - HovLevel::kFirstKey]; }
 
     void Error(int line) {
-        if (host != nullptr)
-            host->ShowGameErrorBox(FormatText(HovTexts::kBadLine, line, fileName));
+        badLines.Report(line);
         result = false;
     }
 
@@ -344,18 +351,19 @@ struct HovLevelReader {
         }
         if (int* field = IntField(key)) {
             int number = ReadDecimal(value.c_str());
-            // Lists read while N was smaller would be dropped: N is fixed once one came.
-            if (key == 125 && listSeen)
+            // Lists applied for one count cannot describe another: the deck-1 copies
+            // and the relations are laid out by it.
+            if (key == 125 && listsCount != 0 && number != listsCount)
                 return false;
             if (!IntAllowed(key, number))
                 return false;
             *field = number;
             return true;
         }
-        listSeen = true;
         // With no categories every list is accepted and changes nothing.
         if (n == 0)
             return true;
+        listsCount = n;
         if (std::string* names = StringList(key)) {
             bool good = ReadStringList(value, names, n);
             if (key == 154) {
@@ -468,6 +476,10 @@ struct HovLevelReader {
     }
 
     void CheckLevel() {
+        // A file without these (an empty one, say) would give a nameless tab that holds
+        // no progress, which moves a new player on to the next level.
+        if (LineOf(125) == 0 || level.Name.empty())
+            Error(0);
         const int n = level.CategoryCount;
         if (n == 0)
             return;
@@ -476,9 +488,13 @@ struct HovLevelReader {
             if (field != nullptr && LineOf(key) == 0 && !IntAllowed(key, *field))
                 Error(0);
         }
-        // The picture names are formatted into paths: a level without them has no faces.
-        if (LineOf(154) == 0)
-            Error(0);
+        // The picture names are formatted into paths: a level without them has no faces
+        // (a line read before the count set none).
+        bool namesSet = true;
+        for (int c = 0; c < n; ++c)
+            namesSet = namesSet && IsSafeName(level.CardImageNames[c]);
+        if (!namesSet && Clean({154}))
+            Error(LineOf(154));
         {
             // Rows and the payout hold 4 cards, the search assumes 2; a set of 1 makes a
             // project that is never complete. Sets are of one card: the search counts
@@ -625,6 +641,7 @@ bool HovLevel::ParseLevelFile(HovGameHost* host, Tamo::ArchiveFileHandle* file, 
     HovLevelReader reader{host, *level, fileName};
     reader.ReadLines(file);
     reader.CheckLevel();
+    reader.badLines.Finish();
     return reader.result;
 }
 

@@ -31,6 +31,11 @@ char FoldCase(char c) {
 
 }  // namespace
 
+bool StaysInFolder(const std::string& name) {
+    return !name.empty() && name != "." && name.find_first_of("/\\") == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
 bool IsKeyPrefix(const std::string& key, const std::string& word) {
     if (key.size() > word.size())
         return false;

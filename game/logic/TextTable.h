@@ -52,6 +52,10 @@ int ReadDataEntries(Tamo::ArchiveFileHandle* file,
 // character after where it begins. False without a separator.
 bool SplitDataLine(const std::string& line, std::string& key, std::string& value);
 
+// Whether a file name read from a data file names a file in the folder it is joined
+// to: not empty, not ".", no path separator and no "..", so it cannot reach outside.
+bool StaysInFolder(const std::string& name);
+
 // Whether `key` is a prefix of `word`, ignoring the case of ASCII letters (an empty
 // key is a prefix of everything).
 bool IsKeyPrefix(const std::string& key, const std::string& word);

@@ -13,6 +13,7 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Checkbox.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/logic/BadLines.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
@@ -191,8 +192,11 @@ bool HovTutorial::ReadTips(Tamo::ArchiveFileHandle* file, const std::string& fil
     bool inRecord = false;
     TipRecord* record = nullptr;
     int lineNumber = 0;
+    HovBadLines badLines(
+        [&gameHost](const std::string& message) { gameHost.ShowGameErrorBox(message); }, fileName,
+        HovTexts::kBadLine);
     auto refuse = [&] {
-        gameHost.ShowGameErrorBox(FormatText(HovTexts::kBadLine, lineNumber, fileName));
+        badLines.Report(lineNumber);
         good = false;
     };
     auto entry = [&](int at, const std::string& key, const std::string& value) {
@@ -278,7 +282,11 @@ bool HovTutorial::ReadTips(Tamo::ArchiveFileHandle* file, const std::string& fil
                 record->CheckboxLabel = value;
                 break;
             case kPictureKey:
-                record->PictureName = value;
+                // Joined to the tip folder: a name that would leave it is refused.
+                if (value.empty() || HovText::StaysInFolder(value))
+                    record->PictureName = value;
+                else
+                    refuse();
                 break;
             case kBoxKey:
                 if (!ReadRect(value, record->BoxRect))
@@ -301,9 +309,10 @@ bool HovTutorial::ReadTips(Tamo::ArchiveFileHandle* file, const std::string& fil
         refuse();
     });
     if (inRecord) {
-        gameHost.ShowGameErrorBox(FormatText(kRecordOpen, lineNumber, fileName));
+        badLines.Report(lineNumber, kRecordOpen);
         good = false;
     }
+    badLines.Finish();
     return good;
 }
 

@@ -41,8 +41,8 @@ TEST(BrokenCopies, EachFamilyFailsWithItsMessage) {
         // Beds that need each other make the search recurse for ever.
         {3, "levels/level3.txt", "CategoryRelations=0,0,0,1,0,0,0,0,0",
          "CategoryRelations=0,1,0,1,0,0,0,0,0", "", 6, ""},
-        // Lists read before CategoryCount would be dropped.
-        {3, "levels/level3.txt", "CategoryCount=3\n", "", "CategoryCount=3", 6, ""},
+        // The lists are laid out by the count they were read with.
+        {3, "levels/level3.txt", "", "", "CategoryCount=2", 6, ""},
         // The game takes a short key; the shipped files spell theirs whole.
         {1, "levels/level1.txt", "HandSize=4", "Hand=4", "", 0, "not spelt"},
         {0, "music/music.txt", "Slot=1", "Slot=2", "", 6, ""},

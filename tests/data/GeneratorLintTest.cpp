@@ -61,11 +61,12 @@ std::vector<std::string> ColourLiterals(const std::string& source) {
         return "line " +
                std::to_string(1 + std::count(outside.begin(), outside.begin() + at, '\n'));
     };
-    // Six hex digits, a Hex() call, or three fractions in braces: a colour written out.
-    // (Hex's own definition, "Rgb Hex(", is the palette's tool.)
-    const std::regex written(
-        "\\b0x[0-9A-Fa-f]{6}\\b|\\bHex\\s*\\(|"
-        "\\{\\s*[0-9]*\\.[0-9]+\\s*,\\s*[0-9]*\\.[0-9]+\\s*,\\s*[0-9]*\\.[0-9]+\\s*[,}]");
+    // Six hex digits, a Hex() call, or three fractions (0 to 1) in braces: a colour
+    // written out; braces of larger numbers are points and sizes. (Hex's own
+    // definition, "Rgb Hex(", is the palette's tool.)
+    const std::string fraction = "(?:0?\\.[0-9]+|1\\.0*)";
+    const std::regex written("\\b0x[0-9A-Fa-f]{6}\\b|\\bHex\\s*\\(|\\{\\s*" + fraction +
+                             "\\s*,\\s*" + fraction + "\\s*,\\s*" + fraction + "\\s*[,}]");
     for (auto it = std::sregex_iterator(outside.begin(), outside.end(), written);
          it != std::sregex_iterator(); ++it) {
         std::size_t at = it->position();
@@ -190,6 +191,8 @@ TEST(GeneratorLint, EveryWrittenColourIsFound) {
         {"constexpr Rgb Hex(uint32_t v) {\n", 0},
         {"const PopupSpec kPopups[] = {{183, 184, 466, 560}};\n", 0},
         {"Rgb pink = {1.0, 0.8, 0.9};\n", 1},
+        {"for (double y : {20.0, 27.0, 34.0})\n", 0},
+        {"std::tuple{12.0, 8.0, 1.0}, {24.0, 20.0, 0.7}\n", 0},
         {"cairo_set_source_rgb(cr, 0.2, 0.3, 0.4);\n", 3},
         {"cairo_set_source_rgba(cr, c.r, c.g, 0.4, alpha);\n", 1},
         {"cairo_pattern_add_color_stop_rgb(p, 0, Pal::Sky.r, Pal::Sky.g, Pal::Sky.b);\n", 0},

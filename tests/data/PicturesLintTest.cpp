@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -235,6 +236,10 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
         std::string path;
         int x, y, w, h;  // 0 width: the whole picture
         uint32_t text;
+        // The texts a player reads most, held to 4.5:1 against 95 % of the pixels
+        // right behind them.
+        bool strict = false;
+        uint32_t veil = 0;  // a colour the screen lays over the area first (ARGB)
     };
     const uint32_t kWhite = 0xFFFFFFFF, kYellow = 0xFFEBF01F, kBlack = 0xFF000000;
     std::vector<Area> areas;
@@ -256,7 +261,21 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
     areas.push_back({P(113, 114), 124, 140, 200, 20, kWhite});
     areas.push_back({P(113, 114), 124, 255, 200, 18, kWhite});
     areas.push_back({P(113, 114), 610, 474, 170, 14, kWhite});
-    areas.push_back({FormatText(Text(109), {Text(110)}), 0, 0, 0, 0, kWhite});
+    // The options labels, the menu's texts and the results' names lie anywhere on it.
+    areas.push_back({FormatText(Text(109), {Text(110)}), 0, 0, 0, 0, kWhite, true});
+    // The levels pages: each tab's name under it, and the player's group line.
+    const int kTabs[][2] = {{312, 106}, {524, 106}, {100, 300}, {312, 300}, {524, 300}};
+    for (int page = 1; page <= 2; ++page) {
+        for (const auto& tab : kTabs)
+            areas.push_back({F(118, 116, page), tab[0] + 2, tab[1] + 114, 160, 22, kWhite, true});
+        areas.push_back({F(118, 116, page), 110, 204, 150, 18, kWhite, true});
+    }
+    // The results' headline in gold across the top.
+    areas.push_back({P(187, 188), 150, 80, 500, 20, 0xFFEBBC1A, true});
+    // The seed packet's count, white in the back's lower right corner.
+    areas.push_back({P(93, 94), 30, 56, 14, 9, kWhite, true});
+    // The chosen profile: yellow text on the list's pale yellow veil.
+    areas.push_back({P(185, 186), 20, 20, -40, -40, kYellow, true, 0x41EBF01F});
     areas.push_back({FormatText(Text(229), {Text(226)}), 6, 2, 62, 14, kBlack});
     // The results' place labels: centred 116 pixels right of the frame's left edge, from
     // 25 pixels below its top, as far as the frame reaches.
@@ -300,6 +319,14 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
         for (int y = area.y; y < area.y + h; ++y)
             for (int x = area.x; x < area.x + w; ++x) {
                 uint32_t p = Pixel(*image, x, y);
+                if (area.veil != 0) {
+                    uint32_t a = area.veil >> 24;
+                    auto blend = [&](int shift) {
+                        uint32_t under = (p >> shift) & 255, over = (area.veil >> shift) & 255;
+                        return ((over * a + under * (255 - a) + 127) / 255) << shift;
+                    };
+                    p = 0xFF000000u | blend(16) | blend(8) | blend(0);
+                }
                 r += (p >> 16) & 255;
                 g += (p >> 8) & 255;
                 b += p & 255;
@@ -310,7 +337,8 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
                         uint32_t(b / count);
         EXPECT_GE(Contrast(Luminance(mean), Luminance(area.text)), 4.5);
         std::sort(contrasts.begin(), contrasts.end());
-        EXPECT_GE(contrasts[contrasts.size() / 20], 3.0) << "against 95 % of the pixels";
+        EXPECT_GE(contrasts[contrasts.size() / 20], area.strict ? 4.5 : 3.0)
+            << "against 95 % of the pixels at " << area.x << "," << area.y;
     }
 }
 
@@ -383,58 +411,301 @@ double Overlap(const std::vector<bool>& a, const std::vector<bool>& b) {
     return either ? double(both) / either : 1.0;
 }
 
-// A level's categories are told apart at a glance: by the main colour of their faces
-// (CIE76 distance of at least 20; the leaf and moss greens of stems and leaves are on
-// every plant, so they are no category's colour) and by the outline of their icons.
-// Numerals are 8 px tall or more, prize faces carry a gold frame, and the back is not
-// on a face's ground.
-TEST(PicturesLint, FacesTellTheirCategoriesApart) {
+// The CIEDE2000 difference of two colours, the distance a player's eye judges.
+double DeltaE2000(const Lab& p, const Lab& q) {
+    const double kDeg = M_PI / 180;
+    double c1 = std::hypot(p.a, p.b), c2 = std::hypot(q.a, q.b), cBar = (c1 + c2) / 2;
+    double g = 0.5 * (1 - std::sqrt(std::pow(cBar, 7) / (std::pow(cBar, 7) + std::pow(25.0, 7))));
+    double a1 = (1 + g) * p.a, a2 = (1 + g) * q.a;
+    double c1p = std::hypot(a1, p.b), c2p = std::hypot(a2, q.b);
+    auto hue = [](double b, double a) {
+        double h = std::atan2(b, a) / (M_PI / 180);
+        return h < 0 ? h + 360 : h;
+    };
+    double h1 = c1p == 0 ? 0 : hue(p.b, a1), h2 = c2p == 0 ? 0 : hue(q.b, a2);
+    double dL = q.l - p.l, dC = c2p - c1p, dh = 0;
+    if (c1p * c2p != 0) {
+        dh = h2 - h1;
+        if (dh > 180)
+            dh -= 360;
+        else if (dh < -180)
+            dh += 360;
+    }
+    double dH = 2 * std::sqrt(c1p * c2p) * std::sin(dh / 2 * kDeg);
+    double lBar = (p.l + q.l) / 2, cBarP = (c1p + c2p) / 2, hBar = h1 + h2;
+    if (c1p * c2p != 0) {
+        if (std::abs(h1 - h2) <= 180)
+            hBar = (h1 + h2) / 2;
+        else
+            hBar = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+    }
+    double t = 1 - 0.17 * std::cos((hBar - 30) * kDeg) + 0.24 * std::cos(2 * hBar * kDeg) +
+               0.32 * std::cos((3 * hBar + 6) * kDeg) - 0.20 * std::cos((4 * hBar - 63) * kDeg);
+    double dTheta = 30 * std::exp(-std::pow((hBar - 275) / 25, 2));
+    double rC = 2 * std::sqrt(std::pow(cBarP, 7) / (std::pow(cBarP, 7) + std::pow(25.0, 7)));
+    double sL = 1 + 0.015 * (lBar - 50) * (lBar - 50) / std::sqrt(20 + (lBar - 50) * (lBar - 50));
+    double sC = 1 + 0.045 * cBarP, sH = 1 + 0.015 * cBarP * t;
+    double rT = -std::sin(2 * dTheta * kDeg) * rC;
+    return std::sqrt(std::pow(dL / sL, 2) + std::pow(dC / sC, 2) + std::pow(dH / sH, 2) +
+                     rT * (dC / sC) * (dH / sH));
+}
+
+TEST(PicturesLint, DeltaE2000MatchesThePublishedPairs) {
+    // Pairs 1, 7 and 17 of Sharma, Wu and Dalal's test data.
+    EXPECT_NEAR(DeltaE2000({50, 2.6772, -79.7751}, {50, 0, -82.7485}), 2.0425, 1e-4);
+    EXPECT_NEAR(DeltaE2000({50, 0, 0}, {50, -1, 2}), 2.3669, 1e-4);
+    EXPECT_NEAR(DeltaE2000({50, 2.5, 0}, {73, 25, -18}), 27.1492, 1e-4);
+}
+
+// How a colour looks to a dichromat: Machado, Oliveira and Fernandes' matrices
+// (severity 1.0) on linear RGB.
+enum class Vision { Deuteranopia, Protanopia };
+Lab SimulatedLab(uint32_t argb, Vision vision) {
+    static const double kDeutan[3][3] = {{0.367322, 0.860646, -0.227968},
+                                         {0.280085, 0.672501, 0.047413},
+                                         {-0.011820, 0.042940, 0.968881}};
+    static const double kProtan[3][3] = {{0.152286, 1.052583, -0.204868},
+                                         {0.114503, 0.786281, 0.099216},
+                                         {-0.003882, -0.048116, 1.051998}};
+    const double(*m)[3] = vision == Vision::Deuteranopia ? kDeutan : kProtan;
+    auto linear = [](uint32_t v) {
+        double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    auto encode = [](double c) {
+        c = std::clamp(c, 0.0, 1.0);
+        c = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+        return uint32_t(std::lround(c * 255));
+    };
+    double in[3] = {linear((argb >> 16) & 255), linear((argb >> 8) & 255), linear(argb & 255)};
+    uint32_t out = 0xFF000000u;
+    for (int i = 0; i < 3; ++i)
+        out |= encode(m[i][0] * in[0] + m[i][1] * in[1] + m[i][2] * in[2]) << (16 - 8 * i);
+    return LabOf(out);
+}
+
+// Every face of a level with what it shows: its bed, its plant of the bed, its deck.
+struct Face {
+    std::string name;  // the card-picture name of the bed
+    int category, member, deck;
+    int cards;  // the plants of its bed: 1 for a set
+    std::unique_ptr<Tamo::ImageLib::Image> image;
+};
+std::vector<Face> FacesOf(int level) {
+    DataLint::LevelFile file = DataLint::ReadLevel(level);
+    const HovLevel& rules = *file.level;
+    int n = rules.GetCategoryCount();
+    std::vector<Face> faces;
+    for (int deck = 0; deck < 2; ++deck)
+        for (int c = 0; c < n; ++c) {
+            if (rules.GetCopiesPerDeck(deck * n + c) == 0)
+                continue;
+            const std::string& name = rules.GetCardImageName(c);
+            for (int k = 1; k <= rules.GetCategoryCards(c); ++k) {
+                std::string path = FormatText(Text(95), {Text(93), level, name, k, deck ? 'h' : 0});
+                faces.push_back({name, c, k - 1, deck, rules.GetCategoryCards(c),
+                                 LoadPicture(path.substr(0, path.find('\0')))});
+            }
+        }
+    return faces;
+}
+
+// Where a face shows what: the corner index in the leftmost 11 pixels (what a fanned
+// hand leaves of a card), the bed's mark at its top, the picture right of it, the pips
+// along the bottom.
+constexpr int kIndexWidth = 11;
+constexpr int kMarkX = 3, kMarkY = 3, kMarkSize = 8;
+constexpr int kWindowX = 13, kWindowY = 5, kWindowW = 32, kWindowH = 50;
+constexpr int kPipRow = 63;
+
+// The colour of a bed's mark: the most frequent colour of the mark's square that is
+// neither the card's ground (as it lies just below the mark) nor the dark outline, of
+// the pixels inside a fill (the same as the pixel right of or below them).
+uint32_t MarkPixel(const Tamo::ImageLib::Image& image) {
+    std::map<uint32_t, int> count;
+    uint32_t ground = Pixel(image, kMarkX + kMarkSize / 2, kMarkY + kMarkSize + 1);
+    for (int y = kMarkY; y < kMarkY + kMarkSize; ++y)
+        for (int x = kMarkX; x < kMarkX + kMarkSize; ++x) {
+            uint32_t p = Pixel(image, x, y);
+            if (p != Pixel(image, x + 1, y) && p != Pixel(image, x, y + 1))
+                continue;
+            if (DeltaE(LabOf(p), LabOf(ground)) > 3 && LabOf(p).l > 28)
+                ++count[p];
+        }
+    std::pair<uint32_t, int> best{ground, 0};
+    for (const auto& entry : count)
+        if (entry.second > best.second)
+            best = entry;
+    return best.first;
+}
+
+// A level's beds are told apart at a glance, by everyone: the colours of their marks
+// are CIE76 20 apart, and CIEDE2000 10 apart as a deuteranope and a protanope see them
+// (the shapes carry the rest). Prize faces carry a gold frame, and the back is not on
+// a face's ground.
+TEST(PicturesLint, BedColoursStayApartForColourBlindPlayers) {
     const Lab gold = LabOf(0xFFD8A72A);
-    const std::vector<Lab> foliage = {LabOf(0xFF6FA34A), LabOf(0xFF4E7A34), LabOf(0xFF2C4A22)};
     std::unique_ptr<Tamo::ImageLib::Image> back = LoadPicture(P(93, 94));
     ASSERT_TRUE(back);
     for (int L = 1; L <= 10; ++L) {
-        DataLint::LevelFile file = DataLint::ReadLevel(L);
-        const HovLevel& level = *file.level;
-        int n = level.GetCategoryCount();
-        std::vector<Lab> colours;
-        std::vector<std::vector<bool>> icons;
-        for (int c = 0; c < n; ++c) {
-            std::string name = level.GetCardImageName(c);
-            std::string face = FormatText(Text(95), {Text(93), L, name, 1, 0});
-            face = face.substr(0, face.find('\0'));
-            SCOPED_TRACE(face);
-            std::unique_ptr<Tamo::ImageLib::Image> image = LoadPicture(face);
-            ASSERT_TRUE(image);
-            colours.push_back(MainColour(*image, 6, 15, 38, 41, 30, foliage));
-            icons.push_back(Silhouette(*image, 6, 15, 38, 41));
-            // The numeral in the top left corner: its rows of dark ink.
-            int top = -1, bottom = -1;
-            for (int y = 0; y < 15; ++y)
-                for (int x = 3; x < 20; ++x)
-                    if (LabOf(Pixel(*image, x, y)).l < 45) {
-                        top = top < 0 ? y : top;
-                        bottom = y;
-                    }
-            EXPECT_GE(bottom - top + 1, 8) << "numeral height";
-            EXPECT_GT(
-                DeltaE(MainColour(*back, 0, 0, 50, 70, 0), MainColour(*image, 0, 0, 50, 70, 0)), 20)
+        std::map<int, uint32_t> colours;
+        for (const Face& face : FacesOf(L)) {
+            SCOPED_TRACE("level " + std::to_string(L) + " " + face.name);
+            ASSERT_TRUE(face.image);
+            uint32_t mark = MarkPixel(*face.image);
+            if (colours.count(face.category)) {
+                EXPECT_LT(DeltaE(LabOf(mark), LabOf(colours[face.category])), 3)
+                    << "one bed, two mark colours";
+            }
+            colours[face.category] = mark;
+            EXPECT_GT(DeltaE(MainColour(*back, 0, 0, 50, 70, 0),
+                             MainColour(*face.image, 0, 0, 50, 70, 0)),
+                      20)
                 << "the back looks like this face";
-            if (level.GetCopiesPerDeck(n + c) > 0) {
-                std::string prize = FormatText(Text(95), {Text(93), L, name, 1, 'h'});
-                std::unique_ptr<Tamo::ImageLib::Image> frame = LoadPicture(prize);
-                ASSERT_TRUE(frame) << prize;
-                EXPECT_LT(DeltaE(LabOf(Pixel(*frame, 25, 3)), gold), 10) << prize << " frame";
-                EXPECT_GT(DeltaE(LabOf(Pixel(*image, 25, 3)), gold), 20) << "plain face framed";
+            bool framed = DeltaE(LabOf(Pixel(*face.image, 25, 2)), gold) < 10;
+            EXPECT_EQ(framed, face.deck == 1) << "the gold frame is the prize plants'";
+        }
+        for (auto [c, p] : colours)
+            for (auto [d, q] : colours) {
+                if (d <= c)
+                    continue;
+                char colours[40];
+                std::snprintf(colours, sizeof colours, " (%06X and %06X)", p & 0xFFFFFFu,
+                              q & 0xFFFFFFu);
+                SCOPED_TRACE("level " + std::to_string(L) + ": beds " + std::to_string(c) +
+                             " and " + std::to_string(d) + colours);
+                EXPECT_GE(DeltaE(LabOf(p), LabOf(q)), 20);
+                EXPECT_GE(DeltaE2000(SimulatedLab(p, Vision::Deuteranopia),
+                                     SimulatedLab(q, Vision::Deuteranopia)),
+                          10)
+                    << "as a deuteranope sees them";
+                EXPECT_GE(DeltaE2000(SimulatedLab(p, Vision::Protanopia),
+                                     SimulatedLab(q, Vision::Protanopia)),
+                          10)
+                    << "as a protanope sees them";
+            }
+    }
+}
+
+// Every plant of the game is drawn as itself: the same plant (a bed's card-picture
+// name and its place in a collection) looks the same on every level, and no two
+// plants of the whole game share a silhouette (the three beans as much as a tulip and
+// a crocus).
+TEST(PicturesLint, EveryPlantHasAPictureOfItsOwn) {
+    std::map<std::pair<std::string, int>, std::vector<uint32_t>> pictures;
+    std::map<std::pair<std::string, int>, std::vector<bool>> shapes;
+    for (int L = 1; L <= 10; ++L)
+        for (const Face& face : FacesOf(L)) {
+            ASSERT_TRUE(face.image);
+            std::vector<uint32_t> window;
+            for (int y = kWindowY; y < kWindowY + kWindowH; ++y)
+                for (int x = kWindowX; x < kWindowX + kWindowW; ++x)
+                    window.push_back(Pixel(*face.image, x, y));
+            auto key = std::make_pair(face.name, face.member);
+            if (face.deck == 0 && pictures.count(key)) {
+                EXPECT_TRUE(pictures[key] == window)
+                    << face.name << " " << face.member + 1 << " differs on level " << L;
+            }
+            if (face.deck == 0 || !pictures.count(key)) {
+                pictures[key] = window;
+                shapes[key] = Silhouette(*face.image, kWindowX, kWindowY, kWindowW, kWindowH);
             }
         }
-        for (int c = 0; c < n; ++c)
-            for (int d = c + 1; d < n; ++d) {
-                EXPECT_GE(DeltaE(colours[c], colours[d]), 20)
-                    << "level " << L << ": categories " << c << " and " << d;
-                EXPECT_LT(Overlap(icons[c], icons[d]), 0.8)
-                    << "level " << L << ": icons of categories " << c << " and " << d;
+    EXPECT_GE(shapes.size(), 34u);
+    for (auto a = shapes.begin(); a != shapes.end(); ++a)
+        for (auto b = std::next(a); b != shapes.end(); ++b)
+            EXPECT_LT(Overlap(a->second, b->second), 0.8)
+                << a->first.first << " " << a->first.second + 1 << " and " << b->first.first << " "
+                << b->first.second + 1 << " share a silhouette";
+}
+
+// A fanned hand shows the leftmost 11 pixels of each card: they alone name the card.
+// The bed's mark sits there, the picture keeps to the right of it, a collection's
+// plant number is there in ink at least 7 pixels tall, prize plants have a gold star
+// there, and no two faces of a level look alike in that strip.
+TEST(PicturesLint, CornerIndexNamesEveryCardOfAFannedHand) {
+    const Lab gold = LabOf(0xFFD8A72A);
+    for (int L = 1; L <= 10; ++L) {
+        std::vector<Face> faces = FacesOf(L);
+        for (const Face& face : faces) {
+            SCOPED_TRACE("level " + std::to_string(L) + " " + face.name + " " +
+                         std::to_string(face.member + 1) + (face.deck ? " prize" : ""));
+            ASSERT_TRUE(face.image);
+            EXPECT_GT(DeltaE(LabOf(MarkPixel(*face.image)),
+                             LabOf(Pixel(*face.image, kMarkX + 4, kMarkY + kMarkSize + 1))),
+                      3)
+                << "no mark";
+            int ink = 0, top = -1, bottom = -1, star = 0;
+            for (int y = 14; y < 40; ++y)
+                for (int x = 1; x < kIndexWidth; ++x) {
+                    Lab lab = LabOf(Pixel(*face.image, x, y));
+                    if (y < 26 && lab.l < 45) {
+                        top = top < 0 ? y : top;
+                        bottom = y;
+                        ++ink;
+                    }
+                    star += y >= 26 && DeltaE(lab, gold) < 10;
+                }
+            if (face.cards > 1) {
+                EXPECT_GE(bottom - top + 1, 7) << "the plant's number";
+            } else {
+                EXPECT_EQ(ink, 0) << "a number on a set's plant, where it means nothing";
             }
+            EXPECT_EQ(star > 6, face.deck == 1) << "the prize star";
+        }
+        for (std::size_t i = 0; i < faces.size(); ++i)
+            for (std::size_t j = i + 1; j < faces.size(); ++j) {
+                int differ = 0;
+                for (int y = 0; y < 70; ++y)
+                    for (int x = 0; x < kIndexWidth; ++x)
+                        differ += DeltaE(LabOf(Pixel(*faces[i].image, x, y)),
+                                         LabOf(Pixel(*faces[j].image, x, y))) > 25;
+                EXPECT_GE(differ, 12) << "level " << L << ": " << faces[i].name << " "
+                                      << faces[i].member + 1 << " and " << faces[j].name << " "
+                                      << faces[j].member + 1 << " look alike in a fanned hand";
+            }
+    }
+}
+
+// Each level's tab is a scene of its own, not one meadow with other dots: any two tabs
+// differ in at least a third of their pixels.
+TEST(PicturesLint, EveryLevelTabHasAPictureOfItsOwn) {
+    std::vector<std::unique_ptr<Tamo::ImageLib::Image>> tabs;
+    for (int L = 1; L <= 10; ++L) {
+        tabs.push_back(LoadPicture(F(120, 116, L)));
+        ASSERT_TRUE(tabs.back()) << L;
+    }
+    for (int a = 0; a < 10; ++a)
+        for (int b = a + 1; b < 10; ++b) {
+            int w = tabs[a]->PixelWidth(), h = tabs[a]->PixelHeight(), differ = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    differ +=
+                        DeltaE(LabOf(Pixel(*tabs[a], x, y)), LabOf(Pixel(*tabs[b], x, y))) > 15;
+            EXPECT_GE(3 * differ, w * h) << "the tabs of levels " << a + 1 << " and " << b + 1;
+        }
+}
+
+// The pips along a face's bottom: a set's plant shows the set's size, a collection's
+// one pip per plant.
+TEST(PicturesLint, PipsShowTheSetSize) {
+    for (int L = 1; L <= 10; ++L) {
+        DataLint::LevelFile file = DataLint::ReadLevel(L);
+        const HovLevel& rules = *file.level;
+        for (const Face& face : FacesOf(L)) {
+            ASSERT_TRUE(face.image);
+            int runs = 0;
+            bool inside = false;
+            for (int x = kIndexWidth + 1; x < 47; ++x) {
+                // Against the card's ground just above the pips, as its light falls.
+                bool pip = DeltaE(LabOf(Pixel(*face.image, x, kPipRow)),
+                                  LabOf(Pixel(*face.image, x, kPipRow - 5))) > 12;
+                runs += pip && !inside;
+                inside = pip;
+            }
+            int size = face.cards > 1 ? face.cards : rules.GetSetSize(face.category);
+            EXPECT_EQ(runs, size) << "level " << L << " " << face.name;
+        }
     }
 }
 

@@ -1,17 +1,14 @@
 // Level files come from archives and disk and may be damaged or hand-edited: reading
 // one must never crash or leave the level outside the data model, and a file the
 // reader accepts must keep every limit the game relies on.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "framework/resources/PakInterface.h"
+#include "game/logic/BadLines.h"
 #include "game/logic/HovLevel.h"
-#include "game/logic/TextTable.h"
+#include "tests/fuzz/FuzzDataFile.h"
 #include "tests/game/logic/FakeGameHost.h"
 
 namespace {
@@ -61,33 +58,20 @@ void CheckAccepted(const HovLevel& level) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool textsBuilt = false;
-    if (!textsBuilt) {
-        HovText::BuildBuiltInTexts();
-        textsBuilt = true;
-    }
-    char path[] = "/tmp/fuzz-level-XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-        return 0;
-    if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) {
-        close(fd);
-        unlink(path);
-        return 0;
-    }
-    close(fd);
     TamoTest::FakeGameHost host;
     HovLevel level(0);
     bool good = false;
-    if (Tamo::ArchiveFileHandle* file = Tamo::gPakInterface->Open(path, "r")) {
-        good = HovLevel::ParseLevelFile(&host, file, &level, "level1.txt");
-        Tamo::gPakInterface->Close(file);
+    {
+        TamoFuzz::FuzzDataFile file(data, size);
+        good = HovLevel::ParseLevelFile(&host, file.handle, &level, "level1.txt");
     }
-    unlink(path);
-    // A false result always showed why, a true one never did.
-    if (good != host.boxes.empty())
+    // A false result always showed why, a true one never did; a damaged file shows a
+    // few lines and one box for the rest.
+    if (good != host.boxes.empty() || host.boxes.size() > HovBadLines::kShownLines + 1)
         std::abort();
     if (level.GetCategoryCount() < 0 || level.GetCategoryCount() > HovLevel::kMaxCategories)
+        std::abort();
+    if (good && level.GetName().empty())
         std::abort();
     if (good)
         CheckAccepted(level);

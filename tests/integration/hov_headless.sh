@@ -3,8 +3,8 @@
 # through a scripted close and checks what a player and the log would see.
 # Usage: hov_headless.sh <path to hov>
 #        run|second-instance|screen-modes|relative-paths|missing-archive|bad-script|no-display|
-#        signals|corrupt-marker|close-during-loading|levels|bad-level|long-tip|
-#        close-with-mode-switch
+#        signals|corrupt-marker|close-during-loading|levels|bad-level|damaged-level|
+#        long-tip|close-with-mode-switch
 # The modes that need a whole start fail when the game cannot make one.
 set -u
 hov="$1"
@@ -164,6 +164,36 @@ bad-level)
     printf 'MessageBox: [FATAL ERROR] Line %d of levels\\level3.txt could not be read.\n' \
         "$plays" "$last" >"$root/expected"
     diff "$root/expected" "$root/boxes" || fail "not exactly the two line boxes"
+    grep -q "^Update Count  = " "$root/stderr" || fail "no orderly end"
+    ;;
+damaged-level)
+    # A level file of 20,000 bad lines and an empty one, both on disk: the first shows
+    # three line boxes and one for the rest (its lines and its missing name, line 0,
+    # each on stderr), the empty one is refused with line 0, and the start ends in
+    # order.
+    export TAMO_CLOCK=virtual
+    mkdir -p "$root/game"
+    cp -r "$(dirname "$hov")"/* "$root/game/"
+    mkdir -p "$root/game/levels"
+    awk 'BEGIN { for (i = 0; i < 20000; ++i) print "no separator " i }' \
+        >"$root/game/levels/level1.txt"
+    : >"$root/game/levels/level2.txt"
+    printf '30000 close\n' >"$root/script"
+    TAMO_HEADLESS_SCRIPT="$root/script" "$root/game/hov" 2>"$root/stderr"
+    rc=$?
+    [ "$rc" -eq 1 ] || fail "exit code $rc"
+    grep '^MessageBox' "$root/stderr" >"$root/boxes"
+    {
+        for line in 1 2 3; do
+            printf 'MessageBox: [FATAL ERROR] Line %d of levels\\level1.txt could not be read.\n' \
+                "$line"
+        done
+        printf 'MessageBox: [FATAL ERROR] ... and 19998 more lines of levels\\level1.txt could not be read.\n'
+        printf 'MessageBox: [FATAL ERROR] Line 0 of levels\\level2.txt could not be read.\n'
+    } >"$root/expected"
+    diff "$root/expected" "$root/boxes" || fail "not the four boxes of the damaged file and the empty one's"
+    logged="$(grep -c '^Line [0-9]* of levels\\level1.txt could not be read\.$' "$root/stderr")"
+    [ "$logged" -eq 20001 ] || fail "$logged bad lines on stderr, not 20001"
     grep -q "^Update Count  = " "$root/stderr" || fail "no orderly end"
     ;;
 long-tip)

@@ -10,6 +10,7 @@ namespace AssetGen {
 struct PictureLevel {
     std::vector<std::string> imageNames;
     std::vector<int> cardsPerCategory;
+    std::vector<int> setSizes;       // plants in a set; 0 for a collection
     std::vector<int> copiesPerDeck;  // deck 0 for every bed, then deck 1
     std::vector<int> tileRects;      // x, y, w, h per bed on the score card
 };

@@ -213,7 +213,7 @@ std::vector<std::string> SplitList(const std::string& value) {
     return out;
 }
 
-// The few level keys the pictures need: the kinds of bed, their cards and copies, and
+// The few level keys the pictures need: the kinds of bed, their cards, set sizes and copies, and
 // the score-card tiles.
 bool ReadPictureLevel(const std::string& path, const std::vector<std::string>& texts,
                       AssetGen::PictureLevel& level) {
@@ -235,14 +235,16 @@ bool ReadPictureLevel(const std::string& path, const std::vector<std::string>& t
             level.imageNames = SplitList(value);
         else if (key == texts[160])
             level.cardsPerCategory = ints();
+        else if (key == texts[161])
+            level.setSizes = ints();
         else if (key == texts[163])
             level.copiesPerDeck = ints();
         else if (key == texts[166])
             level.tileRects = ints();
     }
     std::size_t n = level.imageNames.size();
-    return n > 0 && level.cardsPerCategory.size() == n && level.copiesPerDeck.size() == 2 * n &&
-           level.tileRects.size() == 4 * n;
+    return n > 0 && level.cardsPerCategory.size() == n && level.setSizes.size() == n &&
+           level.copiesPerDeck.size() == 2 * n && level.tileRects.size() == 4 * n;
 }
 
 std::string FindFace(const std::vector<std::string>& folders, const std::string& file) {

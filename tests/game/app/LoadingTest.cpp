@@ -270,6 +270,25 @@ TEST_F(LoadingTest, ATitleMusicThatDoesNotLoadShowsItsPathAndAborts) {
     EXPECT_EQ(a.recording->loaded.count(n), 0u);
 }
 
+// A music list that describes no jingle leaves it without a file: the box names the
+// list the jingle is missing from, not the bare music folder.
+TEST_F(LoadingTest, AJingleTheMusicListDoesNotDescribeIsNamedWithTheList) {
+    fs::create_directories(game + "/music");
+    TamoTest::WriteWholeFile(game + "/music/music.txt",
+                             "File=title.ogg\nSlot=0\nFile=track1.ogg\nLength=90\n");
+    LoadingApp& a = MakeApp();
+    a.Initialize();
+    ASSERT_TRUE(a.boxes.empty()) << a.boxes.front();
+    ASSERT_EQ(a.music.ListedCount(), 1);
+    a.LoadResources();
+    ASSERT_EQ(a.boxes.size(), 1u);
+    EXPECT_EQ(a.boxes[0],
+              "The music list music\\music.txt names no file for the award jingle. Please "
+              "reinstall the game.");
+    EXPECT_TRUE(a.shutdownRequested);
+    EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode(), 1);
+}
+
 TEST_F(LoadingTest, TheTitleMusicLoadsOnTheMainThreadAndTheTracksOnTheLoadingThread) {
     LoadingApp& a = MakeApp();
     a.Initialize();

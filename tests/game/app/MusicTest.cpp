@@ -10,6 +10,7 @@
 #include "game/app/HovMusic.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
+#include "platform/system/DebugOutput.h"
 #include "tests/game/app/RecordingMusic.h"
 #include "tests/support/TempHome.h"
 
@@ -85,6 +86,61 @@ TEST_F(MusicListTest, TracksPastTheThirtiethAreDroppedEachWithItsLine) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], BadLine(61));
     EXPECT_EQ(music.listed[29].fileName, "t29.ogg");
+}
+
+// A list of thousands of wrong lines or tracks: each is in the log, the player sees
+// three boxes and one for the rest, and the tracks past the 30th go in one trim.
+TEST_F(MusicListTest, ManyWrongLinesOrTracksShowAFewBoxesAndOneForTheRest) {
+    std::string log;
+    Platform::SetDebugCapture([&log](std::string_view text) { log += text; });
+    std::string wrongLines = "File=a.ogg\n";
+    for (int i = 0; i < 20000; ++i)
+        wrongLines += "Colour=red\n";
+    EXPECT_FALSE(Read(wrongLines));
+    EXPECT_EQ(boxes, (std::vector<std::string>{BadLine(2), BadLine(3), BadLine(4),
+                                               "... and 19997 more lines of m.txt could not be "
+                                               "read."}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 20000);
+    EXPECT_NE(log.find(BadLine(20001) + "\n"), std::string::npos);
+
+    boxes.clear();
+    log.clear();
+    music.ClearListed();
+    std::string tracks;
+    for (int i = 0; i < 20000; ++i)
+        tracks += "File=t" + std::to_string(i) + ".ogg\n";
+    EXPECT_FALSE(Read(tracks));
+    EXPECT_EQ(music.ListedCount(), 30);
+    EXPECT_EQ(music.listed[29].fileName, "t29.ogg");
+    EXPECT_EQ(boxes, (std::vector<std::string>{BadLine(31), BadLine(32), BadLine(33),
+                                               "... and 19967 more lines of m.txt could not be "
+                                               "read."}));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 19970);
+    Platform::SetDebugCapture(nullptr);
+}
+
+// A file name is joined to the music folder: one that would leave it is a wrong line,
+// and the lines of its description go with it, without touching the track before.
+TEST_F(MusicListTest, AFileNameThatWouldLeaveTheMusicFolderIsRefusedWithItsDescription) {
+    for (const char* name :
+         {"../../etc/passwd", "..\\..\\x.ogg", "sub/a.ogg", "a\\b.ogg", "..", ""}) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        music = HovMusic();
+        EXPECT_FALSE(Read(std::string("File=a.ogg\nTitle=A\nFile=") + name +
+                          "\nTitle=Away\nLength=9\nSlot=0\nFile=b.ogg\n"));
+        EXPECT_EQ(boxes, std::vector<std::string>{BadLine(3)});
+        ASSERT_EQ(music.ListedCount(), 2);
+        EXPECT_EQ(music.listed[0].fileName, "a.ogg");
+        EXPECT_EQ(music.listed[0].title, "A");
+        EXPECT_EQ(music.listed[1].fileName, "b.ogg");
+        EXPECT_EQ(music.fixed[0].fileName, "");
+    }
+    // Dots inside a name are no way out.
+    boxes.clear();
+    music = HovMusic();
+    EXPECT_TRUE(Read("File=title.v2.ogg\nSlot=0\n"));
+    EXPECT_EQ(music.fixed[0].fileName, "title.v2.ogg");
 }
 
 TEST_F(MusicListTest, WithoutListedTracksTheTitleIsSongZeroAndTheJingleOne) {

@@ -2,6 +2,7 @@
 // and the level tab.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
+#include "platform/system/DebugOutput.h"
 #include "tests/game/logic/FakeGameHost.h"
 #include "tests/support/DrawingFakes.h"
 #include "tests/support/TempHome.h"
@@ -78,13 +80,16 @@ const std::string kPlayableRest =
     "CardsPerCategory=1,2,3\n"     // 5
     "SetSizes=2,0,0\n"             // 6
     "CopiesPerDeck=8,2,2,2,1,1\n"  // 7: 8 + 4 + 6 + 2 + 2 + 3 = 25 cards
-    "CardImageNames=a,b,c\n";      // 8
+    "CardImageNames=a,b,c\n"       // 8
+    "Name=Small\n";                // 9
 const std::string kPlayable = kPlayableHead + kPlayableRest;
 
 TEST_F(LevelFileTest, CommentsAndBlankLinesLeaveTheDefaults) {
     HovLevel level(4);
-    EXPECT_TRUE(Read("# only a comment\n\n#Name=x\n", level));
-    EXPECT_TRUE(host.boxes.empty());
+    // Without a name and a category count the level is refused (below), but what was
+    // read is kept: here nothing.
+    EXPECT_FALSE(Read("# only a comment\n\n#Name=x\n", level));
+    EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(0, "t.txt")});
     EXPECT_EQ(level.GetIndex(), 4);
     EXPECT_EQ(level.GetName(), "");
     EXPECT_EQ(level.GetCategoryCount(), 0);
@@ -135,7 +140,7 @@ TEST_F(LevelFileTest, ListsTakeExactlyTheirElementsAndNameTheLineOtherwise) {
         if (c.good) {
             EXPECT_TRUE(host.boxes.empty());
         } else {
-            EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(11, "t.txt")});
+            EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(12, "t.txt")});
         }
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(level.GetCategoryEffect(i), c.effects[i]) << i;
@@ -145,7 +150,7 @@ TEST_F(LevelFileTest, ListsTakeExactlyTheirElementsAndNameTheLineOtherwise) {
 TEST_F(LevelFileTest, StringListsRepeatTheLastElementWhenShort) {
     HovLevel level(0);
     EXPECT_FALSE(Read(kPlayable + "CategoryNames3=one,two\n", level));
-    EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(9, "t.txt")});
+    EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(10, "t.txt")});
     EXPECT_EQ(level.GetCategoryName3(0), "one");
     EXPECT_EQ(level.GetCategoryName3(1), "two");
     EXPECT_EQ(level.GetCategoryName3(2), "two");
@@ -155,7 +160,7 @@ TEST_F(LevelFileTest, AGroupWithoutItsInnerSeparatorKeepsTheRestOfItsValues) {
     HovLevel level(0);
     // Group 0 whole, group 1 two values, group 2 nothing left: 0 then kept.
     EXPECT_FALSE(Read(kPlayable + "ScoreCardPlaces=1,2,3,4,5,6\n", level));
-    EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(9, "t.txt")});
+    EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(10, "t.txt")});
     const int* g0 = level.GetScoreCardPlaces(0);
     const int* g1 = level.GetScoreCardPlaces(1);
     const int* g2 = level.GetScoreCardPlaces(2);
@@ -174,13 +179,13 @@ TEST_F(LevelFileTest, EachDeckSizeLineStartsTheSumAgain) {
 TEST_F(LevelFileTest, AHashOutsideTheFirstColumnIsNoComment) {
     HovLevel level(0);
     EXPECT_FALSE(Read(kPlayable + " #Name=x\nName=#y\n", level));
-    EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(9, "t.txt")});
+    EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(10, "t.txt")});
     EXPECT_EQ(level.GetName(), "#y");
 }
 
 TEST_F(LevelFileTest, BadLinesCostOnlyThemselvesAndCountEveryLine) {
     HovLevel level(0);
-    EXPECT_FALSE(Read("no separator\n\n# c\nNoSuchKey=1\nName=kept\n" + kPlayable, level));
+    EXPECT_FALSE(Read("no separator\n\n# c\nNoSuchKey=1\n" + kPlayable + "Name=kept\n", level));
     EXPECT_EQ(host.boxes, (std::vector<std::string>{BadLine(1, "t.txt"), BadLine(4, "t.txt")}));
     EXPECT_EQ(level.GetName(), "kept");
 }
@@ -240,7 +245,7 @@ TEST_F(LevelFileTest, EachBrokenLimitShowsExactlyItsLine) {
     const Case cases[] = {
         {"CategoryCount above 6", "CategoryCount", "CategoryCount=7", "CategoryCount"},
         {"CategoryCount below 0", "CategoryCount", "CategoryCount=-1", "CategoryCount"},
-        {"CategoryCount after a list", "", "CategoryCount=6", "end"},
+        {"another CategoryCount after a list", "", "CategoryCount=5", "end"},
         {"need 1: a set of one", "SetSizes", "SetSizes=1,3,2,2,0,0", "SetSizes"},
         {"need 5: a collection of five", "CardsPerCategory", "CardsPerCategory=1,1,1,1,5,3",
          "SetSizes"},
@@ -303,14 +308,14 @@ TEST_F(LevelFileTest, ALimitOnAKeyNoLineSetNamesLineZero) {
     // Every key but ScoreTarget and the counts: the default 0 breaks the limit.
     EXPECT_FALSE(
         Read("CategoryCount=3\nCardImageNames=a,b,c\nCardsPerCategory=1,2,3\nSetSizes=2,0,0\n"
-             "CopiesPerDeck=8,2,2,2,1,1\nHandSize=4\nPlaysPerTurn=1\n",
+             "CopiesPerDeck=8,2,2,2,1,1\nHandSize=4\nPlaysPerTurn=1\nName=x\n",
              level));
     EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(0, "t.txt")});
 }
 
 TEST_F(LevelFileTest, APlayableLevelNeedsItsPictureNames) {
     HovLevel level(0);
-    EXPECT_FALSE(Read(kPlayableHead + "ScoreTarget=20\nPlaysPerTurn=1\nHandSize=4\n"
+    EXPECT_FALSE(Read(kPlayableHead + "Name=x\nScoreTarget=20\nPlaysPerTurn=1\nHandSize=4\n"
                                       "CardsPerCategory=1,2,3\nSetSizes=2,0,0\n"
                                       "CopiesPerDeck=8,2,2,2,1,1\n",
                       level));
@@ -319,10 +324,97 @@ TEST_F(LevelFileTest, APlayableLevelNeedsItsPictureNames) {
 
 TEST_F(LevelFileTest, WithoutCategoriesListsChangeNothingAndTheGameLimitsAreNotAsked) {
     HovLevel level(0);
-    EXPECT_TRUE(Read("Name=Empty\nCardImageNames=\nSetSizes=1\nCategoryRelations=1\n", level));
+    EXPECT_TRUE(Read(
+        "Name=Empty\nCardImageNames=\nSetSizes=1\nCategoryRelations=1\nCategoryCount=0\n", level));
     EXPECT_TRUE(host.boxes.empty()) << host.boxes[0];
     EXPECT_EQ(level.GetSetSize(0), 0);
     EXPECT_EQ(level.GetCategoryRelation(0), 0);
+}
+
+// A file that names no level and sets no category count (an empty one, say) would be a
+// nameless tab that holds no progress and sends a new player on to the next level.
+TEST_F(LevelFileTest, ALevelWithoutItsNameOrItsCategoryCountIsRefused) {
+    struct Case {
+        const char* name;
+        std::string content;
+        bool good;
+    };
+    const Case cases[] = {
+        {"an empty file", "", false},
+        {"a name only", "Name=Lonely\n", false},
+        {"a count only", "CategoryCount=0\n", false},
+        {"an empty name", "Name=\nCategoryCount=0\n", false},
+        {"a name and no categories", "Name=Rest\nCategoryCount=0\n", true},
+        {"a playable level with an empty name", kPlayable + "Name=\n", false},
+        {"a playable level", kPlayable, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.boxes.clear();
+        HovLevel level(0);
+        EXPECT_EQ(Read(c.content, level), c.good);
+        if (c.good)
+            EXPECT_TRUE(host.boxes.empty()) << host.boxes[0];
+        else
+            EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(0, "t.txt")});
+    }
+}
+
+// List lines before the category count describe no category yet: they are accepted and
+// change nothing, and the count that follows is read as any number is.
+TEST_F(LevelFileTest, ListLinesBeforeTheCategoryCountChangeNothingAndTheCountIsRead) {
+    HovLevel level(0);
+    EXPECT_TRUE(Read("Name=Late count\nCategoryNames=x,y,z\nCopiesPerDeck=9,9,9,9,9,9\n" +
+                         kPlayable + "CategoryCount=3\n",
+                     level));
+    EXPECT_TRUE(host.boxes.empty()) << host.boxes[0];
+    EXPECT_EQ(level.GetCategoryCount(), 3);
+    EXPECT_EQ(level.GetCategoryName(0), "");
+    EXPECT_EQ(level.GetCopiesPerDeck(0), 8);
+    EXPECT_EQ(level.GetCardImageName(2), "c");
+    EXPECT_EQ(level.GetDeckSize(), 6);
+
+    // Picture names read before the count set none: the level has no faces.
+    host.boxes.clear();
+    HovLevel unnamed(0);
+    EXPECT_FALSE(Read("Name=x\nCardImageNames=a,b,c\n" + kPlayableHead +
+                          "PlaysPerTurn=1\nScoreTarget=20\nHandSize=4\nCardsPerCategory=1,2,3\n"
+                          "SetSizes=2,0,0\nCopiesPerDeck=8,2,2,2,1,1\n",
+                      unnamed));
+    EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(2, "t.txt")});
+    EXPECT_EQ(unnamed.GetCardImageName(0), "");
+}
+
+// A level file full of bad lines: every line is in the log, but the player sees the
+// first three and one box for the rest.
+TEST_F(LevelFileTest, ManyBadLinesShowAFewBoxesAndOneForTheRest) {
+    std::string log;
+    Platform::SetDebugCapture([&log](std::string_view text) { log += text; });
+    struct Case {
+        int badLines;
+        std::vector<std::string> boxes;
+    };
+    const std::string file = "t.txt";
+    const Case cases[] = {
+        {4, {BadLine(3, file), BadLine(4, file), BadLine(5, file), BadLine(6, file)}},
+        {2000,
+         {BadLine(3, file), BadLine(4, file), BadLine(5, file),
+          "... and 1997 more lines of t.txt could not be read."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.badLines);
+        host.boxes.clear();
+        log.clear();
+        std::string content = "Name=Noisy\nCategoryCount=0\n";
+        for (int i = 0; i < c.badLines; ++i)
+            content += "no separator here\n";
+        HovLevel level(0);
+        EXPECT_FALSE(Read(content, level));
+        EXPECT_EQ(host.boxes, c.boxes);
+        EXPECT_NE(log.find(BadLine(2 + c.badLines, file) + "\n"), std::string::npos);
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.badLines);
+    }
+    Platform::SetDebugCapture(nullptr);
 }
 
 // ---- The class loaders ----
@@ -365,7 +457,8 @@ TEST_F(LevelLoadTest, EveryFileIsTriedAndAMissingOneIsNamed) {
     TamoTest::WriteWholeFile(home.Path("work/levels/level7.txt"), "Name\n");
     EXPECT_FALSE(HovLevel::LoadLevels(&host));
     EXPECT_EQ(host.boxes, (std::vector<std::string>{FormatText(4, "levels\\level3.txt"),
-                                                    BadLine(1, "levels\\level7.txt")}));
+                                                    BadLine(1, "levels\\level7.txt"),
+                                                    BadLine(0, "levels\\level7.txt")}));
     EXPECT_EQ(host.steps, 10);
     EXPECT_EQ(HovLevel::GetLevel(2)->GetCategoryCount(), 0);
     EXPECT_GT(HovLevel::GetLevel(9)->GetCategoryCount(), 0);

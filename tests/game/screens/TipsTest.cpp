@@ -135,6 +135,40 @@ TEST_F(TipsTest, ANumberOutsideTheFlagsIsRefusedAndARectangleKeepsWhatItRead) {
     EXPECT_EQ(records[0]->BoxRect, Tamo::Rect(10, 20, 30, 0));
 }
 
+// The picture's name is joined to the tip folder: one that would leave it is refused
+// and the tip shows without a picture.
+TEST_F(TipsTest, APictureNameThatWouldLeaveTheTipFolderIsRefused) {
+    for (const char* name : {"../../secret", "..\\x", "a/b", "c\\d", ".."}) {
+        SCOPED_TRACE(name);
+        host.boxes.clear();
+        std::vector<std::unique_ptr<TipRecord>> records;
+        EXPECT_FALSE(
+            Read(std::string("Tip=\nTrigger=1\nText=a\nBox=1,2,3,4\nPicture=") + name + "\nEnd=\n",
+                 records));
+        EXPECT_EQ(host.boxes, std::vector<std::string>{BadLine(5)});
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]->PictureName, "");
+    }
+    host.boxes.clear();
+    std::vector<std::unique_ptr<TipRecord>> records;
+    EXPECT_TRUE(Read("Tip=\nTrigger=1\nText=a\nBox=1,2,3,4\nPicture=arrow.v2\nEnd=\n", records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->PictureName, "arrow.v2");
+}
+
+// A damaged tip file: three boxes for single lines, one for the rest.
+TEST_F(TipsTest, ManyBadLinesShowAFewBoxesAndOneForTheRest) {
+    std::string content;
+    for (int i = 0; i < 500; ++i)
+        content += "Colour=3\n";
+    content += "Tip=\nTrigger=1\n";
+    std::vector<std::unique_ptr<TipRecord>> records;
+    EXPECT_FALSE(Read(content, records));
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{BadLine(1), BadLine(2), BadLine(3),
+                                                    "... and 498 more lines of t.txt could not "
+                                                    "be read."}));
+}
+
 // The words of a text without its markup.
 std::vector<std::string> Words(std::string text) {
     for (const char* mark : {"\\h", "\\*", "\\i", "\\I", "\\n", "\\N"})
