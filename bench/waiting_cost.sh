@@ -9,6 +9,7 @@
 #   peak_rss_mb     the peak resident set on the title; threads the threads there
 #   title_cpu, levels_cpu, table_cpu   CPU per second of wall time in per cent of
 #                   one core on each screen, over `seconds` seconds
+# The screenshot of the waiting table goes to $WAITING_COST_SHOTS when that is set.
 # Usage: waiting_cost.sh <path to hov> windowed|full <screen WxHxD> [seconds]
 set -u
 hov="$1"
@@ -133,6 +134,10 @@ sleep 4
 # The table's first tip, answered: the table then waits for the player's move.
 click 602 370
 sleep 2
+# Then the tip over the player's hand; the fellow exhibitors play their turns, and
+# the table waits for the player's.
+click 637 418
+sleep 12
 measure table_cpu
 import -window root "$root/table.png" 2>/dev/null
 [ -n "${WAITING_COST_SHOTS:-}" ] && cp "$root/table.png" "$WAITING_COST_SHOTS/table-$mode.png"
