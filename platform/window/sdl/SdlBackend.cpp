@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -709,6 +710,18 @@ private:
         }
     }
 
+    // Whether the system has a device node through which OpenGL could reach a GPU:
+    // a DRM render or card node (Mesa's hardware drivers) or NVIDIA's own node.
+    static bool GraphicsDeviceNodePresent() {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0)
+                return true;
+        }
+        return std::filesystem::exists("/dev/nvidia0", error);
+    }
+
     // Whether an OpenGL renderer is a software rasteriser: the OpenGL driver
     // names itself so (Mesa's llvmpipe, softpipe and swrast). SDL has made the
     // renderer's context current, so its driver can be asked.
@@ -732,7 +745,13 @@ private:
 
     bool EnsureTexture(NativeWindow& w, int width, int height) {
         if (!w.renderer) {
-            w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+            // Without a graphics device OpenGL can only be a software rasteriser:
+            // SDL's software renderer at once, without loading one (its compiler
+            // alone holds some 50 MB, and its thread pool a thread per core).
+            if (!GraphicsDeviceNodePresent())
+                w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+            if (!w.renderer)
+                w.renderer = SDL_CreateRenderer(w.window, -1, 0);
             if (!w.renderer) {
                 OutputDebugText(std::string("No renderer: ") + SDL_GetError() + "\n");
                 return false;
