@@ -1,5 +1,6 @@
-# The two entry points: `make play` builds and starts the game, `make test` builds
-# and runs every test. Both install what a fresh Debian machine lacks first.
+# The two entry points: `make play` builds the game and its folder only and starts
+# it, `make test` builds everything and runs every test. Both install what a fresh
+# Debian machine lacks first.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
@@ -19,7 +20,8 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-play: build
+play: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target hov_folder
 	cd $(BUILD_DIR)/game && ./hov
 
 test: build

@@ -140,6 +140,32 @@ constexpr struct {
     int x;
 } kAwardMarks[] = {{8, 588}, {16, 640}, {32, 692}, {64, 744}};
 
+// The status box is centred on the table's left panel (x 6 to 486) and grows with its
+// text; a text wider than this would take the box past the panel and, for the
+// longest lines, off the screen's left edge, so it is cut to fit with an ellipsis.
+constexpr int kStatusTextMaxWidth = 2 * (230 - 6);
+
+// The text as the status box shows it: whole when it fits, else as many of its
+// characters as fit before an ellipsis.
+std::string FitStatusText(const Tamo::Font& font, const std::string& text) {
+    if (font.StringWidth(text) <= kStatusTextMaxWidth)
+        return text;
+    const std::string ellipsis = "...";
+    // The longest start of the text that fits with the ellipsis, found by halving.
+    size_t fits = 0, fails = text.size();
+    while (fails - fits > 1) {
+        const size_t middle = fits + (fails - fits) / 2;
+        if (font.StringWidth(text.substr(0, middle) + ellipsis) <= kStatusTextMaxWidth)
+            fits = middle;
+        else
+            fails = middle;
+    }
+    std::string cut = text.substr(0, fits);
+    while (!cut.empty() && cut.back() == ' ')
+        cut.pop_back();
+    return cut + ellipsis;
+}
+
 bool Inside(int px, int py, int x, int y, int w, int h) {
     return px >= x && py >= y && px < x + w && py < y + h;
 }
@@ -208,7 +234,8 @@ void HovBoard::DrawStatusBox(Tamo::Graphics& g) {
     ShownStatusText = StatusText;
     if (StatusFont == nullptr)
         return;
-    const int w = StatusFont->StringWidth(StatusText);
+    const std::string shown = FitStatusText(*StatusFont, StatusText);
+    const int w = StatusFont->StringWidth(shown);
     int v = StatusFlash * 68 / 255;
     HovPlayer* current = GetPlayer(CurrentSeat);
     if (current != nullptr && (current->IsAwaitingInput() || (current->GetTransferSeat() == 0 &&
@@ -226,7 +253,7 @@ void HovBoard::DrawStatusBox(Tamo::Graphics& g) {
     g.FillRect(x + 2, 250, w + 20, 21);
     g.SetFont(StatusFont);
     g.SetColor(Tamo::Color(0, 0, 0));
-    g.DrawString(StatusText, 243 - w / 2, StatusFont->Ascent() + 252);
+    g.DrawString(shown, 243 - w / 2, StatusFont->Ascent() + 252);
 }
 
 void HovBoard::DrawStaticPart(Tamo::Graphics& g) {
@@ -273,13 +300,26 @@ void HovBoard::PaintEmptyPileNotice(Tamo::Graphics& g) {
     if (EndTimer <= kClearAt || DrawPile == nullptr || DrawPile->GetCount() != 0 ||
         StatusFont == nullptr)
         return;
-    g.SetFont(StatusFont);
+    // Centred on the pile's place, however wide the cards are, and in the status font
+    // only while each line fits inside that place; else in the piles' smaller count
+    // font, so that no word runs past the pile's edges.
+    const std::string lines[3] = {GetString(449), GetString(450), GetString(451)};
+    auto fits = [&lines](const Tamo::Font& font) {
+        for (const std::string& line : lines)
+            if (font.StringWidth(line) > HovCard::CardWidth - 4)
+                return false;
+        return true;
+    };
+    Tamo::Font* font = StatusFont;
+    if (!fits(*font) && HovCardList::PileCountFont != nullptr && fits(*HovCardList::PileCountFont))
+        font = HovCardList::PileCountFont;
+    g.SetFont(font);
     g.SetColor(Tamo::Color(StatusFlash, StatusFlash, StatusFlash));
-    const int x = DrawPile->x;
+    const int x = DrawPile->x + HovCard::CardWidth / 2;
     const int y = DrawPile->y;
-    DrawCentred(g, StatusFont, GetString(449), x + 35, y + 20);
-    DrawCentred(g, StatusFont, GetString(450), x + 34, y + 35);
-    DrawCentred(g, StatusFont, GetString(451), x + 35, y + 50);
+    DrawCentred(g, font, lines[0], x, y + 20);
+    DrawCentred(g, font, lines[1], x - 1, y + 35);
+    DrawCentred(g, font, lines[2], x, y + 50);
 }
 
 void HovBoard::PaintOverlay(Tamo::Graphics& g) {

@@ -97,8 +97,19 @@ void HovProfile::Draw(Tamo::Graphics& g) {
     }
     int x = (width - textWidth) / 2 + 17;
     if (picture != nullptr) {
-        int offset = -5 - picture->width;
-        g.DrawImage(picture, x + offset, 2);
+        // The seats' portrait is taller than a row: it is shown whole, scaled down to
+        // the row's height inside its 2-pixel margins, rather than cut at the bottom.
+        int pw = picture->width, ph = picture->height;
+        const int room = height - 4;
+        if (ph > room && room > 0) {
+            pw = std::max(1, pw * room / ph);
+            ph = room;
+        }
+        int offset = -5 - pw;
+        if (pw == picture->width)
+            g.DrawImage(picture, x + offset, 2);
+        else
+            g.DrawImageScaled(picture, x + offset, 2, pw, ph);
         for (int k = completion; k >= 1; --k) {
             Tamo::Image* trophy = HovLookups::Trophy(2 * (k - 1) + opponentGroup);
             if (trophy == nullptr)

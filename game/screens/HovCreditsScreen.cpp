@@ -4,6 +4,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenParts.h"
+#include "game/widgets/HovScreenCover.h"
 
 namespace {
 constexpr int kCreditsFolder = 181;
@@ -17,6 +18,7 @@ constexpr int kFirstPageLabel = 290;
 HovCreditsScreen::HovCreditsScreen(HovScreenHost* host) : host(host) {
     // Added after the title screen, so it lies above it.
     depthOrder = 0;
+    HovScreenCover::CoverOverlaysBeneath(*this);
 }
 
 HovCreditsScreen::~HovCreditsScreen() {

@@ -7,6 +7,7 @@
 #include "game/logic/TextTable.h"
 #include "game/screens/HovProfilesScreen.h"
 #include "game/screens/HovTitleScreen.h"
+#include "game/widgets/HovScreenCover.h"
 
 namespace {
 constexpr int kPictureTop = 75;
@@ -16,6 +17,7 @@ constexpr int kTextBaseline = 195;
 
 HovDeleteScreen::HovDeleteScreen(HovScreenHost* host) : host(host) {
     depthOrder = 3;
+    HovScreenCover::CoverOverlaysBeneath(*this);
 }
 
 HovDeleteScreen::~HovDeleteScreen() {

@@ -16,6 +16,7 @@
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenParts.h"
+#include "game/widgets/HovScreenCover.h"
 #include "game/widgets/PlaceKeeping.h"
 #include "platform/system/DebugOutput.h"
 
@@ -64,6 +65,7 @@ int Width(const Tamo::Font* font, const std::string& text) {
 HovNewAwardScreen::HovNewAwardScreen(HovScreenHost* screenHost, HovBoard* endedBoard, int checkBits)
     : host(screenHost), board(endedBoard), CheckBits(static_cast<unsigned>(checkBits)) {
     depthOrder = 6;
+    HovScreenCover::CoverOverlaysBeneath(*this);
 }
 
 HovNewAwardScreen::~HovNewAwardScreen() {

@@ -4,6 +4,7 @@
 #include "game/logic/HovBoard.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/widgets/HovScreenCover.h"
 
 namespace {
 constexpr int kButtonLeft = 90;
@@ -18,6 +19,7 @@ HovPausePopup::HovPausePopup(HovScreenHost* host, int folderText, int fileText,
       labels(std::move(labels)),
       firstButtonTop(firstButtonTop) {
     depthOrder = 4;
+    HovScreenCover::CoverOverlaysBeneath(*this);
 }
 
 HovPausePopup::~HovPausePopup() {
@@ -40,6 +42,12 @@ void HovPausePopup::FreeResources() {
 
 int HovPausePopup::PictureLeft() const {
     return (host->GetDrawingAreaSize().x - (picture != nullptr ? picture->Width() : 0)) / 2;
+}
+
+Tamo::Rect HovPausePopup::PictureRect() const {
+    if (picture == nullptr)
+        return Tamo::Rect(PictureLeft(), kPictureTop, 0, 0);
+    return Tamo::Rect(PictureLeft(), kPictureTop, picture->Width(), picture->Height());
 }
 
 bool HovPausePopup::Init() {

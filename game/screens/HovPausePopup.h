@@ -36,6 +36,8 @@ public:
     Tamo::ButtonWidget* GetButton(int id) const { return buttons.at(static_cast<size_t>(id)); }
     // x of the picture's left edge.
     int PictureLeft() const;
+    // Where the picture lies in the drawing area; everything else is darkened.
+    Tamo::Rect PictureRect() const;
 
 protected:
     // The picture of text 3 with the folder and file texts; the labels of buttons

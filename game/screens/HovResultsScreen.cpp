@@ -15,6 +15,7 @@
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenParts.h"
+#include "game/widgets/HovScreenCover.h"
 #include "game/widgets/PlaceKeeping.h"
 
 namespace {
@@ -58,6 +59,7 @@ float Jitter() {
 HovResultsScreen::HovResultsScreen(HovScreenHost* screenHost, HovBoard* endedBoard)
     : host(screenHost), board(endedBoard) {
     depthOrder = 4;
+    HovScreenCover::CoverOverlaysBeneath(*this);
 }
 
 HovResultsScreen::~HovResultsScreen() {

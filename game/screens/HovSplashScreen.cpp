@@ -9,6 +9,7 @@
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenParts.h"
+#include "game/widgets/HovScreenCover.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void HovSplashScreen::FreeResources() {
 
 HovSplashScreen::HovSplashScreen(HovScreenHost* screenHost) : host(screenHost) {
     depthOrder = 1;
+    HovScreenCover::CoverOverlaysBeneath(*this);
     if (SplashFirstPicture != nullptr)
         CurrentPicture = SplashFirstPicture;
     else if (SplashSecondPicture != nullptr)

@@ -6,6 +6,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/fonts/Font.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/widgets/HovScreenCover.h"
 #include "game/widgets/PlaceKeeping.h"
 
 namespace {
@@ -83,7 +84,9 @@ int WrapWidth(const Tamo::Font* font, const std::string& full) {
 
 }  // namespace
 
-HovToolTipScreen::HovToolTipScreen(HovToolTipHost* host) : toolTipHost(host) {}
+HovToolTipScreen::HovToolTipScreen(HovToolTipHost* host) : toolTipHost(host) {
+    HovScreenCover::CoverOverlaysBeneath(*this);
+}
 
 void HovToolTipScreen::AddChild(Tamo::Widget* child) {
     HovPlaceKeeping::AddChild(*this, child);

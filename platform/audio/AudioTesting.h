@@ -43,8 +43,9 @@ struct Faults {
     bool failOpenSdl = false;  // the SDL device does not open
 };
 // Replaces all faults and starts the records afresh: the CreateSoundBuffer count,
-// the last cooperative level and the last primary format, so that a test reads
-// what its own devices did, whatever ran before it in the process.
+// the last cooperative level and the last primary format, the SDL open failures
+// (counted and logged), so that a test reads what its own devices did, whatever
+// ran before it in the process.
 void SetFaults(const Faults& faults);
 Faults GetFaults();
 

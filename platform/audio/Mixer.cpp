@@ -284,12 +284,13 @@ void OpenOutputLocked(MixerState& s) {
     }
     s.kind = ChosenOutput(s);
     if (s.kind == Testing::OutputKind::Sdl) {
+        std::string failure = "refused for the test";
         bool refused = Testing::GetFaults().failOpenSdl;
-        if (refused || !OpenSdlOutput()) {
+        if (refused || !OpenSdlOutput(failure)) {
             s.sdlOpenFailures.fetch_add(1);
             if (!s.sdlFailureLogged) {
                 s.sdlFailureLogged = true;
-                Log("sound: the SDL audio device did not open; mixing on the clock instead\n");
+                Log("sound: no sound device opened, the program runs silent: " + failure + "\n");
             }
             s.kind = Testing::OutputKind::Null;
         }
@@ -592,9 +593,14 @@ std::vector<int16_t> CapturedSamples() {
 }
 
 void SetFaults(const Faults& faults) {
+    {
+        std::lock_guard<std::mutex> output(S().outputLock);
+        S().sdlFailureLogged = false;
+    }
     std::lock_guard<std::mutex> lock(S().faultLock);
     S().faults = faults;
     S().createBufferCalls = 0;
+    S().sdlOpenFailures = 0;
     S().cooperativeLevel = 0;
     S().primaryFormat = WaveFormat{};
     std::lock_guard<std::mutex> voices(S().voiceLock);

@@ -64,8 +64,9 @@ void RecordPrimaryFormat(const WaveFormat& format);
 // The caller holds VoiceLock.
 void RecordVoiceStartLocked(uint32_t frequency, uint32_t dataFrequency, bool looping);
 
-// The SDL output (SdlOutput.cpp); false when the device does not open.
-bool OpenSdlOutput();
+// The SDL output (SdlOutput.cpp); false when the device does not open, with the
+// reason SDL (and below it ALSA) gave in `failure`.
+bool OpenSdlOutput(std::string& failure);
 void CloseSdlOutput();
 
 }  // namespace Platform::Audio::Internal

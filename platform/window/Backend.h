@@ -116,6 +116,29 @@ inline bool ScalesByWholeSteps(int width, int height, IntRect destination) {
            destination.Height() % height == 0;
 }
 
+// The thickness of the frame a window manager puts around a framed window, as it
+// reports it (not the layer's fixed FrameInsets).
+struct ManagerFrame {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// `client` moved as little as it takes for the window with that frame around it to
+// lie inside the work area; a window too large for it keeps its left and top edges
+// inside, so that its caption stays in reach.
+inline IntRect KeepFrameInside(IntRect client, ManagerFrame frame, IntRect work) {
+    auto shift = [](int low, int high, int workLow, int workHigh) {
+        int by = 0;
+        if (high > workHigh)
+            by = workHigh - high;
+        if (low + by < workLow)
+            by = workLow - low;
+        return by;
+    };
+    int dx = shift(client.left - frame.left, client.right + frame.right, work.left, work.right);
+    int dy = shift(client.top - frame.top, client.bottom + frame.bottom, work.top, work.bottom);
+    return {client.left + dx, client.top + dy, client.right + dx, client.bottom + dy};
+}
+
 // For a backend's Start: why it refuses to start (the core reports Backend
 // failures without a reason of their own).
 void ReportStartFailure(StartFailure failure, const std::string& text);

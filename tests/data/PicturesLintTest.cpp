@@ -846,9 +846,10 @@ TEST(PicturesLint, NamePlateCutsAtAnyWidth) {
 }
 
 // The tip frame and fill are cut as the tip overlay cuts them: a frame of even size, a
-// fill two pixels wide whose height is a multiple of 8. A filtered stretch of one of
-// the fill's strips (3-D) mixes in the texels beside it: none may be clearer than the
-// rest, or the screen shows through the edge of the box.
+// fill two pixels wide whose height is a multiple of 8. The fill is the ground of a
+// tip's text: opaque, so that nothing of the table beneath reads as part of the tip.
+// A filtered stretch of one of the fill's strips (3-D) mixes in the texels beside it:
+// none may be clearer than the rest, or the screen shows through the edge of the box.
 TEST(PicturesLint, TipFrameAndFillCutEvenly) {
     std::unique_ptr<Tamo::ImageLib::Image> frame = LoadPicture(P(193, 197));
     std::unique_ptr<Tamo::ImageLib::Image> fill = LoadPicture(P(193, 198));
@@ -860,7 +861,7 @@ TEST(PicturesLint, TipFrameAndFillCutEvenly) {
     std::size_t translucent = 0, count = std::size_t(2) * fill->PixelHeight();
     for (std::size_t i = 0; i < count; ++i)
         translucent += (fill->PixelData()[i] >> 24) < 255;
-    EXPECT_EQ(translucent, count) << "the fill lets the screen through";
+    EXPECT_EQ(translucent, 0u) << "the fill lets the screen through";
     uint32_t clearest = 255, densest = 0;
     for (std::size_t i = 0; i < count; ++i) {
         clearest = std::min(clearest, fill->PixelData()[i] >> 24);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -53,6 +54,31 @@ bool Contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// A whole Ogg Vorbis file decoded to interleaved 16-bit samples; empty when it does
+// not decode.
+std::vector<int16_t> DecodeOgg(const std::string& path, int& channels) {
+    std::vector<int16_t> samples;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return samples;
+    OggVorbis_File vf;
+    if (ov_open(file, &vf, nullptr, 0) < 0) {
+        std::fclose(file);
+        return samples;
+    }
+    channels = ov_info(&vf, -1)->channels;
+    char buffer[8192];
+    int bitstream = 0;
+    long got;
+    while ((got = ov_read(&vf, buffer, sizeof buffer, &bitstream)) > 0) {
+        std::size_t at = samples.size();
+        samples.resize(at + std::size_t(got) / 2);
+        std::memcpy(samples.data() + at, buffer, std::size_t(got));
+    }
+    ov_clear(&vf);
+    return samples;
+}
+
 void CheckEffects() {
     std::vector<std::string> data = DataLint::ArchiveNames(Text(14));
     for (int k = 1; k <= 19; ++k) {
@@ -98,32 +124,156 @@ TEST(SoundsLint, EffectsAreShortLevelAndInTheirFormat) {
     CheckEffects();
 }
 
-// A 16-bit mono 44.1 kHz WAV of `seconds` at full scale.
-std::string LoudWav(double seconds) {
-    uint32_t frames = uint32_t(seconds * 44100), size = frames * 2;
+// Effect k's samples as the build wrote them: the WAV's data, or the Ogg decoded.
+std::vector<int16_t> EffectSamples(int k) {
+    bool ogg = k >= 18;
+    std::string file = Text(73) + "/" + Text(73 + k) + (ogg ? ".ogg" : ".wav");
+    std::vector<int16_t> samples;
+    if (ogg) {
+        int channels = 0;
+        return DecodeOgg(DataLint::AssetPath(file), channels);
+    }
+    std::string bytes = Asset(file);
+    std::size_t data = bytes.find("data");
+    if (data == std::string::npos || data + 8 > bytes.size())
+        return samples;
+    std::size_t end = std::min<std::size_t>(bytes.size(), data + 8 + U32(bytes, data + 4));
+    for (std::size_t i = data + 8; i + 1 < end; i += 2)
+        samples.push_back(int16_t(U16(bytes, i)));
+    return samples;
+}
+
+// Every effect dies away to silence: its last sample is at the noise floor and its last
+// 2 ms stay below -36 dBFS, which a sound cut off or ended by a fade of a few
+// milliseconds does not (a click). And none clips.
+void CheckEffectEnds() {
+    const int floor = 33;                                    // -60 dBFS
+    const double tail = 32768 * std::pow(10.0, -36.0 / 20);  // 528
+    const double clip = 32768 * std::pow(10.0, -0.5 / 20);
+    for (int k = 1; k <= 19; ++k) {
+        SCOPED_TRACE(Text(73 + k));
+        std::vector<int16_t> s = EffectSamples(k);
+        ASSERT_GT(s.size(), 441u) << "shorter than 10 ms";
+        EXPECT_LE(std::abs(int(s.back())), floor)
+            << "ends on a step: the last sample is " << s.back();
+        int last = 0, peak = 0;
+        for (std::size_t i = s.size() - 88; i < s.size(); ++i)
+            last = std::max(last, std::abs(int(s[i])));
+        for (int16_t v : s)
+            peak = std::max(peak, std::abs(int(v)));
+        EXPECT_LE(last, tail) << "no fade to silence: the last 2 ms peak at " << last;
+        EXPECT_LE(peak, clip) << "clips: peak " << peak;
+    }
+}
+
+TEST(SoundsLint, EveryEffectEndsInAFadeToSilence) {
+    CheckEffectEnds();
+}
+
+// The share of a sound's energy above `hz`, from its spectrum (a radix-2 FFT of the
+// whole sound, zero-padded).
+double EnergyAbove(const std::vector<int16_t>& samples, double hz) {
+    std::size_t n = 1;
+    while (n < samples.size())
+        n *= 2;
+    std::vector<std::complex<double>> x(n);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        x[i] = samples[i];
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(x[i], x[j]);
+    }
+    for (std::size_t len = 2; len <= n; len *= 2) {
+        std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+        for (std::size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1;
+            for (std::size_t k = 0; k < len / 2; ++k, wk *= w) {
+                std::complex<double> a = x[i + k], b = x[i + k + len / 2] * wk;
+                x[i + k] = a + b;
+                x[i + k + len / 2] = a - b;
+            }
+        }
+    }
+    double total = 0, above = 0;
+    for (std::size_t i = 1; i <= n / 2; ++i) {
+        double e = std::norm(x[i]);
+        total += e;
+        if (double(i) * 44100.0 / double(n) > hz)
+            above += e;
+    }
+    return total > 0 ? above / total : 0;
+}
+
+// The card sounds (laid down, moved, drawn away, turned over) are soft: under 1% of their
+// energy lies above 8 kHz (white noise holds about 64% there).
+void CheckCardSounds() {
+    for (int k : {4, 5, 8, 13}) {
+        SCOPED_TRACE(Text(73 + k));
+        double share = EnergyAbove(EffectSamples(k), 8000);
+        EXPECT_LT(share, 0.01) << "a card sound with " << share * 100
+                               << "% of its energy above 8 kHz";
+    }
+}
+
+TEST(SoundsLint, CardSoundsHaveLittleEnergyAbove8kHz) {
+    CheckCardSounds();
+}
+
+// A 16-bit mono 44.1 kHz WAV of these samples.
+std::string Wav(const std::vector<int16_t>& samples) {
+    uint32_t size = uint32_t(samples.size() * 2);
     auto u32 = [](uint32_t v) {
         return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
     };
     auto u16 = [](unsigned v) { return std::string{char(v), char(v >> 8)}; };
     std::string wav = "RIFF" + u32(36 + size) + "WAVEfmt " + u32(16) + u16(1) + u16(1) +
                       u32(44100) + u32(88200) + u16(2) + u16(16) + "data" + u32(size);
-    for (uint32_t i = 0; i < frames; ++i)
-        wav += u16((i / 50) % 2 ? 32767 : 0x8001);
+    for (int16_t v : samples)
+        wav += u16(uint16_t(v));
     return wav;
 }
 
-// A broken copy of an effect fails the effects check with the message that names the
-// fault.
+// `seconds` of a square wave at full scale.
+std::string LoudWav(double seconds) {
+    std::vector<int16_t> samples(std::size_t(seconds * 44100));
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = (i / 50) % 2 ? 32767 : -32767;
+    return Wav(samples);
+}
+
+// `seconds` of white noise at half scale, faded in and out over its whole length.
+std::string NoiseWav(double seconds) {
+    std::vector<int16_t> samples(std::size_t(seconds * 44100));
+    uint32_t state = 12345;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        double white = int32_t(state) / 2147483648.0;
+        samples[i] = int16_t(white * 16000 * std::sin(M_PI * double(i) / double(samples.size())));
+    }
+    return Wav(samples);
+}
+
+// A broken copy of an effect fails its check with the message that names the fault.
 TEST(SoundsLintBroken, EachFaultIsFound) {
     const struct {
         int sound;
         std::string extension;
+        std::string wav;
+        void (*check)();
         std::vector<std::string> messages;
     } kBreaks[] = {
         // Two seconds at full scale: too long, and clipping.
-        {1, ".wav", {"seconds", "dbfs"}},
+        {1, ".wav", LoudWav(2.0), CheckEffects, {"seconds", "dbfs"}},
         // A WAV in the Ogg effect's file: the Ogg path would not decode it.
-        {18, ".ogg", {"OggS"}},
+        {18, ".ogg", LoudWav(2.0), CheckEffects, {"OggS"}},
+        // Rain stopped mid-sound: it ends on a full-scale sample, with no fade.
+        {10, ".wav", LoudWav(0.6), CheckEffectEnds, {"ends on a step", "no fade", "clips"}},
+        // The card's move as white noise: bright, however well it fades.
+        {5, ".wav", NoiseWav(0.25), CheckCardSounds, {"above 8 kHz"}},
     };
     for (const auto& b : kBreaks) {
         std::string relative = Text(73) + "/" + Text(73 + b.sound) + b.extension;
@@ -131,9 +281,9 @@ TEST(SoundsLintBroken, EachFaultIsFound) {
         TamoTest::TempHome home;
         std::filesystem::path copy = home.Path("assets/" + relative);
         std::filesystem::create_directories(copy.parent_path());
-        TamoTest::WriteWholeFile(copy.string(), LoudWav(2.0));
+        TamoTest::WriteWholeFile(copy.string(), b.wav);
         DataLint::ScopedAssetOverlay broken(home.Path("assets"));
-        std::vector<std::string> failures = DataLint::FailuresOf(CheckEffects);
+        std::vector<std::string> failures = DataLint::FailuresOf(b.check);
         for (const std::string& message : b.messages)
             EXPECT_TRUE(DataLint::AnyHolds(failures, message))
                 << message << ": " << failures.size() << " failures"
@@ -264,35 +414,10 @@ TEST_F(GameLoaders, TheMusicInterfaceLoadsEveryTrack) {
     music.UnloadAllSongs();
 }
 
-// A whole Ogg Vorbis file decoded to interleaved 16-bit samples; empty when it does
-// not decode.
-std::vector<int16_t> DecodeOgg(const std::string& path, int& channels) {
-    std::vector<int16_t> samples;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return samples;
-    OggVorbis_File vf;
-    if (ov_open(file, &vf, nullptr, 0) < 0) {
-        std::fclose(file);
-        return samples;
-    }
-    channels = ov_info(&vf, -1)->channels;
-    char buffer[8192];
-    int bitstream = 0;
-    long got;
-    while ((got = ov_read(&vf, buffer, sizeof buffer, &bitstream)) > 0) {
-        std::size_t at = samples.size();
-        samples.resize(at + std::size_t(got) / 2);
-        std::memcpy(samples.data() + at, buffer, std::size_t(got));
-    }
-    ov_clear(&vf);
-    return samples;
-}
-
 // Every Ogg piece loops without a click: where its last sample runs into its first,
 // the step stays under -30 dBFS (the music's own steps inside a bar go well above that,
-// so only the seam is held to it).
-TEST(SoundsLint, OggPiecesLoopWithoutAStep) {
+// so only the seam is held to it). And no piece clips.
+TEST(SoundsLint, OggPiecesLoopWithoutAStepAndDoNotClip) {
     const double limit = 32768 * std::pow(10.0, -30.0 / 20);
     int pieces = 0;
     for (const auto& [track, slot] : DataLint::ReadMusicList().tracks) {
@@ -305,6 +430,10 @@ TEST(SoundsLint, OggPiecesLoopWithoutAStep) {
         ASSERT_GT(channels, 0);
         const std::size_t frames = samples.size() / channels;
         ASSERT_GT(frames, 882u) << "shorter than 20 ms";
+        int peak = 0;
+        for (int16_t v : samples)
+            peak = std::max(peak, std::abs(int(v)));
+        EXPECT_LE(peak, 32768 * std::pow(10.0, -0.5 / 20)) << "clips: peak " << peak;
         for (int c = 0; c < channels; ++c) {
             auto at = [&](std::size_t frame) { return double(samples[frame * channels + c]); };
             double seam = std::abs(at(0) - at(frames - 1));

@@ -119,11 +119,12 @@ TEST(TipsLint, EveryTipIsReadLaidOutAndFitsTheScreen) {
                 const int h[4] = {highlight.x, highlight.y, highlight.width, highlight.height};
                 EXPECT_TRUE(h[1] >= 0 && hx + h[2] <= 800 && h[1] + h[3] <= 600)
                     << "highlight outside the screen";
-                // The menus' tips highlight through SetHighlightRect only: their screens'
-                // places are the screens' own.
-                EXPECT_GT(number, 0) << "a fixed highlight on a menu screen";
-                EXPECT_TRUE(FramesZones(h)) << "highlight " << hx << "," << h[1] << "," << h[2]
-                                            << "," << h[3] << " frames no place of the table";
+                // A menu screen's tip frames that screen's own controls (the walk checks
+                // them); a level's tip a place of the table.
+                if (number > 0) {
+                    EXPECT_TRUE(FramesZones(h)) << "highlight " << hx << "," << h[1] << "," << h[2]
+                                                << "," << h[3] << " frames no place of the table";
+                }
                 EXPECT_FALSE(box.x < hx + h[2] && hx < box.x + box.width && box.y < h[1] + h[3] &&
                              h[1] < box.y + box.height)
                     << "the box covers its own highlight";

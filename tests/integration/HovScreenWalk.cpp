@@ -30,6 +30,8 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/app/HovGameApp.h"
 #include "game/logic/HovBoard.h"
+#include "game/logic/HovCard.h"
+#include "game/logic/HovCardList.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovLookups.h"
@@ -212,6 +214,31 @@ protected:
                           static_cast<int>(std::ceil(area.width * scale)),
                           static_cast<int>(std::ceil(area.height * scale)));
     }
+    // The menus' shown tip frames what it tells of: its highlight holds each of the
+    // screen's parts (drawing-area rectangles) and its box covers none of them.
+    void TipFrames(std::function<std::vector<Tamo::Rect>()> parts, const std::string& frame) {
+        Frame(frame);
+        Check([this, parts, frame] {
+            HovTutorial* tips = app->GetTipOverlay();
+            ASSERT_NE(tips->CurrentTip, nullptr) << frame;
+            const Tamo::Rect h = tips->CurrentHighlight();
+            const Tamo::Rect box = tips->TipBox;
+            for (const Tamo::Rect& r : parts()) {
+                EXPECT_TRUE(r.x >= h.x && r.y >= h.y && r.x + r.width <= h.x + h.width &&
+                            r.y + r.height <= h.y + h.height)
+                    << frame << ": " << r.x << "," << r.y << " " << r.width << "x" << r.height
+                    << " outside the highlight " << h.x << "," << h.y << " " << h.width << "x"
+                    << h.height;
+                EXPECT_FALSE(r.x < box.x + box.width && box.x < r.x + r.width &&
+                             r.y < box.y + box.height && box.y < r.y + r.height)
+                    << frame << ": the box covers " << r.x << "," << r.y;
+            }
+        });
+    }
+    static Tamo::Rect OnScreen(const Tamo::Widget* widget) {
+        const Tamo::Point at = widget->GetScreenPosition();
+        return Tamo::Rect(at.x, at.y, widget->width, widget->height);
+    }
     // Pixels of `now` outside the pop-up's picture (and off the letterbox) that are
     // not `beneath` at half brightness, give or take the scaling's rounding.
     // The mouse cursor is drawn into the frames where the mouse was: its box is left
@@ -326,12 +353,13 @@ protected:
         Until([screen] { return screen() == nullptr; });
     }
     // A new player who has read every tip (so none holds the table still) but those
-    // in `unseen`, then level 1 started and played out by the seats until `until`
-    // holds. The game's generator is seeded right before the start and the human
+    // in `unseen`, then level 1 (or the level of index `level`) started and played out by the seats
+    // until `until` holds. The game's generator is seeded right before the start and the human
     // draws from his own: every walk plays the same game, however long the loading
     // took. The human is handed back for PlayOn.
     std::shared_ptr<TamoTest::ScriptedHuman> PlayLevelOne(std::function<bool()> until,
-                                                          std::vector<int> unseen = {}) {
+                                                          std::vector<int> unseen = {},
+                                                          int level = 0) {
         Until([this] {
             return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr;
         });
@@ -342,9 +370,9 @@ protected:
                     tip, std::find(unseen.begin(), unseen.end(), tip) == unseen.end());
             return true;
         });
-        Then([this] {
+        Then([this, level] {
             Tamo::SeedRandom(kWalkSeed);
-            return app->StartGame(HovLevel::GetLevel(0));
+            return app->StartGame(HovLevel::GetLevel(level));
         });
         Until([this] { return app->GetBoard() != nullptr; });
         DismissTip();
@@ -554,8 +582,20 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     auto kept = std::make_shared<double>(0.0);
     Click([this] { return TitleButton(3); });
     Until([this] { return app->GetOptionsScreen() != nullptr; });
-    // The options' tip first, its pause on top of the screen's.
+    // The options' tip first, its pause on top of the screen's; it frames the speed,
+    // the volumes and the screen mode it tells of.
     Check([] { EXPECT_EQ(PauseCounter, 2); });
+    TipFrames(
+        [this] {
+            HovOptionsScreen* screen = app->GetOptionsScreen();
+            return std::vector<Tamo::Rect>{
+                OnScreen(screen->GetSlider(HovOptionsScreen::kSpeedSlider)),
+                OnScreen(screen->GetSlider(HovOptionsScreen::kMusicSlider)),
+                OnScreen(screen->GetSlider(HovOptionsScreen::kSoundSlider)),
+                OnScreen(screen->GetBox(HovOptionsScreen::kWindowedBox)),
+                OnScreen(screen->GetBox(HovOptionsScreen::kFullScreenBox))};
+        },
+        "options-tip-first");
     DismissTip();
     Check([this, kept] {
         *kept = app->musicVolume;
@@ -664,7 +704,16 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
 
     // ---- Awards and levels, both pages each ----
     auto awards = [this] { return app->GetAwardsScreen(); };
-    OpenPaged(2, awards);
+    // The awards' tip frames the first level's row: its scores and its awards.
+    Click([this] { return TitleButton(2); });
+    Until([awards] { return awards() != nullptr; });
+    TipFrames(
+        [awards] {
+            const Tamo::Point at = awards()->GetScreenPosition();
+            return std::vector<Tamo::Rect>{Tamo::Rect(at.x + 102, at.y + 124, 593, 71)};
+        },
+        "awards-tip-first");
+    DismissTip();
     Check([awards] { EXPECT_EQ(awards()->GetPage(), 0); });
     Frame("awards-1");
     TurnPage(awards);
@@ -1532,6 +1581,254 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
     Frame("awards-after-game");
     ClosePaged(awards);
     QuitAndRun();
+}
+
+// Nothing of the card table shows through what lies over it. The table's counts
+// and worth labels are overlays its piles queue while the table draws; each screen
+// over the table must cover them as it covers the piles. Two frames of the same
+// screen are compared: as drawn, and drawn again with those overlays silenced (the
+// piles' count font taken away for one repaint). Where the screen lies, and where the
+// tip's box lies, the two are the same; the menu's and the tip's darkening hold over
+// everything of the table, bonus cards and counts included.
+class TableBeneath : public ScreenWalk {
+protected:
+    // The frame as drawn now, and again with the table's counts and labels silenced.
+    struct Twins {
+        Headless::Frame drawn, silenced;
+    };
+    // Both are drawn with the whole tree repainting, the table beneath included.
+    void TakeTwins(std::shared_ptr<Twins> twins, const std::string& name) {
+        Check([this] { RepaintAll(); });
+        Frame(name);
+        Check([twins] { twins->drawn = Headless::LastFrame(); });
+        auto font = std::make_shared<Tamo::Font*>(nullptr);
+        Check([this, font] {
+            *font = HovCardList::PileCountFont;
+            HovCardList::PileCountFont = nullptr;
+            RepaintAll();
+        });
+        Wait(12);
+        Check([this, twins, font] {
+            twins->silenced = Headless::LastFrame();
+            HovCardList::PileCountFont = *font;
+            RepaintAll();
+        });
+        Wait(12);
+    }
+    void RepaintAll() {
+        for (Tamo::Widget* top : app->Manager()->Children())
+            top->InvalidateTree();
+    }
+    // Pixels of the two frames that differ where `inside` holds (drawing-area points).
+    static int Differences(const Twins& twins, std::function<bool(int, int)> inside) {
+        if (twins.drawn.pixels.size() != twins.silenced.pixels.size() || twins.drawn.pixels.empty())
+            return -1;
+        int count = 0;
+        for (int y = 0; y < twins.drawn.height; ++y)
+            for (int x = 0; x < twins.drawn.width; ++x) {
+                const size_t i = static_cast<size_t>(y) * twins.drawn.width + x;
+                if (inside(x, y) && twins.drawn.pixels[i] != twins.silenced.pixels[i])
+                    ++count;
+            }
+        return count;
+    }
+    // Pixels of the last frame outside `clear` (and the mouse cursor's box) with a
+    // channel above what the darkening leaves (it halves each one).
+    // `where` names the first few, for the failure's message.
+    int BrightPixels(Tamo::Rect clear, std::string* where = nullptr) const {
+        const Headless::Frame frame = Headless::LastFrame();
+        const Tamo::Point mouse = Mouse();
+        const auto inClear = Within(clear);
+        const auto underCursor = Within(Tamo::Rect(mouse.x - 4, mouse.y - 4, 44, 44));
+        int count = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                if (inClear(x, y) || underCursor(x, y))
+                    continue;
+                const uint32_t p = frame.pixels[static_cast<size_t>(y) * frame.width + x];
+                if (((p >> 16) & 0xFF) > 128 || ((p >> 8) & 0xFF) > 128 || (p & 0xFF) > 128) {
+                    if (where != nullptr && ++count % 40 == 1)
+                        *where += " " + std::to_string(x) + "," + std::to_string(y);
+                    else if (where == nullptr)
+                        ++count;
+                }
+            }
+        return count;
+    }
+    static std::function<bool(int, int)> Within(Tamo::Rect r) {
+        return [r](int x, int y) {
+            return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+        };
+    }
+    // Somewhere on the table a count or a worth label stands: the silenced frame
+    // differs from the drawn one beneath the screens too, or the check would hold for
+    // nothing.
+    static int DifferencesAnywhere(const Twins& twins) {
+        return Differences(twins, [](int, int) { return true; });
+    }
+    // Updates of play counted in `played`: true once the game has run a while (the
+    // piles hold counts, bonus cards lie out) and is not over.
+    bool MidGame(int& played) const {
+        HovBoard* board = app->GetBoard();
+        if (board == nullptr || board->GetPhase() == HovBoard::kPhaseGameOver)
+            return false;
+        return ++played >= 1200;
+    }
+};
+
+TEST_F(TableBeneath, NeitherTheScreensNorTheTipsLetTheTableThrough) {
+    // Level 2, where bonus cards are in play from the start, well into the game.
+    auto played = std::make_shared<int>(0);
+    auto human = PlayLevelOne([this, played] { return MidGame(*played); }, {}, 1);
+    // Windowed: the frames are the drawing area as it is.
+    Key(Platform::Window::VK_RETURN, true);
+    Check([this] { EXPECT_FALSE(app->FullScreen()); });
+    Wait(30);
+    auto menuButton = [this](int id) {
+        return [this, id]() -> Tamo::Widget* {
+            return app->GetMenuScreen() ? app->GetMenuScreen()->GetButton(id) : nullptr;
+        };
+    };
+    auto openMenu = [this] {
+        Click([this]() -> Tamo::Widget* {
+            return app->GetBoard() != nullptr ? app->GetBoard()->GetMenuButton() : nullptr;
+        });
+        Until([this] { return app->GetMenuScreen() != nullptr; });
+    };
+    // ---- The status line: the longest fixed prompts change nothing of the frame but
+    // the status band of the table's left panel (the table held still meanwhile) ----
+    for (int text : {413, 421}) {
+        auto status = std::make_shared<Twins>();
+        Check([this] {
+            ++PauseCounter;
+            app->GetBoard()->SetStatusText("");
+            RepaintAll();
+        });
+        Wait(12);
+        Check([status] { status->silenced = Headless::LastFrame(); });
+        Check([this, text] {
+            app->GetBoard()->SetStatusText(GetString(text));
+            RepaintAll();
+        });
+        Frame("table-status-" + std::to_string(text));
+        Check([this, status, text] {
+            status->drawn = Headless::LastFrame();
+            const Tamo::Point at = app->GetBoard()->GetScreenPosition();
+            const auto band = Within(Tamo::Rect(at.x + 6, at.y + 248, 480, 24));
+            EXPECT_EQ(Differences(*status, [band](int x, int y) { return !band(x, y); }), 0)
+                << GetString(text);
+            EXPECT_GT(DifferencesAnywhere(*status), 0) << GetString(text);
+            --PauseCounter;
+        });
+    }
+    // ---- The menu's darkening: everything outside its picture at half brightness ----
+    openMenu();
+    Frame("table-menu");
+    Check([this] {
+        std::string where;
+        EXPECT_EQ(BrightPixels(app->GetMenuScreen()->PictureRect(), &where), 0)
+            << "the menu's darkening:" << where;
+    });
+    // ---- The options from the menu: nothing of the table on them ----
+    Click(menuButton(2));
+    Until([this] { return app->GetOptionsScreen() != nullptr; });
+    DismissTip();
+    auto options = std::make_shared<Twins>();
+    TakeTwins(options, "table-options");
+    Check([this, options] {
+        HovOptionsScreen* screen = app->GetOptionsScreen();
+        ASSERT_NE(screen, nullptr);
+        const Tamo::Point at = screen->GetScreenPosition();
+        EXPECT_EQ(
+            Differences(*options, Within(Tamo::Rect(at.x, at.y, screen->width, screen->height))),
+            0);
+    });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetOptionsScreen() ? app->GetOptionsScreen()->GetButton(1) : nullptr;
+    });
+    Until([this] { return app->GetOptionsScreen() == nullptr; });
+    // ---- The help tip over the table: its darkening over everything, and its box
+    // shows nothing of what lies beneath ----
+    openMenu();
+    Click(menuButton(1));
+    Until([this] {
+        HovTutorial* tips = app->GetGameTutorial();
+        return tips != nullptr && tips->CurrentTip != nullptr;
+    });
+    Frame("table-help-tip");
+    Check([this] {
+        std::string where;
+        // The frame's right and bottom edges lie one pixel past the box.
+        const Tamo::Rect box = app->GetGameTutorial()->TipBox;
+        EXPECT_EQ(BrightPixels(Tamo::Rect(box.x, box.y, box.width + 2, box.height + 2), &where), 0)
+            << "the tip's darkening:" << where;
+    });
+    auto tip = std::make_shared<Twins>();
+    TakeTwins(tip, "table-help-tip-box");
+    Check([this, tip] { EXPECT_EQ(Differences(*tip, Within(app->GetGameTutorial()->TipBox)), 0); });
+    DismissTip();
+    // ---- The notice over the empty seed packet at the game's end: each line inside
+    // the pile's place, centred on it ----
+    PlayOn(human, [this] {
+        HovBoard* board = app->GetBoard();
+        return board != nullptr && board->GetPhase() == HovBoard::kPhaseGameOver &&
+               board->GetEndTimer() < 600 && board->GetDrawPileCount() == 0;
+    });
+    Frame("table-empty-packet");
+    Check([this] {
+        HovBoard* board = app->GetBoard();
+        ASSERT_NE(HovBoard::StatusFont, nullptr);
+        const Tamo::Rect pile = OnScreen(board->GetDrawPile());
+        // In the status font while all three lines fit, else in the count font.
+        Tamo::Font* font = HovBoard::StatusFont;
+        for (int text : {449, 450, 451})
+            if (font->StringWidth(GetString(text)) > HovCard::CardWidth - 4)
+                font = HovCardList::PileCountFont;
+        ASSERT_NE(font, nullptr);
+        for (int text : {449, 450, 451}) {
+            const int w = font->StringWidth(GetString(text));
+            EXPECT_LE(w, HovCard::CardWidth - 4) << GetString(text);
+            const int left = pile.x + HovCard::CardWidth / 2 - w / 2;
+            EXPECT_GE(left, pile.x) << GetString(text);
+            EXPECT_LE(left + w, pile.x + HovCard::CardWidth) << GetString(text);
+        }
+    });
+    // ---- The results and each announcement after the game ----
+    PlayOn(human, [this] {
+        HovResultsScreen* results = app->GetResultsScreen();
+        return results != nullptr && results->Effects.empty() && !results->button->disabled;
+    });
+    auto coveredByResults = [this] {
+        HovResultsScreen* results = app->GetResultsScreen();
+        Tamo::MemoryImage* picture = results->backgroundPicture.get();
+        const Tamo::Point at = results->GetScreenPosition();
+        return [picture, at](int x, int y) {
+            const int px = x - at.x, py = y - at.y;
+            if (picture == nullptr || px < 0 || py < 0 || px >= picture->Width() ||
+                py >= picture->Height())
+                return false;
+            return (picture->SourceWord(static_cast<size_t>(py) * picture->Width() + px) >> 24) ==
+                   0xFF;
+        };
+    };
+    auto results = std::make_shared<Twins>();
+    TakeTwins(results, "table-results");
+    Check([results, coveredByResults] { EXPECT_EQ(Differences(*results, coveredByResults()), 0); });
+    Click([this]() -> Tamo::Widget* {
+        return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
+    });
+    Until([this] {
+        HovNewAwardScreen* screen = app->GetNewAwardScreen();
+        return screen != nullptr && !screen->button->disabled;
+    });
+    auto award = std::make_shared<Twins>();
+    TakeTwins(award, "table-award");
+    Check([award, coveredByResults] { EXPECT_EQ(Differences(*award, coveredByResults()), 0); });
+    Check([this] { app->Shutdown(); });
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
 }
 
 // ---- Failure walks: the same program from a copy whose data archive lacks a picture

@@ -69,7 +69,7 @@ sdl)
     printf '2000 close\n' >"$root/script"
     TAMO_HEADLESS_SCRIPT="$root/script" timeout 30 "$hov" 2>"$log" || fail "exit code $?"
     grep -q '^Update Count  = ' "$log" || fail "no run statistics"
-    grep -q 'did not open' "$log" && fail "the SDL device did not open"
+    grep -q 'no sound device opened' "$log" && fail "the SDL device did not open"
     ;;
 short-loop)
     # The title music replaced on disk by a WAV of one stereo frame at 48 kHz: the

@@ -73,7 +73,7 @@ sdl)
     last=$(grep -n '^Load track2' "$log" | cut -d: -f1)
     [ "$fade" -lt "$last" ] || fail "the title faded only after loading"
     grep -q '^Track at update' "$log" || fail "no track faded in"
-    grep -q 'did not open' "$log" && fail "the SDL device did not open"
+    grep -q 'no sound device opened' "$log" && fail "the SDL device did not open"
     ;;
 fmod)
     export TAMO_CLOCK=virtual TAMO_AUDIO=null MUSIC_CHECK_FMOD=1

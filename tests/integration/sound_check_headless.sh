@@ -84,7 +84,7 @@ sdl)
     TAMO_HEADLESS_SCRIPT="$root/script" timeout 30 "$program" 2>"$log" || fail "exit code $?"
     [ "$(grep -c '^Load .* ok$' "$log")" -eq 3 ] || fail "the sounds did not load"
     grep -q '^Play ' "$log" || fail "nothing played"
-    grep -q 'did not open' "$log" && fail "the SDL device did not open"
+    grep -q 'no sound device opened' "$log" && fail "the SDL device did not open"
     ;;
 fatal)
     export TAMO_CLOCK=virtual TAMO_AUDIO=null SOUND_CHECK_FAIL_DUPLICATE=1

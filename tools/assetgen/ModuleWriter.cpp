@@ -35,17 +35,22 @@ constexpr int kSampleHeaderSize = 40;
 constexpr int kEnvelopePoints = 12;
 
 // Packed cells: a flag byte with bit 7 set names the fields that follow (bit 0 note,
-// bit 1 instrument); 0x80 alone is an empty cell.
+// bit 1 instrument, bit 2 volume column); 0x80 alone is an empty cell.
 std::vector<uint8_t> PackedCells(const XmPattern& pattern, int channels) {
     Out data;
     for (const std::vector<XmCell>& row : pattern.rows) {
         for (int c = 0; c < channels; ++c) {
             XmCell cell = c < static_cast<int>(row.size()) ? row[c] : XmCell{};
-            data.U8(0x80 | (cell.note ? 0x01 : 0) | (cell.instrument ? 0x02 : 0));
+            const bool volume = cell.volume >= 0;
+            data.U8(0x80 | (cell.note ? 0x01 : 0) | (cell.instrument ? 0x02 : 0) |
+                    (volume ? 0x04 : 0));
             if (cell.note)
                 data.U8(cell.note);
             if (cell.instrument)
                 data.U8(cell.instrument);
+            // The volume column's 0x10..0x50 set the note's volume 0..64.
+            if (volume)
+                data.U8(0x10 + std::min(cell.volume, 64));
         }
     }
     return data.bytes;

@@ -12,6 +12,7 @@ namespace AssetGen {
 struct XmCell {
     int note = 0;        // 1..96, 49 is C-4
     int instrument = 0;  // 1-based
+    int volume = -1;     // 0..64 in the volume column; -1 leaves it empty
 };
 
 struct XmPattern {

@@ -2269,8 +2269,9 @@ bool Menus(Context& c) {
     // Rows y0..y0 + h of column x from the gradient that runs over `from`..`to`.
     auto paint = [&](int x, int y0, int h, int from, int to) {
         cairo_pattern_t* g = cairo_pattern_create_linear(0, from, 0, to);
-        cairo_pattern_add_color_stop_rgba(g, 0, Pal::Deep.r, Pal::Deep.g, Pal::Deep.b, 0.92);
-        cairo_pattern_add_color_stop_rgba(g, 1, Pal::Hedge.r, Pal::Hedge.g, Pal::Hedge.b, 0.92);
+        // Opaque: a tip's text sits on a ground nothing behind it shows through.
+        cairo_pattern_add_color_stop_rgba(g, 0, Pal::Deep.r, Pal::Deep.g, Pal::Deep.b, 1);
+        cairo_pattern_add_color_stop_rgba(g, 1, Pal::Hedge.r, Pal::Hedge.g, Pal::Hedge.b, 1);
         cairo_rectangle(fill.cr, x, y0, 1, h);
         cairo_set_source(fill.cr, g);
         cairo_fill(fill.cr);

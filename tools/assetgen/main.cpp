@@ -420,18 +420,27 @@ int MusicStep(int argc, char** argv) {
         return Usage();
     if (!ReadLines(list, lines))
         return Fail(list, "cannot read");
-    // Bars and tempo give each piece its length: the title loop 60-90 s, the jingle two
-    // bars, the listed tracks 90-150 s, each a little longer than its listed length.
+    // Bars and tempo give each piece its length: the title loop 60-90 s, the jingle four
+    // short bars, the listed tracks 90-150 s, each a little longer than its listed length.
+    // Each piece is what its title says: a reel runs, a waltz turns in three, a jig in
+    // six-eight, rain falls slowly in a minor key.
     struct Piece {
         const char* file;
         uint32_t seed;
         int bars;
-        double tempo;
+        AssetGen::MusicStyle style;
     };
-    const Piece kPieces[] = {{"title.ogg", 11, 32, 104},  {"jingle.ogg", 23, 2, 100},
-                             {"track1.ogg", 31, 48, 104}, {"track2.ogg", 47, 56, 104},
-                             {"track3.ogg", 53, 40, 100}, {"track4.ogg", 67, 60, 104},
-                             {"track5.ogg", 71, 44, 100}, {"track6.xm", 89, 48, 96}};
+    // Style fields: beats, steps a beat, tempo, key, mode, lead, accompaniment, drums, busy.
+    const Piece kPieces[] = {
+        {"title.ogg", 11, 36, {4, 2, 112, 62, 0, 2, 2, 1, 0.45}},    // D major, whistle
+        {"jingle.ogg", 23, 4, {2, 2, 104, 65, 0, 0, 2, 0, 0.7}},     // F major, plucked
+        {"track1.ogg", 31, 60, {4, 2, 126, 57, 3, 1, 2, 2, 0.9}},    // reel: A mixolydian, fiddle
+        {"track2.ogg", 47, 64, {3, 2, 88, 57, 1, 3, 1, 0, 0.3}},     // waltz: A minor, accordion
+        {"track3.ogg", 53, 120, {2, 2, 144, 64, 2, 0, 2, 1, 0.85}},  // bees: E dorian, plucked
+        {"track4.ogg", 67, 44, {4, 2, 72, 53, 1, 0, 0, 0, 0.25}},    // rain: F minor, slow harp
+        {"track5.ogg", 71, 40, {4, 2, 92, 55, 0, 2, 0, 1, 0.4}},     // G major, whistle, held
+        {"track6.xm", 89, 120, {2, 3, 116, 62, 0, 1, 1, 1, 0.7}},    // jig: 6/8, D major, fiddle
+    };
     auto start = std::chrono::steady_clock::now();
     std::vector<std::string> written;
     for (const std::string& line : lines) {
@@ -446,7 +455,7 @@ int MusicStep(int argc, char** argv) {
             return Fail(file, "no piece is composed under this name");
         std::string path = output + "/" + file;
         if (std::filesystem::path(file).extension() == ".xm") {
-            std::vector<uint8_t> bytes = AssetGen::ComposeXm(piece->seed, piece->bars, piece->tempo,
+            std::vector<uint8_t> bytes = AssetGen::ComposeXm(piece->seed, piece->bars, piece->style,
                                                              std::filesystem::path(file).stem());
             std::error_code code;
             std::filesystem::create_directories(output, code);
@@ -457,7 +466,7 @@ int MusicStep(int argc, char** argv) {
             spec.rate = 44100;
             spec.channels = 2;
             if (!WriteSound(path, spec,
-                            AssetGen::ComposeOgg(piece->seed, piece->bars, piece->tempo), 0.3f))
+                            AssetGen::ComposeOgg(piece->seed, piece->bars, piece->style), 0.3f))
                 return Fail(path, "cannot write");
         }
         written.push_back(file);

@@ -14,6 +14,7 @@
 #include "platform/window/Backend.h"
 #include "platform/window/sdl/SdlModalDialog.h"
 #include "platform/window/sdl/SdlTranslate.h"
+#include "platform/window/sdl/X11Frame.h"
 #include "platform/window/sdl/X11Present.h"
 #include "platform/window/sdl/X11ScreenSaver.h"
 
@@ -184,7 +185,8 @@ public:
         int x = client.left, y = client.top, w = client.Width(), h = client.Height();
         if (kind == WindowKind::FullScreen) {
             // The desktop's own mode: no mode change, the presentation letterboxes.
-            flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SHOWN;
+            // Shown once its renderer is made (below).
+            flags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN;
             SDL_DisplayMode mode = DesktopMode();
             x = SDL_WINDOWPOS_UNDEFINED_DISPLAY(0);
             y = SDL_WINDOWPOS_UNDEFINED_DISPLAY(0);
@@ -206,6 +208,13 @@ public:
         NativeWindow native;
         native.window = window;
         native.kind = kind;
+        // A renderer of another kind than the window was made for (OpenGL) has SDL
+        // make the window anew, shown again where SDL last put it: made now, while
+        // the window is still hidden, that happens before it is placed and shown,
+        // and a new window appears only once.
+        EnsureRenderer(native);
+        if (kind == WindowKind::FullScreen)
+            SDL_ShowWindow(window);
         native.normalClient = ClientOf(window);
         windows_[handle] = native;
         return true;
@@ -229,6 +238,10 @@ public:
         if (!w)
             return;
         uint32_t flags = SDL_GetWindowFlags(w->window);
+        const bool placing =
+            command != SW_HIDE && w->kind == WindowKind::Framed && (flags & SDL_WINDOW_HIDDEN) != 0;
+        if (placing)
+            PlaceBeforeShowing(*w);
         switch (command) {
             case SW_HIDE:
                 SDL_HideWindow(w->window);
@@ -259,6 +272,8 @@ public:
                 SDL_RaiseWindow(w->window);
                 break;
         }
+        if (placing)
+            KeepPlaceWhenShown(*w);
     }
 
     bool Raise(WindowHandle handle) override {
@@ -289,11 +304,17 @@ public:
         NativeWindow* w = Get(handle);
         if (!w || w->kind == WindowKind::FullScreen)
             return;
+        IntRect old = ClientOf(w->window);
         SDL_SetWindowPosition(w->window, client.left, client.top);
         SDL_SetWindowSize(w->window, std::max(client.Width(), 1), std::max(client.Height(), 1));
         uint32_t flags = SDL_GetWindowFlags(w->window);
-        if (!(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)))
-            w->normalClient = client;
+        if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
+            return;
+        w->normalClient = client;
+        // SDL reports no move it was asked for (nor any move of a window not yet
+        // shown): the program hears of its own moves as of every other.
+        if (old.left != client.left || old.top != client.top)
+            PostMoved(*w, client);
     }
 
     void SetTitle(WindowHandle handle, const std::string& title) override {
@@ -580,6 +601,46 @@ private:
             w->normalClient = ClientOf(w->window);
     }
 
+    static void PostMoved(const NativeWindow& w, const IntRect& client) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(w.window);
+        event.window.event = SDL_WINDOWEVENT_MOVED;
+        event.window.data1 = client.left;
+        event.window.data2 = client.top;
+        SDL_PushEvent(&event);
+    }
+
+    // A window manager puts a window's frame where the window itself was put, so
+    // a window shown at its client position would come up shifted by the frame's
+    // left border and caption, and store that place: every new window (each
+    // switch back from the full screen, each start) further down. The manager is
+    // asked for the frame first and the window put that much up and left of its
+    // place, with the whole frame kept inside the work area.
+    void PlaceBeforeShowing(NativeWindow& w) {
+        Sdl::X11FrameExtents frame = Sdl::QueryX11FrameExtents(w.window);
+        if (!frame.known)
+            return;
+        w.normalClient = KeepFrameInside(
+            w.normalClient, {frame.left, frame.top, frame.right, frame.bottom}, WorkArea());
+        SDL_SetWindowPosition(w.window, w.normalClient.left - frame.left,
+                              w.normalClient.top - frame.top);
+    }
+
+    // A manager that did not tell its frame beforehand, or placed the window
+    // elsewhere: once shown, SDL knows the frame and moves the window to its place.
+    void KeepPlaceWhenShown(NativeWindow& w) {
+        if (SDL_GetWindowFlags(w.window) &
+            (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN))
+            return;
+        // The manager's placement reaches SDL's idea of the window. Events are only
+        // queued here; the next poll hands them on.
+        SDL_PumpEvents();
+        IntRect now = ClientOf(w.window);
+        if (now.left != w.normalClient.left || now.top != w.normalClient.top)
+            SDL_SetWindowPosition(w.window, w.normalClient.left, w.normalClient.top);
+    }
+
     // The window surface, when it still shows the texture unscaled as the last full
     // render left it; null otherwise. A resize gives the window a new surface.
     static SDL_Surface* HeldSurface(NativeWindow& w) {
@@ -743,38 +804,40 @@ private:
         return false;
     }
 
-    bool EnsureTexture(NativeWindow& w, int width, int height) {
-        if (!w.renderer) {
-            // Without a graphics device OpenGL can only be a software rasteriser:
-            // SDL's software renderer at once, without loading one (its compiler
-            // alone holds some 50 MB, and its thread pool a thread per core).
-            if (!GraphicsDeviceNodePresent())
-                w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+    static bool EnsureRenderer(NativeWindow& w) {
+        if (w.renderer)
+            return true;
+        // Without a graphics device OpenGL can only be a software rasteriser:
+        // SDL's software renderer at once, without loading one (its compiler
+        // alone holds some 50 MB, and its thread pool a thread per core).
+        if (!GraphicsDeviceNodePresent())
+            w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!w.renderer)
+            w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+        // OpenGL that the processor renders (Mesa's llvmpipe, where there is no
+        // GPU) costs far more per frame than our own present: it uploads and draws
+        // the whole texture on every frame and keeps a thread pool spinning. There
+        // the frames go through SDL's software renderer, whose presents take only
+        // what changed; a real GPU keeps its renderer.
+        if (w.renderer && RendersOnTheProcessor(w.renderer)) {
+            SDL_DestroyRenderer(w.renderer);
+            w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
             if (!w.renderer)
                 w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-            if (!w.renderer) {
-                OutputDebugText(std::string("No renderer: ") + SDL_GetError() + "\n");
-                return false;
-            }
-            // OpenGL that the processor renders (Mesa's llvmpipe, where there is no
-            // GPU) costs far more per frame than our own present: it uploads and
-            // draws the whole texture on every frame and keeps a thread pool
-            // spinning. There the frames go through SDL's software renderer, whose
-            // presents take only what changed; a real GPU keeps its renderer.
-            if (RendersOnTheProcessor(w.renderer)) {
-                SDL_DestroyRenderer(w.renderer);
-                w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
-                if (!w.renderer)
-                    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-                if (!w.renderer) {
-                    OutputDebugText(std::string("No renderer: ") + SDL_GetError() + "\n");
-                    return false;
-                }
-            }
-            SDL_RendererInfo info;
-            w.softwareRenderer = SDL_GetRendererInfo(w.renderer, &info) == 0 &&
-                                 (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         }
+        if (!w.renderer) {
+            OutputDebugText(std::string("No renderer: ") + SDL_GetError() + "\n");
+            return false;
+        }
+        SDL_RendererInfo info;
+        w.softwareRenderer = SDL_GetRendererInfo(w.renderer, &info) == 0 &&
+                             (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        return true;
+    }
+
+    bool EnsureTexture(NativeWindow& w, int width, int height) {
+        if (!EnsureRenderer(w))
+            return false;
         if (w.texture && w.textureWidth == width && w.textureHeight == height)
             return true;
         if (w.texture)

@@ -224,6 +224,41 @@ TEST_F(BoardDrawTest, AStatusChangeFlashesTheBoxWhichFadesByFiveAnUpdate) {
     EXPECT_TRUE(canvas.calls.empty());
 }
 
+// A status text wider than the table's left panel would push the box off the
+// screen's left edge: it is cut to fit before an ellipsis and the box stays on the
+// panel (x 6 to 486); a text that fits is shown whole.
+TEST_F(BoardDrawTest, AStatusTooWideForThePanelIsCutToFitAndStaysOnIt) {
+    HovBoard board(&host);
+    TamoTest::RecordingImage canvas(800, 600);
+    Tamo::Graphics g(&canvas);
+    struct Case {
+        size_t characters;
+        std::string shown;  // empty: the text whole
+    };
+    // 6 px a character: 74 fit in 448 px; 75 do not and leave 71 and the ellipsis.
+    for (const Case& c : {Case{74, ""}, Case{75, std::string(71, 'w') + "..."},
+                          Case{127, std::string(71, 'w') + "..."}}) {
+        board.StatusText = std::string(c.characters, 'w');
+        canvas.calls.clear();
+        font.drawn->clear();
+        board.DrawStatusBox(g);
+        const std::string shown = c.shown.empty() ? board.StatusText : c.shown;
+        ASSERT_FALSE(font.drawn->empty());
+        EXPECT_EQ(font.drawn->back().text, shown) << c.characters;
+        const int w = static_cast<int>(shown.size()) * 6;
+        EXPECT_EQ(font.drawn->back().x, 243 - w / 2) << c.characters;
+        for (const TamoTest::DrawnCall& call : canvas.calls) {
+            // A line's rect holds its two ends.
+            const int right =
+                call.op == "DrawLine" ? call.rect.width : call.rect.x + call.rect.width;
+            EXPECT_GE(call.rect.x, 6) << c.characters << " " << call.op;
+            EXPECT_LE(right, 486) << c.characters << " " << call.op;
+        }
+        // The whole text is still what the table holds and compares.
+        EXPECT_EQ(board.ShownStatusText, board.StatusText);
+    }
+}
+
 TEST_F(BoardDrawTest, APausedTableRepaintsTheTipsWithItself) {
     HovBoard board(&host);
     board.Invalidate();

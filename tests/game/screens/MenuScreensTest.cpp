@@ -224,6 +224,41 @@ TEST_F(MenuScreensTest, AListEntryDrawsTrophiesBeforeItsPortraitThenItsLineAndFr
     }
 }
 
+// The seats' portraits are taller than a list row: the row shows the whole portrait
+// scaled to its height inside the 2-pixel margins, not its top cut at the row's edge,
+// and the trophies stand before the smaller picture.
+TEST_F(MenuScreensTest, AListEntryShowsATallPortraitWholeAtTheRowsHeight) {
+    TamoTest::Picture portrait(74, 68);
+    TamoTest::Picture trophy(10, 20);
+    HovLookups::portraits[3] = &portrait;
+    HovLookups::trophies[0] = &trophy;
+    HovProfile entry(&host, 0);
+    entry.SetName("Ash");
+    entry.SetPortrait(3);
+    entry.SetOpponentGroup(0);
+    entry.SetCompletion(1);
+    entry.SetListed(true);
+    entry.SetEntryWidth(120);
+    entry.SetBounds(0, 0, 300, 33);
+    RecordingImage image(800, 600);
+    Tamo::Graphics g(&image);
+    entry.Draw(g);
+    HovLookups::portraits[3] = nullptr;
+    HovLookups::trophies[0] = nullptr;
+
+    const int x = (300 - 120) / 2 + 17;
+    // 29 pixels of room: 74 x 68 becomes 31 x 29.
+    const std::vector<TamoTest::DrawnCall> scaled = image.Named("DrawImageStretched");
+    ASSERT_EQ(scaled.size(), 1u);
+    EXPECT_EQ(scaled[0].image, &portrait);
+    EXPECT_EQ(scaled[0].dest, Tamo::Rect(x - 5 - 31, 2, 31, 29));
+    EXPECT_LE(scaled[0].dest.y + scaled[0].dest.height, 33 - 2);
+    const std::vector<TamoTest::DrawnCall> drawn = image.Named("DrawImage");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].image, &trophy);
+    EXPECT_EQ(Tamo::Point(drawn[0].x, drawn[0].y), Tamo::Point(x - 5 - 31 - 4 - 10, 5));
+}
+
 TEST_F(MenuScreensTest, SelectOpensThePlayerScreenOnTheNewEntryOrAppliesTheProfile) {
     MakeProfiles({"Ash", "Bea"});
     gProfileSlots[1]->SetWindowed(true);

@@ -1,8 +1,10 @@
 // The device and buffer calls: what they accept, what they refuse, the injected
 // faults, the outputs and the counters.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -352,9 +354,78 @@ TEST(Outputs, ASdlDeviceThatDoesNotOpenFallsBackToTheClockLoggedOnce) {
     }
     SetDebugCapture(nullptr);
     EXPECT_EQ(Testing::GetCounters().sdlOpenFailures, 2);
-    size_t first = log.find("SDL audio device did not open");
+    size_t first = log.find("sound: no sound device opened");
     ASSERT_NE(first, std::string::npos) << log;
-    EXPECT_EQ(log.find("SDL audio device did not open", first + 1), std::string::npos);
+    EXPECT_EQ(log.find("sound: no sound device opened", first + 1), std::string::npos);
+}
+
+// What reaches stderr (the descriptor itself: ALSA writes there with fprintf) while
+// it lives.
+class StderrCapture {
+public:
+    StderrCapture() : file_(std::tmpfile()) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        if (file_)
+            dup2(fileno(file_), 2);
+    }
+    ~StderrCapture() { Stop(); }
+    std::string Stop() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, 2);
+            close(saved_);
+            saved_ = -1;
+        }
+        std::string text;
+        if (file_) {
+            std::rewind(file_);
+            char chunk[512];
+            size_t n = 0;
+            while ((n = std::fread(chunk, 1, sizeof chunk, file_)) > 0)
+                text.append(chunk, n);
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        return text;
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+// A device ALSA cannot open (here a card no machine has; on a machine without a
+// sound card, the default one) makes ALSA print each step of its failure: none of
+// that may reach stderr. The program says it once, in its own line with the reason.
+TEST(Outputs, ADeviceAlsaCannotOpenIsOneLineNotTheLibrarysDump) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "hw:97", 1);
+    RegisterSoundModule();
+    Testing::SetFaults({});
+    std::string log;
+    SetDebugCapture([&](std::string_view text) { log += text; });
+    Testing::SelectOutput(Testing::OutputKind::Sdl);
+    StderrCapture capture;
+    SoundDevice* device = nullptr;
+    auto created = DirectSoundCreate(nullptr, &device, nullptr);
+    Testing::OutputKind output = Testing::CurrentOutput();
+    if (device)
+        device->Release();
+    std::string written = capture.Stop();
+    SetDebugCapture(nullptr);
+    unsetenv("AUDIODEV");
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(created, Display::DS_OK);
+    EXPECT_EQ(output, Testing::OutputKind::Null);
+    EXPECT_EQ(written.find("ALSA lib"), std::string::npos) << written;
+    size_t first = log.find("sound: no sound device opened");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("sound: no sound device opened", first + 1), std::string::npos) << log;
+    // The reason is in the line.
+    std::string line = log.substr(first, log.find('\n', first) - first);
+    EXPECT_NE(line.find("ALSA"), std::string::npos) << line;
+    std::printf("%s\n", line.c_str());
 }
 
 TEST(Outputs, SdlMixesOnItsOwnThreadUnderTheDummyDriver) {

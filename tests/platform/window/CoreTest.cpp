@@ -8,6 +8,7 @@
 
 #include "platform/system/Clock.h"
 #include "platform/system/InstanceLock.h"
+#include "platform/window/Backend.h"
 #include "platform/window/Headless.h"
 #include "platform/window/Window.h"
 #include "tests/platform/window/WindowTestSupport.h"
@@ -181,6 +182,39 @@ TEST_F(WindowCore, DefaultProcessingClosesOnAltF4AndAllowsTheSaver) {
     Headless::InjectKey(VK_F4, true, false, false, true);
     TamoTest::PumpAll();
     EXPECT_EQ(ReceivedIds(), (std::vector<uint32_t>{WM_SYSKEYDOWN, WM_SYSKEYDOWN, WM_CLOSE}));
+}
+
+// A window manager's frame kept inside the work area: a window moves as little as
+// it takes, and one too large for the area keeps its caption's corner inside.
+TEST(KeepFrameInside, MovesTheWindowJustInside) {
+    using Platform::Window::Internal::KeepFrameInside;
+    using Platform::Window::Internal::ManagerFrame;
+    const IntRect work{0, 24, 1280, 800};
+    const ManagerFrame frame{2, 40, 3, 5};
+    struct Case {
+        IntRect client;
+        IntPoint corner;  // where the client's corner must end up
+    };
+    const Case cases[] = {
+        {{240, 180, 1040, 780}, {240, 180}},   // well inside: stays
+        {{240, 60, 1040, 660}, {240, 64}},     // caption above the area's top
+        {{240, 400, 1040, 1000}, {240, 195}},  // bottom border below the area
+        {{0, 100, 800, 700}, {2, 100}},        // left border off the area
+        {{600, 100, 1400, 700}, {477, 100}},   // right border off the area
+        {{-50, -50, 1750, 1150}, {2, 64}},     // larger than the area: corner inside
+        {{2, 64, 802, 664}, {2, 64}},          // frame exactly at the edges
+    };
+    for (const Case& c : cases) {
+        IntRect placed = KeepFrameInside(c.client, frame, work);
+        EXPECT_EQ(placed.left, c.corner.x) << c.client.left << "," << c.client.top;
+        EXPECT_EQ(placed.top, c.corner.y) << c.client.left << "," << c.client.top;
+        EXPECT_EQ(placed.Width(), c.client.Width());
+        EXPECT_EQ(placed.Height(), c.client.Height());
+    }
+    // Without a frame the client itself is kept inside.
+    IntRect bare = KeepFrameInside({1000, 500, 1800, 1100}, {}, work);
+    EXPECT_EQ(bare.left, 480);
+    EXPECT_EQ(bare.top, 200);
 }
 
 TEST_F(WindowCore, FramedGeometryRoundTripsWithoutDrift) {

@@ -60,6 +60,55 @@ TEST_F(SdlDummy, FramedWindowPresentsAndIsDestroyed) {
     EXPECT_FALSE(PumpMessage() && IsWindow(w));
 }
 
+// The client corners of the WM_MOVE messages received so far.
+std::vector<IntPoint> MovesReceived() {
+    std::vector<IntPoint> moves;
+    for (const TamoTest::Received& r : ReceivedMessages())
+        if (r.message == WM_MOVE)
+            moves.push_back({static_cast<int16_t>(r.lparam & 0xFFFF),
+                             static_cast<int16_t>((r.lparam >> 16) & 0xFFFF)});
+    return moves;
+}
+
+// SDL tells of no move it was asked for: the program's own moves must still reach
+// the procedure as WM_MOVE at the client's new corner, hidden window or shown, and
+// the normal position must follow, since that is the place the program stores.
+TEST_F(SdlDummy, OwnMovesPostMoveMessages) {
+    WindowHandle w = TamoTest::MakeFramedWindow(10, 20, 802, 631, false);
+    ASSERT_NE(w, 0u);
+    TamoTest::PumpAll();
+    ReceivedMessages().clear();
+    MoveWindow(w, 239, 150, 802, 631);
+    TamoTest::PumpAll();
+    std::vector<IntPoint> moves = MovesReceived();
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].x, 240);
+    EXPECT_EQ(moves[0].y, 180);
+    EXPECT_EQ(GetWindowPlacement(w).normalPosition.left, 239);
+    EXPECT_EQ(GetWindowPlacement(w).normalPosition.top, 150);
+
+    ShowWindow(w, SW_SHOWNORMAL);
+    TamoTest::PumpAll();
+    ReceivedMessages().clear();
+    MoveWindow(w, 300, 200, 802, 631);
+    TamoTest::PumpAll();
+    moves = MovesReceived();
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().x, 301);
+    EXPECT_EQ(moves.back().y, 230);
+    Placement placement = GetWindowPlacement(w);
+    EXPECT_EQ(placement.showCommand, SW_SHOWNORMAL);
+    EXPECT_EQ(placement.normalPosition.left, 300);
+    EXPECT_EQ(placement.normalPosition.top, 200);
+
+    // Put where it stands, it has not moved.
+    ReceivedMessages().clear();
+    MoveWindow(w, 300, 200, 802, 631);
+    TamoTest::PumpAll();
+    EXPECT_TRUE(MovesReceived().empty());
+    DestroyWindow(w);
+}
+
 // The only SDL window there is, and what its surface shows at (x, y).
 SDL_Window* OnlySdlWindow() {
     for (uint32_t id = 1; id < 64; ++id)

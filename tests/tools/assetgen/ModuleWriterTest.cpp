@@ -103,4 +103,20 @@ TEST(AssetgenModuleWriter, WritesHeaderPackedCellsInstrumentAndDeltaCodedSample)
               (std::vector<uint8_t>{10, 0xFB, 0xF8}));
 }
 
+// A note's loudness goes into the volume column (flag bit 2, 0x10 + volume), after the
+// note and the instrument; a cell of volume alone is packed as such.
+TEST(AssetgenModuleWriter, PacksTheVolumeColumn) {
+    AssetGen::XmModule module;
+    module.channels = 2;
+    module.orders = {0};
+    AssetGen::XmPattern pattern;
+    pattern.rows = {{{49, 1, 40}, {0, 0, 64}}};
+    module.patterns.push_back(pattern);
+    const std::vector<uint8_t> b = AssetGen::WriteXm(module);
+    ASSERT_GE(b.size(), 351u);
+    EXPECT_EQ(U16At(b, 343), 6);  // packed size
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 345, b.begin() + 351),
+              (std::vector<uint8_t>{0x87, 49, 1, 0x38, 0x84, 0x50}));
+}
+
 }  // namespace
