@@ -198,10 +198,10 @@ TEST_F(SurfaceTest, ArithmeticStretchFiltersEachByte) {
     dst->Release();
 }
 
-// A filtered stretch into a destination that still holds the last one redoes only
+// A stretch, filtered or nearest, into a destination that still holds the last one redoes only
 // the pixels whose source changed: after any sequence of changes the destination
 // must hold what one stretch of the source into a fresh surface gives.
-TEST_F(SurfaceTest, RepeatedFilteredStretchesEqualAFreshOne) {
+TEST_F(SurfaceTest, RepeatedStretchesEqualAFreshOne) {
     struct Change {
         const char* what;
         int x, y;           // the source pixel changed (x < 0: none)
@@ -223,30 +223,33 @@ TEST_F(SurfaceTest, RepeatedFilteredStretchesEqualAFreshOne) {
         s->Release();
         return all;
     };
-    BltFx fx;
-    fx.ddfx = DDBLTFX_ARITHSTRETCHY;
-    Surface* src = Offscreen(10, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 10; ++x)
-            SetPixel(src, x, y,
-                     static_cast<uint32_t>(x * 25) << 16 | static_cast<uint32_t>(y * 30));
-    Surface* kept = Offscreen(23, 17);
-    Rect into{1, 2, 22, 16};
-    ASSERT_EQ(kept->Blt(&into, src, nullptr, DDBLT_WAIT | DDBLT_DDFX, &fx), DD_OK);
-    uint32_t value = 0x00FFFFFF;
-    for (const Change& c : changes) {
-        if (c.x >= 0)
-            SetPixel(src, c.x, c.y, value -= 0x00102030);
-        if (c.writeBetween)
-            SetPixel(kept, 11, 9, 0x00123456);
-        ASSERT_EQ(kept->Blt(&into, src, nullptr, DDBLT_WAIT | DDBLT_DDFX, &fx), DD_OK);
-        Surface* fresh = Offscreen(23, 17);
-        ASSERT_EQ(fresh->Blt(&into, src, nullptr, DDBLT_WAIT | DDBLT_DDFX, &fx), DD_OK);
-        EXPECT_EQ(pixels(kept, 23, 17), pixels(fresh, 23, 17)) << c.what;
-        fresh->Release();
+    for (const uint32_t how : {DDBLT_WAIT | DDBLT_DDFX, DDBLT_WAIT}) {
+        BltFx fx;
+        fx.ddfx = DDBLTFX_ARITHSTRETCHY;
+        const char* kind = how & DDBLT_DDFX ? "filtered: " : "nearest: ";
+        Surface* src = Offscreen(10, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 10; ++x)
+                SetPixel(src, x, y,
+                         static_cast<uint32_t>(x * 25) << 16 | static_cast<uint32_t>(y * 30));
+        Surface* kept = Offscreen(23, 17);
+        Rect into{1, 2, 22, 16};
+        ASSERT_EQ(kept->Blt(&into, src, nullptr, how, &fx), DD_OK);
+        uint32_t value = 0x00FFFFFF;
+        for (const Change& c : changes) {
+            if (c.x >= 0)
+                SetPixel(src, c.x, c.y, value -= 0x00102030);
+            if (c.writeBetween)
+                SetPixel(kept, 11, 9, 0x00123456);
+            ASSERT_EQ(kept->Blt(&into, src, nullptr, how, &fx), DD_OK);
+            Surface* fresh = Offscreen(23, 17);
+            ASSERT_EQ(fresh->Blt(&into, src, nullptr, how, &fx), DD_OK);
+            EXPECT_EQ(pixels(kept, 23, 17), pixels(fresh, 23, 17)) << kind << c.what;
+            fresh->Release();
+        }
+        src->Release();
+        kept->Release();
     }
-    src->Release();
-    kept->Release();
 }
 
 TEST_F(SurfaceTest, SourceKeyComparesOnlyTheColourBits) {
