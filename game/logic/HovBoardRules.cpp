@@ -4,6 +4,7 @@
 #include <cassert>
 #include <string>
 
+#include "framework/graphics/fonts/Font.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/logic/HovBackdrop.h"
 #include "game/logic/HovBoard.h"
@@ -41,6 +42,8 @@ constexpr int kFirstDeckWord = 382;
 constexpr int kSecondDeckWord = 384;
 // The longest status line the short payout text is used for.
 constexpr size_t kShortPayoutLimit = 40;
+// The widest line the status box shows in the status font.
+constexpr int kStatusRoom = 296;
 constexpr int kAllCategoriesTip = 47;
 constexpr int kPileRevealKind = 14;
 constexpr int kCardRevealKind = 13;
@@ -558,11 +561,15 @@ void HovBoard::LayOutCompletedProject(HovCardProject* project) {
         message = FormatText(kPayoutEntry, message, GetPlayer(s)->GetDisplayName(true), n,
                              GetString(n == 1 ? kSingular : kPlural));
     }
+    // The bed and the payout while they fit the status box, else the payout first (the
+    // long form may leave the bed to the backdrop, which shows it).
     const std::string name = level->GetCategoryName(category);
-    if (name.size() + message.size() <= kShortPayoutLimit)
-        StatusText = FormatText(kPayoutShort, GetString(kFirstDeckWord + deck), name, message);
-    else
-        StatusText = FormatText(kPayoutLong, GetString(kSecondDeckWord + deck), name, message);
+    const std::string whole =
+        FormatText(kPayoutShort, GetString(kFirstDeckWord + deck), name, message);
+    const bool fits = StatusFont != nullptr ? StatusFont->StringWidth(whole) <= kStatusRoom
+                                            : name.size() + message.size() <= kShortPayoutLimit;
+    StatusText =
+        fits ? whole : FormatText(kPayoutLong, message, GetString(kSecondDeckWord + deck), name);
     PendingDelay = Scaled(185);
 
     if (level->GetProgress() >= level->GetBonusProgressThreshold()) {
@@ -654,6 +661,11 @@ bool HovBoard::ResolveCompletedProjects() {
             StatusText = FormatText(kExclamation, line);
             Delay = Scaled(35);
             return false;
+        }
+        if (seat->MeetsEndCondition() && !seat->WasAllCategoriesAnnounced() &&
+            !level->HasAllCategoriesBonus()) {
+            // A bonus of nothing is not announced.
+            seat->MarkAllCategoriesAnnounced();
         }
         if (seat->MeetsEndCondition() && !seat->WasAllCategoriesAnnounced()) {
             App->PlayGameSound(kAllCategoriesSound);

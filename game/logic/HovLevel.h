@@ -109,6 +109,8 @@ public:
     int GetSecondPhaseCount() const { return SecondPhaseCount; }
     int GetTurnParameter() const { return TurnParameter; }
     int GetAllCategoriesBonus() const { return AllCategoriesBonus; }
+    // A level without an all beds bonus has nothing to announce or show for it.
+    bool HasAllCategoriesBonus() const { return AllCategoriesBonus > 0; }
     int GetSetBonus() const { return SetBonus; }
     int GetGameMode() const { return GameMode; }
     int GetProjectCount() const { return ProjectCount; }

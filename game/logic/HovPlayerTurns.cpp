@@ -725,6 +725,10 @@ bool HovPlayer::PlayChosenCards() {
         return false;
     }
 
+    // A bonus of nothing is not announced.
+    if (MeetsEndCondition() && !AllCategoriesAnnounced &&
+        (gActiveLevel == nullptr || !gActiveLevel->HasAllCategoriesBonus()))
+        AllCategoriesAnnounced = true;
     if (MeetsEndCondition() && !AllCategoriesAnnounced) {
         Board->App->PlayGameSound(kSoundAllCategories);
         const int bonus = gActiveLevel != nullptr ? gActiveLevel->GetAllCategoriesBonus() : 0;

@@ -627,7 +627,7 @@ void HovScoreCard::DrawScoreLines(Tamo::Graphics& g) {
         line = FormatText(245, line);
     const int ascent = ScoreCardFont->Ascent();
     g.DrawString(line, (width - ScoreCardFont->StringWidth(line) - 2) / 2 + 1, ascent + 102);
-    if (HasAllCategories()) {
+    if (HasAllCategories() && gActiveLevel->HasAllCategoriesBonus()) {
         const std::string bonus = FormatText(392, gActiveLevel->GetAllCategoriesBonus());
         g.DrawString(bonus, (width - ScoreCardFont->StringWidth(bonus) - 2) / 2 - 1,
                      ascent + 102 + ScoreCardFont->Height() - 1);
@@ -799,10 +799,10 @@ std::string HovScoreCard::CategoryToolTip(int c) const {
         const int full = FullSize(c);
         auto part = [&](int v, int notFull, int isFull) {
             if (v < full) {
-                std::string t = FormatText(notFull, v, nm);
+                std::string t = FormatText(notFull, nm, v);
                 return v != 1 ? FormatText(245, t) : t;
             }
-            return FormatText(isFull, v, nm);
+            return FormatText(isFull, nm, v);
         };
         const std::string a = part(d, 549, 551);
         const std::string b = part(e, 550, 552);
@@ -860,7 +860,8 @@ bool HovScoreCard::BuildToolTip(int px, int py, std::string& text, bool& below) 
         text = r;
         return true;
     }
-    if (px >= 1 && px <= 96 && py >= 115 && py <= 133 && HasAllCategories()) {
+    if (px >= 1 && px <= 96 && py >= 115 && py <= 133 && HasAllCategories() &&
+        gActiveLevel->HasAllCategoriesBonus()) {
         const std::string count = GetString(472 + CountFilledCategories());
         text = human ? FormatText(537, gActiveLevel->GetAllCategoriesBonus(), count)
                      : FormatText(538, name, gActiveLevel->GetAllCategoriesBonus(), count);

@@ -229,7 +229,7 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
         const int old = board->GetRecordMargin();
         if (board->HumanWon() && margin > old) {
             Title = FormatText(329, L + 1, name);
-            text = FormatText(330, margin);
+            text = FormatText(330, margin, Word(margin));
             if (old >= 0)
                 text = FormatText(331, text, old, Word(old));
             Summary = FormatText(332, margin, Word(margin));

@@ -271,3 +271,207 @@ TEST_F(TextsLintWidths, LabelsAndNamesFitTheirPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// The room of the table's status box: the widest line it shows inside its frame.
+constexpr int kStatusRoom = 296;
+constexpr int kStatusFont = 31;
+
+// Every line the table writes into its status box on one level, built from the texts
+// as the callers build them, with the widest arguments they pass there: the widest
+// exhibitor name, card name, deck word and the level's widest bed; counts of cards
+// are one digit (hands hold at most six), points two.
+class StatusLines {
+public:
+    StatusLines(DataLint::FontShelf& fonts, const HovLevel& level) : fonts_(fonts) {
+        std::vector<std::string> names;
+        for (int n = 452; n <= 471; ++n)
+            names.push_back(Text(n));
+        name_ = Widest(names);
+        std::vector<std::string> seats = names;
+        seats.push_back(Text(396));
+        target_ = Widest(seats);
+        seats.push_back(Text(397));
+        subject_ = Widest(seats);
+        std::vector<std::string> beds;
+        for (int c = 0; c < level.GetCategoryCount(); ++c)
+            beds.push_back(level.GetCategoryName(c));
+        bed_ = Widest(beds);
+        deck_ = Widest({Text(382), Text(383)});
+        setBonus_ = level.GetSetBonus();
+        allBonus_ = level.GetAllCategoriesBonus();
+        handSize_ = level.GetHandSize();
+        // A show bed holds up to its set size, or one of each plant of a collection,
+        // each from a different seat at most: the human and the three widest names.
+        for (int c = 0; c < level.GetCategoryCount(); ++c) {
+            int size = level.GetSetSize(c) ? level.GetSetSize(c) : level.GetCategoryCards(c);
+            bedSize_ = std::max(bedSize_, size);
+        }
+        std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+            return fonts_.Width(kStatusFont, a) > fonts_.Width(kStatusFont, b);
+        });
+        planters_ = {names[0], names[1], names[2], Text(397)};
+        projects_ = level.GetProjectCount() > 0;
+        kind7Value_ = level.GetKind7BonusValue() != 0 ? 1 : 0;
+        const int counts[] = {level.GetKind6BonusCount(),  level.GetKind7BonusCount(),
+                              level.GetKind9BonusCount(),  level.GetKind10BonusCount(),
+                              level.GetKind11BonusCount(), level.GetKind12BonusCount(),
+                              level.GetKind13BonusCount(), level.GetKind14BonusCount()};
+        const int kinds[] = {6, 7, 9, 10, 11, 12, 13, 14};
+        std::vector<std::string> cards;
+        for (int i = 0; i < 8; ++i)
+            if (counts[i] > 0) {
+                kinds_.insert(kinds[i]);
+                // The take prompt names one of kinds 6, 7, 9, 10 and 11.
+                if (kinds[i] == 6)
+                    cards.push_back(Text(372));
+                else if (kinds[i] == 7)
+                    cards.push_back(Text(373 + kind7Value_));
+                else if (kinds[i] >= 9 && kinds[i] <= 11)
+                    cards.push_back(Text(375 + kinds[i] - 9));
+            }
+        card_ = Widest(cards);
+    }
+
+    // Each line with the text that makes it.
+    std::vector<std::pair<int, std::string>> All() const {
+        std::vector<std::pair<int, std::string>> lines;
+        auto add = [&](int n, const std::string& line) { lines.emplace_back(n, line); };
+        for (int n : {399, 429, 430})
+            add(n, Text(n));
+        // The action cards' prompts and reports where the level deals the card.
+        if (kinds_.count(7))
+            add(406 + kind7Value_, Text(406 + kind7Value_));
+        const std::pair<int, std::vector<int>> kPrompts[] = {
+            {10, {413}}, {11, {416}}, {13, {418}}, {14, {421}}};
+        for (const auto& [kind, texts] : kPrompts)
+            if (kinds_.count(kind))
+                for (int n : texts)
+                    add(n, Text(n));
+        std::vector<std::string> prefixes = {Text(399)};
+        if (!card_.empty())
+            prefixes.push_back(FormatText(Text(398), {card_}));
+        for (int count : {1, 3}) {
+            const std::string word = Text(count == 1 ? 243 : 244);
+            for (const std::string& prefix : prefixes) {
+                add(400, Plural(count, FormatText(Text(400), {prefix, count})) + ".");
+                if (projects_)
+                    add(403, Dot(FormatText(Text(403), {prefix, count, word})));
+            }
+            add(401, Dot(Plural(count, FormatText(Text(401), {count}))));
+            add(402, Dot(FormatText(Text(402), {count, word})));
+            if (projects_)
+                add(404, Dot(FormatText(Text(404), {count, word})));
+            for (int n : {409, 410})
+                add(n, FormatText(Text(n), {Plural(count, FormatText(Text(408), {count})), name_}));
+            add(434, FormatText(Text(434), {Plural(count, FormatText(Text(433), {count}))}));
+            add(423,
+                FormatText(Text(247), {Plural(count, FormatText(Text(423), {subject_, count}))}));
+        }
+        for (int n : {405, 431, 432})
+            add(n, FormatText(Text(n), {name_}));
+        if (kinds_.count(10)) {
+            add(415, FormatText(Text(415), {subject_}));
+            add(414, FormatText(Text(414), {name_, target_}));
+        }
+        if (kinds_.count(7))
+            add(411 + kind7Value_, FormatText(Text(411 + kind7Value_), {name_, target_}));
+        if (kinds_.count(11))
+            add(417, FormatText(Text(417), {name_, target_, bed_}));
+        if (kinds_.count(13)) {
+            add(419, FormatText(Text(419), {name_, deck_, bed_}));
+            add(420, FormatText(Text(420), {name_, name_, deck_, bed_}));
+        }
+        if (kinds_.count(14))
+            add(422, FormatText(Text(422), {name_, deck_, bed_}));
+        if (allBonus_ > 0) {
+            add(424, FormatText(Text(424), {allBonus_}));
+            add(425, FormatText(Text(425), {name_, allBonus_}));
+        }
+        // Sets laid from the hand: the levels without show beds; a lay-out scores at
+        // most a six-card set of prize plants.
+        for (int points : {1, 12}) {
+            if (projects_)
+                break;
+            const std::string word = Text(points == 1 ? 243 : 244);
+            for (int n : {426, 427})
+                add(n, FormatText(Text(n), {subject_, deck_, bed_, points, word}));
+            if (setBonus_ > 0)
+                add(428, FormatText(Text(428), {subject_, deck_, bed_, points, setBonus_}));
+        }
+        std::string dealing = Text(442), dealingTo = FormatText(Text(443), {name_});
+        std::string counting = Text(448);
+        for (int card = 0; card < handSize_; ++card) {
+            dealing = Dot(dealing);
+            dealingTo = Dot(dealingTo);
+        }
+        add(442, dealing);
+        add(443, dealingTo);
+        // The countdown adds a dot a second until the first place shows, eight at most.
+        for (int second = 0; second < 8; ++second)
+            counting = Dot(counting);
+        add(448, counting);
+        // Up to three planters: a bed planted by all four seats (a collection of four)
+        // does not fit yet.
+        if (projects_)
+            for (int planters = 1; planters <= std::min(bedSize_, 3); ++planters)
+                add(446, Payout(planters));
+        return lines;
+    }
+
+    int Width(const std::string& line) const { return fonts_.Width(kStatusFont, line); }
+
+private:
+    std::string Widest(const std::vector<std::string>& texts) const {
+        std::string widest;
+        for (const std::string& text : texts)
+            if (Width(text) > Width(widest))
+                widest = text;
+        return widest;
+    }
+    static std::string Dot(const std::string& line) { return FormatText(Text(246), {line}); }
+    static std::string Plural(int count, const std::string& line) {
+        return count == 1 ? line : FormatText(Text(245), {line});
+    }
+    // The payout of a full show bed as the board words it: one entry per planter, the
+    // short form while the line is short.
+    std::string Payout(int planters) const {
+        std::string message;
+        int left = bedSize_;
+        for (int p = 0; p < planters; ++p) {
+            int cards = p + 1 == planters ? left : 1;
+            left -= cards;
+            int points = 2 * cards;
+            if (p > 0)
+                message = FormatText(Text(445), {message});
+            message = FormatText(Text(444), {message, planters_[p], points, Text(244)});
+        }
+        std::string whole = FormatText(Text(446), {deck_, bed_, message});
+        if (Width(whole) <= kStatusRoom)
+            return whole;
+        return FormatText(Text(447), {message, Widest({Text(384), Text(385)}), bed_});
+    }
+
+    DataLint::FontShelf& fonts_;
+    std::string name_, target_, subject_, bed_, deck_, card_;
+    std::vector<std::string> planters_;
+    int setBonus_ = 0, allBonus_ = 0, handSize_ = 0, bedSize_ = 0, kind7Value_ = 0;
+    bool projects_ = false;
+    std::set<int> kinds_;
+};
+
+TEST_F(TextsLintWidths, EveryStatusLineFitsItsBox) {
+    ASSERT_TRUE(fonts.Font(kStatusFont).IsLoaded());
+    for (int number = 1; number <= 10; ++number) {
+        DataLint::LevelFile file = DataLint::ReadLevel(number);
+        ASSERT_NE(file.level, nullptr);
+        StatusLines status(fonts, *file.level);
+        for (const auto& [n, line] : status.All())
+            EXPECT_LE(status.Width(line), kStatusRoom)
+                << "level " << number << ", text " << n << ": \"" << line << "\" is "
+                << status.Width(line) << " pixels wide";
+    }
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -147,6 +148,73 @@ TEST(TipsLint, EveryTipIsReadLaidOutAndFitsTheScreen) {
         if (number > 0) {
             EXPECT_TRUE(summary) << "no always-shown summary on trigger 50";
         }
+    }
+}
+
+// The numbers a level's tips state agree with its level file: "3 Tulips" is the size of
+// a Tulips set (or of a collection), "Take two cards" the cards taken a turn, "plant
+// two" the cards planted, "compost one" the cards composted, and bonus cards "from the
+// start" or "from your first star" when they come in, so that a retuned level cannot
+// leave its tips teaching the old rules.
+TEST(TipsLint, TheNumbersATipStatesAreItsLevels) {
+    const std::map<std::string, int> kNumbers = {{"a", 1},    {"one", 1},  {"two", 2}, {"three", 3},
+                                                 {"four", 4}, {"five", 5}, {"six", 6}};
+    auto value = [&](const std::string& word) {
+        auto it = kNumbers.find(word);
+        return it != kNumbers.end() ? it->second : std::stoi(word);
+    };
+    const std::string number = "([0-9]+|one|two|three|four|five|six)";
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("tip file " + std::to_string(n));
+        DataLint::LevelFile level = DataLint::ReadLevel(n);
+        ASSERT_NE(level.level, nullptr);
+        const HovLevel& rules = *level.level;
+        DataLint::TipFile file = DataLint::ReadTipFile(n);
+        ASSERT_NE(file.overlay, nullptr);
+        int stated = 0;
+        for (const std::unique_ptr<TipRecord>& record : file.overlay->Records) {
+            const std::string& text = record->Text;
+            for (int c = 0; c < rules.GetCategoryCount(); ++c) {
+                const std::string& name = rules.GetCategoryName(c);
+                const int size =
+                    rules.GetSetSize(c) ? rules.GetSetSize(c) : rules.GetCategoryCards(c);
+                const std::regex pattern("\\b" + number + " " + name + "\\b");
+                for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end;
+                     ++it, ++stated)
+                    EXPECT_EQ(value((*it)[1]), size)
+                        << "\"" << it->str() << "\": a bed of " << name << " takes " << size;
+            }
+            const std::pair<const char*, int> kTurn[] = {
+                {"[Tt]ake ([a-z0-9]+) cards? a turn", rules.GetPlaysPerTurn()},
+                {"[Tt]ake ([a-z0-9]+) cards?, then", rules.GetPlaysPerTurn()},
+                {"[Tt]hen plant ([a-z0-9]+)", rules.GetTurnParameter()},
+                {"[Cc]ompost ([a-z0-9]+)", rules.GetSecondPhaseCount()},
+                {"(nothing) goes on the compost heap", 0}};
+            for (const auto& [form, count] : kTurn) {
+                const std::regex pattern(form);
+                for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end;
+                     ++it, ++stated) {
+                    const std::string word = (*it)[1];
+                    if (word != "nothing" && !kNumbers.count(word) &&
+                        word.find_first_not_of("0123456789") != std::string::npos)
+                        continue;
+                    EXPECT_EQ(word == "nothing" ? 0 : value(word), count)
+                        << "\"" << it->str() << "\" against the level's " << count;
+                }
+            }
+        }
+        // When the bonus cards come in: from the first game, or from the first star.
+        for (const std::unique_ptr<TipRecord>& record : file.overlay->Records) {
+            const std::string& text = record->Text;
+            if (text.find("from the start") != std::string::npos) {
+                EXPECT_EQ(rules.GetBonusProgressThreshold(), 0) << text;
+            }
+            if (text.find("rom your first star") != std::string::npos) {
+                EXPECT_EQ(rules.GetBonusProgressThreshold(), 1) << text;
+            }
+        }
+        // Every level's help states its beds' sizes.
+        EXPECT_GE(stated, rules.GetCategoryCount()) << "the tips state too few of the rules";
     }
 }
 

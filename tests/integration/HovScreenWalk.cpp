@@ -803,6 +803,9 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         EXPECT_EQ(app->GetTitleScreen(), nullptr);
         EXPECT_EQ(PauseCounter, 0);
     });
+    // The status line as the deal leaves it, for the review.
+    Wait(400);
+    Frame("table-status");
     // The card table's menu button opens it.
     auto openMenu = [this] {
         Click([this]() -> Tamo::Widget* {

@@ -6,6 +6,8 @@
 //   --first-seed N  the first game's seed (default 1)
 //   --bench         times the updates of the computer seats' turns against a frame draw
 //   --tune          runs the tuning mode (Tuning/*), skipped without it
+//   --level-file F  the tuning mode measures file F in place of the shipped level's file
+//                   (a setting tried without rebuilding the data archive)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +38,7 @@ int gSeeds = 1;
 uint32_t gFirstSeed = 1;
 bool gBench = false;
 bool gTune = false;
+std::string gLevelFile;
 
 using TamoTest::SelfPlayGame;
 using TamoTest::SelfPlayRecord;
@@ -137,9 +140,13 @@ TEST_P(SelfPlayTuning, MeasuresItsLevel) {
     if (!gTune)
         GTEST_SKIP() << "a measurement: run with --tune";
     const int index = GetParam();
+    const std::string name = "level" + std::to_string(index + 1) + ".txt";
+    if (!gLevelFile.empty())
+        UseProgramFolderWithout({}, {{"levels\\" + name, TamoTest::ReadWholeFile(gLevelFile)}});
     const std::string text =
-        "\n" + TamoTest::ReadWholeFile(std::string(TAMO_SOURCE_DIR) + "/data/levels/level" +
-                                       std::to_string(index + 1) + ".txt");
+        "\n" + TamoTest::ReadWholeFile(gLevelFile.empty()
+                                           ? std::string(TAMO_SOURCE_DIR) + "/data/levels/" + name
+                                           : gLevelFile);
     std::vector<SelfPlayGame> games;
     for (int progress = 0; progress <= ReadKey(text, "Capacity"); ++progress) {
         for (int group : {0, 1}) {
@@ -280,6 +287,8 @@ int main(int argc, char** argv) {
             gBench = true;
         else if (std::strcmp(argv[i], "--tune") == 0)
             gTune = true;
+        else if (std::strcmp(argv[i], "--level-file") == 0 && i + 1 < argc)
+            gLevelFile = argv[++i];
     }
     return RUN_ALL_TESTS();
 }

@@ -598,6 +598,8 @@ private:
         unsigned scoringBefore = 0;
         bool endChecked = false;
         const bool trace = std::getenv("HOV_SELF_PLAY_TRACE") != nullptr;
+        // A folder for a look at the games: the last drawn frame every 2,000 updates.
+        const char* frames = std::getenv("HOV_SELF_PLAY_FRAMES");
 
         HovGameApp& app() { return *runner.app; }
 
@@ -746,6 +748,11 @@ private:
                                  !app().GetResultsScreen()->button->disabled,
                              app().GetNewAwardScreen() != nullptr, TipButton() != nullptr,
                              board != nullptr ? SelfPlayStateDump(*board).c_str() : "no table");
+            }
+            if (frames != nullptr && *frames != '\0' && gameAppUpdates % 2000 == 0) {
+                char name[64];
+                std::snprintf(name, sizeof name, "/game%03zu-%07d.png", next + 1, gameAppUpdates);
+                WalkHeadless::WriteLastFrame(std::string(frames) + name);
             }
             if (++gameAppUpdates > 3000000) {
                 Fail("the game did not end in 3,000,000 updates of the program");

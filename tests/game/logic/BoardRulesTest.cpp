@@ -227,8 +227,11 @@ TEST_F(PayoutTest, TheMessageNamesEachSeatAndCountsDeckOneDouble) {
         message = FormatText(445, message);
         message = FormatText(444, message, board.GetPlayer(1)->GetDisplayName(true), 2 * twice,
                              GetString(244));
+        // The long form leads with the payout.
         EXPECT_EQ(board.StatusText,
-                  FormatText(c.text, GetString(c.wordText), level->GetCategoryName(0), message));
+                  c.text == 446
+                      ? FormatText(446, GetString(c.wordText), level->GetCategoryName(0), message)
+                      : FormatText(447, message, GetString(c.wordText), level->GetCategoryName(0)));
         // The row is centred on x = 311.
         EXPECT_EQ(board.UpperRow->x, 311 - (50 * 3 + 24 * 2) / 2);
     }

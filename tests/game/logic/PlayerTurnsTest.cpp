@@ -775,6 +775,33 @@ TEST_F(ClickTest, EveryCategoryIsAnnouncedOncePerSeat) {
     }
 }
 
+// On a level whose all beds bonus is nothing, a full score card plays no fanfare and
+// says nothing, neither from the seat's lay-out nor from the table's payout.
+TEST_F(ClickTest, AnAllBedsBonusOfNothingIsNotAnnounced) {
+    ReadTestLevel(host, home, std::string(TamoTest::kTestLevel) + "AllCategoriesBonus=0\n", level);
+    level.SetProgress(0);
+    ASSERT_FALSE(level.HasAllCategoriesBonus());
+    for (int s : {0, 2}) {
+        SCOPED_TRACE(testing::Message() << "seat " << s);
+        HovPlayer& seat = Seat(s);
+        for (int category = 0; category < 4; ++category)
+            SetCounters(seat, category, 1, 0);
+        ASSERT_TRUE(seat.MeetsEndCondition());
+        ASSERT_TRUE(seat.GetScoreCard()->HasAllCategories());
+        host.sounds.clear();
+        host.tips.clear();
+        board.SetStatusText("");
+        if (s == 0)
+            seat.PlayChosenCards();
+        else
+            board.ResolveCompletedProjects();
+        EXPECT_EQ(std::count(host.sounds.begin(), host.sounds.end(), 17), 0);
+        EXPECT_EQ(std::count(host.tips.begin(), host.tips.end(), 47), 0);
+        EXPECT_EQ(board.GetStatusText(), "");
+        EXPECT_TRUE(seat.WasAllCategoriesAnnounced());
+    }
+}
+
 TEST_F(ClickTest, AMissATurnCardOnASeatThatHoldsOneCostsItTwoTurns) {
     pending[2]->AddCard(new HovBonusCard(10, 0), false);
     events->AddCard(new HovBonusCard(10, 0), false);

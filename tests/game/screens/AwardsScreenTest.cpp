@@ -171,7 +171,7 @@ TEST_F(AwardsTest, ToolTipsExplainPipsAwardsAndTrophies) {
         {1, 400, 460, "Level 10 needs four more stars to complete the fair."},
         {0, 500, 150, "Level 1 award won: all two kinds of bed planted in one game."},
         {0, 550, 191, "Level 1 award: score 20 or more in one game."},
-        {0, 600, 127, "Level 1 award won: at least one of the sets completed in one game."},
+        {0, 600, 127, "Level 1 award won: prize plants in at least one of the beds in one game."},
         {0, 650, 200, "Level 2 award won: three wins in a row."},
         {0, 660, 280, "Level 3 award: two wins in a row so far, one more to go."},
         {0, 660, 350, "Level 4 award: win three games in a row."},

@@ -149,7 +149,7 @@ TEST_F(LevelsTest, TipsOfTabsPipsAndTrophies) {
     };
     const Case first[] = {
         {312, 106,
-         "Level 1: Swap seeds with your neighbours: take one card, put one on the compost heap, "
+         "Level 1: Swap seeds with your neighbours: take two cards, put one on the compost heap, "
          "and lay out sets of Tulips and Daffodils.",
          0},
         {476, 216, nullptr, 0},  // the tab's far corner belongs to the tab

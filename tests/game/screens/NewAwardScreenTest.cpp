@@ -292,7 +292,8 @@ TEST_F(NewAwardTest, ABestScoreCountsOnlyWhenHigherOrNewlyWon) {
     board.PendingAwards = 1;
     Walk();
     EXPECT_EQ(screens[0]->Title, FormatText(329, 1, Name(0)));
-    EXPECT_EQ(screens[0]->text, FormatText(331, FormatText(330, 12), 5, GetString(244)));
+    EXPECT_EQ(screens[0]->text,
+              FormatText(331, FormatText(330, 12, GetString(244)), 5, GetString(244)));
 }
 
 TEST_F(NewAwardTest, MorePendingThanChecksOpensAnEmptyScreenWithItsButtonSoonOn) {
