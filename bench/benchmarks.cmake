@@ -73,3 +73,9 @@ tamo_benchmark(bench_board SOURCES bench_board.cpp LIBS tamo_game_logic)
 # The computer's search, one update against one 800 x 600 image draw.
 tamo_benchmark(bench_search SOURCES bench_search.cpp LIBS tamo_game_logic)
 tamo_benchmark(bench_music_list SOURCES bench_music_list.cpp LIBS tamo_game_app)
+# The waiting screens, start-up and memory of the real program under a virtual X
+# server (headless without one), driven by a script as a player drives it.
+tamo_benchmark(bench_waiting SOURCES bench_waiting.cpp LIBS)
+target_compile_definitions(bench_waiting PRIVATE TAMO_GAME_PROGRAM="$<TARGET_FILE:hov>"
+    TAMO_WAITING_COST_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/waiting_cost.sh")
+add_dependencies(bench_waiting hov tamo_bass_module tamo_fmod_module)

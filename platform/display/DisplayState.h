@@ -48,6 +48,16 @@ struct SurfaceState {
     bool texelsValid = false;
     uint64_t texelsVersion = 0, texelsPaletteVersion = 0;
     const void* texelsPalette = nullptr;
+    // The source part of the last stretch into these pixels and where it went,
+    // while nothing else has written them since (`version` is the one the stretch
+    // left): the next stretch of the same parts redoes only the pixels whose
+    // source changed. A flip hands it over with the pixels.
+    struct KeptStretch {
+        std::vector<uint8_t> source;  // the source part's rows, packed
+        Rect d, s, shown;
+        bool filtered = false;
+        uint64_t version = ~uint64_t(0);
+    } stretch;
     bool locked = false;
     std::atomic<int> writeLocks{0};  // Lock calls without DDLOCK_READONLY
     bool lent = false;               // GetDC

@@ -58,6 +58,115 @@ Rect Intersect(const Rect& a, const Rect& b) {
             std::min(a.bottom, b.bottom)};
 }
 
+// The destination steps [first, last) of a filtered axis of `size` steps over
+// `sourceSize` that mix any source step of [from, to): a step mixes its lower
+// source step and the one after it, and the lower steps rise with the step.
+void FilteredSpan(int64_t size, int64_t sourceSize, int64_t from, int64_t to, int64_t& first,
+                  int64_t& last) {
+    auto firstAtLeast = [&](int64_t source) {
+        int64_t low = 0, high = size;
+        while (low < high) {
+            const int64_t mid = (low + high) / 2;
+            if (Window::LinearSample(mid, size, sourceSize).lower < source)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    };
+    first = firstAtLeast(from - 1);
+    last = firstAtLeast(to);
+}
+
+// The destination steps [first, last) of a nearest axis (step k shows source step
+// (k * step) >> 16, rising with k) of `size` steps that show a source step of
+// [from, to).
+void NearestSpan(int64_t size, int64_t step, int64_t from, int64_t to, int64_t& first,
+                 int64_t& last) {
+    auto firstAtLeast = [&](int64_t source) {
+        int64_t low = 0, high = size;
+        while (low < high) {
+            const int64_t mid = (low + high) / 2;
+            if (((mid * step) >> 16) < source)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return low;
+    };
+    first = firstAtLeast(from);
+    last = firstAtLeast(to);
+}
+
+// Where a stretch of the source part into `shown` has to be redone. The screen is
+// stretched whole on every present, and a screen that waits for a click changes
+// in a few small places: when the destination still holds the last stretch of the
+// same parts, only the pixels that show or mix a changed source pixel are redone
+// (each depends on its own source pixel, or 2 x 2 of them when filtered, so the
+// rest already hold what they would get). The source part is kept for the next.
+Rect StretchChangedPart(const uint8_t* from, size_t fromPitch, int32_t fromLeft, int32_t fromTop,
+                        int64_t sw, int64_t sh, SurfaceState& dst, const Rect& d, const Rect& s,
+                        const Rect& shown, bool filtered) {
+    SurfaceState::KeptStretch& last = dst.stretch;
+    const size_t rowBytes = static_cast<size_t>(sw) * 4;
+    const auto rowOf = [&](int64_t y) {
+        return from + static_cast<size_t>(fromTop + y) * fromPitch +
+               static_cast<size_t>(fromLeft) * 4;
+    };
+    const auto sameRect = [](const Rect& a, const Rect& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    const bool same = last.version == dst.version.load() && sameRect(last.d, d) &&
+                      sameRect(last.s, s) && sameRect(last.shown, shown) &&
+                      last.filtered == filtered &&
+                      last.source.size() == rowBytes * static_cast<size_t>(sh);
+    last.d = d;
+    last.s = s;
+    last.shown = shown;
+    last.filtered = filtered;
+    if (!same) {
+        last.source.resize(rowBytes * static_cast<size_t>(sh));
+        for (int64_t y = 0; y < sh; ++y)
+            std::memcpy(last.source.data() + static_cast<size_t>(y) * rowBytes, rowOf(y), rowBytes);
+        return shown;
+    }
+    int64_t top = sh, bottom = 0, left = sw, right = 0;
+    for (int64_t y = 0; y < sh; ++y) {
+        const uint8_t* now = rowOf(y);
+        uint8_t* kept = last.source.data() + static_cast<size_t>(y) * rowBytes;
+        if (std::memcmp(now, kept, rowBytes) == 0)
+            continue;
+        const auto* a = reinterpret_cast<const uint32_t*>(now);
+        const auto* b = reinterpret_cast<const uint32_t*>(kept);
+        int64_t l = 0;
+        while (a[l] == b[l])
+            ++l;
+        int64_t r = sw;
+        while (a[r - 1] == b[r - 1])
+            --r;
+        top = std::min(top, y);
+        bottom = y + 1;
+        left = std::min(left, l);
+        right = std::max(right, r);
+        std::memcpy(kept + static_cast<size_t>(l) * 4, now + static_cast<size_t>(l) * 4,
+                    static_cast<size_t>(r - l) * 4);
+    }
+    if (bottom <= top)
+        return {};
+    int64_t y0 = 0, y1 = 0, x0 = 0, x1 = 0;
+    const int64_t dw = d.right - d.left, dh = d.bottom - d.top;
+    if (filtered) {
+        FilteredSpan(dh, sh, top, bottom, y0, y1);
+        FilteredSpan(dw, sw, left, right, x0, x1);
+    } else {
+        NearestSpan(dh, (sh << 16) / dh, top, bottom, y0, y1);
+        NearestSpan(dw, (sw << 16) / dw, left, right, x0, x1);
+    }
+    const Rect redo{static_cast<int32_t>(d.left + x0), static_cast<int32_t>(d.top + y0),
+                    static_cast<int32_t>(d.left + x1), static_cast<int32_t>(d.top + y1)};
+    return Intersect(redo, shown);
+}
+
 uint32_t ColorBits(const PixelFormat& f) {
     return f.redMask | f.greenMask | f.blueMask;
 }
@@ -143,6 +252,8 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
     }
 
     Rect changed{};
+    // Whether dst.stretch describes the pixels once this blit is done.
+    bool keptStretch = false;
     {
         PairLock hold(dst, src);
         if (dst.locked || dst.lent || (src && (src->locked || src->lent)))
@@ -208,12 +319,46 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
             bool sameSize = dw == sw && dh == sh;
             bool filtered = !sameSize && !keyed && bpp == 4 && (flags & DDBLT_DDFX) && fx &&
                             (fx->ddfx & DDBLTFX_ARITHSTRETCHY);
-            if (filtered)
+            // A plain stretch of 32-bit pixels (the full screen at a whole factor)
+            // or a filtered one may redo only what changed since the last.
+            const bool plainStretch = !sameSize && !keyed && bpp == 4 && !filtered;
+            if ((filtered || plainStretch) && src != &dst) {
+                keptStretch = true;
+                shown = StretchChangedPart(from, fromPitch, fromLeft, fromTop, sw, sh, dst, d, s,
+                                           shown, filtered);
+            }
+            if (filtered && !Empty(shown))
                 StretchFiltered(from, fromPitch, fromLeft, fromTop, sw, sh, dst, d, shown);
             // Nearest source pixel in 16.16 steps, the mapping the quick stretch of
             // the images uses, so a stretched Blt and a software stretch agree.
             int64_t xstep = (sw << 16) / dw, ystep = (sh << 16) / dh;
-            for (int32_t y = shown.top; y < shown.bottom && !filtered; ++y) {
+            if (plainStretch && !Empty(shown)) {
+                std::vector<int32_t> columns(static_cast<size_t>(shown.right - shown.left));
+                for (int32_t x = shown.left; x < shown.right; ++x)
+                    columns[static_cast<size_t>(x - shown.left)] =
+                        fromLeft + static_cast<int32_t>(((x - d.left) * xstep) >> 16);
+                const size_t bytes = columns.size() * 4;
+                int64_t lastSy = -1;
+                const uint8_t* lastRow = nullptr;
+                for (int32_t y = shown.top; y < shown.bottom; ++y) {
+                    const int64_t sy = ((y - d.top) * ystep) >> 16;
+                    uint8_t* to = dst.pixels.data() + static_cast<size_t>(y) * dst.pitch +
+                                  static_cast<size_t>(shown.left) * 4;
+                    // A row that shows the same source row as the one above is its copy.
+                    if (sy == lastSy) {
+                        std::memcpy(to, lastRow, bytes);
+                        continue;
+                    }
+                    const auto* srcRow = reinterpret_cast<const uint32_t*>(
+                        from + static_cast<size_t>(fromTop + sy) * fromPitch);
+                    auto* out = reinterpret_cast<uint32_t*>(to);
+                    for (size_t i = 0; i < columns.size(); ++i)
+                        out[i] = srcRow[columns[i]];
+                    lastSy = sy;
+                    lastRow = to;
+                }
+            }
+            for (int32_t y = shown.top; y < shown.bottom && !filtered && !plainStretch; ++y) {
                 int64_t j = y - d.top;
                 int64_t sy = sameSize ? j : (j * ystep) >> 16;
                 const uint8_t* srcRow = from + static_cast<size_t>(fromTop + sy) * fromPitch;
@@ -236,6 +381,8 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
             changed = shown;
         }
         dst.version.fetch_add(1);
+        if (keptStretch)
+            dst.stretch.version = dst.version.load();
     }
     if (dst.isFront)
         ScreenChanged(changed);
@@ -355,9 +502,15 @@ Result Surface::Flip(Surface* /*overrideTarget*/, uint32_t /*flags*/) {
         PairLock hold(*state_, back->state_);
         if (state_->locked || state_->lent || back->state_->locked || back->state_->lent)
             return DDERR_SURFACEBUSY;
+        const bool frontKept = state_->stretch.version == state_->version.load();
+        const bool backKept = back->state_->stretch.version == back->state_->version.load();
         state_->pixels.swap(back->state_->pixels);
         state_->version.fetch_add(1);
         back->state_->version.fetch_add(1);
+        // The pixels keep what they were stretched from across the swap.
+        std::swap(state_->stretch, back->state_->stretch);
+        state_->stretch.version = backKept ? state_->version.load() : ~uint64_t(0);
+        back->state_->stretch.version = frontKept ? back->state_->version.load() : ~uint64_t(0);
         whole = Whole(*state_);
     }
     if (state_->isFront)

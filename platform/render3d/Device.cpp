@@ -629,12 +629,16 @@ struct DrawContext {
     bool wrong = false;              // the injected wrong blend result
     int offsetX = -1, offsetY = -1;  // the injected brighter pixel
 
-    void Shade(int x, int y, int u, int v, const Scan::Rgba& diffuse) {
+    // One pixel. The draw's fixed choices (texture, filter, blend, target layout)
+    // are template arguments, so that the per-pixel work has no branch on them:
+    // most of a 3-D frame's time is spent here.
+    template <bool kTextured, bool kLinear, Blend kBlend, bool kPlain>
+    void ShadeAs(int x, int y, int u, int v, const Scan::Rgba& diffuse) {
         Scan::Rgba t{255, 255, 255, 255};
-        if (textured) {
+        if constexpr (kTextured) {
             u = std::clamp(u, 0, texture.maxU + 0xFFFF);
             v = std::clamp(v, 0, texture.maxV + 0xFFFF);
-            t = Scan::Split(linear ? Scan::Bilinear(texture, u, v) : Scan::Nearest(texture, u, v));
+            t = Scan::Split(kLinear ? Scan::Bilinear(texture, u, v) : Scan::Nearest(texture, u, v));
         }
         auto combine = [](uint32_t op, uint32_t tc, uint32_t dc) {
             return op == D3DTOP_MODULATE ? Scan::Modulate(tc, dc)
@@ -642,37 +646,32 @@ struct DrawContext {
         };
         Scan::Rgba s{combine(alphaOp, t.a, diffuse.a), combine(colorOp, t.r, diffuse.r),
                      combine(colorOp, t.g, diffuse.g), combine(colorOp, t.b, diffuse.b)};
-        if ((blend == Blend::Over || blend == Blend::AddAlpha) && s.a == 0)
-            return;
+        if constexpr (kBlend == Blend::Over || kBlend == Blend::AddAlpha)
+            if (s.a == 0)
+                return;
         uint8_t* at = target->pixels.data() + static_cast<size_t>(y) * target->pitch +
                       static_cast<size_t>(x) * layout.bytes;
         uint32_t p;
-        if (layout.plain)
+        if constexpr (kPlain)
             std::memcpy(&p, at, 4);
         else
             p = ReadPixel(at, layout.bytes);
         Scan::Rgba d{255, layout.r.Read(p), layout.g.Read(p), layout.b.Read(p)};
         Scan::Rgba out = s;
         if (!wrong) {
-            switch (blend) {
-                case Blend::Replace:
-                    break;
-                case Blend::Over:
-                    // An opaque source replaces: the over rule's weights would
-                    // otherwise darken it by one step in 256.
-                    if (s.a < 255)
-                        out = Scan::Split(Scan::Over(Scan::Join(d), s));
-                    break;
-                case Blend::AddAlpha:
-                    out.r = std::min(255u, d.r + s.r * s.a / 255);
-                    out.g = std::min(255u, d.g + s.g * s.a / 255);
-                    out.b = std::min(255u, d.b + s.b * s.a / 255);
-                    break;
-                case Blend::Add:
-                    out.r = std::min(255u, d.r + s.r);
-                    out.g = std::min(255u, d.g + s.g);
-                    out.b = std::min(255u, d.b + s.b);
-                    break;
+            if constexpr (kBlend == Blend::Over) {
+                // An opaque source replaces: the over rule's weights would
+                // otherwise darken it by one step in 256.
+                if (s.a < 255)
+                    out = Scan::Split(Scan::Over(Scan::Join(d), s));
+            } else if constexpr (kBlend == Blend::AddAlpha) {
+                out.r = std::min(255u, d.r + s.r * s.a / 255);
+                out.g = std::min(255u, d.g + s.g * s.a / 255);
+                out.b = std::min(255u, d.b + s.b * s.a / 255);
+            } else if constexpr (kBlend == Blend::Add) {
+                out.r = std::min(255u, d.r + s.r);
+                out.g = std::min(255u, d.g + s.g);
+                out.b = std::min(255u, d.b + s.b);
             }
         }
         if (x == offsetX && y == offsetY) {
@@ -680,7 +679,7 @@ struct DrawContext {
             out.g = std::min(255u, out.g + 5);
             out.b = std::min(255u, out.b + 5);
         }
-        if (layout.plain) {
+        if constexpr (kPlain) {
             p = (p & 0xFF000000u) | (out.r << 16) | (out.g << 8) | out.b;
             std::memcpy(at, &p, 4);
             return;
@@ -691,6 +690,43 @@ struct DrawContext {
                 layout.b.Write(out.b);
         }
         WritePixel(at, layout.bytes, p);
+    }
+
+    // Calls use(shade) with the pixel routine for this draw's choices.
+    template <typename Use>
+    void WithShade(Use&& use) {
+        auto pick = [&]<bool kTextured, bool kLinear, Blend kBlend>() {
+            if (layout.plain)
+                use([this](int x, int y, int u, int v, const Scan::Rgba& c) {
+                    ShadeAs<kTextured, kLinear, kBlend, true>(x, y, u, v, c);
+                });
+            else
+                use([this](int x, int y, int u, int v, const Scan::Rgba& c) {
+                    ShadeAs<kTextured, kLinear, kBlend, false>(x, y, u, v, c);
+                });
+        };
+        auto withBlend = [&]<bool kTextured, bool kLinear>() {
+            switch (blend) {
+                case Blend::Replace:
+                    pick.template operator()<kTextured, kLinear, Blend::Replace>();
+                    break;
+                case Blend::Over:
+                    pick.template operator()<kTextured, kLinear, Blend::Over>();
+                    break;
+                case Blend::AddAlpha:
+                    pick.template operator()<kTextured, kLinear, Blend::AddAlpha>();
+                    break;
+                case Blend::Add:
+                    pick.template operator()<kTextured, kLinear, Blend::Add>();
+                    break;
+            }
+        };
+        if (!textured)
+            withBlend.template operator()<false, false>();
+        else if (linear)
+            withBlend.template operator()<true, true>();
+        else
+            withBlend.template operator()<true, false>();
     }
 
     FillerVertex Convert(const TLVertex& v) const {
@@ -709,27 +745,29 @@ struct DrawContext {
     }
 
     void Triangle(const TLVertex& a, const TLVertex& b, const TLVertex& c) {
-        auto shade = [this](const Scan::Fragment& f) {
-            Shade(f.x, f.y, f.u, f.v, Scan::Rgba{f.a, f.r, f.g, f.b});
-        };
         const FillerVertex fa = Convert(a), fb = Convert(b), fc = Convert(c);
-        // One colour at all three corners is a flat plane: the same values without
-        // evaluating four planes per pixel.
-        if (a.diffuse == b.diffuse && b.diffuse == c.diffuse) {
-            const Scan::Rgba flat = Scan::Split(a.diffuse);
-            auto shadeFlat = [this, flat](const Scan::Fragment& f) {
-                Shade(f.x, f.y, f.u, f.v, flat);
+        WithShade([&](auto pixel) {
+            // One colour at all three corners is a flat plane: the same values
+            // without evaluating four planes per pixel.
+            if (a.diffuse == b.diffuse && b.diffuse == c.diffuse) {
+                const Scan::Rgba flat = Scan::Split(a.diffuse);
+                auto shadeFlat = [&pixel, flat](const Scan::Fragment& f) {
+                    pixel(f.x, f.y, f.u, f.v, flat);
+                };
+                if (textured)
+                    Scan::ScanTriangle<true, false>(fa, fb, fc, bounds, shadeFlat);
+                else
+                    Scan::ScanTriangle<false, false>(fa, fb, fc, bounds, shadeFlat);
+                return;
+            }
+            auto shade = [&pixel](const Scan::Fragment& f) {
+                pixel(f.x, f.y, f.u, f.v, Scan::Rgba{f.a, f.r, f.g, f.b});
             };
             if (textured)
-                Scan::ScanTriangle<true, false>(fa, fb, fc, bounds, shadeFlat);
+                Scan::ScanTriangle<true, true>(fa, fb, fc, bounds, shade);
             else
-                Scan::ScanTriangle<false, false>(fa, fb, fc, bounds, shadeFlat);
-            return;
-        }
-        if (textured)
-            Scan::ScanTriangle<true, true>(fa, fb, fc, bounds, shade);
-        else
-            Scan::ScanTriangle<false, true>(fa, fb, fc, bounds, shade);
+                Scan::ScanTriangle<false, true>(fa, fb, fc, bounds, shade);
+        });
     }
 
     // One pixel wide; a pixel is lit when the segment leaves its diamond, so the
@@ -762,7 +800,7 @@ struct DrawContext {
                 u = Fixed(static_cast<float>((a.u + (b.u - a.u) * t) * texture.width));
                 v = Fixed(static_cast<float>((a.v + (b.v - a.v) * t) * texture.height));
             }
-            Shade(x, y, u, v, color);
+            WithShade([&](auto pixel) { pixel(x, y, u, v, color); });
         }
     }
 };

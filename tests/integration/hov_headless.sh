@@ -152,7 +152,7 @@ bad-level)
     cp -r "$(dirname "$hov")"/* "$root/game/"
     mkdir -p "$root/game/levels"
     src="$(dirname "$0")/../../data/levels/level3.txt"
-    sed -e 's/^PlaysPerTurn=1$/PlaysPerTurn=0/' "$src" >"$root/game/levels/level3.txt"
+    sed -e 's/^PlaysPerTurn=[0-9]*$/PlaysPerTurn=0/' "$src" >"$root/game/levels/level3.txt"
     printf 'CategoryCount=2\n' >>"$root/game/levels/level3.txt"
     plays="$(grep -n '^PlaysPerTurn=' "$root/game/levels/level3.txt" | cut -d: -f1)"
     last="$(wc -l <"$root/game/levels/level3.txt")"

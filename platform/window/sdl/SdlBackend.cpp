@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -770,10 +771,60 @@ private:
         }
     }
 
+    // Whether the system has a device node through which OpenGL could reach a GPU:
+    // a DRM render or card node (Mesa's hardware drivers) or NVIDIA's own node.
+    static bool GraphicsDeviceNodePresent() {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0)
+                return true;
+        }
+        return std::filesystem::exists("/dev/nvidia0", error);
+    }
+
+    // Whether an OpenGL renderer is a software rasteriser: the OpenGL driver
+    // names itself so (Mesa's llvmpipe, softpipe and swrast). SDL has made the
+    // renderer's context current, so its driver can be asked.
+    static bool RendersOnTheProcessor(SDL_Renderer* renderer) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
+            std::strncmp(info.name, "opengl", 6) != 0)
+            return false;
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        constexpr unsigned kGlRenderer = 0x1F01;
+        const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+        if (!name)
+            return false;
+        const std::string text(reinterpret_cast<const char*>(name));
+        for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+            if (text.find(software) != std::string::npos)
+                return true;
+        return false;
+    }
+
     static bool EnsureRenderer(NativeWindow& w) {
         if (w.renderer)
             return true;
-        w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+        // Without a graphics device OpenGL can only be a software rasteriser:
+        // SDL's software renderer at once, without loading one (its compiler
+        // alone holds some 50 MB, and its thread pool a thread per core).
+        if (!GraphicsDeviceNodePresent())
+            w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!w.renderer)
+            w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+        // OpenGL that the processor renders (Mesa's llvmpipe, where there is no
+        // GPU) costs far more per frame than our own present: it uploads and draws
+        // the whole texture on every frame and keeps a thread pool spinning. There
+        // the frames go through SDL's software renderer, whose presents take only
+        // what changed; a real GPU keeps its renderer.
+        if (w.renderer && RendersOnTheProcessor(w.renderer)) {
+            SDL_DestroyRenderer(w.renderer);
+            w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_SOFTWARE);
+            if (!w.renderer)
+                w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+        }
         if (!w.renderer) {
             OutputDebugText(std::string("No renderer: ") + SDL_GetError() + "\n");
             return false;

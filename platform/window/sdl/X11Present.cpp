@@ -124,10 +124,11 @@ public:
 
     bool Put(const uint32_t* pixels, int pitch, int left, int top, int right, int bottom, int x,
              int y) override {
-        const Box dirty{std::max(left, 0), std::max(top, 0), std::min(right, width_),
-                        std::min(bottom, height_)};
         if (failed_)
             return false;
+        const Box dirty = Changed(pixels, pitch,
+                                  {std::max(left, 0), std::max(top, 0), std::min(right, width_),
+                                   std::min(bottom, height_)});
         if (dirty.Empty())
             return true;
         const ErrorTrap trap;
@@ -157,6 +158,7 @@ public:
             return false;
         image.pending = true;
         shown_ = k;
+        everShown_ = true;
         XFlush(display_);
         if (trap.Caught())
             failed_ = true;
@@ -185,11 +187,57 @@ public:
         Finish();
         for (Image& image : images_)
             image.stale = {0, 0, width_, height_};
+        // The screen shows that frame now, not ours: compare with nothing.
+        everShown_ = false;
     }
 
     bool IsFor(SDL_Window* window) const override;
 
 private:
+    // The part of `box` where the frame differs from the one shown last. A screen
+    // that waits for a click is redrawn whole for a small pulse or sparkle; only
+    // what really changed goes to the server.
+    Box Changed(const uint32_t* pixels, int pitch, Box box) const {
+        if (box.Empty() || !everShown_)
+            return box;
+        const auto* shown = reinterpret_cast<const uint8_t*>(Shown());
+        const auto rowOf = [&](int row) {
+            return reinterpret_cast<const uint8_t*>(pixels) +
+                   static_cast<size_t>(row) * static_cast<size_t>(pitch);
+        };
+        const auto shownRowOf = [&](int row) {
+            return shown + static_cast<size_t>(row) * static_cast<size_t>(width_) * 4;
+        };
+        const auto rowDiffers = [&](int row) {
+            return std::memcmp(rowOf(row) + static_cast<size_t>(box.left) * 4,
+                               shownRowOf(row) + static_cast<size_t>(box.left) * 4,
+                               static_cast<size_t>(box.right - box.left) * 4) != 0;
+        };
+        while (box.top < box.bottom && !rowDiffers(box.top))
+            ++box.top;
+        while (box.bottom > box.top && !rowDiffers(box.bottom - 1))
+            --box.bottom;
+        if (box.Empty())
+            return box;
+        // The columns: the leftmost and rightmost word that differs in any row.
+        int first = box.right, last = box.left;
+        for (int row = box.top; row < box.bottom; ++row) {
+            const auto* now = reinterpret_cast<const uint32_t*>(rowOf(row));
+            const auto* was = reinterpret_cast<const uint32_t*>(shownRowOf(row));
+            int l = box.left;
+            while (l < first && now[l] == was[l])
+                ++l;
+            first = std::min(first, l);
+            int r = box.right;
+            while (r > last && r > first && now[r - 1] == was[r - 1])
+                --r;
+            last = std::max(last, r);
+        }
+        box.left = first;
+        box.right = std::max(first, last);
+        return box;
+    }
+
     struct Image {
         XImage* x = nullptr;
         XShmSegmentInfo segment{};
@@ -239,6 +287,8 @@ private:
     int completionType_ = 0;
     Image images_[kImages];
     int shown_ = 0;
+    // Whether an image holds a whole frame to compare the next one with.
+    bool everShown_ = false;
 };
 
 // The X window SDL draws window on, or 0 when it is not on X11.

@@ -340,5 +340,56 @@ TEST_F(PresentTest, AFlipShowsThe16BitBackBufferScaledIntoTheFullScreenWindow) {
     ASSERT_EQ(dd_->RestoreDisplayMode(), DD_OK);
 }
 
+// The full screen's frames: a stretch into the back buffer, then a flip,
+// one after another while a few source pixels change. Each buffer keeps what it
+// was stretched from across the flips, and each shown frame must be the whole
+// stretch of its source.
+TEST_F(PresentTest, StretchesThroughFlipsShowTheWholeFrameEachTime) {
+    Create();
+    MakeWindow(Win::WindowKind::FullScreen, 0, 0);
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    ASSERT_EQ(dd_->SetDisplayMode(50, 30, 32), DD_OK);
+    SurfaceDesc desc;
+    desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.backBufferCount = 1;
+    desc.caps.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    Surface* primary = nullptr;
+    ASSERT_EQ(dd_->CreateSurface(desc, &primary, nullptr), DD_OK);
+    Surface* back = nullptr;
+    ASSERT_EQ(primary->GetAttachedSurface({DDSCAPS_BACKBUFFER}, &back), DD_OK);
+    Surface* src = Offscreen(20, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 20; ++x)
+            SetPixel(src, x, y, static_cast<uint32_t>(x * 12) << 8 | static_cast<uint32_t>(y * 20));
+    BltFx fx;
+    fx.ddfx = DDBLTFX_ARITHSTRETCHY;
+    // Filtered at a fractional factor, then nearest (the whole factors' stretch).
+    for (const uint32_t how : {DDBLT_WAIT | DDBLT_DDFX, DDBLT_WAIT}) {
+        const int changed[][2] = {{-1, 0}, {3, 4}, {3, 4}, {-1, 0}, {19, 11}, {0, 0}, {10, 6}};
+        uint32_t value = 0x00FFFFFF;
+        for (const auto& at : changed) {
+            if (at[0] >= 0)
+                SetPixel(src, at[0], at[1], value -= 0x00081018);
+            ASSERT_EQ(back->Blt(nullptr, src, nullptr, how, &fx), DD_OK);
+            ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+            Surface* fresh = Offscreen(50, 30);
+            ASSERT_EQ(fresh->Blt(nullptr, src, nullptr, how, &fx), DD_OK);
+            // Read through a copy: a lock of the chain would count as a write.
+            Surface* shown = Offscreen(50, 30);
+            ASSERT_EQ(shown->Blt(nullptr, primary, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 50; ++x)
+                    ASSERT_EQ(PixelAt(shown, x, y), PixelAt(fresh, x, y))
+                        << x << "," << y << " after " << at[0] << "," << at[1];
+            shown->Release();
+            fresh->Release();
+        }
+    }
+    src->Release();
+    back->Release();
+    primary->Release();
+    ASSERT_EQ(dd_->RestoreDisplayMode(), DD_OK);
+}
+
 }  // namespace
 }  // namespace DisplayTest

@@ -1,4 +1,5 @@
 #include <thread>
+#include <vector>
 
 #include "tests/platform/display/DisplayFixture.h"
 
@@ -195,6 +196,60 @@ TEST_F(SurfaceTest, ArithmeticStretchFiltersEachByte) {
     EXPECT_EQ(PixelAt(dst, 1, 0), 0x00000000u);
     src->Release();
     dst->Release();
+}
+
+// A stretch, filtered or nearest, into a destination that still holds the last one redoes only
+// the pixels whose source changed: after any sequence of changes the destination
+// must hold what one stretch of the source into a fresh surface gives.
+TEST_F(SurfaceTest, RepeatedStretchesEqualAFreshOne) {
+    struct Change {
+        const char* what;
+        int x, y;           // the source pixel changed (x < 0: none)
+        bool writeBetween;  // the destination written by something else first
+    };
+    const Change changes[] = {
+        {"nothing changed", -1, 0, false},   {"a middle pixel", 4, 3, false},
+        {"the first corner", 0, 0, false},   {"the last corner", 9, 7, false},
+        {"a pixel and a write", 6, 2, true}, {"only a write", -1, 0, true},
+    };
+    // Read through a copy: a lock of the destination itself would count as a write.
+    auto pixels = [this](Surface* from, int w, int h) {
+        Surface* s = Offscreen(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+        EXPECT_EQ(s->Blt(nullptr, from, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        std::vector<uint32_t> all;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                all.push_back(PixelAt(s, x, y));
+        s->Release();
+        return all;
+    };
+    for (const uint32_t how : {DDBLT_WAIT | DDBLT_DDFX, DDBLT_WAIT}) {
+        BltFx fx;
+        fx.ddfx = DDBLTFX_ARITHSTRETCHY;
+        const char* kind = how & DDBLT_DDFX ? "filtered: " : "nearest: ";
+        Surface* src = Offscreen(10, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 10; ++x)
+                SetPixel(src, x, y,
+                         static_cast<uint32_t>(x * 25) << 16 | static_cast<uint32_t>(y * 30));
+        Surface* kept = Offscreen(23, 17);
+        Rect into{1, 2, 22, 16};
+        ASSERT_EQ(kept->Blt(&into, src, nullptr, how, &fx), DD_OK);
+        uint32_t value = 0x00FFFFFF;
+        for (const Change& c : changes) {
+            if (c.x >= 0)
+                SetPixel(src, c.x, c.y, value -= 0x00102030);
+            if (c.writeBetween)
+                SetPixel(kept, 11, 9, 0x00123456);
+            ASSERT_EQ(kept->Blt(&into, src, nullptr, how, &fx), DD_OK);
+            Surface* fresh = Offscreen(23, 17);
+            ASSERT_EQ(fresh->Blt(&into, src, nullptr, how, &fx), DD_OK);
+            EXPECT_EQ(pixels(kept, 23, 17), pixels(fresh, 23, 17)) << kind << c.what;
+            fresh->Release();
+        }
+        src->Release();
+        kept->Release();
+    }
 }
 
 TEST_F(SurfaceTest, SourceKeyComparesOnlyTheColourBits) {

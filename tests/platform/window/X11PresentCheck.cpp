@@ -177,6 +177,21 @@ void CheckPresenter(Display* display, bool shared) {
         }
         ExpectPresented(display, info.info.x11.window, *presenter, frame, "puts in a row");
     }
+    // A screen redrawn whole for a small change: whole-frame puts where only a few
+    // pixels (corners, edges, one in the middle) differ, and one where none does.
+    // Only the changed part is sent, so each image must still catch up with all
+    // that the others showed.
+    const PW::IntRect small[] = {{0, 0, 1, 1},     {319, 239, 320, 240}, {0, 239, 1, 240},
+                                 {319, 0, 320, 1}, {160, 120, 161, 121}, {0, 0, 0, 0}};
+    for (int round = 0; round < 3; ++round) {
+        for (const PW::IntRect& r : small) {
+            Paint(frame, r, rng);
+            if (!presenter->Put(frame.data(), kWidth * 4, 0, 0, kWidth, kHeight, 0, 0))
+                Fail("a whole put with a small change was refused");
+        }
+        ExpectPresented(display, info.info.x11.window, *presenter, frame,
+                        "whole puts with small changes");
+    }
     presenter.reset();
     SDL_DestroyWindow(window);
 }

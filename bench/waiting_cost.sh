@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# What the game costs while it waits for a click, as a player's machine feels it:
+# the real program on the SDL backend under a virtual X server (the headless window
+# layer on the real clock where Xvfb or xdotool is missing), driven as a player
+# drives it: a new player, the title, the levels, level 1's table with its tip.
+# Prints one "name value" line per figure:
+#   startup_ms      start to the first frame on the screen (X: the first
+#                   screenshot with anything lit; headless: the first present)
+#   peak_rss_mb     the peak resident set on the title; threads the threads there
+#   title_cpu, levels_cpu, table_cpu   CPU per second of wall time in per cent of
+#                   one core on each screen, over `seconds` seconds
+# The screenshot of the waiting table goes to $WAITING_COST_SHOTS when that is set.
+# Usage: waiting_cost.sh <path to hov> windowed|full <screen WxHxD> [seconds]
+set -u
+hov="$1"
+mode="$2"
+screen="$3"
+seconds="${4:-3}"
+here="$(cd "$(dirname "$0")/../tests/integration" && pwd)"
+. "$here/fresh_home.sh"
+. "$here/xvfb.sh"
+. "$here/hov_support.sh"
+fresh_home_root waiting-cost
+hz=$(getconf CLK_TCK)
+ticks() { awk '{ print $14 + $15 }' "/proc/$program/stat"; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+measure() {  # measure NAME
+    local a b t0 t1
+    a=$(ticks)
+    t0=$(now_ms)
+    sleep "$seconds"
+    b=$(ticks)
+    t1=$(now_ms)
+    echo "$1 $(((b - a) * 100000 / hz / (t1 - t0)))"
+}
+peak() {
+    echo "peak_rss_mb $(($(awk '/^VmHWM/ { print $2 }' "/proc/$program/status") / 1024))"
+    echo "threads $(awk '/^Threads/ { print $2 }' "/proc/$program/status")"
+}
+
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null ||
+    ! command -v import >/dev/null || ! command -v convert >/dev/null; then
+    # Headless: the same clicks from a script on the real clock, in client points.
+    trap 'kill "$program" 2>/dev/null; rm -rf "$root"' EXIT
+    fresh_home
+    [ "$mode" = windowed ] && store_windowed
+    s=$((seconds * 1000))
+    t=6000
+    {
+        echo "$t mouse-move 397 214"; echo "$((t + 100)) mouse-down left"; echo "$((t + 150)) mouse-up left"
+        echo "$((t + 500)) mouse-move 400 170"; echo "$((t + 600)) mouse-down left"; echo "$((t + 650)) mouse-up left"
+        echo "$((t + 800)) text Ash"
+        echo "$((t + 1100)) mouse-move 396 504"; echo "$((t + 1200)) mouse-down left"; echo "$((t + 1250)) mouse-up left"
+        t=$((t + 3000))
+        echo "$((t + 2 * s + 100)) mouse-move 283 299"; echo "$((t + 2 * s + 200)) mouse-down left"; echo "$((t + 2 * s + 250)) mouse-up left"
+        echo "$((t + 2 * s + 1500)) mouse-move 397 324"; echo "$((t + 2 * s + 1600)) mouse-down left"; echo "$((t + 2 * s + 1650)) mouse-up left"
+        echo "$((t + 4 * s + 3000)) close"
+    } >"$root/script"
+    cd "$root/work" || exit 1
+    start=$(now_ms)
+    TAMO_WINDOW=headless TAMO_HEADLESS_SCRIPT="$root/script" "$hov" 2>"$log" &
+    program=$!
+    sleep 9
+    echo "startup_ms -1"
+    peak
+    measure title_cpu
+    sleep $((seconds + 3))
+    measure levels_cpu
+    echo "table_cpu -1"
+    exit 0
+fi
+
+xvfb_start_home waiting-cost "$screen"
+[ "$mode" = windowed ] && store_windowed
+cd "$root/work" || exit 1
+unset TAMO_WINDOW TAMO_CLOCK
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+w=${screen%%x*}
+rest=${screen#*x}
+h=${rest%%x*}
+start=$(now_ms)
+(cd "$(dirname "$hov")" && exec ./hov) 2>"$log" &
+program=$!
+# The first frame: the first screenshot of the screen with anything lit on it.
+first=-1
+for _ in $(seq 1 400); do
+    kill -0 "$program" 2>/dev/null || fail "the program ended during its start"
+    if import -window root "$root/first.png" 2>/dev/null &&
+        [ "$(convert "$root/first.png" -format '%[fx:maxima.intensity > 0]' info: 2>/dev/null)" = 1 ]; then
+        first=$(($(now_ms) - start))
+        break
+    fi
+done
+echo "startup_ms $first"
+# A drawing-area point as the screen shows it.
+X=0
+Y=0
+scale=1000
+if [ "$mode" = full ]; then
+    scale=$((w * 1000 / 800))
+    [ $((h * 1000 / 600)) -lt $scale ] && scale=$((h * 1000 / 600))
+    X=$(((w - 800 * scale / 1000) / 2))
+    Y=$(((h - 600 * scale / 1000) / 2))
+fi
+click() {
+    xdotool mousemove $((X + $1 * scale / 1000)) $((Y + $2 * scale / 1000))
+    sleep 0.3
+    xdotool click 1
+    sleep 0.5
+}
+# The splash and loading, then the player screen with its tip.
+sleep 7
+xvfb_wait_for_window "Hov"
+[ -n "$window" ] || fail "no window named Hov"
+xdotool windowfocus --sync "$window" 2>/dev/null
+if [ "$mode" = windowed ]; then
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+fi
+click 397 214
+click 400 170
+xdotool type --delay 80 "Ash"
+sleep 0.5
+click 396 504
+sleep 3
+peak
+measure title_cpu
+click 283 299
+sleep 1.5
+click 397 324
+sleep 2
+measure levels_cpu
+click 394 160
+sleep 4
+# The table's first tip, answered: the table then waits for the player's move.
+click 602 370
+sleep 2
+# Then the tip over the player's hand; the fellow exhibitors play their turns, and
+# the table waits for the player's.
+click 637 418
+sleep 12
+measure table_cpu
+import -window root "$root/table.png" 2>/dev/null
+[ -n "${WAITING_COST_SHOTS:-}" ] && cp "$root/table.png" "$WAITING_COST_SHOTS/table-$mode.png"
+exit 0
