@@ -21,6 +21,7 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/HovScoreCard.h"
+#include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
@@ -49,7 +50,6 @@ std::string MusicListName() {
 
 // Stamp files are read up to this many bytes of their first line.
 constexpr int kStampLineBuffer = 256;
-constexpr int kSoundCount = 19;
 
 }  // namespace
 
@@ -446,7 +446,7 @@ void HovGameApp::LoadResources() {
         },
         [this] { AdvanceLoadProgress(); });
 
-    for (int k = 1; k <= kSoundCount; ++k) {
+    for (int k = 1; k <= HovSounds::kCount; ++k) {
         if (!shutdownRequested) {
             std::string path = FormatText(HovTexts::kPathFormat, GetString(HovTexts::kSoundFolder),
                                           GetString(HovTexts::kSoundFolder + k));

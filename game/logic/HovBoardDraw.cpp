@@ -24,6 +24,7 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/HovScoreCard.h"
+#include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 #include "game/widgets/HovAwardPictures.h"
@@ -216,7 +217,7 @@ void HovBoard::Draw(Tamo::Graphics& g) {
             giver->GetSecondBonusPile()->GetCount() > 0 && giver->GetPortrait() != nullptr)
             g.DrawImage(giver->GetPortrait(), kSeatPortraitX, kSeatPortraitY);
         HovPlayer* selected = GetPlayer(SelectedSeat);
-        if (selected != nullptr && selected->GetTurnState() >= 11 &&
+        if (selected != nullptr && selected->GetTurnState() >= HovPlayer::kOfferHandToUpperRow &&
             selected->GetPortrait() != nullptr)
             g.DrawImage(selected->GetPortrait(), kSeatPortraitX, kSeatPortraitY);
     }
@@ -359,7 +360,7 @@ void HovBoard::RenderSnapshot() {
 void HovBoard::ButtonClick(int) {
     if (Phase == kPhaseGameOver || PauseCounter != 0)
         return;
-    App->PlayGameSound(1);
+    App->PlayGameSound(HovSounds::kClick);
     App->ShowMenuScreen(true);
 }
 
@@ -380,7 +381,7 @@ void HovBoard::RunRowEffect() {
                              HovCard::CardWidth, HovCard::CardHeight,
                              gActiveLevel->GetCategoryEffect(first->GetCategory()),
                              first->GetDeck());
-    App->PlayGameSound(16);
+    App->PlayGameSound(HovSounds::kBurst);
 }
 
 // ---- Tool tips ----

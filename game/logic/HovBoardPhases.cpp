@@ -158,7 +158,7 @@ void HovBoard::Update() {
             }
         }
         NextSeat = (CurrentSeat + 1) % kSeatCount;
-        if (CurrentSeat == SelectedSeat && seat->GetTurnState() == 0)
+        if (CurrentSeat == SelectedSeat && seat->GetTurnState() == HovPlayer::kBetweenTurns)
             SelectedSeat = NextSeat;
         App->ShowTip(42);
         const Tamo::Point pile = DrawPile->GetScreenPosition();

@@ -18,15 +18,12 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
+#include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 
 namespace {
 
-constexpr int kMoveSound = 5;
-constexpr int kRevealCardSound = 13;
-constexpr int kRevealEndSound = 14;
-constexpr int kAllCategoriesSound = 17;
 constexpr int kSingular = 243;
 constexpr int kPlural = 244;
 constexpr int kPluralEnding = 245;
@@ -47,10 +44,6 @@ constexpr int kStatusRoom = 296;
 constexpr int kAllCategoriesTip = 47;
 constexpr int kPileRevealKind = 14;
 constexpr int kCardRevealKind = 13;
-
-int Scaled(int n) {
-    return static_cast<int>(static_cast<float>(n) * gDelayFactor);
-}
 
 }  // namespace
 
@@ -333,7 +326,7 @@ void HovBoard::ClearExtraStack() {
 
 void HovBoard::MoveCardToDiscard(HovCard* card) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(DiscardPile->GetCardPosition(card, true));
     AddChild(card);
     card->MoveToList(DiscardPile, at.x, at.y, true);
@@ -341,7 +334,7 @@ void HovBoard::MoveCardToDiscard(HovCard* card) {
 
 void HovBoard::MoveCardToDrawPile(HovCard* card) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(DrawPile->GetCardPosition(card, false));
     AddChild(card);
     card->MoveToList(DrawPile, at.x, at.y, false);
@@ -349,7 +342,7 @@ void HovBoard::MoveCardToDrawPile(HovCard* card) {
 
 void HovBoard::MoveCardToLowerRow(HovCard* card, int slot) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(LowerRow->GetSlotPosition(slot));
     AddChild(card);
     card->MoveToArraySlot(LowerRow, slot, at.x, at.y);
@@ -357,7 +350,7 @@ void HovBoard::MoveCardToLowerRow(HovCard* card, int slot) {
 
 void HovBoard::MoveCardToUpperRow(HovCard* card, int slot) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(UpperRow->GetSlotPosition(slot));
     AddChild(card);
     card->MoveToArraySlot(UpperRow, slot, at.x, at.y);
@@ -371,7 +364,7 @@ void HovBoard::MoveCardToProject(HovCard* card, int seat) {
         MoveCardToDiscard(card);
         return;
     }
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(project->GetCardPosition(card, true));
     AddChild(card);
     card->MoveToList(project, at.x, at.y, true);
@@ -383,7 +376,7 @@ void HovBoard::MoveCardToHand(HovCard* card, int seatIndex, bool playSound) {
     HovPlayer* seat = GetPlayer(seatIndex);
     assert(card != nullptr && seat != nullptr && seat->GetHand() != nullptr);
     if (playSound)
-        App->PlayGameSound(kMoveSound);
+        App->PlayGameSound(HovSounds::kMove);
     HovCardList* hand = seat->GetHand();
     const Tamo::Point at = BoardRelative(hand->GetCardPosition(card, true));
     AddChild(card);
@@ -416,7 +409,7 @@ void HovBoard::MoveBonusCardToPlayer(HovBonusCard* card, int seatIndex, bool pla
     if (pile == nullptr)
         pile = kind < 6 ? seat->AddCategoryBonusPile(kind) : seat->AddBonusPileForKind(kind);
     if (playSound)
-        App->PlayGameSound(kMoveSound);
+        App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(pile->GetCardPosition(true));
     AddChild(card);
     card->MoveToList(pile, at.x, at.y);
@@ -456,7 +449,7 @@ void HovBoard::MoveBonusCardToScoreCard(HovBonusCard* card, int seatIndex, int c
 
 void HovBoard::MoveBonusCardToUsedStack(HovBonusCard* card) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(UsedStack->GetCardPosition(true));
     AddChild(card);
     card->MoveToList(UsedStack, at.x, at.y);
@@ -464,7 +457,7 @@ void HovBoard::MoveBonusCardToUsedStack(HovBonusCard* card) {
 
 void HovBoard::MoveBonusCardToEventStack(HovBonusCard* card) {
     assert(card != nullptr);
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(EventStack->GetCardPosition(true));
     AddChild(card);
     card->MoveToList(EventStack, at.x, at.y);
@@ -476,7 +469,7 @@ void HovBoard::MoveBonusCardToExtraStack(HovBonusCard* card, int x, int y) {
     assert(card != nullptr && ExtraStack != nullptr);
     if (ExtraStack == nullptr)
         return;
-    App->PlayGameSound(kMoveSound);
+    App->PlayGameSound(HovSounds::kMove);
     ExtraStack->MoveTo(x, y);
     const Tamo::Point at = BoardRelative(ExtraStack->GetCardPosition(true));
     AddChild(card);
@@ -512,7 +505,7 @@ HovBoard::RefillResult HovBoard::RefillStep() {
         MoveCardToLowerRow(card, slot);
         AddMovingCard(card);
         if (LowerRow->CountFilled() == kRowSlots - 1)
-            Delay = Scaled(100);
+            Delay = ScaledDelay(100);
         return RefillResult::Placed;
     }
     return RefillResult::Full;
@@ -570,7 +563,7 @@ void HovBoard::LayOutCompletedProject(HovCardProject* project) {
                                             : name.size() + message.size() <= kShortPayoutLimit;
     StatusText =
         fits ? whole : FormatText(kPayoutLong, message, GetString(kSecondDeckWord + deck), name);
-    PendingDelay = Scaled(185);
+    PendingDelay = ScaledDelay(185);
 
     if (level->GetProgress() >= level->GetBonusProgressThreshold()) {
         const int setSize = level->GetSetSize(category);
@@ -645,7 +638,7 @@ bool HovBoard::ResolveCompletedProjects() {
             BonusOwed[s] = 0;
             PayoutSeat = kNoPayoutSeat;
         }
-        Delay = Scaled(35);
+        Delay = ScaledDelay(35);
         return false;
     }
     // 5. Announcements.
@@ -659,7 +652,7 @@ bool HovBoard::ResolveCompletedProjects() {
             if (BonusOwed[s] != 1)
                 line = FormatText(kPluralEnding, line);
             StatusText = FormatText(kExclamation, line);
-            Delay = Scaled(35);
+            Delay = ScaledDelay(35);
             return false;
         }
         if (seat->MeetsEndCondition() && !seat->WasAllCategoriesAnnounced() &&
@@ -668,12 +661,12 @@ bool HovBoard::ResolveCompletedProjects() {
             seat->MarkAllCategoriesAnnounced();
         }
         if (seat->MeetsEndCondition() && !seat->WasAllCategoriesAnnounced()) {
-            App->PlayGameSound(kAllCategoriesSound);
+            App->PlayGameSound(HovSounds::kAllCategories);
             StatusText = seat->IsHuman()
                              ? FormatText(kHumanAllCategories, level->GetAllCategoriesBonus())
                              : FormatText(kSeatAllCategories, seat->GetName(),
                                           level->GetAllCategoriesBonus());
-            Delay = Scaled(200);
+            Delay = ScaledDelay(200);
             seat->MarkAllCategoriesAnnounced();
             App->ShowTip(kAllCategoriesTip);
             if (HovScoreCard* scoreCard = seat->GetScoreCard()) {
@@ -709,7 +702,7 @@ void HovBoard::StartCardReveal(HovCard* card) {
     RevealCard = card;
     card->SetRevealing(true);
     RevealStage = 6;
-    RevealStageLength = RevealTimer = Scaled(30);
+    RevealStageLength = RevealTimer = ScaledDelay(30);
 }
 
 bool HovBoard::StepCardReveal() {
@@ -724,13 +717,13 @@ bool HovBoard::StepCardReveal() {
             event, card.x + RevealCard->GetTabX() - HovBonusCard::BonusCardWidth / 2 - board.x + 15,
             card.y - HovBonusCard::BonusCardHeight / 2 - board.y - 7);
         AddMovingBonusCard(event);
-        Delay = Scaled(30);
+        Delay = ScaledDelay(30);
         return false;
     }
     // 2.
     if (GetExtraKind() == kCardRevealKind) {
         ClearExtraStack();
-        App->PlayGameSound(kRevealEndSound);
+        App->PlayGameSound(HovSounds::kRevealEnd);
     }
     // 3.
     if (RevealTimer > 0) {
@@ -762,7 +755,7 @@ void HovBoard::StartPileReveal(HovCardList* pile) {
     assert(pile != nullptr);
     RevealPile = pile;
     RevealPileLeft = pile->GetCount();
-    RevealPileStep = RevealPileTimer = Scaled(80);
+    RevealPileStep = RevealPileTimer = ScaledDelay(80);
     if (HovPlayer* current = GetPlayer(CurrentSeat);
         current != nullptr && current->ChoosesByClick()) {
         SetFilledProjectsEnabled(false);
@@ -780,7 +773,7 @@ bool HovBoard::StepPileReveal() {
             event, RevealPile->x + (RevealPile->width - HovBonusCard::BonusCardWidth) / 2,
             RevealPile->y - HovBonusCard::BonusCardHeight / 2 - 7);
         AddMovingBonusCard(event);
-        Delay = Scaled(30);
+        Delay = ScaledDelay(30);
         return false;
     }
     // 2.
@@ -789,7 +782,7 @@ bool HovBoard::StepPileReveal() {
     // 3.
     if (RevealPileTimer > 0) {
         if (RevealPileTimer == RevealPileStep && RevealPileLeft > 0) {
-            App->PlayGameSound(kRevealCardSound);
+            App->PlayGameSound(HovSounds::kRevealCard);
             RevealPile->GetCard(RevealPileLeft - 1)->SetRevealing(true);
         }
         --RevealPileTimer;
@@ -811,7 +804,7 @@ bool HovBoard::StepPileReveal() {
         MoveCardToDrawPile(card);
         AddMovingCard(card);
         if (RevealPile->GetCount() == 0)
-            Delay = Scaled(100);
+            Delay = ScaledDelay(100);
         return false;
     }
     RevealPile = nullptr;

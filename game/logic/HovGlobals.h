@@ -21,6 +21,11 @@ extern float gMoveFactor;
 // Clamps x to 0..1: d runs from 6.0 (0) through 1.0 (0.5) to 0.25 (1); m = d up to
 // 1, above it 1 + (d - 1) / 4.
 void SetGameSpeed(float x);
+// A wait of the card game at the current speed: `updates` times the delay factor,
+// multiplied in float and truncated toward zero to whole updates.
+inline int ScaledDelay(float updates) {
+    return static_cast<int>(updates * gDelayFactor);
+}
 
 // The level whose pictures are loaded: the level of the running or last game.
 extern HovLevel* gActiveLevel;

@@ -13,6 +13,7 @@
 #include "game/logic/BadLines.h"
 #include "game/logic/HovGameHost.h"
 #include "game/logic/HovGlobals.h"
+#include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
@@ -24,7 +25,6 @@ constexpr int kLevelsFolder = 116;
 constexpr int kLevelFileFormat = 117;
 constexpr int kLockedPicture = 119;
 constexpr int kTabPicture = 120;
-constexpr int kTabClickSound = 1;
 
 // The class's resources.
 HovLevel* gLevels[HovLevel::kLevelCount] = {};
@@ -764,7 +764,7 @@ void HovLevel::MouseLeft() {
 void HovLevel::MousePressedButton(int, int, int, int) {
     if (TabIndex == -1 || gHost == nullptr)
         return;
-    gHost->PlayGameSound(kTabClickSound);
+    gHost->PlayGameSound(HovSounds::kClick);
     gHost->StartGame(this);
 }
 

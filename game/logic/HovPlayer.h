@@ -3,6 +3,7 @@
 // its four-slot card row (all its children), its portrait and name plate, and every
 // field of its turn and of the computer's search. The board creates four, seat 0 the
 // human, and drives them one turn at a time.
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -51,6 +52,42 @@ public:
     static constexpr int kPortraitCount = 20;
     // The human's bonus piles of both lists share these places.
     static constexpr int kPilePlaces = 9;
+    // Action kinds run from 6 to 14: the per-kind arrays are indexed by the kind itself.
+    static constexpr int kActionKindLimit = 15;
+
+    // The turn machines' states. TurnState is 0 between turns; each game mode runs its
+    // own range (mode 0 from 1, mode 1 from 10, mode 2 from 20), and the board's drawing
+    // reads 11 and above as the marked seat's special turn. Every range ends in a state
+    // of its own that closes the turn (IsTurnOverState).
+    enum TurnStates : int {
+        kBetweenTurns = 0,
+        // Mode 0.
+        kTakeFromOffer = 1,
+        kLayOutSets = 2,
+        kDiscard = 3,
+        kTurnOver = 4,
+        // Mode 1, the marked seat's special turn and its next turn.
+        kRefillLowerRow = 10,
+        kOfferHandToUpperRow = 11,
+        kSpecialTurnOver = 12,
+        kTakeRowCards = 13,
+        kMarkedLayOutSets = 14,
+        kMarkedTurnOver = 15,
+        // Mode 1, every other seat.
+        kUnmarkedTakeFromOffer = 16,
+        kUnmarkedLayOutSets = 17,
+        kUnmarkedTurnOver = 18,
+        // Mode 2.
+        kTakeAndPlace = 20,
+        kPlaceOnProjects = 21,  // the computer's machine only
+        kPayOutProjects = 22,
+        kProjectTurnOver = 23,
+    };
+    // The states whose step ends the turn: TurnState goes back to 0.
+    static bool IsTurnOverState(int state) {
+        return state == kTurnOver || state == kMarkedTurnOver || state == kUnmarkedTurnOver ||
+               state == kProjectTurnOver;
+    }
 
     HovPlayer();
     // A bare seat for the piles' and score card's tests: no piles, not set up.
@@ -268,40 +305,31 @@ public:
     HovCardArray* Row = nullptr;
     bool MouseOver = false;
     int Highlight = 0;
-    int TurnState = 0;
+    int TurnState = kBetweenTurns;
     int Delay = 0;
     int NextDelay = 0;
-    bool OfferKind6 = false;
+    // By action kind (6, 7 and 9 to 14; the other entries stay unused): the offer flags
+    // a state's prompt and the computer's choices read, and how often this turn the
+    // seat let each kind go by.
+    std::array<bool, kActionKindLimit> OfferKind{};
+    std::array<int, kActionKindLimit> KindDeclined{};
     bool RevealReturnPending = false;
     int RevealCount = 0;
     bool PeekStealSettled = false;
-    bool OfferKind7 = false;
     bool TransferReturnPending = false;
     unsigned TransferCount = 0;
     int TransferSeat = -1;
     int TransferWeight = 0;
     unsigned CardsToOffer = 0;
-    bool OfferKind9 = false;
-    int Kind9Declined = 0;
-    bool OfferKind10 = false;
-    int Kind10Declined = 0;
     int MissTurnWeight = 0;
     int MissTurnThreshold = 0;
     int MissTurnTarget = -1;
-    bool OfferKind11 = false;
-    int Kind11Declined = 0;
     int AttackWeight = 0;
     int AttackThreshold = 0;
     int AttackTarget = -1;
     int AttackCategory = 0;
-    bool OfferKind12 = false;
-    int Kind12Declined = 0;
-    bool OfferKind13 = false;
-    int Kind13Declined = 0;
     int StealProject = -1;
     int StealCard = -1;
-    bool OfferKind14 = false;
-    int Kind14Declined = 0;
     int DissolveProject = -1;
     unsigned PlaysLeft = 0;
     unsigned DiscardsLeft = 0;
@@ -377,6 +405,9 @@ private:
     std::string TakePrompt(std::initializer_list<int> kinds) const;
     // Prompts a take, or ends the take part for the state that lays out sets.
     void HumanTakeOrLayOut(std::initializer_list<int> kinds, int layOutState);
+    // A turn-over state's step, shared by both machines: back to 0 and true; false in
+    // any state that does nothing.
+    bool EndTurnIfOver();
     bool OfferFlag(int kind) const;
     // The human's and the computer's gates before a take.
     bool TakeGatesClear();

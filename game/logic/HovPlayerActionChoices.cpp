@@ -18,17 +18,12 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/HovSeatRatings.h"
+#include "game/logic/HovSounds.h"
 
 namespace {
 
 // A declined kind stays closed for the rest of the turn at this count.
 constexpr int kClosed = 9999;
-
-constexpr int kSoundPeek = 7;
-constexpr int kSoundSteal = 8;
-constexpr int kSoundExtraPlay = 9;
-constexpr int kSoundMissTurn = 10;
-constexpr int kSoundExtraPlacement = 15;
 
 using HovSeatRatings::Counter;
 using HovSeatRatings::Need;
@@ -49,43 +44,34 @@ int ScoreOf(const HovPlayer& seat) {
     return card != nullptr ? card->ComputeScore(true, true, false) : 0;
 }
 
-int ScaledDelay(float updates) {
-    return static_cast<int>(updates * gDelayFactor);
-}
-
 }  // namespace
 
 // ---- Offer flags ----
 
 void HovPlayer::SetOfferFlags() {
     if (!PeekStealSettled) {
-        OfferKind6 = CountBonusCardsOfKind(6) > 0;
+        OfferKind[6] = CountBonusCardsOfKind(6) > 0;
         int othersHand = 0;
         for (int i = 0; i < HovBoard::kSeatCount; ++i) {
             const HovPlayer* seat = Board->GetPlayer(i);
             if (seat != nullptr && seat != this)
                 othersHand += seat->GetHandCount();
         }
-        OfferKind7 = CountBonusCardsOfKind(7) > 0 && othersHand > 0;
-        if (!OfferKind6 && !OfferKind7)
+        OfferKind[7] = CountBonusCardsOfKind(7) > 0 && othersHand > 0;
+        if (!OfferKind[6] && !OfferKind[7])
             PeekStealSettled = true;
     } else {
-        OfferKind6 = false;
-        OfferKind7 = false;
+        OfferKind[6] = false;
+        OfferKind[7] = false;
     }
 
-    struct Gate {
-        int kind;
-        bool* flag;
-        int* declined;
-    } const gates[] = {{10, &OfferKind10, &Kind10Declined}, {11, &OfferKind11, &Kind11Declined},
-                       {9, &OfferKind9, &Kind9Declined},    {12, &OfferKind12, &Kind12Declined},
-                       {13, &OfferKind13, &Kind13Declined}, {14, &OfferKind14, &Kind14Declined}};
-    for (const Gate& gate : gates) {
-        bool open = *gate.declined != kClosed && *gate.declined < CountBonusCardsOfKind(gate.kind);
+    // Each kind's conditions, in the order they are weighed.
+    for (const int kind : {10, 11, 9, 12, 13, 14}) {
+        int& declined = KindDeclined[kind];
+        bool open = declined != kClosed && declined < CountBonusCardsOfKind(kind);
         bool flag = false;
         if (open) {
-            switch (gate.kind) {
+            switch (kind) {
                 case 10:
                     flag = true;
                     break;
@@ -123,9 +109,9 @@ void HovPlayer::SetOfferFlags() {
         }
         if (!open) {
             flag = false;
-            *gate.declined = kClosed;
+            declined = kClosed;
         }
-        *gate.flag = flag;
+        OfferKind[kind] = flag;
     }
 }
 
@@ -134,28 +120,23 @@ bool HovPlayer::PlanMove() {
         return true;
     SetOfferFlags();
     if (ChoosesByClick()) {
-        const struct {
-            int kind;
-            bool flag;
-        } marks[] = {{6, OfferKind6},   {7, OfferKind7},   {9, OfferKind9},   {10, OfferKind10},
-                     {11, OfferKind11}, {12, OfferKind12}, {13, OfferKind13}, {14, OfferKind14}};
-        for (const auto& mark : marks) {
-            if (mark.flag)
-                MarkLastBonusCard(mark.kind);
+        for (const int kind : {6, 7, 9, 10, 11, 12, 13, 14}) {
+            if (OfferKind[kind])
+                MarkLastBonusCard(kind);
         }
         return true;
     }
-    if (OfferKind10 || OfferKind11)
+    if (OfferKind[10] || OfferKind[11])
         return DecideMissTurnOrAttack();
-    if (OfferKind6 || OfferKind7)
+    if (OfferKind[6] || OfferKind[7])
         return DecidePeekOrSteal();
-    if (OfferKind9)
+    if (OfferKind[9])
         return DecideExtraPlay();
-    if (OfferKind14)
+    if (OfferKind[14])
         return DecideDissolve();
-    if (OfferKind13)
+    if (OfferKind[13])
         return DecideProjectSteal();
-    if (OfferKind12 && PlacementsLeft == 1)
+    if (OfferKind[12] && PlacementsLeft == 1)
         return DecideExtraPlacement();
     return true;
 }
@@ -204,8 +185,8 @@ int HovPlayer::ChooseWeightedSeat(const int (&weights)[4]) const {
 // ---- The decisions ----
 
 bool HovPlayer::DecideMissTurnOrAttack() {
-    bool missTurn = OfferKind10;
-    if (OfferKind10 && OfferKind11)
+    bool missTurn = OfferKind[10];
+    if (OfferKind[10] && OfferKind[11])
         missTurn = Tamo::RandomBelow(100) < 50;
     int weights[4] = {};
     for (int i = 0; i < HovBoard::kSeatCount; ++i) {
@@ -231,12 +212,12 @@ bool HovPlayer::DecideMissTurnOrAttack() {
     }
     if (missTurn) {
         if (y != nullptr && q > y->GetMissTurnThreshold()) {
-            Board->App->PlayGameSound(kSoundMissTurn);
+            Board->App->PlayGameSound(HovSounds::kMissTurn);
             MissTurnTarget = target;
             PlayBonusCardOfKind(10);
             Board->SetDelay(ScaledDelay(100.0f));
         } else {
-            ++Kind10Declined;
+            ++KindDeclined[10];
             MissTurnTarget = -1;
         }
         return false;
@@ -247,12 +228,12 @@ bool HovPlayer::DecideMissTurnOrAttack() {
             PlayBonusCardOfKind(11);
             Board->SetDelay(ScaledDelay(100.0f));
         } else {
-            ++Kind11Declined;
+            ++KindDeclined[11];
             AttackTarget = -1;
         }
     } else {
         AttackCategory = 0;
-        ++Kind11Declined;
+        ++KindDeclined[11];
         AttackTarget = -1;
     }
     return false;
@@ -303,23 +284,23 @@ int HovPlayer::ChooseAttackCategory(const HovPlayer& target) {
 
 bool HovPlayer::DecidePeekOrSteal() {
     const int r = Tamo::RandomBelow(100);
-    if (r < 40 || (OfferKind9 && r < 90)) {
+    if (r < 40 || (OfferKind[9] && r < 90)) {
         const int r2 = Tamo::RandomBelow(100);
-        if (OfferKind6 && (!OfferKind7 || r2 < 50)) {
-            Board->App->PlayGameSound(kSoundPeek);
+        if (OfferKind[6] && (!OfferKind[7] || r2 < 50)) {
+            Board->App->PlayGameSound(HovSounds::kPeek);
             RevealReturnPending = true;
             RevealCount = std::min(4, Board->GetDrawPileCount());
             PlayBonusCardOfKind(6);
         } else {
-            Board->App->PlayGameSound(kSoundSteal);
+            Board->App->PlayGameSound(HovSounds::kSteal);
             TransferReturnPending = true;
             TransferCount = 3;
             PlayBonusCardOfKind(7);
             Board->SetDelay(ScaledDelay(100.0f));
         }
     }
-    OfferKind6 = false;
-    OfferKind7 = false;
+    OfferKind[6] = false;
+    OfferKind[7] = false;
     PeekStealSettled = true;
     return false;
 }
@@ -332,11 +313,11 @@ bool HovPlayer::DecideExtraPlay() {
     for (unsigned extra = PlaysLeft; extra > plays && p > 0; --extra)
         p /= 2;
     if (Tamo::RandomBelow(100) < p) {
-        Board->App->PlayGameSound(kSoundExtraPlay);
+        Board->App->PlayGameSound(HovSounds::kExtraPlay);
         PlayBonusCardOfKind(9);
         ++PlaysLeft;
     } else {
-        ++Kind9Declined;
+        ++KindDeclined[9];
     }
     return false;
 }
@@ -354,11 +335,11 @@ bool HovPlayer::DecideDissolve() {
         }
     }
     const int turnParameter = gActiveLevel != nullptr ? gActiveLevel->GetTurnParameter() : 0;
-    if (best > 0 && CountPlacementOptions() < turnParameter + (OfferKind12 ? 1 : 0)) {
+    if (best > 0 && CountPlacementOptions() < turnParameter + (OfferKind[12] ? 1 : 0)) {
         PlayBonusCardOfKind(14);
         Board->SetDelay(ScaledDelay(100.0f));
     } else {
-        ++Kind14Declined;
+        ++KindDeclined[14];
         DissolveProject = -1;
     }
     return false;
@@ -422,7 +403,7 @@ bool HovPlayer::DecideProjectSteal() {
         PlayBonusCardOfKind(13);
         Board->SetDelay(ScaledDelay(100.0f));
     } else {
-        ++Kind13Declined;
+        ++KindDeclined[13];
         StealProject = -1;
         StealCard = -1;
     }
@@ -438,11 +419,11 @@ bool HovPlayer::DecideExtraPlacement() {
     for (unsigned extra = PlacementsLeft; extra > turnParameter && p > 0; --extra)
         p /= 2;
     if (Tamo::RandomBelow(100) < p) {
-        Board->App->PlayGameSound(kSoundExtraPlacement);
+        Board->App->PlayGameSound(HovSounds::kExtraPlacement);
         PlayBonusCardOfKind(12);
         ++PlacementsLeft;
     } else {
-        ++Kind12Declined;
+        ++KindDeclined[12];
     }
     return false;
 }

@@ -18,17 +18,13 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
+#include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 
 namespace {
 
 constexpr int kNoEvent = 16;
-constexpr int kSoundMove = 5;
-
-int Scaled(float updates) {
-    return static_cast<int>(updates * gDelayFactor);
-}
 
 int Kind7Value() {
     return gActiveLevel != nullptr ? gActiveLevel->GetKind7BonusValue() : 0;
@@ -71,7 +67,10 @@ void HovPlayer::OnBonusCardClicked(HovBonusCard* card) {
     if (card == nullptr || Board == nullptr)
         return;
     const int kind = card->GetKind();
-    Board->App->PlayGameSound(kind == 6 ? 7 : kind == 9 ? 9 : kind == 12 ? 15 : 6);
+    Board->App->PlayGameSound(kind == 6    ? HovSounds::kPeek
+                              : kind == 9  ? HovSounds::kExtraPlay
+                              : kind == 12 ? HovSounds::kExtraPlacement
+                                           : HovSounds::kActionCard);
     const int position = card->GetOwnerSeat();
     card->SetOwnerSeat(-1);
     HovBonusCardList* pile = GetBonusPile(kind);
@@ -105,8 +104,7 @@ void HovPlayer::OnBonusCardClicked(HovBonusCard* card) {
         Board->SetStatusText("");
         return;
     }
-    OfferKind6 = OfferKind7 = OfferKind9 = OfferKind10 = false;
-    OfferKind11 = OfferKind12 = OfferKind13 = OfferKind14 = false;
+    OfferKind.fill(false);
     ResetBonusSelection();
     Board->NumberOfferedCards(false);
     ClearHandNumbers();
@@ -117,7 +115,7 @@ void HovPlayer::OnClicked(HovPlayer* currentSeat) {
     if (Board == nullptr || currentSeat == nullptr)
         return;
     if (Board->GetEventKind() == 10) {
-        Board->App->PlayGameSound(10);
+        Board->App->PlayGameSound(HovSounds::kMissTurn);
         if (HovBonusCard* event = Board->TakeEventCard()) {
             Board->MoveBonusCardToPendingPile(event, SeatIndex);
             Board->AddMovingBonusCard(event);
@@ -127,7 +125,7 @@ void HovPlayer::OnClicked(HovPlayer* currentSeat) {
         return;
     }
     if (currentSeat->TransferCount > 0 && currentSeat->TransferSeat == -1) {
-        Board->App->PlayGameSound(8);
+        Board->App->PlayGameSound(HovSounds::kSteal);
         currentSeat->TransferSeat = SeatIndex;
         currentSeat->TransferCount =
             std::min(currentSeat->TransferCount, static_cast<unsigned>(GetHandCount()));
@@ -155,7 +153,7 @@ bool HovPlayer::ResolveMissTurnEvent() {
         Board->MoveBonusCardToPendingPile(event, MissTurnTarget);
         Board->AddMovingBonusCard(event);
     }
-    Board->SetDelay(Scaled(250.0f));
+    Board->SetDelay(ScaledDelay(250.0f));
     Board->SetStatusText(
         FormatText(414, Name, target != nullptr ? target->GetDisplayName(false) : std::string()));
     return false;
@@ -175,7 +173,7 @@ bool HovPlayer::ResolveScoreCardEvent() {
         // arrival, and its shake is what the next step waits for.
         Board->MoveBonusCardToScoreCard(event, AttackTarget, AttackCategory);
     }
-    Board->SetDelay(Scaled(250.0f));
+    Board->SetDelay(ScaledDelay(250.0f));
     Board->SetStatusText(
         FormatText(417, Name, target != nullptr ? target->GetDisplayName(false) : std::string(),
                    CategoryName(AttackCategory)));
@@ -259,7 +257,7 @@ bool HovPlayer::ResolveKind7Event() {
             Board->MoveBonusCardToSecondPile(event, TransferSeat);
             Board->AddMovingBonusCard(event);
         }
-        Board->SetDelay(Scaled(250.0f));
+        Board->SetDelay(ScaledDelay(250.0f));
         Board->SetStatusText(
             FormatText(411 + Kind7Value(), Name,
                        giver != nullptr ? giver->GetDisplayName(false) : std::string()));
@@ -268,7 +266,7 @@ bool HovPlayer::ResolveKind7Event() {
         if (giver != nullptr && CardInFlight == nullptr) {
             CardInFlight = giver->GiveCardToSeat(TransferCount);
             if (TransferCount == 1)
-                NextDelay = Scaled(75.0f);
+                NextDelay = ScaledDelay(75.0f);
         }
     }
     return TransferCount == 0;
@@ -289,7 +287,7 @@ bool HovPlayer::RevealDrawCards() {
     Board->MoveCardToUpperRow(card, RevealCount);
     Board->AddMovingCard(card);
     if (RevealCount == 0)
-        NextDelay = Scaled(75.0f);
+        NextDelay = ScaledDelay(75.0f);
     return RevealCount == 0;
 }
 
@@ -331,7 +329,7 @@ bool HovPlayer::ReturnTransferCards() {
         Board->MoveBonusCardToUsedStack(card);
         Board->AddMovingBonusCard(card);
     }
-    Board->SetDelay(Scaled(100.0f));
+    Board->SetDelay(ScaledDelay(100.0f));
     TransferSeat = -1;
     return false;
 }
@@ -343,7 +341,7 @@ bool HovPlayer::TakeCardsFromSeat() {
     if (giver != nullptr && CardInFlight == nullptr) {
         CardInFlight = giver->PickCardFromSeat(CardsToOffer);
         if (CardsToOffer == 1)
-            NextDelay = Scaled(75.0f);
+            NextDelay = ScaledDelay(75.0f);
     }
     return false;
 }

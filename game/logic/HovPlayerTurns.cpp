@@ -18,20 +18,14 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
+#include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 
 namespace {
 
-constexpr int kSoundMove = 5;
-constexpr int kSoundMissedTurn = 11;
-constexpr int kSoundAllCategories = 17;
 constexpr int kTipPlacement = 44;
 constexpr int kTipAllCategories = 47;
-
-int Scaled(float updates) {
-    return static_cast<int>(updates * gDelayFactor);
-}
 
 // Decreases an unsigned counter only while it is above 0: no wrap.
 void CountDown(unsigned& counter) {
@@ -73,12 +67,12 @@ bool HovPlayer::TakeTurn(bool newTurn) {
     }
     if (PendingPile != nullptr && PendingPile->GetCount() > 0) {
         // One pending card costs one whole turn.
-        Board->App->PlayGameSound(kSoundMissedTurn);
+        Board->App->PlayGameSound(HovSounds::kMissedTurn);
         HovBonusCard* card = PendingPile->TakeCard(0);
         Board->MoveBonusCardToUsedStack(card);
         Board->AddMovingBonusCard(card);
         Board->SetStatusText(FormatText(415, GetDisplayName(true)));
-        Board->SetDelay(Scaled(185.0f));
+        Board->SetDelay(ScaledDelay(185.0f));
         return true;
     }
     return ChoosesByClick() ? HumanTurnStep(newTurn) : ComputerTurnStep(newTurn);
@@ -104,8 +98,7 @@ void HovPlayer::ClearTurnFields() {
     RevealReturnPending = false;
     TransferReturnPending = false;
     PeekStealSettled = false;
-    Kind9Declined = Kind10Declined = Kind11Declined = 0;
-    Kind12Declined = Kind13Declined = Kind14Declined = 0;
+    KindDeclined.fill(0);
 }
 
 void HovPlayer::TakeModeOneToken() {
@@ -118,30 +111,11 @@ void HovPlayer::TakeModeOneToken() {
         return;
     Board->MoveBonusCardToSecondPile(token, SeatIndex);
     Board->AddMovingBonusCard(token);
-    Board->SetDelay(Scaled(75.0f));
+    Board->SetDelay(ScaledDelay(75.0f));
 }
 
 bool HovPlayer::OfferFlag(int kind) const {
-    switch (kind) {
-        case 6:
-            return OfferKind6;
-        case 7:
-            return OfferKind7;
-        case 9:
-            return OfferKind9;
-        case 10:
-            return OfferKind10;
-        case 11:
-            return OfferKind11;
-        case 12:
-            return OfferKind12;
-        case 13:
-            return OfferKind13;
-        case 14:
-            return OfferKind14;
-        default:
-            return false;
-    }
+    return kind >= 0 && kind < kActionKindLimit && OfferKind[kind];
 }
 
 std::string HovPlayer::PromptPrefix(std::initializer_list<int> kinds) const {
@@ -184,7 +158,7 @@ void HovPlayer::HumanTakeOrLayOut(std::initializer_list<int> kinds, int layOutSt
     TurnState = layOutState;
     int count = 0;
     if (FindSetInHand(count) >= 0)
-        Delay = Scaled(85.0f);
+        Delay = ScaledDelay(85.0f);
 }
 
 bool HovPlayer::TakeGatesClear() {
@@ -199,20 +173,27 @@ bool HovPlayer::ProjectGatesClear() {
            Board->ProcessArrivedCards() == 0;
 }
 
+bool HovPlayer::EndTurnIfOver() {
+    if (!IsTurnOverState(TurnState))
+        return false;
+    TurnState = kBetweenTurns;
+    return true;
+}
+
 bool HovPlayer::IsAwaitingInput() const {
     if (!ChoosesByClick() || Board == nullptr)
         return false;
     if (Board->GetEventKind() != 16)
         return true;
     switch (TurnState) {
-        case 1:
-        case 20:
+        case kTakeFromOffer:
+        case kTakeAndPlace:
             return PlaysLeft > 0 || PlacementsLeft > 0;
-        case 3:
+        case kDiscard:
             return DiscardsLeft > 0;
-        case 11:
+        case kOfferHandToUpperRow:
             return CardsToOffer > 0;
-        case 16:
+        case kUnmarkedTakeFromOffer:
             return PlaysLeft > 0;
         default:
             return false;
@@ -227,21 +208,21 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
         const unsigned plays =
             std::min(static_cast<unsigned>(std::max(0, PlaysPerTurn())), available);
         if (GameMode == 1) {
-            if (TurnState != 0) {
-                TurnState = 13;
+            if (TurnState != kBetweenTurns) {
+                TurnState = kTakeRowCards;
                 Board->SetStatusText(GetString(430));
             } else if (Board->GetSelectedSeat() == SeatIndex) {
-                TurnState = 10;
+                TurnState = kRefillLowerRow;
                 Board->SetStatusText(GetString(429));
-                Board->App->PlayGameSound(kSoundMove);
+                Board->App->PlayGameSound(HovSounds::kMove);
                 TakeModeOneToken();
             } else {
-                TurnState = 16;
+                TurnState = kUnmarkedTakeFromOffer;
                 PlaysLeft = plays;
                 ClearTurnFields();
             }
         } else {
-            TurnState = GameMode == 2 ? 20 : 1;
+            TurnState = GameMode == 2 ? kTakeAndPlace : kTakeFromOffer;
             PlaysLeft = plays;
             if (GameMode == 2)
                 PlacementsLeft = static_cast<unsigned>(std::max(0, TurnParameter()));
@@ -251,7 +232,7 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
     }
 
     switch (TurnState) {
-        case 1: {
+        case kTakeFromOffer: {
             if (const Flight f = WaitForCardInFlight(); f == Flight::Moving) {
                 return false;
             } else if (f == Flight::Arrived) {
@@ -262,17 +243,17 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
             }
             if (!TakeGatesClear())
                 return false;
-            HumanTakeOrLayOut({6, 7, 9, 10, 11}, 2);
+            HumanTakeOrLayOut({6, 7, 9, 10, 11}, kLayOutSets);
             return false;
         }
-        case 2:
+        case kLayOutSets:
             if (PlayChosenCards()) {
-                TurnState = 3;
+                TurnState = kDiscard;
                 DiscardsLeft = static_cast<unsigned>(std::max(0, SecondPhaseCount()));
                 Board->ResetPulse();
             }
             return false;
-        case 3: {
+        case kDiscard: {
             if (AwaitCardInFlight(DiscardsLeft))
                 return false;
             if (GetHandCount() > 0 && DiscardsLeft > 0) {
@@ -282,57 +263,51 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
                 return false;
             }
             ClearHandNumbers();
-            TurnState = 4;
+            TurnState = kTurnOver;
             return false;
         }
-        case 4:
-        case 15:
-        case 18:
-        case 23:
-            TurnState = 0;
-            return true;
-        case 10:
+        case kRefillLowerRow:
             if (Board->RefillCardRow()) {
-                TurnState = 11;
+                TurnState = kOfferHandToUpperRow;
                 CardsToOffer = static_cast<unsigned>(std::min(3, GetHandCount()));
                 Board->ResetPulse();
             }
             return false;
-        case 11: {
+        case kOfferHandToUpperRow: {
             if (AwaitCardInFlight(CardsToOffer))
                 return false;
             if (TakeCardsFromSeat() && CardsToOffer == 0) {
                 // The seat stays marked: its next turn takes the row cards.
-                TurnState = 12;
+                TurnState = kSpecialTurnOver;
                 return true;
             }
             return false;
         }
-        case 13:
+        case kTakeRowCards:
             if (TakeRowCardsIntoHand())
-                TurnState = 14;
+                TurnState = kMarkedLayOutSets;
             return false;
-        case 14:
+        case kMarkedLayOutSets:
             if (PlayChosenCards()) {
-                TurnState = 15;
+                TurnState = kMarkedTurnOver;
                 Board->ResetPulse();
             }
             return false;
-        case 16: {
+        case kUnmarkedTakeFromOffer: {
             if (AwaitCardInFlight(PlaysLeft))
                 return false;
             if (Board->ProcessArrivedCards() > 0)
                 return false;
-            HumanTakeOrLayOut({9}, 17);
+            HumanTakeOrLayOut({9}, kUnmarkedLayOutSets);
             return false;
         }
-        case 17:
+        case kUnmarkedLayOutSets:
             if (PlayChosenCards()) {
-                TurnState = 18;
+                TurnState = kUnmarkedTurnOver;
                 Board->ResetPulse();
             }
             return false;
-        case 20: {
+        case kTakeAndPlace: {
             if (const Flight f = WaitForCardInFlight(); f == Flight::Moving) {
                 return false;
             } else if (f == Flight::Arrived) {
@@ -368,22 +343,22 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
                 return false;
             }
             PlacementsLeft = 0;
-            TurnState = 22;
+            TurnState = kPayOutProjects;
             ClearHandNumbers();
             ResetBonusSelection();
             Board->ResetPulse();
             if (Board->CountCompleteProjects() > 0)
-                Delay = Scaled(85.0f);
+                Delay = ScaledDelay(85.0f);
             return false;
         }
-        case 22:
+        case kPayOutProjects:
             if (Board->ResolveCompletedProjects()) {
-                TurnState = 23;
+                TurnState = kProjectTurnOver;
                 Board->ClearUsedStack();
             }
             return false;
         default:
-            return false;
+            return EndTurnIfOver();
     }
 }
 
@@ -521,7 +496,7 @@ bool HovPlayer::ComputerTake() {
     if (source == HovBoard::kSourceDraw)
         card->SetFaceDown(true);
     Board->AddMovingCard(card);
-    NextDelay = Scaled(75.0f);
+    NextDelay = ScaledDelay(75.0f);
     return false;
 }
 
@@ -532,24 +507,26 @@ bool HovPlayer::ComputerTurnStep(bool newTurn) {
         const unsigned available = static_cast<unsigned>(Board->CountAvailableCards());
         const unsigned plays =
             std::min(static_cast<unsigned>(std::max(0, PlaysPerTurn())), available);
-        if (GameMode == 1 && TurnState != 0) {
-            TurnState = 13;
+        if (GameMode == 1 && TurnState != kBetweenTurns) {
+            TurnState = kTakeRowCards;
             Board->SetStatusText(FormatText(432, Name));
         } else if (GameMode == 1 && Board->GetSelectedSeat() == SeatIndex) {
-            TurnState = 10;
+            TurnState = kRefillLowerRow;
             Board->SetStatusText(FormatText(431, Name));
-            Board->App->PlayGameSound(kSoundMove);
+            Board->App->PlayGameSound(HovSounds::kMove);
             TakeModeOneToken();
         } else {
             Board->SetStatusText(FormatText(405, Name));
-            TurnState = GameMode == 2 ? 20 : GameMode == 1 ? 16 : 1;
+            TurnState = GameMode == 2   ? kTakeAndPlace
+                        : GameMode == 1 ? kUnmarkedTakeFromOffer
+                                        : kTakeFromOffer;
             PlaysLeft = plays;
             ClearTurnFields();
             if (GameMode != 1)
                 Board->ResetPulse();
         }
         // Every computer turn begins with a pause the player can follow.
-        Delay = Scaled(75.0f);
+        Delay = ScaledDelay(75.0f);
         return false;
     }
 
@@ -574,25 +551,25 @@ bool HovPlayer::ComputerTurnStep(bool newTurn) {
     };
 
     switch (TurnState) {
-        case 1:
+        case kTakeFromOffer:
             if (waitAndHandOver(PlaysLeft, true, true) || !TakeGatesClear())
                 return false;
             if (PlaysLeft > 0 && Board->CountOfferedCards() > 0)
                 return ComputerTake();
-            TurnState = 2;
+            TurnState = kLayOutSets;
             return false;
-        case 2:
-        case 17:
+        case kLayOutSets:
+        case kUnmarkedLayOutSets:
             if (PlayChosenCards()) {
-                TurnState = TurnState == 2 ? 3 : 18;
-                if (TurnState == 3)
+                TurnState = TurnState == kLayOutSets ? kDiscard : kUnmarkedTurnOver;
+                if (TurnState == kDiscard)
                     DiscardsLeft = static_cast<unsigned>(std::max(0, SecondPhaseCount()));
                 Board->ResetPulse();
                 SearchReset = true;
-                Delay = Scaled(50.0f);
+                Delay = ScaledDelay(50.0f);
             }
             return false;
-        case 3: {
+        case kDiscard: {
             if (waitAndHandOver(DiscardsLeft, false, false))
                 return false;
             const int hand = GetHandCount();
@@ -606,43 +583,37 @@ bool HovPlayer::ComputerTurnStep(bool newTurn) {
                 CardInFlight = card;
                 Board->MoveCardToDiscard(card);
                 Board->AddMovingCard(card);
-                NextDelay = Scaled(100.0f);
+                NextDelay = ScaledDelay(100.0f);
                 return false;
             }
-            TurnState = 4;
+            TurnState = kTurnOver;
             return false;
         }
-        case 4:
-        case 15:
-        case 18:
-        case 23:
-            TurnState = 0;
-            return true;
-        case 10:
-        case 11:
-        case 13:
-        case 14:
+        case kRefillLowerRow:
+        case kOfferHandToUpperRow:
+        case kTakeRowCards:
+        case kMarkedLayOutSets:
             return HumanTurnStep(false);
-        case 16:
+        case kUnmarkedTakeFromOffer:
             if (waitAndHandOver(PlaysLeft, false, false) || Board->ProcessArrivedCards() > 0)
                 return false;
             if (PlaysLeft > 0 && Board->CountOfferedCards() > 0)
                 return ComputerTake();
-            TurnState = 17;
+            TurnState = kUnmarkedLayOutSets;
             return false;
-        case 20:
+        case kTakeAndPlace:
             if (waitAndHandOver(PlaysLeft, false, true) || !ProjectGatesClear())
                 return false;
             if (PlaysLeft > 0 && Board->CountOfferedCards() > 0)
                 return ComputerTake();
             // Every take comes before the first placement.
-            TurnState = 21;
+            TurnState = kPlaceOnProjects;
             PlacementsLeft = static_cast<unsigned>(std::max(0, TurnParameter()));
             if (PlaysLeft == 0)
                 Board->ResetPulse();
             SearchReset = true;
             return false;
-        case 21: {
+        case kPlaceOnProjects: {
             if (waitAndHandOver(PlacementsLeft, false, false))
                 return false;
             const int hand = GetHandCount();
@@ -658,22 +629,22 @@ bool HovPlayer::ComputerTurnStep(bool newTurn) {
                 CardInFlight = card;
                 Board->MoveCardToProject(card, SeatIndex);
                 Board->AddMovingCard(card);
-                NextDelay = Scaled(100.0f);
+                NextDelay = ScaledDelay(100.0f);
                 return false;
             }
-            TurnState = 22;
+            TurnState = kPayOutProjects;
             return false;
         }
-        case 22:
+        case kPayOutProjects:
             if (Board->ResolveCompletedProjects()) {
-                TurnState = 23;
+                TurnState = kProjectTurnOver;
                 Board->ClearUsedStack();
                 SearchReset = true;
-                Delay = Scaled(50.0f);
+                Delay = ScaledDelay(50.0f);
             }
             return false;
         default:
-            return false;
+            return EndTurnIfOver();
     }
 }
 
@@ -701,7 +672,7 @@ bool HovPlayer::PlayChosenCards() {
         // that arrives at once is already expected.
         if (ScoreCard != nullptr)
             ScoreCard->ExpectCards(category, static_cast<int>(SetCount), deck);
-        NextDelay = Scaled(75.0f);
+        NextDelay = ScaledDelay(75.0f);
         for (unsigned slot = 0; slot < SetCount; ++slot) {
             HovCard* card = TakeRowSlotCard(static_cast<int>(slot));
             if (card == nullptr)
@@ -718,7 +689,7 @@ bool HovPlayer::PlayChosenCards() {
             if (RewardOwed != 1)
                 message = FormatText(245, message);
             Board->SetStatusText(FormatText(247, message));
-            Delay = Scaled(35.0f);
+            Delay = ScaledDelay(35.0f);
         }
         SetCount = 0;
         SetEarnsReward = true;
@@ -730,11 +701,11 @@ bool HovPlayer::PlayChosenCards() {
         (gActiveLevel == nullptr || !gActiveLevel->HasAllCategoriesBonus()))
         AllCategoriesAnnounced = true;
     if (MeetsEndCondition() && !AllCategoriesAnnounced) {
-        Board->App->PlayGameSound(kSoundAllCategories);
+        Board->App->PlayGameSound(HovSounds::kAllCategories);
         const int bonus = gActiveLevel != nullptr ? gActiveLevel->GetAllCategoriesBonus() : 0;
         Board->SetStatusText(IsHuman() ? FormatText(424, bonus) : FormatText(425, Name, bonus));
         AllCategoriesAnnounced = true;
-        Delay = Scaled(200.0f);
+        Delay = ScaledDelay(200.0f);
         Board->App->ShowTip(kTipAllCategories);
         if (ScoreCard != nullptr) {
             const Tamo::Point at = GetScreenPosition();
@@ -752,7 +723,7 @@ bool HovPlayer::PlayChosenCards() {
             Board->MoveBonusCardToPlayer(card, SeatIndex, true);
             Board->AddMovingBonusCard(card);
         }
-        NextDelay = RewardOwed == 0 ? 3 * Scaled(35.0f) : Scaled(35.0f);
+        NextDelay = RewardOwed == 0 ? 3 * ScaledDelay(35.0f) : ScaledDelay(35.0f);
         return false;
     }
 
@@ -811,6 +782,6 @@ bool HovPlayer::PlayChosenCards() {
         Board->SetStatusText(FormatText(started ? 427 : 426, GetDisplayName(true), DeckWord(deck),
                                         CategoryName(category), w, CardWord(w)));
     }
-    Delay = Scaled(185.0f);
+    Delay = ScaledDelay(185.0f);
     return false;
 }

@@ -13,6 +13,7 @@
 #include "framework/util/StringHelpers.h"
 #include "game/logic/HovGameHost.h"
 #include "game/logic/HovLookups.h"
+#include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
@@ -153,7 +154,7 @@ void HovProfile::MousePressedButton(int, int, int, int clickCount) {
         if (list != nullptr)
             list->ActivateEntry(newEntry ? 2 : 0);
     } else if (host != nullptr) {
-        host->PlayGameSound(2);
+        host->PlayGameSound(HovSounds::kTick);
     }
 }
 

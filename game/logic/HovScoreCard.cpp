@@ -19,6 +19,7 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovPileOrder.h"
 #include "game/logic/HovPlayer.h"
+#include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
@@ -38,7 +39,6 @@ constexpr int kCounterText = 222;
 constexpr int kLabelText = 223;
 constexpr int kSummaryBreak = 225;
 constexpr int kSummaryLine = 393;
-constexpr int kHitSound = 12;
 constexpr int kBonusKindNone = 16;
 constexpr float kPi = 3.1415927f;
 
@@ -676,7 +676,7 @@ void HovScoreCard::MousePressedButton(int mx, int my, int, int) {
 void HovScoreCard::AddBonusCard(HovBonusCard* card) {
     if (GetCategoryState(TargetCategory) > 0) {
         if (Host != nullptr)
-            Host->PlayGameSound(kHitSound);
+            Host->PlayGameSound(HovSounds::kHit);
         ShakeTimer = static_cast<int>((1.0f - gGameSpeed) * 150.0f + 150.0f);
         HomeX = ShakeX = static_cast<float>(x);
         HomeY = ShakeY = static_cast<float>(y);

@@ -1,4 +1,5 @@
 #include "game/screens/HovAwardsScreen.h"
+#include "game/logic/HovSounds.h"
 
 #include <algorithm>
 
@@ -157,7 +158,7 @@ void HovAwardsScreen::Update() {
 }
 
 void HovAwardsScreen::ButtonClick(int id) {
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     if (id == 0) {
         host->ShowAwardsScreen(false, 0);
         return;

@@ -1,4 +1,5 @@
 #include "game/screens/HovCreditsScreen.h"
+#include "game/logic/HovSounds.h"
 
 #include "framework/graphics/Graphics.h"
 #include "game/logic/TextFormat.h"
@@ -70,7 +71,7 @@ void HovCreditsScreen::Draw(Tamo::Graphics& g) {
 }
 
 void HovCreditsScreen::ButtonClick(int id) {
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     if (id == 0) {
         host->ShowCreditsScreen(false);
         return;

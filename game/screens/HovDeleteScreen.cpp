@@ -1,4 +1,5 @@
 #include "game/screens/HovDeleteScreen.h"
+#include "game/logic/HovSounds.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/fonts/ImageFont.h"
@@ -100,7 +101,7 @@ void HovDeleteScreen::Draw(Tamo::Graphics& g) {
 }
 
 void HovDeleteScreen::ButtonClick(int id) {
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     if (id == 0)
         if (HovProfilesScreen* profiles = host->GetProfilesScreen())
             profiles->DeleteSelected();

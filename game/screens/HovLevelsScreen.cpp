@@ -1,4 +1,5 @@
 #include "game/screens/HovLevelsScreen.h"
+#include "game/logic/HovSounds.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/fonts/ImageFont.h"
@@ -169,7 +170,7 @@ void HovLevelsScreen::Update() {
 }
 
 void HovLevelsScreen::ButtonClick(int id) {
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     if (id == 0) {
         host->ShowLevelsScreen(false);
         return;

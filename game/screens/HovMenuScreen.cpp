@@ -1,4 +1,5 @@
 #include "game/screens/HovMenuScreen.h"
+#include "game/logic/HovSounds.h"
 
 #include "game/logic/HovProfile.h"
 #include "game/screens/HovTutorial.h"
@@ -13,7 +14,7 @@ HovMenuScreen::HovMenuScreen(HovScreenHost* host)
     : HovPausePopup(host, 235, 236, {365, 366, 367, 368}, 175) {}
 
 void HovMenuScreen::ButtonClick(int id) {
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     switch (id) {
         case 1:
             ShowTip(kHelpTrigger, host->GetGameTutorial());

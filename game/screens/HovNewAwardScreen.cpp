@@ -1,4 +1,5 @@
 #include "game/screens/HovNewAwardScreen.h"
+#include "game/logic/HovSounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,7 +177,7 @@ bool HovNewAwardScreen::Init() {
     board->TakePendingAward();
 
     if (m < 10) {
-        host->PlayGameSound(18);
+        host->PlayGameSound(HovSounds::kFanfare);
         AddSparkleBurst(m, o, t);
         if (balloonCount != 0)
             AddBalloons(balloonCount);
@@ -304,7 +305,7 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
         text = FormatText(344, L + 2, next != nullptr ? next->GetName() : std::string());
         pictureKind = -1 - L;
         sparkles(1, 5, 10);
-        host->PlayGameSound(19);
+        host->PlayGameSound(HovSounds::kLevelOpens);
     }
     // 9-11: the fair's completion.
     const int c = profile->GetCompletion();
@@ -587,7 +588,7 @@ void HovNewAwardScreen::PaintOverlay(Tamo::Graphics& g) {
 void HovNewAwardScreen::ButtonClick(int id) {
     if (id != 1)
         return;
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     // The next announcement replaces this screen; one that cannot come up counts as
     // none left (the records are saved already).
     if (board->GetPendingAwardCount() > 0 && host->ShowNewAwardScreen(true, GetCheckBits()))

@@ -1,4 +1,5 @@
 #include "game/screens/HovOptionsScreen.h"
+#include "game/logic/HovSounds.h"
 
 #include <cmath>
 
@@ -22,7 +23,6 @@ constexpr int kSliderTops[3] = {193, 258, 323};
 constexpr int kSliderTexts[3][3] = {{259, 260, 261}, {262, 263, 264}, {265, 263, 264}};
 constexpr int kBoxTop = 382;
 // The speed sample: a semitone per tenth of the slider, centred on the middle.
-constexpr int kSpeedSample = 4;
 // Tips sets tip 4 seen when the speed changes: the player found the setting.
 constexpr int kSpeedTip = 4;
 
@@ -230,7 +230,7 @@ bool HovOptionsScreen::GetToolTip(int x, int y, std::string& text, int& heading,
 }
 
 void HovOptionsScreen::ButtonClick(int id) {
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     if (id == 0) {
         ApplyOptions();
     } else {
@@ -241,7 +241,7 @@ void HovOptionsScreen::ButtonClick(int id) {
 }
 
 void HovOptionsScreen::CheckboxChanged(int id, bool checked) {
-    host->PlayGameSound(2);
+    host->PlayGameSound(HovSounds::kTick);
     HovScreenParts::KeepOneOfPairChecked(
         GetBox(id), GetBox(id == kWindowedBox ? kFullScreenBox : kWindowedBox), checked);
 }
@@ -257,12 +257,12 @@ void HovOptionsScreen::SliderChanged(int id, double value) {
         case kSoundSlider:
             host->ApplySfxVolume(value);
             if (released)
-                host->PlayGameSound(kSpeedSample);
+                host->PlayGameSound(HovSounds::kSpeedSample);
             break;
         case kSpeedSlider:
             if (!released)
                 break;
-            if (Tamo::SoundInstance* sample = host->CreateSoundInstance(kSpeedSample)) {
+            if (Tamo::SoundInstance* sample = host->CreateSoundInstance(HovSounds::kSpeedSample)) {
                 sample->ShiftPitch(std::trunc(10.0 * value) - 5.0);
                 sample->StartPlayback(false, true);
             }

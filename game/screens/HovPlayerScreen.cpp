@@ -1,4 +1,5 @@
 #include "game/screens/HovPlayerScreen.h"
+#include "game/logic/HovSounds.h"
 
 #include <algorithm>
 
@@ -268,7 +269,7 @@ bool HovPlayerScreen::GetToolTip(int x, int y, std::string& text, int& heading, 
 }
 
 void HovPlayerScreen::ButtonClick(int id) {
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     const bool seriesA = boxes[0] != nullptr && boxes[0]->checked;
     int& portrait = seriesA ? portraitA : portraitB;
     switch (id) {
@@ -292,7 +293,7 @@ void HovPlayerScreen::ButtonClick(int id) {
 void HovPlayerScreen::CheckboxChanged(int id, bool checked) {
     if (id < 4 || id > 7)
         return;
-    host->PlayGameSound(2);
+    host->PlayGameSound(HovSounds::kTick);
     const int partner = id % 2 == 0 ? id + 1 : id - 1;
     if (HovScreenParts::KeepOneOfPairChecked(GetBox(id), GetBox(partner), checked))
         Invalidate();

@@ -1,4 +1,5 @@
 #include "game/screens/HovProfilesScreen.h"
+#include "game/logic/HovSounds.h"
 
 #include <algorithm>
 
@@ -245,7 +246,7 @@ bool HovProfilesScreen::GetToolTip(int x, int y, std::string& text, int& heading
 }
 
 void HovProfilesScreen::ButtonClick(int id) {
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     HovProfile* chosen = gProfileSlots[selectedSlot];
     if (id == 0 && chosen != nullptr && chosen->IsNewEntry())
         id = 2;

@@ -1,10 +1,11 @@
 #include "game/screens/HovQuitScreen.h"
+#include "game/logic/HovSounds.h"
 
 HovQuitScreen::HovQuitScreen(HovScreenHost* host)
     : HovPausePopup(host, 237, 238, {369, 370, 371}, 174) {}
 
 void HovQuitScreen::ButtonClick(int id) {
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     switch (id) {
         case 0:
             host->ShowQuitScreen(false);

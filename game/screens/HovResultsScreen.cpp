@@ -1,4 +1,5 @@
 #include "game/screens/HovResultsScreen.h"
+#include "game/logic/HovSounds.h"
 
 #include <algorithm>
 
@@ -130,7 +131,7 @@ void HovResultsScreen::Shutdown() {
 void HovResultsScreen::ButtonClick(int id) {
     if (id != 1)
         return;
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     host->LeaveResults();
 }
 
@@ -228,7 +229,7 @@ void HovResultsScreen::Update() {
     HovPlayer* winner = board->GetPlayerAtPlace(0);
     if (!EffectStarted && winner != nullptr) {
         EffectStarted = true;
-        host->PlayGameSound(winner->IsHuman() ? 18 : 16);
+        host->PlayGameSound(winner->IsHuman() ? HovSounds::kFanfare : HovSounds::kBurst);
         for (int i = 0; i < seats && board->GetScoreAtPlace(i) == board->GetScoreAtPlace(0); ++i)
             AddBurst(i);
     }

@@ -1,4 +1,5 @@
 #include "game/screens/HovTitleScreen.h"
+#include "game/logic/HovSounds.h"
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/fonts/ImageFont.h"
@@ -160,7 +161,7 @@ bool HovTitleScreen::GetToolTip(int x, int y, std::string& text, int& heading, b
 }
 
 void HovTitleScreen::ButtonClick(int id) {
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     switch (id) {
         case 0:
             host->ShowProfilesScreen(true);

@@ -1,4 +1,5 @@
 #include "game/screens/HovTutorial.h"
+#include "game/logic/HovSounds.h"
 
 #include <algorithm>
 #include <cassert>
@@ -491,7 +492,7 @@ void HovTutorial::RefreshTip() {
 void HovTutorial::ButtonClick(int id) {
     if (id < 1 || id > 3 || CurrentTip == nullptr)
         return;
-    host->PlayGameSound(1);
+    host->PlayGameSound(HovSounds::kClick);
     TipRecord& r = *CurrentTip;
     HovProfile* profile = gCurrentProfile;
     bool save = false;
@@ -551,7 +552,7 @@ void HovTutorial::ButtonClick(int id) {
 }
 
 void HovTutorial::CheckboxChanged(int, bool checked) {
-    host->PlayGameSound(checked ? 2 : 3);
+    host->PlayGameSound(checked ? HovSounds::kTick : HovSounds::kUntick);
 }
 
 // ---- Widget ----

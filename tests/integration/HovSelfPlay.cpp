@@ -235,7 +235,7 @@ const Fault kFaults[] = {
     {"DeclinedBeyondHeld",
      [](HovBoard& board, std::unique_ptr<HovCard>&) {
          HovPlayer* seat = board.GetPlayer(2);
-         seat->Kind9Declined = seat->CountBonusCardsOfKind(9) + 1;
+         seat->KindDeclined[9] = seat->CountBonusCardsOfKind(9) + 1;
      },
      "Kind9Declined"},
     {"Stall", nullptr, "a turn took more than"},

@@ -353,10 +353,8 @@ inline std::string SelfPlayCounterFaults(const HovBoard& board) {
             if (card->GetPendingCards() < 0)
                 out << "seat " << s << " PendingCards " << card->GetPendingCards() << "; ";
         }
-        const std::pair<int, int> declined[] = {
-            {9, seat->Kind9Declined},   {10, seat->Kind10Declined}, {11, seat->Kind11Declined},
-            {12, seat->Kind12Declined}, {13, seat->Kind13Declined}, {14, seat->Kind14Declined}};
-        for (const auto& [kind, value] : declined) {
+        for (int kind = 9; kind <= 14; ++kind) {
+            const int value = seat->KindDeclined[kind];
             if (value != 9999 && (value < 0 || value > seat->CountBonusCardsOfKind(kind)))
                 out << "seat " << s << " Kind" << kind << "Declined " << value << " of "
                     << seat->CountBonusCardsOfKind(kind) << " held; ";

@@ -103,8 +103,8 @@ private:
         return h;
     }
     static bool ActionOffered(const HovPlayer& seat) {
-        return seat.OfferKind6 || seat.OfferKind7 || seat.OfferKind9 || seat.OfferKind10 ||
-               seat.OfferKind11 || seat.OfferKind12 || seat.OfferKind13 || seat.OfferKind14;
+        return std::any_of(seat.OfferKind.begin(), seat.OfferKind.end(),
+                           [](bool offered) { return offered; });
     }
     // Follows seat 0's turn at every update of it: a set laid, a planting, an action
     // card played or offered, or the market stall filled make the turn a live one.

@@ -88,10 +88,10 @@ TEST_F(ActionTest, OfferFlagsOpenEachKindOnlyWhileItsConditionHolds) {
             GiveHand(1, {{0, 0, 1}});
             Lay(AddProject(), 3, 0, 0, 0);
         }
-        int* counters[] = {&seat.Kind9Declined,  &seat.Kind10Declined, &seat.Kind11Declined,
-                           &seat.Kind12Declined, &seat.Kind13Declined, &seat.Kind14Declined};
-        bool* flags[] = {&seat.OfferKind9,  &seat.OfferKind10, &seat.OfferKind11,
-                         &seat.OfferKind12, &seat.OfferKind13, &seat.OfferKind14};
+        int* counters[] = {&seat.KindDeclined[9],  &seat.KindDeclined[10], &seat.KindDeclined[11],
+                           &seat.KindDeclined[12], &seat.KindDeclined[13], &seat.KindDeclined[14]};
+        bool* flags[] = {&seat.OfferKind[9],  &seat.OfferKind[10], &seat.OfferKind[11],
+                         &seat.OfferKind[12], &seat.OfferKind[13], &seat.OfferKind[14]};
         *counters[c.kind - 9] = c.declined;
         seat.SetOfferFlags();
         EXPECT_EQ(*flags[c.kind - 9], c.flag);
@@ -111,12 +111,12 @@ TEST_F(ActionTest, AStealIsNotOfferedWhenEveryOtherHandIsEmpty) {
     HovPlayer& seat = Seat(1);
     GiveBonus(1, 7);
     seat.SetOfferFlags();
-    EXPECT_FALSE(seat.OfferKind7);
+    EXPECT_FALSE(seat.OfferKind[7]);
     EXPECT_TRUE(seat.PeekStealSettled);
     seat.PeekStealSettled = false;
     GiveHand(3, {{0, 0, 0}});
     seat.SetOfferFlags();
-    EXPECT_TRUE(seat.OfferKind7);
+    EXPECT_TRUE(seat.OfferKind[7]);
     EXPECT_FALSE(seat.PeekStealSettled);
 }
 
@@ -136,7 +136,7 @@ TEST_F(ActionTest, APeekWithTwoDrawCardsRevealsTwoAndSettlesAfterOneDecision) {
         EXPECT_FALSE(seat.PlanMove());
         EXPECT_EQ(DrawsSince(seed), acts ? 2 : 1);
         EXPECT_TRUE(seat.PeekStealSettled);
-        EXPECT_FALSE(seat.OfferKind6);
+        EXPECT_FALSE(seat.OfferKind[6]);
         if (acts) {
             EXPECT_EQ(seat.RevealCount, 2);
             EXPECT_TRUE(seat.RevealReturnPending);
@@ -178,7 +178,7 @@ TEST_F(ActionTest, MissATurnDrawsTheTargetThenTheRollAndSparesTheHuman) {
             const int target = strike.target;
             const bool played = strike.played;
             EXPECT_EQ(seat.MissTurnTarget, played ? target : -1);
-            EXPECT_EQ(seat.Kind10Declined, played ? 0 : 1);
+            EXPECT_EQ(seat.KindDeclined[10], played ? 0 : 1);
             EXPECT_EQ(board.MovingBonusCards.size(), played ? 1u : 0u);
             if (played) {
                 EXPECT_EQ(board.GetDelay(), static_cast<int>(100.0f * gDelayFactor));
@@ -227,15 +227,15 @@ TEST_F(ActionTest, AnAttackDrawsTheKindTheTargetAndTheRollAndSparesTheHuman) {
             EXPECT_EQ(board.MovingBonusCards.size(), played ? 1u : 0u);
             if (missTurn) {
                 EXPECT_EQ(seat.MissTurnTarget, played ? target : -1);
-                EXPECT_EQ(seat.Kind10Declined, played ? 0 : 1);
-                EXPECT_EQ(seat.Kind11Declined, 0);
+                EXPECT_EQ(seat.KindDeclined[10], played ? 0 : 1);
+                EXPECT_EQ(seat.KindDeclined[11], 0);
             } else {
                 EXPECT_EQ(seat.AttackTarget, played ? target : -1);
                 // The smallest worth is chosen: the human's category 2, not his 0.
                 EXPECT_EQ(seat.AttackCategory, played ? (target == 0 ? 2 : attacked[target]) : 0);
-                EXPECT_EQ(seat.Kind11Declined, played ? 0 : 1);
+                EXPECT_EQ(seat.KindDeclined[11], played ? 0 : 1);
                 // A kind not held is closed.
-                EXPECT_EQ(seat.Kind10Declined, c.alsoMissTurn ? 0 : 9999);
+                EXPECT_EQ(seat.KindDeclined[10], c.alsoMissTurn ? 0 : 9999);
                 if (played && target == 0)
                     ++humanAttacked;
             }
@@ -274,11 +274,11 @@ TEST_F(ActionTest, AnExtraPlayIsHalvedForEachPlayAlreadyGained) {
             const bool plays = static_cast<int>(same.NextBelow(100)) < c.p;
             EXPECT_FALSE(seat.PlanMove());
             EXPECT_EQ(seat.PlaysLeft, c.playsLeft + (plays ? 1 : 0));
-            EXPECT_EQ(seat.Kind9Declined, plays ? 0 : 1);
+            EXPECT_EQ(seat.KindDeclined[9], plays ? 0 : 1);
             // Once declined as often as held, the kind is closed.
             if (!plays) {
                 EXPECT_TRUE(seat.PlanMove());
-                EXPECT_EQ(seat.Kind9Declined, 9999);
+                EXPECT_EQ(seat.KindDeclined[9], 9999);
             }
         }
     }
@@ -313,7 +313,7 @@ TEST_F(ActionTest, AStealCountsEachFittingHandCardOnceFromTheFirst) {
             EXPECT_EQ(DrawsSince(seed), c.tie ? 1 : 0);
             EXPECT_EQ(seat.StealProject, later ? 1 : 0);
             EXPECT_EQ(seat.StealCard, 0);
-            EXPECT_EQ(seat.Kind13Declined, 0);
+            EXPECT_EQ(seat.KindDeclined[13], 0);
             EXPECT_EQ(board.MovingBonusCards.size(), 1u);
             EXPECT_EQ(board.GetDelay(), static_cast<int>(100.0f * gDelayFactor));
         }

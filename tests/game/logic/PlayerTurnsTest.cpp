@@ -844,8 +844,9 @@ TEST_F(ClickTest, PlayingAnExtraTakeOrPlacementKeepsTheOffersAndTheNumbers) {
         human.PlacementsLeft = 1;
         human.MarkLastBonusCard(kind);
         human.MarkLastBonusCard(otherKind);
-        human.OfferKind6 = human.OfferKind7 = human.OfferKind9 = human.OfferKind10 = true;
-        human.OfferKind11 = human.OfferKind12 = human.OfferKind13 = human.OfferKind14 = true;
+        human.OfferKind[6] = human.OfferKind[7] = human.OfferKind[9] = human.OfferKind[10] = true;
+        human.OfferKind[11] = human.OfferKind[12] = human.OfferKind[13] = human.OfferKind[14] =
+            true;
         board.NumberOfferedCards(true);
         hands[0]->NumberCards(true);
         board.SetStatusText("prompt");
@@ -866,9 +867,9 @@ TEST_F(ClickTest, PlayingAnExtraTakeOrPlacementKeepsTheOffersAndTheNumbers) {
         EXPECT_EQ(human.PlaysLeft, kind == 9 ? 2u : 1u);
         EXPECT_EQ(human.PlacementsLeft, kind == 12 ? 2u : 1u);
         const bool keeps = kind == 9 || kind == 12;
-        const bool flags[] = {human.OfferKind6,  human.OfferKind7,  human.OfferKind9,
-                              human.OfferKind10, human.OfferKind11, human.OfferKind12,
-                              human.OfferKind13, human.OfferKind14};
+        const bool flags[] = {human.OfferKind[6],  human.OfferKind[7],  human.OfferKind[9],
+                              human.OfferKind[10], human.OfferKind[11], human.OfferKind[12],
+                              human.OfferKind[13], human.OfferKind[14]};
         for (bool flag : flags)
             EXPECT_EQ(flag, keeps);
         EXPECT_EQ(lower->GetCard(0)->GetSelectionNumber(), keeps ? offeredNumber : -1);
