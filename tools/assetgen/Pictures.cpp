@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -421,14 +422,24 @@ void Oval(cairo_t* cr, double cx, double cy, double rx, double ry, Rgb c, double
 void Dot(cairo_t* cr, double cx, double cy, double r, Rgb c) {
     Oval(cr, cx, cy, r, r, c);
 }
-// A stem or twig, two pixels wide unless asked otherwise.
+// A stem or twig, two pixels wide unless asked otherwise: a line (two points), a
+// curve bent towards one control point (three) or a curve with two (four).
 void Twig(cairo_t* cr, std::initializer_list<double> xy, double pixels = 2, Rgb c = Pal::Moss) {
     const double* p = xy.begin();
+    if (xy.size() != 4 && xy.size() != 6 && xy.size() != 8) {
+        std::fprintf(stderr, "assetgen: a twig of %zu numbers\n", xy.size());
+        std::abort();
+    }
     cairo_move_to(cr, p[0], p[1]);
-    if (xy.size() == 4)
+    if (xy.size() == 4) {
         cairo_line_to(cr, p[2], p[3]);
-    else
+    } else if (xy.size() == 6) {
+        // The one control point as the two of a cubic curve that draws the same bend.
+        cairo_curve_to(cr, p[0] + (p[2] - p[0]) * 2 / 3, p[1] + (p[3] - p[1]) * 2 / 3,
+                       p[4] + (p[2] - p[4]) * 2 / 3, p[5] + (p[3] - p[5]) * 2 / 3, p[4], p[5]);
+    } else {
         cairo_curve_to(cr, p[2], p[3], p[4], p[5], p[6], p[7]);
+    }
     Set(cr, c);
     cairo_set_line_width(cr, Px(pixels));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
