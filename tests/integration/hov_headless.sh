@@ -215,16 +215,7 @@ long-tip)
         { print }' "$(dirname "$0")/../../data/tips/tips1.txt" >"$root/game/tips/tips1.txt"
     grep -qxF "Text=$long" "$root/game/tips/tips1.txt" || fail "no long tip written"
     cat >"$root/script" <<SCRIPT
-8100 mouse-move 397 214
-8200 mouse-down left
-8250 mouse-up left
-8500 mouse-move 400 170
-8600 mouse-down left
-8650 mouse-up left
-8800 text Ash
-9100 mouse-move 396 504
-9200 mouse-down left
-9250 mouse-up left
+$(new_player_lines)
 11000 mouse-move 453 510
 11100 mouse-down left
 11150 mouse-up left

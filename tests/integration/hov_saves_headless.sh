@@ -117,19 +117,10 @@ make_writable() {
 
 # A new player, Ash, on the player screen that a start without profiles shows
 # (windowed, frame points), then the close.
-cat >"$root/new-player" <<'EOF'
-8100 mouse-move 397 214
-8200 mouse-down left
-8250 mouse-up left
-8500 mouse-move 400 170
-8600 mouse-down left
-8650 mouse-up left
-8800 text Ash
-9100 mouse-move 396 504
-9200 mouse-down left
-9250 mouse-up left
-11000 close
-EOF
+{
+    new_player_lines
+    echo "11000 close"
+} >"$root/new-player"
 # Ash's window mode changed twice (each change saves the profile), then the close.
 cat >"$root/mode-changes" <<'EOF'
 9000 key 13 down alt

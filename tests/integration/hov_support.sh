@@ -4,6 +4,7 @@
 #   require_whole_start <hov> fails (exit 1) when a headless start in a throwaway
 #                             home stops at a file the game cannot open: a picture,
 #                             sound or song lost from the build is a fault, never a skip
+#   new_player_lines          headless script lines that make the new player Ash
 
 store_windowed() {
     mkdir -p "$XDG_CONFIG_HOME/tamo"
@@ -28,4 +29,21 @@ require_whole_start() {
         echo "FAIL: the game does not start whole: $box"
         exit 1
     fi
+}
+
+# The script lines of a first start's way to a new player, in client points of the
+# 800 x 600 window: the first tip's button, the name field, the name Ash, OK.
+new_player_lines() {
+    cat <<'EOF'
+8100 mouse-move 397 214
+8200 mouse-down left
+8250 mouse-up left
+8500 mouse-move 400 170
+8600 mouse-down left
+8650 mouse-up left
+8800 text Ash
+9100 mouse-move 396 504
+9200 mouse-down left
+9250 mouse-up left
+EOF
 }

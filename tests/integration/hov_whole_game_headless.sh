@@ -33,17 +33,8 @@ loop_ms=900000
 # window), the options' tip, the speed thumb dragged past Brisk, OK, Play, the
 # levels' tip, level 1.
 {
+    new_player_lines
     cat <<'EOF'
-8100 mouse-move 397 214
-8200 mouse-down left
-8250 mouse-up left
-8500 mouse-move 400 170
-8600 mouse-down left
-8650 mouse-up left
-8800 text Ash
-9100 mouse-move 396 504
-9200 mouse-down left
-9250 mouse-up left
 9500 key 13 down alt
 9550 key 13 up alt
 10500 mouse-move 167 349
