@@ -4,8 +4,11 @@
 #       end as a session end tells it, save and leave with exit code 0
 #       (check_sdl_session in app_checks.sh).
 #   close-with-mode-switch: Alt+Enter and the close box (the window manager's
-#       close message) in one go, and Alt+Enter with Alt+F4: the switch replaces
-#       the window, and the close must still end the program in order.
+#       close message) in one go: the switch replaces the window, and the close
+#       must still end the program in order. (Alt+F4 typed right behind Alt+Enter
+#       is not checked here: without a window manager the X server gives a key
+#       pressed after the old window is gone to no window of ours, so whether it
+#       arrives depends on when the server takes it.)
 # Skips (exit 77) when Xvfb (or a tool the mode needs) is not installed; fails when
 # the game cannot start whole.
 # Usage: hov_sdl_xvfb.sh <path to hov> [session|close-with-mode-switch]
@@ -36,7 +39,7 @@ session)
 close-with-mode-switch)
     unset TAMO_WINDOW TAMO_CLOCK
     export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-    for how in close-box alt-f4; do
+    for how in close-box; do
         fresh_home
         store_windowed
         cd "$root/work" || exit 1
@@ -50,11 +53,7 @@ close-with-mode-switch)
         [ -n "$window" ] || fail "$how: no window"
         # Xvfb runs no window manager: the keys go where the focus is put.
         xdotool windowfocus --sync "$window" || fail "$how: the window takes no focus"
-        if [ "$how" = close-box ]; then
-            python3 "$here/x11_close.py" "$window" after-alt-enter || fail "$how: not sent"
-        else
-            xdotool key --delay 0 alt+Return alt+F4 || fail "$how: keys not sent"
-        fi
+        python3 "$here/x11_close.py" "$window" after-alt-enter || fail "$how: not sent"
         for _ in $(seq 1 100); do
             kill -0 "$program" 2>/dev/null || break
             sleep 0.1
