@@ -221,7 +221,7 @@ bool HovGameApp::LoadProfile(HovProfile* profile) {
 // ---- Fonts, pictures, stamps ----
 
 Tamo::Image* HovGameApp::GetTablePicture(int textNumber) const {
-    if (textNumber == HovTexts::kPalettePicture)
+    if (textNumber == HovTexts::kCheckboxPicture)
         return palettePicture;
     int i = textNumber - HovTexts::kFirstTablePicture;
     return i >= 0 && i < 8 ? tablePictures[i] : nullptr;
@@ -429,7 +429,7 @@ void HovGameApp::LoadResources() {
             buttonLabelFont = GetFont(HovTexts::kButtonFont);
     }
 
-    if (!LoadPicture(HovTexts::kPalettePicture, palettePicture))
+    if (!LoadPicture(HovTexts::kCheckboxPicture, palettePicture))
         return;
     palettePicture->ConvertToPalette();
     for (int i = 0; i < 8; ++i)

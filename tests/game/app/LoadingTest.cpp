@@ -91,7 +91,7 @@ protected:
             fs::create_symlink(std::string(TAMO_GAME_DIR) + "/" + archive, game + "/" + archive);
         HovText::ClearTexts();
         HovText::BuildBuiltInTexts();
-        for (int n = HovTexts::kPalettePicture; n <= 50; ++n)
+        for (int n = HovTexts::kCheckboxPicture; n <= 50; ++n)
             TamoTest::WriteTga(game + "/images/" + GetString(n) + ".tga", 2, 2,
                                {0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu});
         for (int k = 1; k <= 19; ++k)
