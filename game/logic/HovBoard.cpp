@@ -25,28 +25,15 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/widgets/PlaceKeeping.h"
 
 namespace {
 
 // Fonts of the game's font table the board draws with.
-constexpr int kGoalFont = 27;
-constexpr int kStatusFont = 31;
 // Texts.
-constexpr int kPathFormat = 3;
-constexpr int kMissingFile = 4;
-constexpr int kTableFolder = 230;
-constexpr int kTableFile = 231;
-constexpr int kSparkleFile = 232;
-constexpr int kMenuLabel = 440;
-constexpr int kFirstSeatName = 452;
-constexpr int kNoBestScore = 436;
-constexpr int kBestWin = 437;
-constexpr int kBest = 438;
-constexpr int kWidestWin = 439;
 // The game's four shared button pictures: normal, over, down, disabled.
-constexpr int kButtonPictures = 43;
 constexpr int kMenuButtonTop = 552;
 
 constexpr int kComputerSeatTop[HovBoard::kSeatCount] = {0, 34, 205, 377};
@@ -56,7 +43,8 @@ constexpr int kDefaultPortrait[2][HovBoard::kSeatCount] = {{-1, 1, 2, 0}, {-1, 1
 constexpr int kAlternativePortrait[2][2][2] = {{{4, 10}, {6, 18}}, {{3, 17}, {5, 11}}};
 
 std::string PicturePath(int fileText) {
-    return FormatText(kPathFormat, GetString(kTableFolder), GetString(fileText));
+    return FormatText(HovTexts::kPathFormat, GetString(HovTexts::kTableFolder),
+                      GetString(fileText));
 }
 
 }  // namespace
@@ -99,10 +87,10 @@ Tamo::Point HovBoard::BoardRelative(Tamo::Point inTarget) const {
 
 bool HovBoard::LoadResources(HovGameHost* app) {
     bool good = true;
-    GoalFont = app->GetFont(kGoalFont);
+    GoalFont = app->GetFont(HovTexts::kGroupFont);
     good = GoalFont != nullptr && good;
     app->AdvanceLoadProgress();
-    StatusFont = app->GetFont(kStatusFont);
+    StatusFont = app->GetFont(HovTexts::kStatusFont);
     good = StatusFont != nullptr && good;
     app->AdvanceLoadProgress();
 
@@ -110,17 +98,17 @@ bool HovBoard::LoadResources(HovGameHost* app) {
         const std::string path = PicturePath(fileText);
         Tamo::MemoryImage* picture = app->LoadGameImage(path, true, lookForAlpha);
         if (picture == nullptr) {
-            app->ShowGameErrorBox(FormatText(kMissingFile, path));
+            app->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, path));
             good = false;
         }
         app->AdvanceLoadProgress();
         return picture;
     };
-    TablePicture = load(kTableFile, true);
+    TablePicture = load(HovTexts::kTablePicture, true);
     // The first copy ignores an alpha companion; the sparkle picture carries its own
     // alpha, so both copies come out the same.
     for (int k = 0; k < 2; ++k) {
-        Tamo::MemoryImage* sparkles = load(kSparkleFile, k == 1);
+        Tamo::MemoryImage* sparkles = load(HovTexts::kSparklesPicture, k == 1);
         if (sparkles != nullptr) {
             sparkles->celRows = kSparkleRows;
             sparkles->celColumns = kSparkleColumns;
@@ -165,17 +153,17 @@ void HovBoard::SetupBoard() {
 
     // 2. The menu button.
     MenuButton = new Tamo::ButtonWidget(0, this);
-    MenuButton->normalImage = App->GetTablePicture(kButtonPictures);
-    MenuButton->overImage = App->GetTablePicture(kButtonPictures + 1);
-    MenuButton->downImage = App->GetTablePicture(kButtonPictures + 2);
-    MenuButton->disabledImage = App->GetTablePicture(kButtonPictures + 3);
+    MenuButton->normalImage = App->GetTablePicture(HovTexts::kButtonPicture);
+    MenuButton->overImage = App->GetTablePicture(HovTexts::kButtonPicture + 1);
+    MenuButton->downImage = App->GetTablePicture(HovTexts::kButtonPicture + 2);
+    MenuButton->disabledImage = App->GetTablePicture(HovTexts::kButtonPicture + 3);
     const int buttonWidth = MenuButton->normalImage != nullptr ? MenuButton->normalImage->width : 0;
     const int buttonHeight =
         MenuButton->normalImage != nullptr ? MenuButton->normalImage->height : 0;
     MenuButton->wantsHandCursor = true;
     if (Tamo::ImageFont* font = App->GetButtonLabelFont())
         MenuButton->SetFont(*font);
-    MenuButton->label = GetString(kMenuLabel);
+    MenuButton->label = GetString(HovTexts::kMenuLabel);
     MenuButton->SetColorEntry(0, Tamo::Color(255, 255, 255));
     MenuButton->SetColorEntry(1, Tamo::Color(235, 240, 31));
     AddChild(MenuButton);
@@ -320,10 +308,10 @@ void HovBoard::SetUpSeats() {
             portrait = kDefaultPortrait[g][s];
             if (portrait == p0)
                 portrait = alternative(portrait, false);
-            name = GetString(kFirstSeatName + portrait);
+            name = GetString(HovTexts::kFirstExhibitorName + portrait);
             if (Tamo::ToLower(name) == Tamo::ToLower(profile->GetName())) {
                 portrait = alternative(portrait, true);
-                name = GetString(kFirstSeatName + portrait);
+                name = GetString(HovTexts::kFirstExhibitorName + portrait);
             }
         }
         const bool linear = s == linearSeat;
@@ -427,15 +415,16 @@ void HovBoard::TakeRecordsFromProfile() {
     RecordScore = -1;
     if ((RecordFlags & 1) != 0) {
         RecordScore = profile->GetBestScore(index);
-        GoalText1 = FormatText((RecordFlags & 4) != 0 ? kBestWin : kBest, RecordScore);
+        GoalText1 = FormatText(
+            (RecordFlags & 4) != 0 ? HovTexts::kBestWinGoal : HovTexts::kBestGoal, RecordScore);
     } else {
-        GoalText1 = GetString(kNoBestScore);
+        GoalText1 = GetString(HovTexts::kNoBestScore);
     }
     RecordMargin = -1;
     GoalText2.clear();
     if ((RecordFlags & 2) != 0) {
         RecordMargin = profile->GetBestMargin(index);
-        GoalText2 = FormatText(kWidestWin, RecordMargin);
+        GoalText2 = FormatText(HovTexts::kWidestWinGoal, RecordMargin);
     }
     Completion = profile->GetCompletion();
 }

@@ -12,12 +12,11 @@
 #include "game/logic/HovGameHost.h"
 #include "game/logic/HovPileOrder.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/widgets/PlaceKeeping.h"
 
 namespace {
 
-constexpr int kStackCountText = 387;
-constexpr int kWorthText = 388;
 constexpr int kArrivalTip = 25;
 constexpr int kCategoryKindTip = 26;
 constexpr int kFirstKindTip = 21;
@@ -178,7 +177,7 @@ void HovBonusCardList::Draw(Tamo::Graphics&) {
 void HovBonusCardList::DrawWorthLabel(Tamo::Graphics& g, int right, int baseline, int position) {
     Tamo::Font* font = HovCardList::PileCountFont;
     const int v = Values[position];
-    const std::string text = FormatText(kWorthText, v);
+    const std::string text = FormatText(HovTexts::kWorth, v);
     const int w = font->StringWidth(text);
     const int l = right - w + 1;
     const int top = baseline - font->Ascent() + 3;
@@ -215,7 +214,7 @@ void HovBonusCardList::PaintOverlay(Tamo::Graphics& g) {
     g.Translate(onScreen.x - x, onScreen.y - y);
     g.SetFont(font);
     if (Kind >= kCategoryKinds) {
-        const std::string text = FormatText(kStackCountText, count);
+        const std::string text = FormatText(HovTexts::kStackCount, count);
         const int tx = HovBonusCard::BonusCardWidth - font->StringWidth(text) - 7 + more;
         const int ty =
             y0 + HovBonusCard::BonusCardHeight - font->Height() + font->Ascent() - 5 + more;
@@ -231,7 +230,7 @@ void HovBonusCardList::PaintOverlay(Tamo::Graphics& g) {
             DrawWorthLabel(g, HovBonusCard::BonusCardWidth - 9 + more, baseline, top);
         const int second = count - 2;
         if (second >= 0 && second < 2 && Values[second] != kNoValue) {
-            const int w = font->StringWidth(FormatText(kWorthText, Values[second]));
+            const int w = font->StringWidth(FormatText(HovTexts::kWorth, Values[second]));
             DrawWorthLabel(g, w + 4 + more, baseline, second);
         }
     }

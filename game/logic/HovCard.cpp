@@ -15,17 +15,10 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 
-namespace {
-
-constexpr int kPathFormat = 3;
-constexpr int kFileLoadFailed = 4;
-constexpr int kCardFolder = 93;
-constexpr int kCardBackFile = 94;
-constexpr int kCardFaceFormat = 95;
-
-}  // namespace
+namespace {}  // namespace
 
 HovCategoryTables CategoryTables;
 
@@ -75,12 +68,12 @@ bool HovCard::LoadResources(HovGameHost* app, bool back, bool faces) {
     if (faces && gActiveLevel != nullptr)
         CategoryTables.CopyFrom(*gActiveLevel);
     if (back) {
-        const std::string name =
-            FormatText(kPathFormat, GetString(kCardFolder), GetString(kCardBackFile));
+        const std::string name = FormatText(HovTexts::kPathFormat, GetString(HovTexts::kCardFolder),
+                                            GetString(HovTexts::kCardBackPicture));
         delete CardBackPicture;
         CardBackPicture = app->LoadGameImage(name, true, true);
         if (CardBackPicture == nullptr) {
-            app->ShowGameErrorBox(FormatText(kFileLoadFailed, name));
+            app->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
             result = false;
         }
         app->AdvanceLoadProgress();
@@ -101,12 +94,13 @@ bool HovCard::LoadResources(HovGameHost* app, bool back, bool faces) {
                 }
                 // For deck 0 the last character is the zero character, which ends the
                 // name: the image loader then tries every picture extension.
-                const std::string name = FormatText(
-                    kCardFaceFormat, GetString(kCardFolder), gActiveLevel->GetNumber() + 1,
-                    gActiveLevel->GetCardImageName(c), k + 1, deck == 1 ? 'h' : 0);
+                const std::string name =
+                    FormatText(HovTexts::kCardFaceFormat, GetString(HovTexts::kCardFolder),
+                               gActiveLevel->GetNumber() + 1, gActiveLevel->GetCardImageName(c),
+                               k + 1, deck == 1 ? 'h' : 0);
                 Tamo::MemoryImage* picture = app->LoadGameImage(name, true, true);
                 if (picture == nullptr) {
-                    app->ShowGameErrorBox(FormatText(kFileLoadFailed, name));
+                    app->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
                     result = false;
                 } else {
                     CardFacePictures[static_cast<size_t>(deck * t.DeckSize + j)].reset(picture);

@@ -10,19 +10,15 @@
 #include "game/logic/HovPileOrder.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/widgets/PlaceKeeping.h"
 
-namespace {
-
-constexpr int kPileCountFont = 24;
-constexpr int kPileCountText = 386;
-
-}  // namespace
+namespace {}  // namespace
 
 Tamo::Font* HovCardList::PileCountFont = nullptr;
 
 bool HovCardList::LoadResources(HovGameHost* app) {
-    PileCountFont = app->GetFont(kPileCountFont);
+    PileCountFont = app->GetFont(HovTexts::kSmallFont);
     app->AdvanceLoadProgress();
     return PileCountFont != nullptr;
 }
@@ -243,7 +239,7 @@ void HovCardList::Draw(Tamo::Graphics&) {
 void HovCardList::PaintOverlay(Tamo::Graphics& g) {
     if (PileCountFont == nullptr || GetCount() == 0)
         return;
-    const std::string text = FormatText(kPileCountText, GetCount());
+    const std::string text = FormatText(HovTexts::kPileCount, GetCount());
     const int textWidth = PileCountFont->StringWidth(text);
     int tx = HovCard::CardWidth - textWidth - 5;
     int ty = HovCard::CardHeight - PileCountFont->Height() + PileCountFont->Ascent() - 4;

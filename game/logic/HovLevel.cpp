@@ -20,12 +20,6 @@
 
 namespace {
 
-constexpr int kListSeparator = 1;
-constexpr int kLevelsFolder = 116;
-constexpr int kLevelFileFormat = 117;
-constexpr int kLockedPicture = 119;
-constexpr int kTabPicture = 120;
-
 // The class's resources.
 HovLevel* gLevels[HovLevel::kLevelCount] = {};
 Tamo::MemoryImage* gTabImages[HovLevel::kLevelCount] = {};
@@ -134,33 +128,35 @@ struct HovLevelReader {
         result = false;
     }
 
-    static bool IsListKey(int key) { return key >= 154 && key <= 166; }
+    static bool IsListKey(int key) {
+        return key >= HovTexts::kCardImageNamesKey && key <= HovTexts::kScoreCardPlacesKey;
+    }
 
     // The single int keys' limits: false when the value breaks them.
     static bool IntAllowed(int key, int value) {
         switch (key) {
-            case 123:  // Capacity: the star pips of the levels page
+            case HovTexts::kCapacityKey:  // the star pips of the levels page
                 return value >= 0 && value <= 4;
-            case 125:  // CategoryCount: every per-category table holds 6
+            case HovTexts::kCategoryCountKey:  // every per-category table holds 6
                 return value >= 0 && value <= HovLevel::kMaxCategories;
-            case 129:  // Kind7BonusValue: face index kind + value, texts + value
+            case HovTexts::kKind7BonusValueKey:  // face index kind + value, texts + value
                 return value == 0 || value == 1;
-            case 138:  // PlaysPerTurn: with 0 the draw pile stops shrinking
+            case HovTexts::kPlaysPerTurnKey:  // with 0 the draw pile stops shrinking
                 return value >= 1;
-            case 143:  // GameMode
+            case HovTexts::kGameModeKey:
                 return value >= 0 && value <= 2;
-            case 144:  // ProjectCount: layout and number words
+            case HovTexts::kProjectCountKey:  // layout and number words
                 return value >= 0 && value <= 4;
-            case 145:  // ScoreTarget: the threat rating divides by it
+            case HovTexts::kScoreTargetKey:  // the threat rating divides by it
                 return value >= 1;
-            case 146:  // SetTarget
+            case HovTexts::kSetTargetKey:
                 return value >= 0 && value <= HovLevel::kMaxCategories;
-            case 124:
-            case 153:
+            case HovTexts::kProgressBonusKey:
+            case HovTexts::kDeck1SetRewardExtraKey:
                 return value >= 0;
             default:
                 // Counts, turn sizes and scores are unsigned where they are used.
-                if (key >= 126 && key <= 142)
+                if (key >= HovTexts::kBonusCardsPerCategoryKey && key <= HovTexts::kSetBonusKey)
                     return value >= 0;
                 return true;
         }
@@ -168,65 +164,65 @@ struct HovLevelReader {
 
     int* IntField(int key) {
         switch (key) {
-            case 123:
+            case HovTexts::kCapacityKey:
                 return &level.Capacity;
-            case 124:
+            case HovTexts::kProgressBonusKey:
                 return &level.ProgressBonus;
-            case 125:
+            case HovTexts::kCategoryCountKey:
                 return &level.CategoryCount;
-            case 126:
+            case HovTexts::kBonusCardsPerCategoryKey:
                 return &level.BonusCardsPerCategory;
-            case 127:
+            case HovTexts::kKind6BonusCountKey:
                 return &level.Kind6BonusCount;
-            case 128:
+            case HovTexts::kKind7BonusCountKey:
                 return &level.Kind7BonusCount;
-            case 129:
+            case HovTexts::kKind7BonusValueKey:
                 return &level.Kind7BonusValue;
-            case 130:
+            case HovTexts::kKind9BonusCountKey:
                 return &level.Kind9BonusCount;
-            case 131:
+            case HovTexts::kKind10BonusCountKey:
                 return &level.Kind10BonusCount;
-            case 132:
+            case HovTexts::kKind11BonusCountKey:
                 return &level.Kind11BonusCount;
-            case 133:
+            case HovTexts::kKind12BonusCountKey:
                 return &level.Kind12BonusCount;
-            case 134:
+            case HovTexts::kKind13BonusCountKey:
                 return &level.Kind13BonusCount;
-            case 135:
+            case HovTexts::kKind14BonusCountKey:
                 return &level.Kind14BonusCount;
-            case 136:
+            case HovTexts::kBonusCardsPerPlayerKey:
                 return &level.BonusCardsPerPlayer;
-            case 137:
+            case HovTexts::kHandSizeKey:
                 return &level.HandSize;
-            case 138:
+            case HovTexts::kPlaysPerTurnKey:
                 return &level.PlaysPerTurn;
-            case 139:
+            case HovTexts::kSecondPhaseCountKey:
                 return &level.SecondPhaseCount;
-            case 140:
+            case HovTexts::kTurnParameterKey:
                 return &level.TurnParameter;
-            case 141:
+            case HovTexts::kAllCategoriesBonusKey:
                 return &level.AllCategoriesBonus;
-            case 142:
+            case HovTexts::kSetBonusKey:
                 return &level.SetBonus;
-            case 143:
+            case HovTexts::kGameModeKey:
                 return &level.GameMode;
-            case 144:
+            case HovTexts::kProjectCountKey:
                 return &level.ProjectCount;
-            case 145:
+            case HovTexts::kScoreTargetKey:
                 return &level.ScoreTarget;
-            case 146:
+            case HovTexts::kSetTargetKey:
                 return &level.SetTarget;
-            case 147:
+            case HovTexts::kBonusProgressThresholdKey:
                 return &level.BonusProgressThreshold;
-            case 148:
+            case HovTexts::kScoringProgressThresholdKey:
                 return &level.ScoringProgressThreshold;
-            case 149:
+            case HovTexts::kOpponentProgressThresholdKey:
                 return &level.OpponentProgressThreshold;
-            case 150:
+            case HovTexts::kOpponentProgressThreshold2Key:
                 return &level.OpponentProgressThreshold2;
-            case 151:
+            case HovTexts::kComputerRiskScaleKey:
                 return &level.ComputerRiskScale;
-            case 153:
+            case HovTexts::kDeck1SetRewardExtraKey:
                 return &level.Deck1SetRewardExtra;
             default:
                 return nullptr;
@@ -235,15 +231,15 @@ struct HovLevelReader {
 
     std::string* StringList(int key) {
         switch (key) {
-            case 154:
+            case HovTexts::kCardImageNamesKey:
                 return level.CardImageNames;
-            case 155:
+            case HovTexts::kScoreCardImageNamesKey:
                 return level.ScoreCardImageNames;
-            case 156:
+            case HovTexts::kCategoryNamesKey:
                 return level.CategoryNames;
-            case 157:
+            case HovTexts::kCategoryNames2Key:
                 return level.CategoryNames2;
-            case 158:
+            case HovTexts::kCategoryNames3Key:
                 return level.CategoryNames3;
             default:
                 return nullptr;
@@ -253,7 +249,7 @@ struct HovLevelReader {
     // Reads `count` ints of the value into `into`; false on a separator too few or too
     // many. Missing elements read as 0.
     static bool ReadIntList(const std::string& value, int* into, int count) {
-        const std::string separator = GetString(kListSeparator);
+        const std::string separator = GetString(HovTexts::kListSeparator);
         std::size_t at = 0;
         bool good = true;
         for (int i = 0; i < count; ++i) {
@@ -275,7 +271,7 @@ struct HovLevelReader {
     // Key 166: N groups of four; a group whose inner separator is missing keeps the
     // rest of its values.
     static bool ReadGroups(const std::string& value, int* into, int groups) {
-        const std::string separator = GetString(kListSeparator);
+        const std::string separator = GetString(HovTexts::kListSeparator);
         std::size_t at = 0;
         bool good = true;
         for (int g = 0; g < groups; ++g) {
@@ -299,7 +295,7 @@ struct HovLevelReader {
     }
 
     static bool ReadStringList(const std::string& value, std::string* into, int count) {
-        const std::string separator = GetString(kListSeparator);
+        const std::string separator = GetString(HovTexts::kListSeparator);
         std::size_t at = 0;
         bool good = true;
         std::string last;
@@ -337,15 +333,15 @@ struct HovLevelReader {
     // Applies one line; false when it is bad (syntax or a limit on its values).
     bool ApplyLine(int key, const std::string& value) {
         const int n = level.CategoryCount;
-        if (key == 121) {
+        if (key == HovTexts::kNameKey) {
             level.Name = value;
             return true;
         }
-        if (key == 122) {
+        if (key == HovTexts::kDescriptionKey) {
             level.Description = value;
             return true;
         }
-        if (key == 152) {
+        if (key == HovTexts::kEndsOnConditionKey) {
             level.EndsOnConditionFlag = ReadDecimal(value.c_str()) != 0;
             return true;
         }
@@ -353,7 +349,7 @@ struct HovLevelReader {
             int number = ReadDecimal(value.c_str());
             // Lists applied for one count cannot describe another: the deck-1 copies
             // and the relations are laid out by it.
-            if (key == 125 && listsCount != 0 && number != listsCount)
+            if (key == HovTexts::kCategoryCountKey && listsCount != 0 && number != listsCount)
                 return false;
             if (!IntAllowed(key, number))
                 return false;
@@ -366,40 +362,40 @@ struct HovLevelReader {
         listsCount = n;
         if (std::string* names = StringList(key)) {
             bool good = ReadStringList(value, names, n);
-            if (key == 154) {
+            if (key == HovTexts::kCardImageNamesKey) {
                 for (int c = 0; c < n; ++c)
                     good = good && IsSafeName(names[c]);
             }
             return good;
         }
         switch (key) {
-            case 159: {
+            case HovTexts::kCategoryEffectsKey: {
                 bool good = ReadIntList(value, level.CategoryEffects, n);
                 // The sparkle picture has ten colour rows.
                 for (int c = 0; c < n; ++c)
                     good = good && level.CategoryEffects[c] >= 0 && level.CategoryEffects[c] <= 9;
                 return good;
             }
-            case 160: {
+            case HovTexts::kCardsPerCategoryKey: {
                 bool good = ReadIntList(value, level.CardsPerCategory, n);
                 level.DeckSize = 0;
                 for (int c = 0; c < n; ++c)
                     level.DeckSize += level.CardsPerCategory[c];
                 return good;
             }
-            case 161:
+            case HovTexts::kSetSizesKey:
                 return ReadIntList(value, level.SetSizes, n) && NoneNegative(level.SetSizes, n);
-            case 162:
+            case HovTexts::kSetRewardsKey:
                 return ReadIntList(value, level.SetRewards, n) && NoneNegative(level.SetRewards, n);
-            case 163:
+            case HovTexts::kCopiesPerDeckKey:
                 return ReadIntList(value, level.CopiesPerDeck, 2 * n) &&
                        NoneNegative(level.CopiesPerDeck, 2 * n);
-            case 164:
+            case HovTexts::kCategoryRelationsKey:
                 return ReadIntList(value, level.CategoryRelations, n * n) &&
                        RelationsAcyclic(level.CategoryRelations, n);
-            case 165:
+            case HovTexts::kScoreCardLayoutKey:
                 return ReadIntList(value, level.ScoreCardLayout, 6 * n);
-            case 166:
+            case HovTexts::kScoreCardPlacesKey:
                 return ReadGroups(value, level.ScoreCardPlaces, n);
             default:
                 return false;
@@ -478,12 +474,12 @@ struct HovLevelReader {
     void CheckLevel() {
         // A file without these (an empty one, say) would give a nameless tab that holds
         // no progress, which moves a new player on to the next level.
-        if (LineOf(125) == 0 || level.Name.empty())
+        if (LineOf(HovTexts::kCategoryCountKey) == 0 || level.Name.empty())
             Error(0);
         const int n = level.CategoryCount;
         if (n == 0)
             return;
-        for (int key = 123; key <= 153; ++key) {
+        for (int key = HovTexts::kCapacityKey; key <= HovTexts::kDeck1SetRewardExtraKey; ++key) {
             int* field = IntField(key);
             if (field != nullptr && LineOf(key) == 0 && !IntAllowed(key, *field))
                 Error(0);
@@ -493,8 +489,8 @@ struct HovLevelReader {
         bool namesSet = true;
         for (int c = 0; c < n; ++c)
             namesSet = namesSet && IsSafeName(level.CardImageNames[c]);
-        if (!namesSet && Clean({154}))
-            Error(LineOf(154));
+        if (!namesSet && Clean({HovTexts::kCardImageNamesKey}))
+            Error(LineOf(HovTexts::kCardImageNamesKey));
         {
             // Rows and the payout hold 4 cards, the search assumes 2; a set of 1 makes a
             // project that is never complete. Sets are of one card: the search counts
@@ -511,15 +507,17 @@ struct HovLevelReader {
                 cards += static_cast<long long>(level.CopiesPerDeck[c]) * k +
                          static_cast<long long>(level.CopiesPerDeck[n + c]) * k;
             }
-            const bool setsClean = Clean({160, 161});
+            const bool setsClean = Clean({HovTexts::kCardsPerCategoryKey, HovTexts::kSetSizesKey});
             if (!needs && setsClean)
-                Error(LineOf(161));
+                Error(LineOf(HovTexts::kSetSizesKey));
             if (!oneCardSets && setsClean)
-                Error(LineOf(161));
+                Error(LineOf(HovTexts::kSetSizesKey));
             // The deal takes four hands and the first refill four cards; the search's
             // multiset holds 459 = a hand and two more.
-            if ((cards < 4LL * level.HandSize + 4 || cards > 457) && Clean({137, 160, 163}))
-                Error(LineOf(163));
+            if ((cards < 4LL * level.HandSize + 4 || cards > 457) &&
+                Clean({HovTexts::kHandSizeKey, HovTexts::kCardsPerCategoryKey,
+                       HovTexts::kCopiesPerDeckKey}))
+                Error(LineOf(HovTexts::kCopiesPerDeckKey));
         }
         // The bonus deal, when bonus cards come into play at some progress.
         if (level.BonusProgressThreshold >= 0 && level.BonusProgressThreshold <= level.Capacity) {
@@ -529,8 +527,13 @@ struct HovLevelReader {
                               level.Kind11BonusCount + level.Kind12BonusCount +
                               level.Kind13BonusCount + level.Kind14BonusCount;
             if (stack < 4LL * level.BonusCardsPerPlayer &&
-                Clean({123, 126, 127, 128, 130, 131, 132, 133, 134, 135, 136, 147}))
-                Error(LineOf(126));
+                Clean({HovTexts::kCapacityKey, HovTexts::kBonusCardsPerCategoryKey,
+                       HovTexts::kKind6BonusCountKey, HovTexts::kKind7BonusCountKey,
+                       HovTexts::kKind9BonusCountKey, HovTexts::kKind10BonusCountKey,
+                       HovTexts::kKind11BonusCountKey, HovTexts::kKind12BonusCountKey,
+                       HovTexts::kKind13BonusCountKey, HovTexts::kKind14BonusCountKey,
+                       HovTexts::kBonusCardsPerPlayerKey, HovTexts::kBonusProgressThresholdKey}))
+                Error(LineOf(HovTexts::kBonusCardsPerCategoryKey));
         }
         // Kinds that the mode never resolves would stick on the event stack.
         const int counts[] = {level.Kind6BonusCount,  level.Kind7BonusCount,
@@ -543,8 +546,12 @@ struct HovLevelReader {
             if (counts[i] != 0 && !KindInMode(kinds[i], level.GameMode))
                 kindsFit = false;
         }
-        if (!kindsFit && Clean({127, 128, 130, 131, 132, 133, 134, 135, 143}))
-            Error(LineOf(143));
+        if (!kindsFit && Clean({HovTexts::kKind6BonusCountKey, HovTexts::kKind7BonusCountKey,
+                                HovTexts::kKind9BonusCountKey, HovTexts::kKind10BonusCountKey,
+                                HovTexts::kKind11BonusCountKey, HovTexts::kKind12BonusCountKey,
+                                HovTexts::kKind13BonusCountKey, HovTexts::kKind14BonusCountKey,
+                                HovTexts::kGameModeKey}))
+            Error(LineOf(HovTexts::kGameModeKey));
     }
 
     static bool KindInMode(int kind, int mode) {
@@ -573,7 +580,8 @@ bool HovLevel::LoadLevels(HovGameHost* host) {
         gLevels[i] = new HovLevel(i);
     }
     for (int i = 0; i < kLevelCount; ++i) {
-        std::string name = FormatText(kLevelFileFormat, GetString(kLevelsFolder), i + 1);
+        std::string name =
+            FormatText(HovTexts::kLevelFileFormat, GetString(HovTexts::kLevelsFolder), i + 1);
         Tamo::ArchiveFileHandle* file =
             Tamo::gPakInterface->Open(name, GetString(HovTexts::kOpenMode));
         if (file == nullptr) {
@@ -614,10 +622,11 @@ bool HovLevel::LoadImages() {
         gHost->AdvanceLoadProgress();
     };
     for (int i = 0; i < kLevelCount; ++i) {
-        load(FormatText(kTabPicture, GetString(kLevelsFolder), i + 1), gTabImages[i]);
+        load(FormatText(HovTexts::kTabPictureFormat, GetString(HovTexts::kLevelsFolder), i + 1),
+             gTabImages[i]);
         gTintedTabImages[i] = gTabImages[i] != nullptr ? TintedCopy(*gTabImages[i]) : nullptr;
     }
-    load(FormatText(kLockedPicture, GetString(kLevelsFolder)), gLockedImage);
+    load(FormatText(HovTexts::kLockedPicture, GetString(HovTexts::kLevelsFolder)), gLockedImage);
     if (gLockedImage != nullptr) {
         gTabWidth = gLockedImage->Width();
         gTabHeight = gLockedImage->Height();

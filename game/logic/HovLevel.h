@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/widgets/Widget.h"
+#include "game/logic/TextNumbers.h"
 
 namespace Tamo {
 class ArchiveFileHandle;
@@ -21,8 +22,8 @@ public:
     // Every per-category table holds this many categories.
     static constexpr int kMaxCategories = 6;
     // The keys of a level file are texts 121..166.
-    static constexpr int kFirstKey = 121;
-    static constexpr int kLastKey = 166;
+    static constexpr int kFirstKey = HovTexts::kFirstLevelKey;
+    static constexpr int kLastKey = HovTexts::kLastLevelKey;
     static constexpr int kKeyCount = kLastKey - kFirstKey + 1;
 
     explicit HovLevel(int index);

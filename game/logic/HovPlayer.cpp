@@ -26,16 +26,6 @@
 
 namespace {
 
-constexpr int kNameFont = 25;
-constexpr int kSeatFolder = 226;
-constexpr int kPortraitFile = 227;
-constexpr int kOwnerMarkFile = 228;
-constexpr int kNamePlateFile = 229;
-constexpr int kNameFlagOn = 394;
-constexpr int kNameFlagOff = 395;
-constexpr int kHumanName = 396;
-constexpr int kHumanNameCapital = 397;
-
 // The frame, the name plate's light and the turn highlight share one yellow.
 constexpr int kGlowRed = 235;
 constexpr int kGlowGreen = 240;
@@ -81,14 +71,14 @@ HovPlayer::~HovPlayer() {
 
 bool HovPlayer::LoadResources(HovGameHost* app) {
     bool result = true;
-    Tamo::ImageFont* font = app->GetFont(kNameFont);
+    Tamo::ImageFont* font = app->GetFont(HovTexts::kNameFont);
     NameFont = font;
     // The profile reader trims names in it too.
     HovLookups::seatNameFont = font;
     if (NameFont == nullptr)
         result = false;
     app->AdvanceLoadProgress();
-    const std::string folder = GetString(kSeatFolder);
+    const std::string folder = GetString(HovTexts::kSeatFolder);
     auto load = [&](const std::string& name) -> Tamo::MemoryImage* {
         Tamo::MemoryImage* image = app->LoadGameImage(name, true, true);
         if (image == nullptr) {
@@ -99,7 +89,7 @@ bool HovPlayer::LoadResources(HovGameHost* app) {
         return image;
     };
     for (int i = 0; i < kPortraitCount; ++i) {
-        Tamo::Image* portrait = load(FormatText(kPortraitFile, folder, i + 1));
+        Tamo::Image* portrait = load(FormatText(HovTexts::kPortraitFormat, folder, i + 1));
         HovLookups::portraits[i] = portrait;
         if (portrait != nullptr) {
             PortraitWidth = portrait->Width();
@@ -107,8 +97,8 @@ bool HovPlayer::LoadResources(HovGameHost* app) {
         }
     }
     for (int i = 0; i < kPortraitCount; ++i)
-        OwnerMarkPictures[i] = load(FormatText(kOwnerMarkFile, folder, i + 1));
-    NamePlatePicture = load(FormatText(kNamePlateFile, folder));
+        OwnerMarkPictures[i] = load(FormatText(HovTexts::kOwnerMarkFormat, folder, i + 1));
+    NamePlatePicture = load(FormatText(HovTexts::kNamePlatePicture, folder));
     if (NamePlatePicture != nullptr)
         NamePlatePicture->ConvertToPalette();
     // The levels screen draws its player's name on the plate too.
@@ -142,7 +132,7 @@ void HovPlayer::SetupPlayer(const std::string& name, HovBoard* board, int seatIn
         while (!Name.empty() && NameFont->StringWidth(Name) > kNameWidth)
             Name.pop_back();
     }
-    NameFlagText = GetString(nameFlag ? kNameFlagOn : kNameFlagOff);
+    NameFlagText = GetString(nameFlag ? HovTexts::kHer : HovTexts::kHis);
     SeatIndex = seatIndex;
     Portrait = portrait;
     OwnerMark = ownerMark;
@@ -238,7 +228,7 @@ void HovPlayer::ReleasePiles() {
 
 std::string HovPlayer::GetDisplayName(bool capital) const {
     if (IsHuman())
-        return GetString(capital ? kHumanNameCapital : kHumanName);
+        return GetString(capital ? HovTexts::kYouCapital : HovTexts::kYou);
     return Name;
 }
 
