@@ -9,6 +9,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/Color.h"
 #include "game/logic/HovParticle.h"
+#include "game/logic/TextNumbers.h"
 
 namespace Tamo {
 class ButtonListener;
@@ -28,8 +29,8 @@ inline constexpr Tamo::Color kLabelColor{255, 255, 255};
 inline constexpr Tamo::Color kLabelHoverColor{235, 240, 31};
 inline constexpr Tamo::Color kGreyLabelColor{160, 160, 160};
 // The first of the four pictures (normal, over, down, disabled) of each button kind.
-inline constexpr int kSmallButton = 43;
-inline constexpr int kBigButton = 47;
+inline constexpr int kSmallButton = HovTexts::kButtonPicture;
+inline constexpr int kBigButton = HovTexts::kBigButtonPicture;
 
 // Text 3 with the folder text and the file text.
 std::string PicturePath(int folderText, int fileText);
