@@ -18,6 +18,7 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/BoardFixture.h"
 
@@ -221,17 +222,19 @@ TEST_F(PayoutTest, TheMessageNamesEachSeatAndCountsDeckOneDouble) {
         board.ResolveCompletedProjects();
         const int twice = c.deck == 1 ? 2 : 1;
         // Turn order from the current seat: seat 2 first.
-        std::string message =
-            FormatText(444, std::string(), board.GetPlayer(2)->GetDisplayName(true), twice,
-                       GetString(twice == 1 ? 243 : 244));
-        message = FormatText(445, message);
-        message = FormatText(444, message, board.GetPlayer(1)->GetDisplayName(true), 2 * twice,
-                             GetString(244));
+        std::string message = FormatText(
+            HovTexts::kPayoutEntry, std::string(), board.GetPlayer(2)->GetDisplayName(true), twice,
+            GetString(twice == 1 ? HovTexts::kEmptyWord : HovTexts::kPluralWord));
+        message = FormatText(HovTexts::kPayoutSeparator, message);
+        message =
+            FormatText(HovTexts::kPayoutEntry, message, board.GetPlayer(1)->GetDisplayName(true),
+                       2 * twice, GetString(HovTexts::kPluralWord));
         // The long form leads with the payout.
         EXPECT_EQ(board.StatusText,
-                  c.text == 446
-                      ? FormatText(446, GetString(c.wordText), level->GetCategoryName(0), message)
-                      : FormatText(447, message, GetString(c.wordText), level->GetCategoryName(0)));
+                  c.text == 446 ? FormatText(HovTexts::kPayoutShort, GetString(c.wordText),
+                                             level->GetCategoryName(0), message)
+                                : FormatText(HovTexts::kPayoutLong, message, GetString(c.wordText),
+                                             level->GetCategoryName(0)));
         // The row is centred on x = 311.
         EXPECT_EQ(board.UpperRow->x, 311 - (50 * 3 + 24 * 2) / 2);
     }
@@ -273,10 +276,14 @@ TEST_F(PayoutTest, AModeTwoPayoutDeliversAnnouncesAndHandsOutToAHandCount) {
     EXPECT_EQ(board.CountUpperRowCards(), 0);
     EXPECT_FALSE(board.PayoutBackdrop->visible);
     // The hand-outs were announced: text 423 with the plural and the exclamation.
-    const std::string seat1 =
-        FormatText(247, FormatText(245, FormatText(423, board.GetPlayer(1)->GetName(), 2)));
+    const std::string seat1 = FormatText(
+        HovTexts::kExclamation,
+        FormatText(HovTexts::kPluralFormat,
+                   FormatText(HovTexts::kBonusCardsFor, board.GetPlayer(1)->GetName(), 2)));
     EXPECT_NE(std::find(lines.begin(), lines.end(), seat1), lines.end());
-    const std::string seat2 = FormatText(247, FormatText(423, board.GetPlayer(2)->GetName(), 1));
+    const std::string seat2 =
+        FormatText(HovTexts::kExclamation,
+                   FormatText(HovTexts::kBonusCardsFor, board.GetPlayer(2)->GetName(), 1));
     EXPECT_NE(std::find(lines.begin(), lines.end(), seat2), lines.end());
 }
 

@@ -12,6 +12,7 @@
 #include "game/logic/HovBonusCardList.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "tests/game/logic/CardFixture.h"
 #include "tests/support/DrawingFakes.h"
 #include "tests/support/TempHome.h"
@@ -76,8 +77,8 @@ TEST_F(BonusLoadingTest, TheFixedPartLoadsTheBackAndTheTenActionFaces) {
     host.steps = 0;
     EXPECT_FALSE(HovBonusCard::LoadResources(&host, true, false));
     EXPECT_EQ(host.loadedImages.size(), 11u);
-    EXPECT_EQ(host.boxes,
-              (std::vector<std::string>{FormatText(4, std::string("bonus\\level0\\lend"))}));
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{FormatText(
+                              HovTexts::kFileLoadFailed, std::string("bonus\\level0\\lend"))}));
     EXPECT_EQ(host.steps, 11);
 }
 

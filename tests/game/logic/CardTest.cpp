@@ -15,6 +15,7 @@
 #include "game/logic/HovCardList.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "tests/game/logic/CardFixture.h"
 #include "tests/support/DrawingFakes.h"
 #include "tests/support/TempHome.h"
@@ -401,7 +402,8 @@ TEST_F(CardLoadingTest, AMissingFaceIsReportedAndTheOthersStillLoad) {
     EXPECT_FALSE(HovCard::LoadResources(&host, false, true));
     EXPECT_EQ(host.loadedImages.size(), 5u);
     ASSERT_EQ(host.boxes.size(), 3u);
-    EXPECT_EQ(host.boxes[0], FormatText(4, std::string("cards\\level3\\rose2")));
+    EXPECT_EQ(host.boxes[0],
+              FormatText(HovTexts::kFileLoadFailed, std::string("cards\\level3\\rose2")));
     EXPECT_EQ(host.steps, 6);
     EXPECT_NE(HovCard::CardFacePictures[5], nullptr);
 }
@@ -410,7 +412,7 @@ TEST_F(CardLoadingTest, AMissingBackIsReported) {
     EXPECT_EQ(HovCard::CountResources(true, false), 1);
     EXPECT_FALSE(HovCard::LoadResources(&host, true, false));
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0], FormatText(4, std::string("cards\\back")));
+    EXPECT_EQ(host.boxes[0], FormatText(HovTexts::kFileLoadFailed, std::string("cards\\back")));
     EXPECT_EQ(host.steps, 1);
 }
 

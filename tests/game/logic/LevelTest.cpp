@@ -15,6 +15,7 @@
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "platform/system/DebugOutput.h"
 #include "tests/game/logic/FakeGameHost.h"
@@ -45,7 +46,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 std::string BadLine(int line, const std::string& file) {
-    return FormatText(6, line, file);
+    return FormatText(HovTexts::kBadLine, line, file);
 }
 
 class LevelFileTest : public ::testing::Test {
@@ -456,9 +457,9 @@ TEST_F(LevelLoadTest, EveryFileIsTriedAndAMissingOneIsNamed) {
     std::filesystem::remove(home.Path("work/levels/level3.txt"));
     TamoTest::WriteWholeFile(home.Path("work/levels/level7.txt"), "Name\n");
     EXPECT_FALSE(HovLevel::LoadLevels(&host));
-    EXPECT_EQ(host.boxes, (std::vector<std::string>{FormatText(4, "levels\\level3.txt"),
-                                                    BadLine(1, "levels\\level7.txt"),
-                                                    BadLine(0, "levels\\level7.txt")}));
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{
+                              FormatText(HovTexts::kFileLoadFailed, "levels\\level3.txt"),
+                              BadLine(1, "levels\\level7.txt"), BadLine(0, "levels\\level7.txt")}));
     EXPECT_EQ(host.steps, 10);
     EXPECT_EQ(HovLevel::GetLevel(2)->GetCategoryCount(), 0);
     EXPECT_GT(HovLevel::GetLevel(9)->GetCategoryCount(), 0);
@@ -482,7 +483,8 @@ TEST_F(LevelLoadTest, TheTabPicturesLoadWithTheLockedOneGivingTheTabSize) {
     host.images.erase("levels\\tab4");
     host.steps = 0;
     EXPECT_FALSE(HovLevel::LoadImages());
-    EXPECT_EQ(host.boxes, std::vector<std::string>{FormatText(4, "levels\\tab4")});
+    EXPECT_EQ(host.boxes,
+              std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, "levels\\tab4")});
     EXPECT_EQ(host.steps, 11);
 }
 

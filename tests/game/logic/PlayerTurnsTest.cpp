@@ -12,6 +12,7 @@
 #include "framework/util/RandomGenerator.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/BoardFixture.h"
 #include "tests/game/logic/TableFixture.h"
@@ -345,8 +346,11 @@ TEST_F(MoverTest, ARewardCappedByAnEmptyBonusStackAnnouncesNoCards) {
     human.SetEarnsReward = true;
     EXPECT_FALSE(human.PlayChosenCards());
     EXPECT_EQ(human.RewardOwed, 0u);
-    EXPECT_EQ(board.GetStatusText(),
-              FormatText(247, FormatText(245, FormatText(423, human.GetDisplayName(true), 0))));
+    EXPECT_EQ(
+        board.GetStatusText(),
+        FormatText(HovTexts::kExclamation,
+                   FormatText(HovTexts::kPluralFormat, FormatText(HovTexts::kBonusCardsFor,
+                                                                  human.GetDisplayName(true), 0))));
     // The set's cards fly to the score card, which expects them; they are not the
     // table's moves, since the score card hands them to deletion on arrival.
     EXPECT_TRUE(board.MovingCards.empty());
@@ -747,7 +751,8 @@ TEST_F(ClickTest, EveryCategoryIsAnnouncedOncePerSeat) {
         EXPECT_EQ(seat.PlayChosenCards(), c.rewardOwed == 0);
         const int bonus = level.GetAllCategoriesBonus();
         EXPECT_EQ(board.GetStatusText(),
-                  seat.IsHuman() ? FormatText(424, bonus) : FormatText(425, seat.GetName(), bonus));
+                  seat.IsHuman() ? FormatText(HovTexts::kHumanAllBeds, bonus)
+                                 : FormatText(HovTexts::kSeatAllBeds, seat.GetName(), bonus));
         ASSERT_FALSE(host.sounds.empty());
         EXPECT_EQ(host.sounds.front(), 17);
         EXPECT_EQ(std::count(host.sounds.begin(), host.sounds.end(), 17), 1);
@@ -995,8 +1000,10 @@ TEST_F(ShowBedTurnTest, TheHumanTakesPlacesAndIsPaidForTheBedHeCompleted) {
     ASSERT_GE(updates, 0);
     // The take first, then the placement, both in state 20.
     EXPECT_EQ(prompts,
-              (std::vector<std::string>{FormatText(246, FormatText(401, 1)),
-                                        FormatText(246, FormatText(404, 1, GetString(243)))}));
+              (std::vector<std::string>{
+                  FormatText(HovTexts::kFullStop, FormatText(HovTexts::kTakeCards, 1)),
+                  FormatText(HovTexts::kFullStop, FormatText(HovTexts::kPlantCards, 1,
+                                                             GetString(HovTexts::kEmptyWord)))}));
     EXPECT_EQ(statesAtPress, (std::vector<int>{20, 20}));
     EXPECT_NE(std::find(host.tips.begin(), host.tips.end(), 44), host.tips.end());
     // The completed bed was paid out: its three apples on his score card and the

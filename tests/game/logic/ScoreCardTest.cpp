@@ -19,6 +19,7 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/FakeGameHost.h"
 #include "tests/game/logic/TestLevel.h"
@@ -170,7 +171,7 @@ TEST_F(ScoreCardTest, ThePileLabelsCarryTheWorthTopFirst) {
     // The final summary names the worth of every card that counts.
     card.ComputeFinalScore();
     EXPECT_EQ(card.GetFinalScore(), 4 + 2 + 4);
-    EXPECT_EQ(card.GetSummaryText(), FormatText(393, 4, "apples") + "\n\n");
+    EXPECT_EQ(card.GetSummaryText(), FormatText(HovTexts::kSummaryLine, 4, "apples") + "\n\n");
 }
 
 TEST_F(ScoreCardTest, AComputerSeatsMultipliersFollowFilledCategoriesChainsAndLeftOvers) {
@@ -357,7 +358,7 @@ TEST_F(ScoreCardTest, ToolTipsNameTheCategoryTheScoreOrTheCard) {
     HovPlayer ann(1, 0, "Ann");
     HovScoreCard mine(&human, false);
     HovScoreCard theirs(&ann, false);
-    const std::string word3 = GetString(244);
+    const std::string word3 = GetString(HovTexts::kPluralWord);
     struct Case {
         const char* name;
         HovScoreCard* card;
@@ -368,18 +369,29 @@ TEST_F(ScoreCardTest, ToolTipsNameTheCategoryTheScoreOrTheCard) {
         bool below;
     };
     std::vector<Case> cases = {
-        {"an empty collection", &mine, 0, 0, 0, 10, 10, FormatText(541, "Apples"), true},
+        {"an empty collection", &mine, 0, 0, 0, 10, 10,
+         FormatText(HovTexts::kNothingPlanted, "Apples"), true},
         {"an empty category that waits for another", &mine, 3, 0, 0, 60, 40,
-         FormatText(2, FormatText(554, FormatText(541, "Dill"), "Dill plants", "Corn")), true},
-        {"a set with deck-0 cards", &mine, 1, 2, 0, 60, 10, FormatText(545, 2, "Beans"), true},
-        {"a set with deck-1 cards", &mine, 1, 0, 1, 60, 10, FormatText(546, 1, "Beans"), true},
-        {"a set with both", &mine, 1, 2, 1, 60, 10, FormatText(547, 2, "Beans", 1), true},
-        {"a collection with both", &mine, 0, 1, 2, 10, 10, FormatText(544, 1, 2, "Apples", word3),
+         FormatText(HovTexts::kTipFullStop,
+                    FormatText(HovTexts::kNeedsABed, FormatText(HovTexts::kNothingPlanted, "Dill"),
+                               "Dill plants", "Corn")),
          true},
+        {"a set with deck-0 cards", &mine, 1, 2, 0, 60, 10,
+         FormatText(HovTexts::kPlantedInSets, 2, "Beans"), true},
+        {"a set with deck-1 cards", &mine, 1, 0, 1, 60, 10,
+         FormatText(HovTexts::kPrizePlantedInSets, 1, "Beans"), true},
+        {"a set with both", &mine, 1, 2, 1, 60, 10,
+         FormatText(HovTexts::kMixedPlantedInSets, 2, "Beans", 1), true},
+        {"a collection with both", &mine, 0, 1, 2, 10, 10,
+         FormatText(HovTexts::kMixedBedsPlanted, 1, 2, "Apples", word3), true},
         {"the human's score line", &mine, 0, 1, 0, 50, 108,
-         FormatText(535, FormatText(530, 4 + 2, GetString(244)), 4, GetString(244), 2), false},
-        {"the human's card", &mine, 0, 0, 0, 50, 130, GetString(539), true},
-        {"a computer's card", &theirs, 0, 0, 0, 50, 130, FormatText(540, "Ann"), true},
+         FormatText(HovTexts::kPlantAndSetPoints,
+                    FormatText(HovTexts::kYourScoreTip, 4 + 2, GetString(HovTexts::kPluralWord)), 4,
+                    GetString(HovTexts::kPluralWord), 2),
+         false},
+        {"the human's card", &mine, 0, 0, 0, 50, 130, GetString(HovTexts::kYourScoreCardTip), true},
+        {"a computer's card", &theirs, 0, 0, 0, 50, 130,
+         FormatText(HovTexts::kSeatScoreCardTip, "Ann"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,7 +419,7 @@ TEST_F(ScoreCardTest, ToolTipsNameTheCategoryTheScoreOrTheCard) {
     seat.AddChild(&onSeat);
     onSeat.MoveTo(10, 20);
     ASSERT_TRUE(onSeat.BuildToolTip(496 + 10 + 10, 205 + 20 + 10, text, below));
-    EXPECT_EQ(text, FormatText(541, "Apples"));
+    EXPECT_EQ(text, FormatText(HovTexts::kNothingPlanted, "Apples"));
     EXPECT_FALSE(onSeat.BuildToolTip(10, 10, text, below));
     seat.RemoveChild(&onSeat);
     board.RemoveChild(&seat);
