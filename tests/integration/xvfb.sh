@@ -48,10 +48,17 @@ xvfb_start_server() {
     # A free display number: the server writes it to the descriptor it is given.
     # Servers started at the same moment by tests running side by side may reach
     # for the same number; the one that loses is started again.
+    # Xvfb takes a number by binding its socket before it holds the number's lock, so
+    # two servers reaching for one number can both bind, and the one that loses
+    # removes the winner's socket as it ends: a client started next cannot connect.
+    # Starts are therefore one at a time across the tests running side by side, each
+    # held until its server answers.
+    exec 4>"${TMPDIR:-/tmp}/tamo-xvfb-start.lock"
+    flock 4
     local attempt
     for attempt in 1 2 3; do
         exec 3>"$root/display"
-        Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 2>"$root/xvfb.log" &
+        Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 2>"$root/xvfb.log" 4>&- &
         server=$!
         exec 3>&-
         for _ in $(seq 1 100); do
@@ -61,6 +68,7 @@ xvfb_start_server() {
         done
         if [ -s "$root/display" ] && xvfb_answers ":$(head -n1 "$root/display")"; then
             export DISPLAY=":$(head -n1 "$root/display")"
+            exec 4>&-
             return
         fi
         kill "$server" 2>/dev/null
@@ -69,6 +77,7 @@ xvfb_start_server() {
         : >"$root/display"
         sleep 0.$attempt
     done
+    exec 4>&-
     fail "Xvfb did not start: $(cat "$root/xvfb.log")"
 }
 
