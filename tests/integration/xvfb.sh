@@ -7,6 +7,7 @@
 #       1280x1024x24) and the given server options on a free display, exported as
 #       DISPLAY. The server, and the program whose id the script keeps in $program,
 #       end with the script; xvfb_stop_server ends it before.
+#   xvfb_state   a line saying whether the server still runs and answers
 #   xvfb_wait_for_window <title>   sets $window to the window of that title, or to
 #       "" when none appears in 10 seconds or $program ends first
 server=""
@@ -97,6 +98,20 @@ xvfb_answers() {
         sleep 0.05
     done
     return 1
+}
+
+# One line on the server for a failure's message: whether it still runs and answers,
+# and the last line of its log.
+xvfb_state() {
+    local state="X server $DISPLAY"
+    if ! kill -0 "$server" 2>/dev/null; then
+        state="$state has ended"
+    elif command -v xdotool >/dev/null 2>&1 && ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+        state="$state runs but does not answer"
+    else
+        state="$state answers"
+    fi
+    echo "$state; its log: $(tail -n1 "$root/xvfb.log" 2>/dev/null)"
 }
 
 xvfb_wait_for_window() {
