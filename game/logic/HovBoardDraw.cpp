@@ -171,7 +171,7 @@ bool Inside(int px, int py, int x, int y, int w, int h) {
     return px >= x && py >= y && px < x + w && py < y + h;
 }
 
-// Text 243 for one, 244 for any other count: the plural ending.
+// The plural ending: nothing for one, the plural word for any other count.
 std::string Plural(int count) {
     return GetString(count == 1 ? HovTexts::kEmptyWord : HovTexts::kPluralWord);
 }

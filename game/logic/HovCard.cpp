@@ -18,8 +18,6 @@
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 
-namespace {}  // namespace
-
 HovCategoryTables CategoryTables;
 
 int HovCard::CardWidth = 0;

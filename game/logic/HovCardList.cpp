@@ -13,8 +13,6 @@
 #include "game/logic/TextNumbers.h"
 #include "game/widgets/PlaceKeeping.h"
 
-namespace {}  // namespace
-
 Tamo::Font* HovCardList::PileCountFont = nullptr;
 
 bool HovCardList::LoadResources(HovGameHost* app) {

@@ -42,7 +42,7 @@ bool Inside(const Tamo::Rect& r, int x, int y) {
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
 }
 
-// Text 243 for one, 244 for any other count.
+// The plural ending: nothing for one, the plural word for any other count.
 std::string Word(int n) {
     return GetString(n == 1 ? HovTexts::kEmptyWord : HovTexts::kPluralWord);
 }

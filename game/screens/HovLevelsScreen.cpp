@@ -42,8 +42,8 @@ int HeightOf(const Tamo::Image* picture) {
 
 }  // namespace
 
-// Page pictures "levels\page1" and 2; fonts 27 (the group line) and 30 (the tab
-// lines); labels.
+// Page pictures "levels\page1" and 2; the group font (the group line) and the title
+// font (the tab lines); labels.
 constexpr HovPagedScreen::Texts kLevelsTexts{HovTexts::kLevelsFolder,
                                              HovTexts::kLevelsPageFormat,
                                              {HovTexts::kGroupFont, HovTexts::kTitleFont},
