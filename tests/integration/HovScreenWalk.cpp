@@ -1582,7 +1582,7 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
         const int flags = gCurrentProfile->GetLevelFlags(0);
         auto best = [flags](int score) { return FormatText((flags & 4) != 0 ? 286 : 287, score); };
         const Tamo::Point at = awards()->GetScreenPosition();
-        Tamo::ImageFont* font = app->GetFont(28);
+        Tamo::ImageFont* font = app->GetFont(HovTexts::kTextFont);
         ASSERT_NE(font, nullptr);
         const Headless::Frame frame = UnscaledFrame();
         const int x = at.x + 127, baseline = at.y + 134 + 16 + font->Ascent();

@@ -197,7 +197,7 @@ TEST_F(LoadingTest, AGameStartLoadsEveryLevelsFacesFromTheArchives) {
     EXPECT_EQ(HovBonusCard::BonusCardHeight, 52);
     for (int kind = 6; kind < 16; ++kind)
         EXPECT_NE(HovBonusCard::BonusFacePictures[kind], nullptr) << kind;
-    EXPECT_EQ(HovCardList::PileCountFont, a.GetFont(24));
+    EXPECT_EQ(HovCardList::PileCountFont, a.GetFont(HovTexts::kSmallFont));
 
     for (int i = 0; i < HovLevel::kLevelCount; ++i) {
         HovLevel* level = HovLevel::GetLevel(i);

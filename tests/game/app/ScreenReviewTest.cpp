@@ -20,6 +20,7 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovLookups.h"
 #include "game/logic/HovProfile.h"
+#include "game/logic/TextNumbers.h"
 #include "game/screens/HovAwardsScreen.h"
 #include "game/screens/HovLevelsScreen.h"
 #include "game/screens/HovTutorial.h"
@@ -231,7 +232,7 @@ TEST_F(ScreenReview, LevelsPagesWithGlowingTabsAndATip) {
     ASSERT_NE(plate, nullptr);
     HovLookups::portraits[0] = portrait.get();
     HovLookups::namePlate = plate.get();
-    HovLookups::seatNameFont = host.GetFont(25);
+    HovLookups::seatNameFont = host.GetFont(HovTexts::kNameFont);
     auto* screen = new HovLevelsScreen(&host);
     manager.AddChild(screen);
     ASSERT_TRUE(screen->Init());

@@ -14,6 +14,7 @@
 #include "game/logic/HovCard.h"
 #include "game/logic/HovCardList.h"
 #include "game/logic/HovGlobals.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/widgets/PlaceKeeping.h"
 #include "tests/game/logic/FakeGameHost.h"
@@ -32,9 +33,9 @@ protected:
     void SetUp() override {
         HovText::ClearTexts();
         HovText::BuildBuiltInTexts();
-        HovText::gTextTable[386] = "%d";
-        HovText::gTextTable[387] = "%d";
-        HovText::gTextTable[388] = "%d";
+        HovText::gTextTable[HovTexts::kPileCount] = "%d";
+        HovText::gTextTable[HovTexts::kStackCount] = "%d";
+        HovText::gTextTable[HovTexts::kWorth] = "%d";
         PauseCounter = 0;
         SetGameSpeed(0.5f);
         HovPiece::Host = &host;

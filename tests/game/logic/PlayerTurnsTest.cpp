@@ -314,10 +314,10 @@ TEST_F(MoverTest, AComputersStealFromEmptyHandsMovesNothing) {
 }
 
 TEST_F(MoverTest, TheDiscardPromptAsksForNoMoreThanTheHandHolds) {
-    HovText::gTextTable[243] = "card";
-    HovText::gTextTable[244] = "cards";
-    HovText::gTextTable[246] = "%s.";
-    HovText::gTextTable[402] = "Discard %d %s";
+    HovText::gTextTable[HovTexts::kEmptyWord] = "card";
+    HovText::gTextTable[HovTexts::kPluralWord] = "cards";
+    HovText::gTextTable[HovTexts::kFullStop] = "%s.";
+    HovText::gTextTable[HovTexts::kCompostCards] = "Discard %d %s";
     HovPlayer& human = Seat(0);
     GiveHand(0, {{0, 0, 0}});
     human.TurnState = 3;
@@ -334,9 +334,9 @@ TEST_F(MoverTest, TheDiscardPromptAsksForNoMoreThanTheHandHolds) {
 }
 
 TEST_F(MoverTest, ARewardCappedByAnEmptyBonusStackAnnouncesNoCards) {
-    HovText::gTextTable[245] = "%s";
-    HovText::gTextTable[247] = "%s!";
-    HovText::gTextTable[423] = "%s win %d bonus cards";
+    HovText::gTextTable[HovTexts::kPluralFormat] = "%s";
+    HovText::gTextTable[HovTexts::kExclamation] = "%s!";
+    HovText::gTextTable[HovTexts::kBonusCardsFor] = "%s win %d bonus cards";
     HovBonusCardList stack(true, true, false, false);
     board.BonusStack = &stack;
     HovPlayer& human = Seat(0);
@@ -422,9 +422,9 @@ TEST_F(ModeOneTest, TheMarkedSeatTakesTheTokenAndItsNextTurnTakesTheRows) {
 }
 
 TEST_F(ModeOneTest, TheMarkedHumanOffersThreeCardsByClicksAndTakesTheRowsNextTurn) {
-    HovText::gTextTable[245] = "%ss";
-    HovText::gTextTable[433] = "Offer %d card";
-    HovText::gTextTable[434] = "%s to the table";
+    HovText::gTextTable[HovTexts::kPluralFormat] = "%ss";
+    HovText::gTextTable[HovTexts::kPickToBorrowCount] = "Offer %d card";
+    HovText::gTextTable[HovTexts::kPickToBorrow] = "%s to the table";
     HovPlayer& human = Seat(0);
     board.SelectedSeat = 0;
     board.CurrentSeat = 0;
@@ -720,11 +720,11 @@ TEST_F(ClickTest, ARunOfSixEqualCardsIsLaidAsFourThenTheRest) {
 }
 
 TEST_F(ClickTest, EveryCategoryIsAnnouncedOncePerSeat) {
-    HovText::gTextTable[245] = "%s";
-    HovText::gTextTable[247] = "%s!";
-    HovText::gTextTable[423] = "%s win %d bonus cards";
-    HovText::gTextTable[424] = "You have every category: %d more";
-    HovText::gTextTable[425] = "%s has every category: %d more";
+    HovText::gTextTable[HovTexts::kPluralFormat] = "%s";
+    HovText::gTextTable[HovTexts::kExclamation] = "%s!";
+    HovText::gTextTable[HovTexts::kBonusCardsFor] = "%s win %d bonus cards";
+    HovText::gTextTable[HovTexts::kHumanAllBeds] = "You have every category: %d more";
+    HovText::gTextTable[HovTexts::kSeatAllBeds] = "%s has every category: %d more";
     struct Case {
         int seat;
         unsigned rewardOwed;

@@ -91,8 +91,8 @@ TEST_F(PopupTest, MenuAndQuitCentreTheirPictureAndStackTheirButtons) {
             EXPECT_FALSE(button->label.empty());
             EXPECT_EQ(button->GetBounds(),
                       Tamo::Rect(px + 90, c.firstTop + 50 * static_cast<int>(id), 188, 44));
-            EXPECT_EQ(button->normalImage, host.GetTablePicture(47));
-            EXPECT_EQ(button->disabledImage, host.GetTablePicture(50));
+            EXPECT_EQ(button->normalImage, host.GetTablePicture(HovTexts::kBigButtonPicture));
+            EXPECT_EQ(button->disabledImage, host.GetTablePicture(HovTexts::kBigButtonPicture + 3));
             EXPECT_TRUE(button->wantsHandCursor);
             EXPECT_EQ(button->GetColorEntry(1), Tamo::Color(235, 240, 31));
             EXPECT_NE(button->GetFont(), nullptr);

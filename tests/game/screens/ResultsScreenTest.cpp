@@ -304,8 +304,8 @@ TEST_F(ResultsTest, DrawShowsEachRevealedPlaceAndTheSparklesOverlay) {
 
 TEST_F(ResultsTest, TiedPlacesShareTheirLabelAndTheWinnersFrame) {
     // The headline's and the labels' fonts note what they draw.
-    auto headline = std::make_unique<TamoTest::NotingFont>(*host.GetFont(26));
-    auto label = std::make_unique<TamoTest::NotingFont>(*host.GetFont(32));
+    auto headline = std::make_unique<TamoTest::NotingFont>(*host.GetFont(HovTexts::kDefaultFont));
+    auto label = std::make_unique<TamoTest::NotingFont>(*host.GetFont(HovTexts::kLabelFont));
     TamoTest::NotingFont* headlineFont = headline.get();
     TamoTest::NotingFont* labelFont = label.get();
     host.ReplaceFont(26, std::move(headline));
@@ -394,7 +394,7 @@ TEST_F(ResultsTest, TiedPlacesShareTheirLabelAndTheWinnersFrame) {
 }
 
 TEST_F(ResultsTest, WhileCountingTheHeadlineIsGoldAndDrawnTwice) {
-    auto headline = std::make_unique<TamoTest::NotingFont>(*host.GetFont(26));
+    auto headline = std::make_unique<TamoTest::NotingFont>(*host.GetFont(HovTexts::kDefaultFont));
     TamoTest::NotingFont* font = headline.get();
     host.ReplaceFont(26, std::move(headline));
     Reveal(3, 3, 10);

@@ -195,7 +195,7 @@ std::vector<std::string> Words(std::string text) {
 TEST_F(TipsTest, TheShippedTipFilesReadCleanlyAndLoseNoWordInTheirLayout) {
     const char* source = std::getenv("TAMO_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    Tamo::Font* font = host.GetFont(28);
+    Tamo::Font* font = host.GetFont(HovTexts::kTextFont);
     ASSERT_NE(font, nullptr);
     for (int n = 0; n <= 10; ++n) {
         SCOPED_TRACE(n);
