@@ -283,7 +283,8 @@ constexpr int kSeats = HovBoard::kSeatCount;
 // Every line the table writes into its status box on one level, built from the texts
 // as the callers build them, with the widest arguments they pass there: the widest
 // exhibitor name, card name, deck word and the level's widest bed; counts of cards
-// are one digit (hands hold at most six), points two.
+// are one digit (hands hold at most six), points two. A payout names several seats at
+// once: it is measured with the exhibitors of every table a player can meet.
 class StatusLines {
 public:
     StatusLines(DataLint::FontShelf& fonts, const HovLevel& level) : fonts_(fonts) {
