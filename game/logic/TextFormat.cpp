@@ -188,6 +188,8 @@ constexpr Signature kSignatures[] = {
     {"sss", HovTexts::kTrophyWonTip, HovTexts::kEveryAwardTip},
     {"ss", HovTexts::kProfileNotSaved},
     {"s", HovTexts::kSettingsNotSaved},
+    {"is", HovTexts::kMoreBadLines},
+    {"s", HovTexts::kNoJingleFile},
 };
 
 std::mutex gLogLock;

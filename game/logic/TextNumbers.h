@@ -371,7 +371,7 @@ inline constexpr int kSeedCatalogue = 372;  // "Seed Catalogue"
 inline constexpr int kBorrow = 373;         // "Borrow"
 inline constexpr int kExtraPick = 375;      // "Extra Pick"
 
-// 382: deck words, and the capitalised pair the long payout line may use
+// 382: deck words, and the capitalised pair that starts the shorter payout line
 inline constexpr int kPlainDeck = 382;         // "plain"
 inline constexpr int kPrizeDeck = 383;         // "prize"
 inline constexpr int kPlainDeckCapital = 384;  // "Plain"
@@ -442,7 +442,7 @@ inline constexpr int kDealingTo = 443;        // "Dealing to %s"
 inline constexpr int kPayoutEntry = 444;      // "%s%s %d"
 inline constexpr int kPayoutSeparator = 445;  // "%s, "
 inline constexpr int kPayoutShort = 446;      // "Bed of %s %s: %s"
-inline constexpr int kPayoutLong = 447;       // "%s"
+inline constexpr int kPayoutLong = 447;       // "%s %s: %s"
 inline constexpr int kTableCounting = 448;    // "The judges are counting"
 
 // 449: empty seed packet notice (three short lines)
@@ -537,6 +537,10 @@ inline constexpr int kOpponentTip = 559;    // "Friendly exhibitors play gently.
 // 560: a save that failed (the player's name and file; the settings file)
 inline constexpr int kProfileNotSaved = 560;   // "%s's progress could not be saved: %s cannot b..."
 inline constexpr int kSettingsNotSaved = 561;  // "The settings could not be saved: %s cannot be..."
+
+// 562: a data file with more bad lines than boxes; a music list without the jingle's file
+inline constexpr int kMoreBadLines = 562;  // "... and %d more lines of %s could not be read."
+inline constexpr int kNoJingleFile = 563;  // "The music list %s names no file for the award jin..."
 
 // Ranges, by the names of their ends.
 inline constexpr int kFirstFont = kButtonFont;
