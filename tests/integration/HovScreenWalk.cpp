@@ -1866,22 +1866,22 @@ TEST_P(WithoutALoadingPicture, TheProgramShutsDownInOrder) {
     ASSERT_FALSE(app->shutdownRequested);
     app->Run();
     EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(
-                              4, FormatText(HovTexts::kPathFormat, GetString(GetParam().folder),
-                                            GetString(GetParam().file)))});
+                              HovTexts::kFileLoadFailed,
+                              FormatText(HovTexts::kPathFormat, GetString(GetParam().folder),
+                                         GetString(GetParam().file)))});
     EXPECT_EQ(app->GetTitleScreen(), nullptr);
     EXPECT_EQ(app->GetSplashScreen(), nullptr);
     EXPECT_TRUE(app->shuttingDown);
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenWalk, WithoutALoadingPicture,
-                         ::testing::Values(LoadingPicture{"splash\\closing.png", 57, 59},
-                                           LoadingPicture{"tips\\tipframe.png",
-                                                          HovTexts::kTipFolder,
-                                                          HovTexts::kTipFramePicture}),
-                         [](const ::testing::TestParamInfo<LoadingPicture>& info) {
-                             return info.index == 0 ? std::string("SplashClosing")
-                                                    : std::string("TipFrame");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ScreenWalk, WithoutALoadingPicture,
+    ::testing::Values(
+        LoadingPicture{"splash\\closing.png", HovTexts::kSplashFolder, HovTexts::kClosingPicture},
+        LoadingPicture{"tips\\tipframe.png", HovTexts::kTipFolder, HovTexts::kTipFramePicture}),
+    [](const ::testing::TestParamInfo<LoadingPicture>& info) {
+        return info.index == 0 ? std::string("SplashClosing") : std::string("TipFrame");
+    });
 
 // The profile file of the walk's new player after one game of level 1 with `score`:
 // one game played, the level played, the score its best.
@@ -1918,8 +1918,9 @@ TEST_F(ScreenWalk, WithoutTheResultsOverlayTheAnnouncementsStillFollow) {
         EXPECT_EQ(app->GetResultsScreen(), nullptr);
         EXPECT_EQ(app->boxes,
                   std::vector<std::string>{FormatText(
-                      4, FormatText(HovTexts::kPathFormat, GetString(HovTexts::kResultsFolder),
-                                    GetString(HovTexts::kResultsOverlayPicture)))});
+                      HovTexts::kFileLoadFailed,
+                      FormatText(HovTexts::kPathFormat, GetString(HovTexts::kResultsFolder),
+                                 GetString(HovTexts::kResultsOverlayPicture)))});
         app->boxes.clear();
         ASSERT_NE(app->GetBoard(), nullptr);
         // The table counts the awards with its records and goes on in the same update.
@@ -1957,8 +1958,9 @@ TEST_F(ScreenWalk, WithoutTheAwardPopUpTheResultsLeadBackToTheTitle) {
     Check([this] {
         EXPECT_EQ(app->boxes,
                   std::vector<std::string>{FormatText(
-                      4, FormatText(HovTexts::kPathFormat, GetString(HovTexts::kNewAwardFolder),
-                                    GetString(HovTexts::kNewAwardPicture)))});
+                      HovTexts::kFileLoadFailed,
+                      FormatText(HovTexts::kPathFormat, GetString(HovTexts::kNewAwardFolder),
+                                 GetString(HovTexts::kNewAwardPicture)))});
         app->boxes.clear();
         EXPECT_EQ(app->GetNewAwardScreen(), nullptr);
         EXPECT_EQ(app->GetResultsScreen(), nullptr);

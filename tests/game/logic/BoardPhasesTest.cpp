@@ -97,14 +97,15 @@ TEST_F(BoardTest, TheGameOverSequenceShowsTheResultsClearsTheTableAndCountsDown)
     EXPECT_EQ(
         board.StatusText,
         FormatText(
-            246,
+            HovTexts::kFullStop,
             FormatText(
-                246, FormatText(
-                         246, FormatText(
-                                  HovTexts::kFullStop,
-                                  FormatText(HovTexts::kFullStop,
-                                             FormatText(HovTexts::kFullStop,
-                                                        GetString(HovTexts::kTableCounting))))))));
+                HovTexts::kFullStop,
+                FormatText(
+                    HovTexts::kFullStop,
+                    FormatText(HovTexts::kFullStop,
+                               FormatText(HovTexts::kFullStop,
+                                          FormatText(HovTexts::kFullStop,
+                                                     GetString(HovTexts::kTableCounting))))))));
     stepTo(420);
     EXPECT_EQ(host.resultsLog, (std::vector<std::string>{"results on"}));
     EXPECT_TRUE(host.tutorialSuspended);
