@@ -13,6 +13,7 @@ class MemoryImage;
 class HovBonusCardList;
 class HovGameHost;
 class HovScoreCard;
+class HovTableHost;
 
 class HovBonusCard : public HovPiece {
 public:
@@ -20,7 +21,8 @@ public:
     // The kind of no card, for a stack.
     static constexpr int kNoKind = 16;
 
-    HovBonusCard(int kind, int value);
+    // The host is the running game's (none in tests that need no table).
+    HovBonusCard(int kind, int value, HovTableHost* host = nullptr);
     ~HovBonusCard() override;
 
     // ---- Class resources ----

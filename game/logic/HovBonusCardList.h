@@ -13,12 +13,15 @@ class Graphics;
 }
 
 class HovBonusCard;
+class HovGameHost;
 
 class HovBonusCardList : public Tamo::Widget {
 public:
     static constexpr int kNoValue = -99999;
 
-    HovBonusCardList(bool faceDown, bool showCount, bool kindTips, bool tipsEnabled);
+    // The host is the running game's (none in tests that need no table).
+    HovBonusCardList(bool faceDown, bool showCount, bool kindTips, bool tipsEnabled,
+                     HovGameHost* host = nullptr);
     // Hands every card still held to the application for deletion.
     ~HovBonusCardList() override;
 
@@ -59,6 +62,7 @@ private:
     void PlaceFollower();
     void DrawWorthLabel(Tamo::Graphics& g, int right, int baseline, int position);
 
+    HovGameHost* Host;
     bool FaceDown;
     bool ShowCount;
     Tamo::Widget* Follower = nullptr;

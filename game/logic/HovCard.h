@@ -21,6 +21,7 @@ class HovGameHost;
 class HovLevel;
 class HovPlayer;
 class HovScoreCard;
+class HovTableHost;
 
 // The card classes' copy of the active level's category tables, taken each time the
 // face pictures load.
@@ -44,7 +45,8 @@ extern HovCategoryTables CategoryTables;
 
 class HovCard : public HovPiece {
 public:
-    explicit HovCard(int id);
+    // The host is the running game's (none in tests that need no table).
+    explicit HovCard(int id, HovTableHost* host = nullptr);
     ~HovCard() override;
 
     // ---- Class resources ----

@@ -20,7 +20,8 @@ class HovScoreCard;
 
 class HovCardList : public Tamo::Widget {
 public:
-    HovCardList(bool sorted, bool faceDown, bool stacked);
+    // The host is the running game's (none in tests that need no table).
+    HovCardList(bool sorted, bool faceDown, bool stacked, HovGameHost* host = nullptr);
     // Hands every card still held to the application for deletion.
     ~HovCardList() override;
 
@@ -65,6 +66,7 @@ protected:
     // Whether two neighbouring cards of a fan are apart: another category or deck.
     static bool AreApart(const HovCard* a, const HovCard* b);
 
+    HovGameHost* Host;
     bool Sorted;
     bool FaceDown;
     bool Stacked;

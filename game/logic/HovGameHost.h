@@ -3,7 +3,7 @@
 // host together. The application implements it; nothing below game/app sees the
 // application itself. A class that needs one role takes that role's interface.
 #include "game/logic/HovFileHost.h"
-#include "game/logic/HovResourceHost.h"
+#include "game/logic/HovPictureHost.h"
 #include "game/logic/HovSoundHost.h"
 #include "game/logic/HovTableHost.h"
 #include "game/logic/HovTipHost.h"
@@ -15,7 +15,7 @@ class HovGameHost : public HovToolTipHost,
                     public HovSoundHost,
                     public HovTipHost,
                     public HovFileHost,
-                    public HovResourceHost,
+                    public HovPictureHost,
                     public HovTableHost {
 protected:
     ~HovGameHost() = default;

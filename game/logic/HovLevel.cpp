@@ -107,7 +107,7 @@ bool IsSafeName(const std::string& name) {
 // value is checked on the line that sets it; a limit over several keys after the file,
 // reported on the last line that set the rule's first key (0 when no line did).
 struct HovLevelReader {
-    HovResourceHost* host;
+    HovPictureHost* host;
     HovLevel& level;
     const std::string& fileName;
     HovBadLines badLines{[this](const std::string& message) {
@@ -601,7 +601,7 @@ void HovLevel::FreeLevels() {
     }
 }
 
-bool HovLevel::LoadImages(HovResourceHost& host) {
+bool HovLevel::LoadImages(HovPictureHost& host) {
     bool result = true;
     auto load = [&](const std::string& name, Tamo::MemoryImage*& into) {
         into = host.LoadGameImage(name, true, true);
@@ -634,7 +634,7 @@ void HovLevel::FreeImages() {
     gLockedImage = nullptr;
 }
 
-bool HovLevel::ParseLevelFile(HovResourceHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
+bool HovLevel::ParseLevelFile(HovPictureHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
                               const std::string& fileName) {
     HovLevelReader reader{host, *level, fileName};
     reader.ReadLines(file);

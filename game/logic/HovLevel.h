@@ -14,7 +14,7 @@ class MemoryImage;
 }  // namespace Tamo
 
 class HovGameHost;
-class HovResourceHost;
+class HovPictureHost;
 
 class HovLevel : public Tamo::Widget {
 public:
@@ -43,13 +43,13 @@ public:
     static int CountResources() { return 21; }
     // The ten tab pictures (text 120) and the locked picture (text 119), whose size
     // becomes the tab size. One load step per picture.
-    static bool LoadImages(HovResourceHost& host);
+    static bool LoadImages(HovPictureHost& host);
     static void FreeImages();
     // Reads an open level file into the level, then checks the limits the game relies
     // on. Every bad line and every broken limit shows text 6 (line, file name); the
     // reading goes on, and the result is false.
-    static bool ParseLevelFile(HovResourceHost* host, Tamo::ArchiveFileHandle* file,
-                               HovLevel* level, const std::string& fileName);
+    static bool ParseLevelFile(HovPictureHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
+                               const std::string& fileName);
 
     // Level i (0..9) of the table; null outside it or before LoadLevels.
     static HovLevel* GetLevel(int index);

@@ -94,6 +94,8 @@ public:
     HovPlayer(int seatIndex, int kind, const std::string& name);
     ~HovPlayer() override;
 
+    // Binds the seat to the board: its piles, score card and row are made with the
+    // board's host.
     void SetupPlayer(const std::string& name, HovBoard* board, int seatIndex, Tamo::Image* portrait,
                      Tamo::Image* ownerMark, Tamo::Image* badge1, Tamo::Image* badge2, int kind,
                      bool linearMultipliers, bool sloppy, bool novice, bool setMode, bool nameFlag);
@@ -277,6 +279,9 @@ public:
     void MouseEntered() override;
     void MouseLeft() override;
     void MousePressedButton(int x, int y, int button, int clickCount) override;
+
+    // The host of the board the seat is bound to; none without a board.
+    HovGameHost* TableHost() const;
 
     // The turn machines and the computer's search work on these fields.
     HovBoard* Board = nullptr;

@@ -27,7 +27,6 @@
 Tamo::MemoryImage* HovScoreCard::ScoreCardPicture = nullptr;
 Tamo::MemoryImage* HovScoreCard::ScoreCardCompletePicture = nullptr;
 Tamo::Font* HovScoreCard::ScoreCardFont = nullptr;
-HovGameHost* HovScoreCard::Host = nullptr;
 
 namespace {
 
@@ -57,7 +56,8 @@ std::string Word(int n) {
 
 }  // namespace
 
-HovScoreCard::HovScoreCard(HovPlayer* owner, bool setMode) : Owner(owner), SetMode(setMode) {
+HovScoreCard::HovScoreCard(HovGameHost* host, HovPlayer* owner, bool setMode)
+    : Host(host), Owner(owner), SetMode(setMode) {
     Picture = ScoreCardPicture;
     if (ScoreCardPicture != nullptr) {
         SetBounds(0, 0, ScoreCardPicture->Width(), ScoreCardPicture->Height());
@@ -82,7 +82,6 @@ int HovScoreCard::CountResources(bool font, bool pictures) {
 }
 
 bool HovScoreCard::LoadResources(HovGameHost* app, bool font, bool pictures) {
-    Host = app;
     bool result = true;
     if (pictures) {
         const int number = gActiveLevel != nullptr ? gActiveLevel->GetIndex() + 1 : 1;

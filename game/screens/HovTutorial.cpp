@@ -187,7 +187,7 @@ bool HovTutorial::LoadTipFile() {
 }
 
 bool HovTutorial::ReadTips(Tamo::ArchiveFileHandle* file, const std::string& fileName,
-                           HovGameHost& gameHost,
+                           HovPictureHost& gameHost,
                            std::vector<std::unique_ptr<TipRecord>>& records) {
     bool good = true;
     bool inRecord = false;

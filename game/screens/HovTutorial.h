@@ -80,7 +80,7 @@ public:
     // Reads a tip file into records; every error shows its box (texts 6, 196) and
     // makes the result false, the records read so far stay.
     static bool ReadTips(Tamo::ArchiveFileHandle* file, const std::string& fileName,
-                         HovGameHost& host, std::vector<std::unique_ptr<TipRecord>>& records);
+                         HovPictureHost& host, std::vector<std::unique_ptr<TipRecord>>& records);
 
     int GetLevel() const { return Level; }
     void SetSuspended(bool value) { Suspended = value; }

@@ -10,7 +10,7 @@ class ImageFont;
 class MemoryImage;
 }  // namespace Tamo
 
-class HovResourceHost {
+class HovPictureHost {
 public:
     // The application's error box (captioned by the framework's fatal-error text);
     // returns once it is closed. Any thread.
@@ -32,5 +32,5 @@ public:
     virtual Tamo::ImageFont* GetButtonLabelFont() const = 0;
 
 protected:
-    ~HovResourceHost() = default;
+    ~HovPictureHost() = default;
 };
