@@ -97,7 +97,7 @@ Tamo::Point HovBoard::BoardRelative(Tamo::Point inTarget) const {
 
 // ---- Class resources ----
 
-bool HovBoard::LoadResources(HovGameHost* app) {
+bool HovBoard::LoadResources(HovPictureHost* app) {
     bool good = true;
     GoalFont = app->GetFont(kGoalFont);
     good = GoalFont != nullptr && good;

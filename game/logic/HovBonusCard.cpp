@@ -46,7 +46,7 @@ int HovBonusCard::CountResources(bool fixed, bool level) {
     return (fixed ? 1 : 0) + std::max(0, EndKind(fixed) - FirstKind(level));
 }
 
-bool HovBonusCard::LoadResources(HovGameHost* app, bool fixed, bool level) {
+bool HovBonusCard::LoadResources(HovPictureHost* app, bool fixed, bool level) {
     bool result = true;
     auto load = [app, &result](const std::string& name) {
         Tamo::MemoryImage* picture = app->LoadGameImage(name, true, true);

@@ -11,7 +11,7 @@ class MemoryImage;
 }  // namespace Tamo
 
 class HovBonusCardList;
-class HovGameHost;
+class HovPictureHost;
 class HovScoreCard;
 class HovTableHost;
 
@@ -27,7 +27,7 @@ public:
 
     // ---- Class resources ----
     static int CountResources(bool fixed, bool level);
-    static bool LoadResources(HovGameHost* app, bool fixed, bool level);
+    static bool LoadResources(HovPictureHost* app, bool fixed, bool level);
     static void FreeResources(bool level, bool fixed);
     // By kind + value: entries 0..5 the level's categories, 6..15 fixed.
     static Tamo::MemoryImage* BonusFacePictures[kFaceCount];

@@ -69,7 +69,7 @@ int HovCard::CountResources(bool back, bool faces) {
     return (back ? 1 : 0) + (faces ? 2 * deckSize : 0);
 }
 
-bool HovCard::LoadResources(HovGameHost* app, bool back, bool faces) {
+bool HovCard::LoadResources(HovPictureHost* app, bool back, bool faces) {
     bool result = true;
     if (faces && gActiveLevel != nullptr)
         CategoryTables.CopyFrom(*gActiveLevel);

@@ -17,7 +17,7 @@ class MemoryImage;
 
 class HovCardArray;
 class HovCardList;
-class HovGameHost;
+class HovPictureHost;
 class HovLevel;
 class HovPlayer;
 class HovScoreCard;
@@ -51,7 +51,7 @@ public:
 
     // ---- Class resources ----
     static int CountResources(bool back, bool faces);
-    static bool LoadResources(HovGameHost* app, bool back, bool faces);
+    static bool LoadResources(HovPictureHost* app, bool back, bool faces);
     static void FreeResources(bool back, bool faces);
     // Set from the first face picture loaded and never reset.
     static int CardWidth;

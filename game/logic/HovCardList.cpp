@@ -21,7 +21,7 @@ constexpr int kPileCountText = 386;
 
 Tamo::Font* HovCardList::PileCountFont = nullptr;
 
-bool HovCardList::LoadResources(HovGameHost* app) {
+bool HovCardList::LoadResources(HovPictureHost* app) {
     PileCountFont = app->GetFont(kPileCountFont);
     app->AdvanceLoadProgress();
     return PileCountFont != nullptr;

@@ -16,6 +16,7 @@ class Graphics;
 
 class HovCard;
 class HovGameHost;
+class HovPictureHost;
 class HovScoreCard;
 
 class HovCardList : public Tamo::Widget {
@@ -28,7 +29,7 @@ public:
     // ---- Class resources ----
     static int CountResources() { return 1; }
     // Takes over the application's pile-count font (font 24); false when it has none.
-    static bool LoadResources(HovGameHost* app);
+    static bool LoadResources(HovPictureHost* app);
     static void FreeResources();
     static Tamo::Font* PileCountFont;
 

@@ -79,7 +79,7 @@ HovPlayer::~HovPlayer() {
 
 // ---- Class resources ----
 
-bool HovPlayer::LoadResources(HovGameHost* app) {
+bool HovPlayer::LoadResources(HovPictureHost* app) {
     bool result = true;
     Tamo::ImageFont* font = app->GetFont(kNameFont);
     NameFont = font;

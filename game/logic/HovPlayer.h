@@ -27,6 +27,7 @@ class HovCardArray;
 class HovCardList;
 class HovCardProject;
 class HovGameHost;
+class HovPictureHost;
 class HovScoreCard;
 
 // One record of the computer's search: a card by index within its category, its
@@ -107,7 +108,7 @@ public:
     static int CountResources() { return 2 + 2 * kPortraitCount; }
     // The seat-name font, the 20 portraits, the 20 owner marks and the name plate;
     // false when any is missing (the rest still load).
-    static bool LoadResources(HovGameHost* app);
+    static bool LoadResources(HovPictureHost* app);
     static void FreeResources();
     // The results screen draws the names with the font and the plate too.
     static Tamo::Font* NameFont;

@@ -81,7 +81,7 @@ int HovScoreCard::CountResources(bool font, bool pictures) {
     return (font ? 1 : 0) + (pictures ? 2 : 0);
 }
 
-bool HovScoreCard::LoadResources(HovGameHost* app, bool font, bool pictures) {
+bool HovScoreCard::LoadResources(HovPictureHost* app, bool font, bool pictures) {
     bool result = true;
     if (pictures) {
         const int number = gActiveLevel != nullptr ? gActiveLevel->GetIndex() + 1 : 1;

@@ -21,6 +21,7 @@ class HovBonusCard;
 class HovBonusCardList;
 class HovCard;
 class HovGameHost;
+class HovPictureHost;
 class HovPlayer;
 
 class HovScoreCard : public Tamo::Widget {
@@ -35,7 +36,7 @@ public:
     // ---- Class resources ----
     static int CountResources(bool font, bool pictures);
     // One load step per picture and the font.
-    static bool LoadResources(HovGameHost* app, bool font, bool pictures);
+    static bool LoadResources(HovPictureHost* app, bool font, bool pictures);
     static void FreeResources(bool font, bool pictures);
     static Tamo::MemoryImage* ScoreCardPicture;
     static Tamo::MemoryImage* ScoreCardCompletePicture;

@@ -92,7 +92,7 @@ bool IsEighths(int c) {
 
 // ---- Class resources ----
 
-bool HovTutorial::LoadResources(HovScreenHost& screenHost) {
+bool HovTutorial::LoadResources(HovPictureHost& screenHost) {
     using HovScreenParts::PicturePath;
     bool good =
         LoadClassPicture(screenHost, PicturePath(HovTexts::kTipFolder, HovTexts::kTipFramePicture),

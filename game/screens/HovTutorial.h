@@ -66,7 +66,7 @@ public:
     // The class pictures (the tip frame and fill, in palette form), one load step
     // each; a missing one shows text 4 with its path and makes the result false.
     // Ends by clearing TipShownFlags. Loading thread.
-    static bool LoadResources(HovScreenHost& screenHost);
+    static bool LoadResources(HovPictureHost& screenHost);
     static void FreeResources();
     // The per-run flags of fired triggers.
     static void ResetTipShownFlags();
