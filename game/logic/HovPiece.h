@@ -36,9 +36,6 @@ public:
     float GetStepX() const { return StepX; }
     float GetStepY() const { return StepY; }
 
-    // The running game's host the piece was made with; it reaches the board through
-    // it. None in tests that need no table.
-    HovTableHost* GetHost() const { return Host; }
     // The board's shared pulse, 0 between games (or without a host).
     static int BoardPulse(const HovTableHost* host);
     // The selection frame's colour: opaque, or following the pulse of the host's board.
@@ -68,6 +65,8 @@ protected:
     // that takes it to the piece's place on the screen.
     Tamo::Point OverlayOffset() const;
 
+    // The running game's host the piece was made with; it reaches the board through
+    // it. None in tests that need no table.
     HovTableHost* Host;
     bool Highlighted = false;
     bool AtRest = true;

@@ -212,18 +212,19 @@ void HovPlayer::ReleasePiles() {
         CategoryPiles.clear();
     }
     ownsPiles = false;
-    Release(TableHost(), Hand);
-    Release(TableHost(), BonusPile);
+    HovGameHost* host = TableHost();
+    Release(host, Hand);
+    Release(host, BonusPile);
     if (PendingPile != nullptr)
         PendingPile->SetFollower(nullptr);
-    Release(TableHost(), PendingPile);
-    Release(TableHost(), SecondPile);
+    Release(host, PendingPile);
+    Release(host, SecondPile);
     for (HovBonusCardList* pile : KindPiles)
-        Release(TableHost(), pile);
+        Release(host, pile);
     for (HovBonusCardList* pile : CategoryPiles)
-        Release(TableHost(), pile);
-    Release(TableHost(), ScoreCard);
-    Release(TableHost(), Row);
+        Release(host, pile);
+    Release(host, ScoreCard);
+    Release(host, Row);
     Hand = nullptr;
     BonusPile = nullptr;
     PendingPile = nullptr;
