@@ -38,7 +38,6 @@ protected:
         HovText::gTextTable[HovTexts::kWorth] = "%d";
         PauseCounter = 0;
         SetGameSpeed(0.5f);
-        HovPiece::Host = &host;
         HovCard::CardBackPicture = new Tamo::MemoryImage();
         HovCard::CardBackPicture->SetSize(50, 70);
         for (int i = 0; i < HovBonusCard::kFaceCount; ++i) {
@@ -57,7 +56,6 @@ protected:
         HovCard::FreeResources(true, true);
         HovBonusCard::FreeResources(true, true);
         HovCardList::PileCountFont = nullptr;
-        HovPiece::Host = nullptr;
         CategoryTables = HovCategoryTables();
         PauseCounter = 0;
         SetGameSpeed(0.5f);
