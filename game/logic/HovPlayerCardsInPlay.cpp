@@ -383,10 +383,10 @@ HovCard* HovPlayer::GiveCardToSeat(unsigned count) {
 
 HovCard* HovPlayer::PickCardFromSeat(unsigned count) {
     if (ChoosesByClick()) {
-        std::string prompt = FormatText(HovTexts::kPickToBorrowCount, count);
+        std::string prompt = FormatText(HovTexts::kStallPickCount, count);
         if (count != 1)
             prompt = FormatText(HovTexts::kPluralFormat, prompt);
-        Board->SetStatusText(FormatText(HovTexts::kPickToBorrow, prompt));
+        Board->SetStatusText(FormatText(HovTexts::kStallPrompt, prompt));
         Hand->NumberCards(true);
         return nullptr;
     }
