@@ -773,20 +773,24 @@ void HovLevel::Update() {
         return;
     Tamo::WidgetManager* widgets = Manager();
     if (widgets != nullptr && (widgets->updateCount & 1) != 0) {
-        if (Hovered && Lift > -6)
+        if (Hovered && Lift > -kMaxLift)
             --Lift;
         else if (!Hovered && Lift < 0)
             ++Lift;
     }
     Widget::Update();
-    Invalidate();
+    // The pulse and the lift change only the tab and its frame, which reaches past
+    // the tab's rectangle (kFrame on each side, and up by the highest lift): that
+    // much is repainted, not the screen around it.
+    InvalidateArea(Tamo::Rect(-kFrame, -kFrame - kMaxLift, gTabWidth + 2 * kFrame,
+                              gTabHeight + 2 * kFrame + kMaxLift));
 }
 
 void HovLevel::Draw(Tamo::Graphics& g) {
     const int w = gTabWidth;
     const int h = gTabHeight;
     const int y = Lift;
-    g.SetClipRect(-3, -3 + y, w + 6, h + 6);
+    g.SetClipRect(-kFrame, -kFrame + y, w + 2 * kFrame, h + 2 * kFrame);
     Tamo::Color frame(235, 240, 31, 255);
     if (!Hovered)
         frame.alpha = LevelTabPulse * 176 / 255 + 64;

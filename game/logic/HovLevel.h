@@ -145,6 +145,9 @@ private:
     int TabIndex = -1;
     bool Hovered = false;
     int Lift = 0;
+    // How far the frame reaches past the tab, and how high a hovered tab rises.
+    static constexpr int kFrame = 3;
+    static constexpr int kMaxLift = 6;
     std::string Name;
     std::string Description;
     int Capacity = 0;

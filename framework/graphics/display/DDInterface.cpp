@@ -510,6 +510,17 @@ bool DDInterface::PresentFrame(const Rect* dirty) {
     return !CheckDDResult(description, result);
 }
 
+bool DDInterface::PresentFrameAreas(const std::vector<Rect>& areas) {
+    // A software cursor is painted and saved around the whole present, and a
+    // scaled frame goes through one stretch: both take the frame whole.
+    if (areas.empty() || IsScaled() || cursorImage != nullptr)
+        return PresentFrame(nullptr);
+    for (const Rect& area : areas)
+        if (!PresentFrame(&area))
+            return false;
+    return true;
+}
+
 DDInterface::Result DDInterface::BlitFollowingBeam(const Dd::Rect& destination,
                                                    const Dd::Rect& source) {
     const int middle = destination.top + drawHeight / 2;

@@ -82,6 +82,10 @@ public:
     // Shows the finished frame; `dirty` (drawing-area coordinates) or null for all
     // of it. False while not initialised or when the final blit or flip fails.
     bool PresentFrame(const Rect* dirty);
+    // Shows a frame that changed only in `areas` (drawing-area coordinates): each
+    // goes to the screen by itself, so what lies between them is neither copied
+    // nor compared. The whole frame where the areas cannot be shown apart.
+    bool PresentFrameAreas(const std::vector<Rect>& areas);
     // Shows what another thread (the cursor thread) drew onto the screen since the
     // last present; only the main thread may, between frames. False when nothing
     // was waiting.
