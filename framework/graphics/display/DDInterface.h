@@ -181,6 +181,10 @@ public:
     // when windowed.
     Surface* secondarySurface = nullptr;
     Surface* drawSurface = nullptr;
+    // The draw surface as the screen shows it, where the scaled present of areas
+    // looks for what of them changed; not valid after any other present.
+    std::vector<uint32_t> shownFrame;
+    bool shownFrameValid = false;
 
     // The drawing area; the application sets it before InitDisplay.
     int drawWidth = 800;
@@ -257,6 +261,19 @@ private:
     DisplayResult CreateClipper(const char* description);
     DisplayResult MakeCursorAreas();
     // The beam-following blit of the windowed path; the presentation's result.
+    // The blit flags of a present: a fractional factor filters (see PresentFrame).
+    struct PresentStretch {
+        uint32_t flags = 0;
+        Platform::Display::BltFx fx;
+    };
+    PresentStretch StretchOfPresent() const;
+    void FinishPendingDrawing();
+    // PresentFrameAreas on a scaled full screen: the parts go straight onto the
+    // screen surface, which holds the frame shown last.
+    bool PresentScaledAreas(const std::vector<Rect>& areas);
+    // The parts of `areas` that differ from the frame shown (the areas themselves
+    // when that is not known), and the shown frame brought up to the draw surface.
+    std::vector<Rect> ChangedPartsOf(const std::vector<Rect>& areas);
     Result BlitFollowingBeam(const Platform::Display::Rect& destination,
                              const Platform::Display::Rect& source);
     // Blits into the cursor target and tells the observer.
