@@ -252,8 +252,8 @@ public:
     // As Blt, when the destination already holds this very blit but for the
     // source pixels in `changed` (source coordinates): only the destination pixels
     // that show or mix one of those are redone, with the whole blit's mapping.
-    Result BltChanged(const Rect* destRect, Surface* source, const Rect* sourceRect,
-                      uint32_t flags, const BltFx* fx, const Rect& changed);
+    Result BltChanged(const Rect* destRect, Surface* source, const Rect* sourceRect, uint32_t flags,
+                      const BltFx* fx, const Rect& changed);
     // An unscaled copy with its corner at x, y; refusals as Blt (no clipper).
     Result BltFast(uint32_t x, uint32_t y, Surface* source, const Rect* sourceRect, uint32_t flags);
 

@@ -169,9 +169,9 @@ Rect StretchChangedPart(const uint8_t* from, size_t fromPitch, int32_t fromLeft,
     }
     if (bottom <= top)
         return {};
-    return Intersect(StretchedPart(d, sw, sh, {static_cast<int32_t>(left), static_cast<int32_t>(top),
-                                               static_cast<int32_t>(right),
-                                               static_cast<int32_t>(bottom)},
+    return Intersect(StretchedPart(d, sw, sh,
+                                   {static_cast<int32_t>(left), static_cast<int32_t>(top),
+                                    static_cast<int32_t>(right), static_cast<int32_t>(bottom)},
                                    filtered),
                      shown);
 }
@@ -494,7 +494,7 @@ Result Surface::Blt(const Rect* destRect, Surface* source, const Rect* sourceRec
 }
 
 Result Surface::BltChanged(const Rect* destRect, Surface* source, const Rect* sourceRect,
-                          uint32_t flags, const BltFx* fx, const Rect& changed) {
+                           uint32_t flags, const BltFx* fx, const Rect& changed) {
     if (!source)
         return DDERR_INVALIDPARAMS;
     return BltInto(*state_, destRect, source->state_, sourceRect, flags, fx, true, &changed);

@@ -458,14 +458,12 @@ public:
         ShowTexture(*w);
     }
 
-    void PresentParts(WindowHandle handle, const uint32_t* pixels, int pitch, int width,
-                      int height, const std::vector<IntRect>& parts,
-                      IntRect destination) override {
+    void PresentParts(WindowHandle handle, const uint32_t* pixels, int pitch, int width, int height,
+                      const std::vector<IntRect>& parts, IntRect destination) override {
         NativeWindow* w = Get(handle);
         // Only our shared-memory images take the parts in one go.
         if (w && w->presenter && w->presenter->IsFor(w->window) && w->textureWidth == width &&
-            w->textureHeight == height && HeldSurface(*w) &&
-            destination == w->surfaceDestination) {
+            w->textureHeight == height && HeldSurface(*w) && destination == w->surfaceDestination) {
             std::vector<std::array<int, 4>> boxes;
             for (const IntRect& part : parts)
                 if (part.Width() > 0 && part.Height() > 0)

@@ -167,8 +167,8 @@ public:
         std::vector<Box> changed;
         for (const auto& [left, top, right, bottom] : parts) {
             const Box dirty = Changed(pixels, pitch,
-                                      {std::max(left, 0), std::max(top, 0),
-                                       std::min(right, width_), std::min(bottom, height_)});
+                                      {std::max(left, 0), std::max(top, 0), std::min(right, width_),
+                                       std::min(bottom, height_)});
             if (!dirty.Empty())
                 changed.push_back(dirty);
         }
@@ -201,11 +201,10 @@ public:
                     other.stale.Add(dirty);
             // Only the last put asks to be told when the server is done: the
             // server reads the puts in order.
-            if (!XShmPutImage(display_, window_, gc_, image.x, dirty.left, dirty.top,
-                              x + dirty.left, y + dirty.top,
-                              static_cast<unsigned>(dirty.right - dirty.left),
-                              static_cast<unsigned>(dirty.bottom - dirty.top),
-                              &dirty == &changed.back()))
+            if (!XShmPutImage(
+                    display_, window_, gc_, image.x, dirty.left, dirty.top, x + dirty.left,
+                    y + dirty.top, static_cast<unsigned>(dirty.right - dirty.left),
+                    static_cast<unsigned>(dirty.bottom - dirty.top), &dirty == &changed.back()))
                 return false;
         }
         image.pending = true;

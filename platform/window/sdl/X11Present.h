@@ -26,8 +26,8 @@ public:
                      int x, int y) = 0;
     // As Put for several parts of one frame ([left, top, right, bottom) each): one
     // image takes them all, so parts apart cost only themselves.
-    virtual bool PutParts(const uint32_t* pixels, int pitch, const std::vector<std::array<int, 4>>& parts,
-                          int x, int y) = 0;
+    virtual bool PutParts(const uint32_t* pixels, int pitch,
+                          const std::vector<std::array<int, 4>>& parts, int x, int y) = 0;
     // The newest frame as the server was last asked to show it: width x height
     // words, width a row. Valid until the next Put.
     virtual const uint32_t* Shown() const = 0;

@@ -36,7 +36,9 @@ TEST(ChangedParts, BoxesCoverEveryChangeAndLittleElse) {
          {20, 12, 130, 110},
          {{20, 12, 130, 2}, {20, 120, 130, 2}, {20, 12, 2, 110}, {148, 12, 2, 110}},
          2 * 130 * kChangedBand + 2 * 2 * kChangedCell * 110},
-        {"the last column and row of the area", {0, 0, 45, 37}, {{44, 0, 1, 37}, {0, 36, 45, 1}},
+        {"the last column and row of the area",
+         {0, 0, 45, 37},
+         {{44, 0, 1, 37}, {0, 36, 45, 1}},
          45 * 37},
         // Outside the area nothing is looked at.
         {"a change outside", {0, 0, 50, 50}, {{120, 80, 5, 5}}, 0},
@@ -63,8 +65,8 @@ TEST(ChangedParts, BoxesCoverEveryChangeAndLittleElse) {
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const size_t i = static_cast<size_t>(y) * kWidth + x;
-                const bool inArea = x >= c.area.x && x < c.area.x + c.area.width &&
-                                    y >= c.area.y && y < c.area.y + c.area.height;
+                const bool inArea = x >= c.area.x && x < c.area.x + c.area.width && y >= c.area.y &&
+                                    y < c.area.y + c.area.height;
                 if (inArea) {
                     ASSERT_EQ(shown[i], frame[i]) << c.what << " at " << x << "," << y;
                     if (frame[i] != static_cast<uint32_t>(i * 2654435761u)) {
