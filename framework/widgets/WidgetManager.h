@@ -68,7 +68,7 @@ public:
 
     // Areas asked for with InvalidateArea, in manager coordinates. Overlapping
     // ones are joined, and past kMaxDirtyAreas all become the one around them.
-    static constexpr size_t kMaxDirtyAreas = 8;
+    static constexpr size_t kMaxDirtyAreas = 32;
     void AddDirtyArea(const Rect& area);
     const std::vector<Rect>& DirtyAreas() const { return dirtyAreas; }
     // What the last draw pass changed, in manager coordinates: the whole drawing

@@ -3,6 +3,7 @@
 // file, the player's progress in it, and the clickable tab that stands for it on the
 // levels screen. The class keeps the level table and the tab pictures.
 #include <string>
+#include <utility>
 
 #include "framework/widgets/Widget.h"
 
@@ -148,6 +149,13 @@ private:
     // How far the frame reaches past the tab, and how high a hovered tab rises.
     static constexpr int kFrame = 3;
     static constexpr int kMaxLift = 6;
+    // The picture the tab shows now, and how far in from its edges it is opaque
+    // all over (-1: not known to be).
+    std::pair<const Tamo::Image*, int> ShownPicture() const;
+    // As the last update left the tab: resting (not hovered, not lifted), and
+    // the picture it showed.
+    bool RestedLastUpdate = false;
+    const Tamo::Image* LastPicture = nullptr;
     std::string Name;
     std::string Description;
     int Capacity = 0;

@@ -73,10 +73,10 @@ TEST(DirtyArea, ManySeparateAreasBecomeTheOneAroundThem) {
     LoggingWidget screen(nullptr, "screen", 0, 0, 800, 600);
     t.manager.AddChild(&screen);
     for (size_t i = 0; i <= WidgetManager::kMaxDirtyAreas; ++i)
-        screen.InvalidateArea(Rect(static_cast<int>(i) * 50, static_cast<int>(i) * 20, 10, 10));
+        screen.InvalidateArea(Rect(static_cast<int>(i) * 20, static_cast<int>(i) * 15, 10, 10));
     const int last = static_cast<int>(WidgetManager::kMaxDirtyAreas);
     EXPECT_EQ(t.manager.DirtyAreas(),
-              std::vector<Rect>{Rect(0, 0, last * 50 + 10, last * 20 + 10)});
+              std::vector<Rect>{Rect(0, 0, last * 20 + 10, last * 15 + 10)});
 }
 
 // An opaque backdrop with a panel whose pulsing, moving frame reaches out of the
