@@ -1,6 +1,6 @@
 #pragma once
-// The game's numbered texts: 562 entries, the first 240 carried by the program,
-// 240-242 from the startup text file, 243-561 from the main text file.
+// The game's numbered texts: 564 entries, the first 240 carried by the program,
+// 240-242 from the startup text file, 243-563 from the main text file.
 #include <functional>
 #include <string>
 
@@ -8,11 +8,11 @@ namespace Tamo {
 class ArchiveFileHandle;
 }
 
-class HovGameHost;
+class HovPictureHost;
 
 namespace HovText {
 
-inline constexpr int kTextCount = 562;
+inline constexpr int kTextCount = 564;
 inline constexpr int kBuiltInCount = 240;
 
 // The fixed message of a failed data-stamp check: the only game text outside the
@@ -31,11 +31,11 @@ void ClearTexts();
 
 // Fills entries first .. end - 1 from the open file, in file order; every error is
 // shown through the host and makes the result false.
-bool LoadTextFile(Tamo::ArchiveFileHandle* file, const std::string& fileName, HovGameHost& host,
+bool LoadTextFile(Tamo::ArchiveFileHandle* file, const std::string& fileName, HovPictureHost& host,
                   int first, int end);
-// Texts 240-242 and 243-561 from their files in the text folder.
-bool LoadStartupTexts(HovGameHost& host);
-bool LoadMainTexts(HovGameHost& host);
+// Texts 240-242 and 243-563 from their files in the text folder.
+bool LoadStartupTexts(HovPictureHost& host);
+bool LoadMainTexts(HovPictureHost& host);
 
 // The line syntax the text files, the music list, the level and tip files share.
 // Reads the next line (at most 1023 characters) and counts it, whatever becomes of
@@ -66,6 +66,6 @@ int CompareIgnoringCase(const std::string& a, const std::string& b);
 
 }  // namespace HovText
 
-// Text n of the table. Outside 0..561 (indices computed from level data): "", logged
+// Text n of the table. Outside 0..563 (indices computed from level data): "", logged
 // once per number.
 const char* GetString(int n);

@@ -34,7 +34,7 @@ protected:
         host.images["levels\\page1"] = {800, 600};
         host.images["levels\\page2"] = {800, 600};
         host.images["menus\\backdrop"] = {800, 600};
-        ASSERT_TRUE(HovLevel::LoadImages());
+        ASSERT_TRUE(HovLevel::LoadImages(host));
         HovAwardPictures::EarnedPip = new Tamo::MemoryImage();
         HovAwardPictures::EarnedPip->SetSize(24, 24);
         host.tipOverlay = &overlay;
@@ -149,8 +149,8 @@ TEST_F(LevelsTest, TipsOfTabsPipsAndTrophies) {
     };
     const Case first[] = {
         {312, 106,
-         "Level 1: Swap seeds with your neighbours: take two cards, put one on the compost heap, "
-         "and lay out sets of Tulips and Daffodils.",
+         "Level 1: Swap seeds with your fellow exhibitors: take two cards, put one on the compost "
+         "heap, and lay out sets of Tulips and Daffodils.",
          0},
         {476, 216, nullptr, 0},  // the tab's far corner belongs to the tab
         {400, 350, "Level 4 is still locked. Fill the level before it with stars to open it.", 0},
@@ -280,7 +280,7 @@ TEST_F(LevelsTest, AnOpenLevelWithoutCardCategoriesShowsButDoesNotReact) {
     TamoTest::LoadLevelFiles(host, folder);
     ASSERT_NE(HovLevel::GetLevel(0), nullptr);
     ASSERT_EQ(HovLevel::GetLevel(0)->GetCategoryCount(), 0);
-    ASSERT_TRUE(HovLevel::LoadImages());
+    ASSERT_TRUE(HovLevel::LoadImages(host));
 
     HovLevelsScreen screen(&host);
     ASSERT_TRUE(screen.Init());
