@@ -559,9 +559,10 @@ DDInterface::PresentStretch DDInterface::StretchOfPresent() const {
 }
 
 bool DDInterface::PresentFrameAreas(const std::vector<Rect>& areas) {
-    // A software cursor is painted and saved around the whole present: the frame
+    // A software cursor is painted and saved around the whole present, and a
+    // present that follows the beam would wait for it once per area: the frame
     // goes whole.
-    if (areas.empty() || cursorImage != nullptr)
+    if (areas.empty() || cursorImage != nullptr || (waitForVSync && !sleepPacing))
         return PresentFrame(nullptr);
     if (IsScaled())
         return PresentScaledAreas(areas);
