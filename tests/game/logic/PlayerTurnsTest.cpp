@@ -332,7 +332,48 @@ TEST_F(MoverTest, TheDiscardPromptAsksForNoMoreThanTheHandHolds) {
     EXPECT_EQ(human.GetTurnState(), 0);
 }
 
-TEST_F(MoverTest, ARewardCappedByAnEmptyBonusStackAnnouncesNoCards) {
+// Sets of category 2 earn two bonus cards.
+class RewardTest : public TableTest {
+protected:
+    std::string LevelText() const override {
+        return std::string(TamoTest::kTestLevel) + "SetRewards=0,0,2,0\n";
+    }
+};
+
+TEST_F(RewardTest, ASetAnnouncesTheBonusCardsTheStackStillHoldsAndNothingWhenItIsEmpty) {
+    HovText::gTextTable[245] = "%s";
+    HovText::gTextTable[247] = "%s!";
+    HovText::gTextTable[423] = "%s win %d bonus cards";
+    HovPlayer& human = Seat(0);
+    // One card left: the reward is capped at it and announced. None left: no
+    // "0 bonus cards!", the set's payout stays on the status line; the pause is the same.
+    const struct Case {
+        int left;
+        unsigned owed;
+    } cases[] = {{1, 1}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << " left");
+        HovBonusCardList stack(true, true, false, false);
+        for (int i = 0; i < c.left; ++i)
+            stack.AddCard(new HovBonusCard(0, 0), false);
+        board.BonusStack = &stack;
+        Offer(*rows[0], 0, 2, 0, 0);
+        Offer(*rows[0], 1, 2, 0, 0);
+        human.SetCount = 2;
+        human.SetEarnsReward = true;
+        board.SetStatusText("the set's payout");
+        EXPECT_FALSE(human.PlayChosenCards());
+        EXPECT_EQ(human.RewardOwed, c.owed);
+        EXPECT_EQ(board.GetStatusText(),
+                  c.owed > 0 ? FormatText(247, FormatText(423, human.GetDisplayName(true), 1))
+                             : std::string("the set's payout"));
+        EXPECT_EQ(human.Delay, static_cast<int>(35.0f * gDelayFactor));
+        human.RewardOwed = 0;
+        board.BonusStack = nullptr;
+    }
+}
+
+TEST_F(MoverTest, ASetThatEarnsNoRewardKeepsThePayoutAndItsCardsReachTheScoreCard) {
     HovText::gTextTable[245] = "%s";
     HovText::gTextTable[247] = "%s!";
     HovText::gTextTable[423] = "%s win %d bonus cards";
@@ -343,10 +384,10 @@ TEST_F(MoverTest, ARewardCappedByAnEmptyBonusStackAnnouncesNoCards) {
     Offer(*rows[0], 1, 2, 0, 0);
     human.SetCount = 2;
     human.SetEarnsReward = true;
+    board.SetStatusText("the set's payout");
     EXPECT_FALSE(human.PlayChosenCards());
     EXPECT_EQ(human.RewardOwed, 0u);
-    EXPECT_EQ(board.GetStatusText(),
-              FormatText(247, FormatText(245, FormatText(423, human.GetDisplayName(true), 0))));
+    EXPECT_EQ(board.GetStatusText(), "the set's payout");
     // The set's cards fly to the score card, which expects them; they are not the
     // table's moves, since the score card hands them to deletion on arrival.
     EXPECT_TRUE(board.MovingCards.empty());
