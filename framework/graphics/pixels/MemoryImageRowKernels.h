@@ -199,6 +199,29 @@ struct Kernels {
         O::Store(d + n - N, v);
     }
 
+    // As FillOpaque, with the words read from s: one unaligned group, then aligned
+    // stores four groups a step, and the last group stored again where it ends.
+    static void CopyWords(uint32_t* d, const uint32_t* s, int n) {
+        if (n < N) {
+            std::memcpy(d, s, static_cast<size_t>(n) * 4);
+            return;
+        }
+        O::Store(d, O::Load(s));
+        int i =
+            static_cast<int>(sizeof(V) - (reinterpret_cast<uintptr_t>(d) & (sizeof(V) - 1))) / 4;
+        for (; i + 4 * N <= n; i += 4 * N) {
+            const V v0 = O::Load(s + i), v1 = O::Load(s + i + N);
+            const V v2 = O::Load(s + i + 2 * N), v3 = O::Load(s + i + 3 * N);
+            O::StoreAligned(d + i, v0);
+            O::StoreAligned(d + i + N, v1);
+            O::StoreAligned(d + i + 2 * N, v2);
+            O::StoreAligned(d + i + 3 * N, v3);
+        }
+        for (; i + N <= n; i += N)
+            O::StoreAligned(d + i, O::Load(s + i));
+        O::Store(d + n - N, O::Load(s + n - N));
+    }
+
     static void FillOver(uint32_t* d, int n, uint32_t rb, uint32_t g, uint32_t a) {
         const V colour = C32(rb | g);
         const V av = C32(a);

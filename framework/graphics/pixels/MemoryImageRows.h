@@ -73,6 +73,12 @@ struct AddTerms {
 // may saturate with byte arithmetic instead of the table.
 bool IsPlainSaturation(const uint8_t* sat);
 
+// Copies n words from s to d, which must not overlap: a row of opaque words drawn
+// onto a surface of the same layout. The plain form is memcpy; the vector forms
+// store whole aligned groups, which on small rows costs less than the library's
+// copy and its choice of method.
+void CopyWords(uint32_t* d, const uint32_t* s, int n, PixelPath path = ActivePixelPath());
+
 // Fill with an opaque word.
 void FillOpaque(const Block& b, uint32_t word, PixelPath path = ActivePixelPath());
 // Fill with a colour of alpha a (1..255); rb and g are the colour's channels in place.

@@ -267,6 +267,32 @@ TEST(MemoryImageRows, EmptyBlocksWriteNothing) {
         }
 }
 
+// The vector copies give memcpy's words and write nothing around the row: every
+// count up to 17 and a few longer ones (past the four-group loop and its remainder),
+// from every offset within a group on both sides, so that the aligned stores start
+// anywhere and the last group overlaps the aligned ones by any amount.
+TEST(MemoryImageRows, CopiesAreTheWordsForEveryCountAndOffset) {
+    std::mt19937 rng(17);
+    const int counts[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,
+                          12, 13, 14, 15, 16, 17, 31, 33, 63, 65, 100, 257};
+    for (PixelPath path : VectorPaths())
+        for (int n : counts)
+            for (int destOffset = 0; destOffset < 17; destOffset += 3)
+                for (int srcOffset = 0; srcOffset < 5; ++srcOffset) {
+                    std::vector<uint32_t> source(static_cast<size_t>(n + 24));
+                    for (uint32_t& w : source)
+                        w = static_cast<uint32_t>(rng());
+                    std::vector<uint32_t> want(static_cast<size_t>(n + 40), 0xDEADBEEFu);
+                    std::vector<uint32_t> got = want;
+                    std::memcpy(want.data() + destOffset, source.data() + srcOffset,
+                                static_cast<size_t>(n) * 4);
+                    PixelRows::CopyWords(got.data() + destOffset, source.data() + srcOffset, n,
+                                         path);
+                    ASSERT_EQ(got, want) << Name(path) << " count " << n << " offsets "
+                                         << destOffset << ", " << srcOffset;
+                }
+}
+
 // ---------------------------------------------------------------------------
 // Whole images: the same calls with the vector forms on and off.
 
