@@ -38,11 +38,17 @@ uint32_t TintAlphaFactor(uint32_t cAlpha);
 // The pixels a source row is read from: straight words, or index bytes into a
 // 256-word palette. Both point at the first pixel; stride is the distance from
 // one row to the next, in pixels.
+//
+// runs, where given (indexed sources only), holds for each pixel how many pixels
+// from it on, within its row, share its alpha class (transparent, opaque or
+// partial), at most 255: the image's run table. The vector draw onto an opaque
+// destination then takes whole runs without looking at their words' alphas.
 struct RowSource {
     const uint32_t* words = nullptr;
     const uint8_t* indices = nullptr;
     const uint32_t* palette = nullptr;
     int stride = 0;
+    const uint8_t* runs = nullptr;
 
     uint32_t Word(int i) const { return words ? words[i] : palette[indices[i]]; }
 };
