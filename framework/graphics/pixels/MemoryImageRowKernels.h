@@ -354,8 +354,12 @@ struct Kernels {
                 for (; i < groupsEnd; i += N)
                     O::Store(d + i, load(i));
             } else {
-                for (; i < groupsEnd; i += N)
-                    BlendOntoOpaque(d + i, load(i));
+                // No lane is opaque or transparent: each weight is its alpha.
+                for (; i < groupsEnd; i += N) {
+                    const V sv = load(i);
+                    const V mixed = BlendPaired(O::Load(d + i), sv, O::AlphaPair(sv), true);
+                    O::Store(d + i, O::Or(mixed, Const<0xFF000000u>()));
+                }
             }
         }
         if (i < n)
