@@ -127,7 +127,6 @@ public:
             pair.from[2] = std::min(a.lower + 1, last);
             pair.from[3] = std::min(b.lower + 1, last);
             pair.weight = _mm_set_epi16(wb, wb, wb, wb, wa, wa, wa, wa);
-            pair.rest = _mm_sub_epi16(_mm_set1_epi16(256), pair.weight);
         }
     }
 
@@ -137,17 +136,16 @@ public:
         const uint16_t* top = Across(0, down.lower, rowOf);
         const uint16_t* bottom = below == down.lower ? top : Across(1, below, rowOf);
         const __m128i w = _mm_set1_epi16(static_cast<int16_t>(down.weight));
-        const __m128i rest = _mm_set1_epi16(static_cast<int16_t>(256 - down.weight));
         const size_t count = count_;
         size_t x = 0;
         for (; x + 4 <= count; x += 4) {
-            const __m128i first = Mix(Load(top + 4 * x), Load(bottom + 4 * x), rest, w);
-            const __m128i second = Mix(Load(top + 4 * x + 8), Load(bottom + 4 * x + 8), rest, w);
+            const __m128i first = Mix(Load(top + 4 * x), Load(bottom + 4 * x), w);
+            const __m128i second = Mix(Load(top + 4 * x + 8), Load(bottom + 4 * x + 8), w);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(first, second));
         }
         for (; x < count; x += 2) {
-            const __m128i v = _mm_packus_epi16(
-                Mix(Load(top + 4 * x), Load(bottom + 4 * x), rest, w), _mm_setzero_si128());
+            const __m128i v = _mm_packus_epi16(Mix(Load(top + 4 * x), Load(bottom + 4 * x), w),
+                                               _mm_setzero_si128());
             to[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
             if (x + 1 < count)
                 to[x + 1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
@@ -158,9 +156,13 @@ private:
     static __m128i Load(const uint16_t* at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     }
-    static __m128i Mix(__m128i p, __m128i q, __m128i rest, __m128i w) {
+    // The reference's p * (256 - w) + q * w + 128 as 256 * p + (q - p) * w + 128,
+    // one multiply fewer: the lanes wrap at 65,536 on the way, but the sum itself is
+    // below it, so the wrapped sum is the sum.
+    static __m128i Mix(__m128i p, __m128i q, __m128i w) {
         const __m128i sum = _mm_add_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(p, rest), _mm_mullo_epi16(q, w)), _mm_set1_epi16(128));
+            _mm_add_epi16(_mm_slli_epi16(p, 8), _mm_mullo_epi16(_mm_sub_epi16(q, p), w)),
+            _mm_set1_epi16(128));
         return _mm_srli_epi16(sum, 8);
     }
     static __m128i Pair(uint32_t a, uint32_t b) {
@@ -184,7 +186,7 @@ private:
         for (const ColumnPair& pair : pairs_) {
             const __m128i p = Pair(source[pair.from[0]], source[pair.from[1]]);
             const __m128i q = Pair(source[pair.from[2]], source[pair.from[3]]);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Mix(p, q, pair.rest, pair.weight));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Mix(p, q, pair.weight));
             out += 8;
         }
         held_[slot] = sy;
@@ -195,7 +197,7 @@ private:
     // (first's, second's, first's, second's) and their weights, lane by lane.
     struct ColumnPair {
         int from[4];
-        __m128i weight, rest;
+        __m128i weight;
     };
 
     size_t count_;
