@@ -67,7 +67,7 @@ wait_for_hov() {
         done
         sleep 0.05
     done
-    fail "$case_name: no window Hov $1 pixels wide"
+    fail "$case_name: no window Hov $1 pixels wide ($(xvfb_state))"
 }
 
 # Starts the game from its folder and waits for its window and the end of loading,
