@@ -117,16 +117,25 @@ public:
             row.assign(pairs * 8, 0);
         pairs_.resize(pairs);
         const int last = sourceWidth - 1;
+        // With two source columns or more, each side's two pixels are neighbours
+        // and come in one load. A step at the last column (weight 0) reads the
+        // column before it and the last with weight 256 instead, which gives the
+        // last pixel just the same: 256 p + (q - p) * 256 is 256 q.
+        adjacent_ = sourceWidth >= 2;
         for (size_t i = 0; i < pairs; ++i) {
             const LinearStep& a = columns[2 * i];
             const LinearStep& b = columns[2 * i + 1 < count_ ? 2 * i + 1 : 2 * i];
-            const auto wa = static_cast<int16_t>(a.weight), wb = static_cast<int16_t>(b.weight);
             ColumnPair& pair = pairs_[i];
-            pair.from[0] = a.lower;
-            pair.from[1] = b.lower;
-            pair.from[2] = std::min(a.lower + 1, last);
-            pair.from[3] = std::min(b.lower + 1, last);
-            pair.weight = _mm_set_epi16(wb, wb, wb, wb, wa, wa, wa, wa);
+            int16_t w[2];
+            const LinearStep* sides[2] = {&a, &b};
+            for (int k = 0; k < 2; ++k) {
+                const LinearStep& step = *sides[k];
+                const bool atLast = adjacent_ && step.lower >= last;
+                pair.from[k] = atLast ? last - 1 : step.lower;
+                pair.from[k + 2] = std::min(step.lower + 1, last);
+                w[k] = static_cast<int16_t>(atLast ? 256 : step.weight);
+            }
+            pair.weight = _mm_set_epi16(w[1], w[1], w[1], w[1], w[0], w[0], w[0], w[0]);
         }
     }
 
@@ -165,6 +174,9 @@ private:
             _mm_set1_epi16(128));
         return _mm_srli_epi16(sum, 8);
     }
+    static __m128i Two(const uint32_t* at) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    }
     static __m128i Pair(uint32_t a, uint32_t b) {
         return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
                                                     _mm_cvtsi32_si128(static_cast<int>(b))),
@@ -183,11 +195,25 @@ private:
         }
         const uint32_t* source = rowOf(sy);
         uint16_t* out = rows_[slot].data();
-        for (const ColumnPair& pair : pairs_) {
-            const __m128i p = Pair(source[pair.from[0]], source[pair.from[1]]);
-            const __m128i q = Pair(source[pair.from[2]], source[pair.from[3]]);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Mix(p, q, pair.weight));
-            out += 8;
+        if (adjacent_) {
+            for (const ColumnPair& pair : pairs_) {
+                // The first side's two pixels and the second's, then the left pixels
+                // of both and the right ones of both, a channel to a lane.
+                const __m128i both =
+                    _mm_unpacklo_epi64(Two(source + pair.from[0]), Two(source + pair.from[1]));
+                const __m128i sides = _mm_shuffle_epi32(both, _MM_SHUFFLE(3, 1, 2, 0));
+                const __m128i p = _mm_unpacklo_epi8(sides, _mm_setzero_si128());
+                const __m128i q = _mm_unpackhi_epi8(sides, _mm_setzero_si128());
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Mix(p, q, pair.weight));
+                out += 8;
+            }
+        } else {
+            for (const ColumnPair& pair : pairs_) {
+                const __m128i p = Pair(source[pair.from[0]], source[pair.from[1]]);
+                const __m128i q = Pair(source[pair.from[2]], source[pair.from[3]]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Mix(p, q, pair.weight));
+                out += 8;
+            }
         }
         held_[slot] = sy;
         return rows_[slot].data();
@@ -195,12 +221,14 @@ private:
 
     // Two destination columns: the source columns of their left and right sides
     // (first's, second's, first's, second's) and their weights, lane by lane.
+    // Where the pixels are neighbours only the first two are read.
     struct ColumnPair {
         int from[4];
         __m128i weight;
     };
 
     size_t count_;
+    bool adjacent_ = false;
     std::vector<ColumnPair> pairs_;
     std::vector<uint16_t> rows_[2];
     int held_[2] = {-1, -1};
