@@ -289,6 +289,10 @@ void FillOpaque(const Block& b, uint32_t word, PixelPath path) {
 void CopyWords(uint32_t* d, const uint32_t* s, int n, PixelPath path) {
     if (n <= 0)
         return;
+    // Past a core's second-level cache the library's copy and its own method for
+    // large blocks hold their own.
+    if (n > (1 << 17))
+        path = PixelPath::Scalar;
     TAMO_ROWS_AVX2(CopyWords(d, s, n))
     TAMO_ROWS_SSE2(CopyWords(d, s, n))
     std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));

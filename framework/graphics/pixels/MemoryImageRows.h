@@ -81,8 +81,8 @@ bool IsPlainSaturation(const uint8_t* sat);
 
 // Copies n words from s to d, which must not overlap: a row of opaque words drawn
 // onto a surface of the same layout. The plain form is memcpy; the vector forms
-// store whole aligned groups, which on small rows costs less than the library's
-// copy and its choice of method.
+// store whole aligned groups, which on blocks up to 512 KiB costs less than the
+// library's copy and its choice of method; larger ones take memcpy.
 void CopyWords(uint32_t* d, const uint32_t* s, int n, PixelPath path = ActivePixelPath());
 
 // Fill with an opaque word.
