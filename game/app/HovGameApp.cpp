@@ -128,7 +128,7 @@ HovGameApp::HovGameApp() {
 
     // The level files, then the tabs: a level that did not read leaves its tab unloaded.
     loaders[HovLoader::Levels].load = [this] {
-        return HovLevel::LoadLevels(this) && HovLevel::LoadImages();
+        return HovLevel::LoadLevels(this) && HovLevel::LoadImages(*this);
     };
     loaders[HovLoader::Levels].free = [] {
         HovLevel::FreeImages();

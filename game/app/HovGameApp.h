@@ -91,7 +91,6 @@ public:
     Tamo::Font* GetToolTipFont() const override;
     std::string GetToolTipHeading(int number) const override;
     Tamo::Point GetDrawingAreaSize() const override { return Tamo::Point(width, height); }
-    bool LoadingHandedOver() const override { return loadingHandedOver; }
     HovTutorial* GetTipOverlay() const override { return tipOverlay; }
     double LoadingProgress() override { return GetLoadingProgress(); }
     bool IsShutdownRequested() const override { return shutdownRequested; }

@@ -97,7 +97,7 @@ Tamo::Point HovBoard::BoardRelative(Tamo::Point inTarget) const {
 
 // ---- Class resources ----
 
-bool HovBoard::LoadResources(HovGameHost* app) {
+bool HovBoard::LoadResources(HovPictureHost* app) {
     bool good = true;
     GoalFont = app->GetFont(kGoalFont);
     good = GoalFont != nullptr && good;
@@ -185,10 +185,10 @@ void HovBoard::SetupBoard() {
     SetUpSeats();
 
     // 4. Discard and draw pile.
-    DiscardPile = new HovCardList(false, false, true);
+    DiscardPile = new HovCardList(false, false, true, App);
     AddChild(DiscardPile);
     DiscardPile->MoveTo(13, 156);
-    DrawPile = new HovCardList(false, true, true);
+    DrawPile = new HovCardList(false, true, true, App);
     AddChild(DrawPile);
     DrawPile->MoveTo(91, 156);
 
@@ -196,10 +196,10 @@ void HovBoard::SetupBoard() {
     BuildDeck();
 
     // 6. Rows.
-    LowerRow = new HovCardArray(74);
+    LowerRow = new HovCardArray(74, App);
     AddChild(LowerRow);
     LowerRow->MoveTo(168, 156);
-    UpperRow = new HovCardArray(74);
+    UpperRow = new HovCardArray(74, App);
     AddChild(UpperRow);
     UpperRow->MoveTo(168, 63);
 
@@ -207,7 +207,7 @@ void HovBoard::SetupBoard() {
     const int projectCount = level->GetProjectCount();
     const bool wideStacks = projectCount <= 3;
     for (int i = 0; i < projectCount; ++i) {
-        auto* project = new HovCardProject();
+        auto* project = new HovCardProject(App);
         AddChild(project);
         project->MoveTo(wideStacks ? 168 + 99 * i : 145 + 88 * i, 63);
         Projects.push_back(project);
@@ -215,13 +215,13 @@ void HovBoard::SetupBoard() {
     const int stackX = wideStacks ? 76 : 59;
 
     // 8. Bonus stack.
-    BonusStack = new HovBonusCardList(true, true, false, false);
+    BonusStack = new HovBonusCardList(true, true, false, false, App);
     AddChild(BonusStack);
     BonusStack->MoveTo(stackX, 96);
     BuildBonusStack();
 
     // 9. Used stack.
-    UsedStack = new HovBonusCardList(false, false, false, false);
+    UsedStack = new HovBonusCardList(false, false, false, false, App);
     AddChild(UsedStack);
     UsedStack->MoveTo(stackX, 39);
 
@@ -235,20 +235,20 @@ void HovBoard::SetupBoard() {
     }
 
     // 11. Event stack.
-    EventStack = new HovBonusCardList(false, false, false, false);
+    EventStack = new HovBonusCardList(false, false, false, false, App);
     AddChild(EventStack);
     EventStack->MoveTo(271, GameMode == 2 ? 172 : 72);
 
     // 12. Extra stack.
     if (GameMode == 2) {
-        ExtraStack = new HovBonusCardList(false, false, false, false);
+        ExtraStack = new HovBonusCardList(false, false, false, false, App);
         AddChild(ExtraStack);
         ExtraStack->MoveTo(0, -28);
     }
 
     // 13. The token of game mode 1 flies onto the event stack.
     if (GameMode == 1) {
-        auto* token = new HovBonusCard(15, 0);
+        auto* token = new HovBonusCard(15, 0, App);
         token->SetOwnerSeat(-1);
         AddChild(token);
         token->MoveTo(EventStack->x, EventStack->y);
@@ -372,7 +372,7 @@ void HovBoard::BuildDeck() {
             const int copies = tables.CopiesPerDeck[deck * n + c];
             for (int copy = 0; copy < copies; ++copy) {
                 for (int k = 0; k < tables.CardsPerCategory[c]; ++k) {
-                    auto* card = new HovCard(base + k);
+                    auto* card = new HovCard(base + k, App);
                     DrawPile->AddCard(card, true);
                     card->SetSelectionNumber(-1);
                 }
@@ -391,7 +391,7 @@ void HovBoard::BuildBonusStack() {
         return;
     auto add = [this](int kind, int value, int count) {
         for (int i = 0; i < count; ++i) {
-            auto* card = new HovBonusCard(kind, value);
+            auto* card = new HovBonusCard(kind, value, App);
             BonusStack->AddCard(card, false);
             card->SetOwnerSeat(-1);
         }

@@ -46,8 +46,7 @@ int HovBonusCard::CountResources(bool fixed, bool level) {
     return (fixed ? 1 : 0) + std::max(0, EndKind(fixed) - FirstKind(level));
 }
 
-bool HovBonusCard::LoadResources(HovGameHost* app, bool fixed, bool level) {
-    Host = app;
+bool HovBonusCard::LoadResources(HovPictureHost* app, bool fixed, bool level) {
     bool result = true;
     auto load = [app, &result](const std::string& name) {
         Tamo::MemoryImage* picture = app->LoadGameImage(name, true, true);
@@ -99,7 +98,8 @@ void HovBonusCard::FreeResources(bool level, bool fixed) {
     }
 }
 
-HovBonusCard::HovBonusCard(int kind, int value) : Kind(kind), Value(value) {
+HovBonusCard::HovBonusCard(int kind, int value, HovTableHost* host)
+    : HovPiece(host), Kind(kind), Value(value) {
     HOV_EXPECT(kind >= 0 && kind + value >= 0 && kind + value < kFaceCount,
                "a bonus card whose kind and value name no face");
     const int face = kind + value;
@@ -176,7 +176,7 @@ void HovBonusCard::Draw(Tamo::Graphics& g) {
     }
     DrawPicture(g, FaceDown ? BackPicture : FacePicture, OwnerSeat != -1);
     if (OwnerSeat != -1) {
-        g.SetColor(SelectionFrameColor(Highlighted));
+        g.SetColor(SelectionFrameColor(Host, Highlighted));
         HovCard::DrawSmallSelectionFrame(g, width - 2, height - 2, Lift);
     }
 }

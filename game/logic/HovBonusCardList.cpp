@@ -25,15 +25,20 @@ constexpr int kCategoryKinds = 6;
 
 }  // namespace
 
-HovBonusCardList::HovBonusCardList(bool faceDown, bool showCount, bool kindTips, bool tipsEnabled)
-    : FaceDown(faceDown), ShowCount(showCount), KindTips(kindTips), TipsEnabled(tipsEnabled) {
+HovBonusCardList::HovBonusCardList(bool faceDown, bool showCount, bool kindTips, bool tipsEnabled,
+                                   HovGameHost* host)
+    : Host(host),
+      FaceDown(faceDown),
+      ShowCount(showCount),
+      KindTips(kindTips),
+      TipsEnabled(tipsEnabled) {
     mouseVisible = false;
 }
 
 HovBonusCardList::~HovBonusCardList() {
     RemoveAllChildren(false, false);
     for (HovBonusCard* card : Cards)
-        HovPileOrder::Discard(HovBonusCard::Host, card);
+        HovPileOrder::Discard(Host, card);
     Cards.clear();
     Follower = nullptr;
 }
@@ -83,7 +88,7 @@ void HovBonusCardList::AddCard(HovBonusCard* card, bool withTips) {
     HovPileOrder::ShowTopTwo(Cards);
     Layout();
     PlaceFollower();
-    HovGameHost* host = HovBonusCard::Host;
+    HovGameHost* host = Host;
     if (!withTips || !TipsEnabled || host == nullptr)
         return;
     HovBoard* board = host->GetBoard();

@@ -69,8 +69,7 @@ int HovCard::CountResources(bool back, bool faces) {
     return (back ? 1 : 0) + (faces ? 2 * deckSize : 0);
 }
 
-bool HovCard::LoadResources(HovGameHost* app, bool back, bool faces) {
-    Host = app;
+bool HovCard::LoadResources(HovPictureHost* app, bool back, bool faces) {
     bool result = true;
     if (faces && gActiveLevel != nullptr)
         CategoryTables.CopyFrom(*gActiveLevel);
@@ -133,7 +132,7 @@ void HovCard::FreeResources(bool back, bool faces) {
 
 // ---- The card ----
 
-HovCard::HovCard(int id) : Id(id) {
+HovCard::HovCard(int id, HovTableHost* host) : HovPiece(host), Id(id) {
     const HovCategoryTables& t = CategoryTables;
     HOV_EXPECT(id >= 0 && id < 2 * t.DeckSize, "a card id outside both decks");
     Deck = id < t.DeckSize ? 0 : 1;
@@ -280,7 +279,7 @@ void HovCard::Draw(Tamo::Graphics& g) {
     Tamo::Image* picture = FaceDown ? BackPicture : FacePicture;
     DrawPicture(g, picture, SelectionNumber != -1);
     if (SelectionNumber != -1) {
-        g.SetColor(SelectionFrameColor(Highlighted));
+        g.SetColor(SelectionFrameColor(Host, Highlighted));
         DrawLargeSelectionFrame(g, width - 2, height - 2, Lift);
     }
 }

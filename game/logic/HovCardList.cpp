@@ -21,7 +21,7 @@ constexpr int kPileCountText = 386;
 
 Tamo::Font* HovCardList::PileCountFont = nullptr;
 
-bool HovCardList::LoadResources(HovGameHost* app) {
+bool HovCardList::LoadResources(HovPictureHost* app) {
     PileCountFont = app->GetFont(kPileCountFont);
     app->AdvanceLoadProgress();
     return PileCountFont != nullptr;
@@ -31,15 +31,15 @@ void HovCardList::FreeResources() {
     PileCountFont = nullptr;
 }
 
-HovCardList::HovCardList(bool sorted, bool faceDown, bool stacked)
-    : Sorted(sorted), FaceDown(faceDown), Stacked(stacked) {
+HovCardList::HovCardList(bool sorted, bool faceDown, bool stacked, HovGameHost* host)
+    : Host(host), Sorted(sorted), FaceDown(faceDown), Stacked(stacked) {
     mouseVisible = false;
 }
 
 HovCardList::~HovCardList() {
     RemoveAllChildren(false, false);
     for (HovCard* card : Cards)
-        HovPileOrder::Discard(HovCard::Host, card);
+        HovPileOrder::Discard(Host, card);
     Cards.clear();
 }
 

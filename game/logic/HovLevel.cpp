@@ -56,7 +56,6 @@ std::unique_ptr<Tamo::MemoryImage> TintedCopy(Tamo::MemoryImage& picture) {
 }
 int gTabWidth = 0;
 int gTabHeight = 0;
-HovGameHost* gHost = nullptr;
 
 const std::string kEmpty;
 
@@ -108,7 +107,7 @@ bool IsSafeName(const std::string& name) {
 // value is checked on the line that sets it; a limit over several keys after the file,
 // reported on the last line that set the rule's first key (0 when no line did).
 struct HovLevelReader {
-    HovGameHost* host;
+    HovPictureHost* host;
     HovLevel& level;
     const std::string& fileName;
     HovBadLines badLines{[this](const std::string& message) {
@@ -561,16 +560,15 @@ struct HovLevelReader {
     }
 };
 
-HovLevel::HovLevel(int index) : Index(index) {}
+HovLevel::HovLevel(int index, HovGameHost* host) : Host(host), Index(index) {}
 
 // ---- Class resources ----
 
 bool HovLevel::LoadLevels(HovGameHost* host) {
-    gHost = host;
     bool result = true;
     for (int i = 0; i < kLevelCount; ++i) {
         // The table owns the levels until FreeLevels hands them to the deletion.
-        gLevels[i] = new HovLevel(i);
+        gLevels[i] = new HovLevel(i, host);
     }
     for (int i = 0; i < kLevelCount; ++i) {
         std::string name = FormatText(kLevelFileFormat, GetString(kLevelsFolder), i + 1);
@@ -595,23 +593,23 @@ void HovLevel::FreeLevels() {
             continue;
         if (gActiveLevel == level)
             gActiveLevel = nullptr;
-        if (gHost != nullptr)
-            gHost->DeleteLater(level);
+        if (level->Host != nullptr)
+            level->Host->DeleteLater(level);
         else
             delete level;
         level = nullptr;
     }
 }
 
-bool HovLevel::LoadImages() {
+bool HovLevel::LoadImages(HovPictureHost& host) {
     bool result = true;
     auto load = [&](const std::string& name, Tamo::MemoryImage*& into) {
-        into = gHost->LoadGameImage(name, true, true);
+        into = host.LoadGameImage(name, true, true);
         if (into == nullptr) {
-            gHost->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
+            host.ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
             result = false;
         }
-        gHost->AdvanceLoadProgress();
+        host.AdvanceLoadProgress();
     };
     for (int i = 0; i < kLevelCount; ++i) {
         load(FormatText(kTabPicture, GetString(kLevelsFolder), i + 1), gTabImages[i]);
@@ -636,7 +634,7 @@ void HovLevel::FreeImages() {
     gLockedImage = nullptr;
 }
 
-bool HovLevel::ParseLevelFile(HovGameHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
+bool HovLevel::ParseLevelFile(HovPictureHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
                               const std::string& fileName) {
     HovLevelReader reader{host, *level, fileName};
     reader.ReadLines(file);
@@ -667,14 +665,6 @@ int HovLevel::GetTabWidth() {
 
 int HovLevel::GetTabHeight() {
     return gTabHeight;
-}
-
-HovGameHost* HovLevel::GetHost() {
-    return gHost;
-}
-
-void HovLevel::SetHost(HovGameHost* host) {
-    gHost = host;
 }
 
 // ---- One level ----
@@ -762,14 +752,14 @@ void HovLevel::MouseLeft() {
 }
 
 void HovLevel::MousePressedButton(int, int, int, int) {
-    if (TabIndex == -1 || gHost == nullptr)
+    if (TabIndex == -1 || Host == nullptr)
         return;
-    gHost->PlayGameSound(HovSounds::kClick);
-    gHost->StartGame(this);
+    Host->PlayGameSound(HovSounds::kClick);
+    Host->StartGame(this);
 }
 
 void HovLevel::Update() {
-    if ((gHost != nullptr && !gHost->IsAppActive()) || PauseCounter > 0)
+    if ((Host != nullptr && !Host->IsAppActive()) || PauseCounter > 0)
         return;
     Tamo::WidgetManager* widgets = Manager();
     if (widgets != nullptr && (widgets->updateCount & 1) != 0) {

@@ -50,9 +50,9 @@ constexpr int kCategoryPilePlaces[HovPlayer::kPilePlaces][2] = {{105, 181}, {193
                                                                 {17, 181},  {17, 115},  {281, 115},
                                                                 {193, 115}, {105, 115}, {377, 37}};
 
-void Release(Tamo::Widget* widget) {
+void Release(HovTableHost* host, Tamo::Widget* widget) {
     if (widget != nullptr)
-        HovPileOrder::Discard(HovPiece::Host, widget);
+        HovPileOrder::Discard(host, widget);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ HovPlayer::~HovPlayer() {
 
 // ---- Class resources ----
 
-bool HovPlayer::LoadResources(HovGameHost* app) {
+bool HovPlayer::LoadResources(HovPictureHost* app) {
     bool result = true;
     Tamo::ImageFont* font = app->GetFont(kNameFont);
     NameFont = font;
@@ -132,6 +132,10 @@ void HovPlayer::FreeResources() {
 
 // ---- Life ----
 
+HovGameHost* HovPlayer::TableHost() const {
+    return Board != nullptr ? Board->App : nullptr;
+}
+
 void HovPlayer::SetupPlayer(const std::string& name, HovBoard* board, int seatIndex,
                             Tamo::Image* portrait, Tamo::Image* ownerMark, Tamo::Image* badge1,
                             Tamo::Image* badge2, int kind, bool linearMultipliers, bool sloppy,
@@ -157,20 +161,21 @@ void HovPlayer::SetupPlayer(const std::string& name, HovBoard* board, int seatIn
         Sloppiness = 60;
 
     const bool human = IsHuman();
+    HovGameHost* host = TableHost();
     ownsPiles = true;
     if (human) {
-        Hand = new HovCardList(true, false, false);
+        Hand = new HovCardList(true, false, false, host);
         AddChild(Hand);
     } else {
-        Hand = new HovCardList(true, true, true);
+        Hand = new HovCardList(true, true, true, host);
         AddChild(Hand);
-        BonusPile = new HovBonusCardList(true, true, false, true);
+        BonusPile = new HovBonusCardList(true, true, false, true, host);
         AddChild(BonusPile);
     }
-    PendingPile = new HovBonusCardList(false, true, human, false);
-    SecondPile = new HovBonusCardList(false, false, human, false);
-    ScoreCard = new HovScoreCard(this, SetMode);
-    Row = new HovCardArray(70);
+    PendingPile = new HovBonusCardList(false, true, human, false, host);
+    SecondPile = new HovBonusCardList(false, false, human, false, host);
+    ScoreCard = new HovScoreCard(host, this, SetMode);
+    Row = new HovCardArray(70, host);
     AddChild(PendingPile);
     AddChild(SecondPile);
     AddChild(ScoreCard);
@@ -207,18 +212,19 @@ void HovPlayer::ReleasePiles() {
         CategoryPiles.clear();
     }
     ownsPiles = false;
-    Release(Hand);
-    Release(BonusPile);
+    HovGameHost* host = TableHost();
+    Release(host, Hand);
+    Release(host, BonusPile);
     if (PendingPile != nullptr)
         PendingPile->SetFollower(nullptr);
-    Release(PendingPile);
-    Release(SecondPile);
+    Release(host, PendingPile);
+    Release(host, SecondPile);
     for (HovBonusCardList* pile : KindPiles)
-        Release(pile);
+        Release(host, pile);
     for (HovBonusCardList* pile : CategoryPiles)
-        Release(pile);
-    Release(ScoreCard);
-    Release(Row);
+        Release(host, pile);
+    Release(host, ScoreCard);
+    Release(host, Row);
     Hand = nullptr;
     BonusPile = nullptr;
     PendingPile = nullptr;
@@ -420,7 +426,7 @@ void HovPlayer::PlaceNewPile(HovBonusCardList* pile, const int (*places)[2]) {
 }
 
 HovBonusCardList* HovPlayer::AddHumanPile(int kind, bool kindPile) {
-    auto* pile = new HovBonusCardList(false, kindPile, true, true);
+    auto* pile = new HovBonusCardList(false, kindPile, true, true, TableHost());
     pile->SetKind(kind);
     // Made at the seat's corner: the seat keeps a child's place on the screen, so the
     // place is given once the pile is a child. Placed before it joins its list, so it
@@ -455,7 +461,7 @@ void HovPlayer::RemoveBonusPile(HovBonusCardList* pile) {
         if (*it == pile) {
             KindPiles.erase(it);
             RemoveChild(pile);
-            Release(pile);
+            Release(TableHost(), pile);
             return;
         }
     }

@@ -685,10 +685,14 @@ bool HovPlayer::PlayChosenCards() {
             gActiveLevel->GetProgress() >= gActiveLevel->GetBonusProgressThreshold()) {
             RewardOwed = static_cast<unsigned>(std::max(
                 0, std::min(gActiveLevel->GetSetReward(category, deck), Board->CountBonusStack())));
-            std::string message = FormatText(423, GetDisplayName(true), RewardOwed);
-            if (RewardOwed != 1)
-                message = FormatText(245, message);
-            Board->SetStatusText(FormatText(247, message));
+            // A set that earns nothing (the bonus stack is empty) announces nothing: the
+            // status keeps the set's payout.
+            if (RewardOwed > 0) {
+                std::string message = FormatText(423, GetDisplayName(true), RewardOwed);
+                if (RewardOwed != 1)
+                    message = FormatText(245, message);
+                Board->SetStatusText(FormatText(247, message));
+            }
             Delay = ScaledDelay(35.0f);
         }
         SetCount = 0;

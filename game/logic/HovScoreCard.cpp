@@ -27,7 +27,6 @@
 Tamo::MemoryImage* HovScoreCard::ScoreCardPicture = nullptr;
 Tamo::MemoryImage* HovScoreCard::ScoreCardCompletePicture = nullptr;
 Tamo::Font* HovScoreCard::ScoreCardFont = nullptr;
-HovGameHost* HovScoreCard::Host = nullptr;
 
 namespace {
 
@@ -57,7 +56,8 @@ std::string Word(int n) {
 
 }  // namespace
 
-HovScoreCard::HovScoreCard(HovPlayer* owner, bool setMode) : Owner(owner), SetMode(setMode) {
+HovScoreCard::HovScoreCard(HovGameHost* host, HovPlayer* owner, bool setMode)
+    : Host(host), Owner(owner), SetMode(setMode) {
     Picture = ScoreCardPicture;
     if (ScoreCardPicture != nullptr) {
         SetBounds(0, 0, ScoreCardPicture->Width(), ScoreCardPicture->Height());
@@ -81,8 +81,7 @@ int HovScoreCard::CountResources(bool font, bool pictures) {
     return (font ? 1 : 0) + (pictures ? 2 : 0);
 }
 
-bool HovScoreCard::LoadResources(HovGameHost* app, bool font, bool pictures) {
-    Host = app;
+bool HovScoreCard::LoadResources(HovPictureHost* app, bool font, bool pictures) {
     bool result = true;
     if (pictures) {
         const int number = gActiveLevel != nullptr ? gActiveLevel->GetIndex() + 1 : 1;

@@ -93,7 +93,7 @@ HovAwardsScreen::~HovAwardsScreen() {
 
 // ---- Class pictures ----
 
-bool HovAwardsScreen::LoadClassResources(HovScreenHost& host) {
+bool HovAwardsScreen::LoadClassResources(HovPictureHost& host) {
     using P = HovAwardPictures;
     const std::string folder = GetString(kAwardsFolder);
     auto path = [&folder](int format) { return FormatText(format, folder); };

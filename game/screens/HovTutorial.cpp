@@ -92,7 +92,7 @@ bool IsEighths(int c) {
 
 // ---- Class resources ----
 
-bool HovTutorial::LoadResources(HovScreenHost& screenHost) {
+bool HovTutorial::LoadResources(HovPictureHost& screenHost) {
     using HovScreenParts::PicturePath;
     bool good =
         LoadClassPicture(screenHost, PicturePath(HovTexts::kTipFolder, HovTexts::kTipFramePicture),
@@ -187,7 +187,7 @@ bool HovTutorial::LoadTipFile() {
 }
 
 bool HovTutorial::ReadTips(Tamo::ArchiveFileHandle* file, const std::string& fileName,
-                           HovGameHost& gameHost,
+                           HovPictureHost& gameHost,
                            std::vector<std::unique_ptr<TipRecord>>& records) {
     bool good = true;
     bool inRecord = false;

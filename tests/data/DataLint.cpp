@@ -176,7 +176,7 @@ Tamo::ArchiveFileHandle* OpenData(const std::string& relative) {
 void ReadTextFile(const std::string& name, int first, int end, TextTable& table) {
     if (ReadData("texts/" + name).find('\r') != std::string::npos)
         table.problems.push_back(name + ": CR in the file");
-    TamoTest::FakeGameHost host;
+    TamoTest::FakePictureHost host;
     Tamo::ArchiveFileHandle* file = OpenData("texts/" + name);
     if (file == nullptr) {
         table.problems.push_back(name + ": missing");
@@ -292,7 +292,7 @@ LevelFile ReadLevel(int number) {
                                " is not spelt as its key text");
     }
     Tamo::gPakInterface->Close(file);
-    TamoTest::FakeGameHost host;
+    TamoTest::FakePictureHost host;
     file = OpenData(name);
     read.accepted = HovLevel::ParseLevelFile(&host, file, read.level.get(), name);
     Tamo::gPakInterface->Close(file);

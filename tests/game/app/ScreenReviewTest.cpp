@@ -34,7 +34,7 @@ class ScreenReview : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TamoTest::LoadRepositoryLevels(host));
-        ASSERT_TRUE(HovLevel::LoadImages());
+        ASSERT_TRUE(HovLevel::LoadImages(host));
         ASSERT_TRUE(HovAwardsScreen::LoadClassResources(host));
         ASSERT_TRUE(HovTutorial::LoadResources(host));
         frame.SetSize(800, 600);

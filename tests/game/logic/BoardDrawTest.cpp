@@ -144,14 +144,14 @@ TEST_F(BoardDrawTest, TheSeatsAnswerForTheirHandsAndPiles) {
     ann.SetBounds(492, 30, 304, 165);
     board.Seats[0] = &human;
     board.Seats[1] = &ann;
-    ann.GetHand()->AddCard(new HovCard(IdOf(0, 0, 0)), true);
-    ann.GetHand()->AddCard(new HovCard(IdOf(0, 1, 0)), true);
-    ann.BonusPile->AddCard(new HovBonusCard(9, 0), false);
-    ann.GetPendingBonusPile()->AddCard(new HovBonusCard(10, 0), false);
+    ann.GetHand()->AddCard(new HovCard(IdOf(0, 0, 0), &host), true);
+    ann.GetHand()->AddCard(new HovCard(IdOf(0, 1, 0), &host), true);
+    ann.BonusPile->AddCard(new HovBonusCard(9, 0, &host), false);
+    ann.GetPendingBonusPile()->AddCard(new HovBonusCard(10, 0, &host), false);
     HovBonusCardList* six = human.AddBonusPileForKind(6);
-    six->AddCard(new HovBonusCard(6, 0), false);
+    six->AddCard(new HovBonusCard(6, 0, &host), false);
     HovBonusCardList* apples = human.AddCategoryBonusPile(0);
-    apples->AddCard(new HovBonusCard(0, 0), false);
+    apples->AddCard(new HovBonusCard(0, 0, &host), false);
     apples->SetValue(0, 3, false);
     const std::string his = GetString(395);
     struct Case {

@@ -37,7 +37,6 @@ protected:
         HovText::gTextTable[388] = "%d";
         PauseCounter = 0;
         SetGameSpeed(0.5f);
-        HovPiece::Host = &host;
         HovCard::CardBackPicture = new Tamo::MemoryImage();
         HovCard::CardBackPicture->SetSize(50, 70);
         for (int i = 0; i < HovBonusCard::kFaceCount; ++i) {
@@ -56,7 +55,6 @@ protected:
         HovCard::FreeResources(true, true);
         HovBonusCard::FreeResources(true, true);
         HovCardList::PileCountFont = nullptr;
-        HovPiece::Host = nullptr;
         CategoryTables = HovCategoryTables();
         PauseCounter = 0;
         SetGameSpeed(0.5f);

@@ -452,7 +452,6 @@ protected:
     void TearDown() override {
         HovLevel::FreeImages();
         HovLevel::FreeLevels();
-        HovLevel::SetHost(nullptr);
     }
     void CopyShippedLevels() {
         std::filesystem::create_directories(home.Path("work/levels"));
@@ -493,12 +492,11 @@ TEST_F(LevelLoadTest, EveryFileIsTriedAndAMissingOneIsNamed) {
 }
 
 TEST_F(LevelLoadTest, TheTabPicturesLoadWithTheLockedOneGivingTheTabSize) {
-    HovLevel::SetHost(&host);
     for (int i = 1; i <= 10; ++i)
         host.images["levels\\tab" + std::to_string(i)] = {160, 106};
     host.images["levels\\locked"] = {164, 110};
     EXPECT_EQ(HovLevel::CountResources(), 21);
-    EXPECT_TRUE(HovLevel::LoadImages());
+    EXPECT_TRUE(HovLevel::LoadImages(host));
     EXPECT_EQ(host.steps, 11);
     EXPECT_EQ(HovLevel::GetTabWidth(), 164);
     EXPECT_EQ(HovLevel::GetTabHeight(), 110);
@@ -509,7 +507,7 @@ TEST_F(LevelLoadTest, TheTabPicturesLoadWithTheLockedOneGivingTheTabSize) {
 
     host.images.erase("levels\\tab4");
     host.steps = 0;
-    EXPECT_FALSE(HovLevel::LoadImages());
+    EXPECT_FALSE(HovLevel::LoadImages(host));
     EXPECT_EQ(host.boxes, std::vector<std::string>{FormatText(4, "levels\\tab4")});
     EXPECT_EQ(host.steps, 11);
 }
@@ -521,17 +519,15 @@ protected:
     void SetUp() override {
         HovText::ClearTexts();
         HovText::BuildBuiltInTexts();
-        HovLevel::SetHost(&host);
         host.images["levels\\locked"] = {164, 110};
         for (int i = 1; i <= 10; ++i)
             host.images["levels\\tab" + std::to_string(i)] = {164, 110};
-        ASSERT_TRUE(HovLevel::LoadImages());
+        ASSERT_TRUE(HovLevel::LoadImages(host));
         PauseCounter = 0;
         LevelTabPulse = 0;
     }
     void TearDown() override {
         HovLevel::FreeImages();
-        HovLevel::SetHost(nullptr);
         PauseCounter = 0;
         LevelTabPulse = 0;
     }
@@ -546,7 +542,7 @@ protected:
 };
 
 TEST_F(LevelTabTest, OnlyATabWithAPlaceReactsToTheMouse) {
-    HovLevel level(2);
+    HovLevel level(2, &host);
     level.SetTabIndex(-1);
     EXPECT_FALSE(level.mouseVisible);
     level.MouseEntered();
@@ -570,7 +566,7 @@ TEST_F(LevelTabTest, OnlyATabWithAPlaceReactsToTheMouse) {
 
 TEST_F(LevelTabTest, TheLiftMovesOnOddUpdatesAndStandsStillWhenPaused) {
     Tamo::WidgetManager manager(nullptr);
-    HovLevel level(0);
+    HovLevel level(0, &host);
     manager.AddChild(&level);
     level.SetTabIndex(0);
     level.MouseEntered();
@@ -598,7 +594,7 @@ TEST_F(LevelTabTest, TheLiftMovesOnOddUpdatesAndStandsStillWhenPaused) {
 }
 
 TEST_F(LevelTabTest, AHoveredTabAddsAnAdditivePassOfItsPicture) {
-    HovLevel level(0);
+    HovLevel level(0, &host);
     level.SetProgress(1);
     level.SetTabIndex(0);
     std::vector<TamoTest::DrawnCall> calls = DrawTab(level);
@@ -637,7 +633,7 @@ TEST_F(LevelTabTest, AHoveredTabAddsAnAdditivePassOfItsPicture) {
 }
 
 TEST_F(LevelTabTest, ALockedTabShowsTheLockedPictureAndAPlacelessOneIsGrey) {
-    HovLevel level(0);
+    HovLevel level(0, &host);
     LevelTabPulse = 255;
     std::vector<TamoTest::DrawnCall> calls = DrawTab(level);
     bool sawLocked = false;

@@ -41,14 +41,10 @@ protected:
         ReadLevel(kTestLevel);
         level.SetProgress(0);
         gActiveLevel = &level;
-        HovScoreCard::Host = &host;
-        HovBonusCard::Host = &host;
     }
     void TearDown() override {
         gActiveLevel = nullptr;
         HovPlayer::NameFont = nullptr;
-        HovScoreCard::Host = nullptr;
-        HovBonusCard::Host = nullptr;
         CardTest::TearDown();
     }
     void ReadLevel(const std::string& text) { TamoTest::ReadTestLevel(host, home, text, level); }
@@ -56,7 +52,7 @@ protected:
         seat.SetupPlayer("Ann", board, kind == HovPlayer::kHumanKind ? 0 : 1, nullptr, nullptr,
                          nullptr, nullptr, kind, false, false, false, setMode, false);
     }
-    static HovBonusCard* Bonus(int kind) { return new HovBonusCard(kind, 0); }
+    HovBonusCard* Bonus(int kind) { return new HovBonusCard(kind, 0, &host); }
 
     TamoTest::TempHome home;
     HovLevel level{0};

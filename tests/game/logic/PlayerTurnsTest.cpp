@@ -32,8 +32,8 @@ protected:
 
 TEST_F(TurnTest, TwoPendingCardsCostTwoWholeTurns) {
     HovPlayer& seat = Seat(2);
-    pending[2]->AddCard(new HovBonusCard(10, 0), false);
-    pending[2]->AddCard(new HovBonusCard(10, 0), false);
+    pending[2]->AddCard(new HovBonusCard(10, 0, &host), false);
+    pending[2]->AddCard(new HovBonusCard(10, 0, &host), false);
     for (int turn = 0; turn < 2; ++turn) {
         SCOPED_TRACE(turn);
         host.sounds.clear();
@@ -162,7 +162,7 @@ TEST_F(TurnTest, TheHumanIsAwaitedExactlyWhereHeHasAChoice) {
     }
     // An event card waiting to be resolved always awaits him.
     human.TurnState = 2;
-    events->AddCard(new HovBonusCard(10, 0), false);
+    events->AddCard(new HovBonusCard(10, 0, &host), false);
     EXPECT_TRUE(human.IsAwaitingInput());
 }
 
@@ -280,7 +280,7 @@ TEST_F(MoverTest, TransferredCardsGoBackAndTheKindSevenCardOnlyWhenItLiesThere) 
         Offer(*upper, 2, 0, 0, 1);
         HovCard* high = upper->GetCard(3);
         if (withCard)
-            second[2]->AddCard(new HovBonusCard(7, 0), false);
+            second[2]->AddCard(new HovBonusCard(7, 0, &host), false);
         seat.TransferReturnPending = true;
         seat.TransferSeat = 2;
         EXPECT_FALSE(seat.ReturnTransferCards());
@@ -300,7 +300,7 @@ TEST_F(MoverTest, TransferredCardsGoBackAndTheKindSevenCardOnlyWhenItLiesThere) 
 
 TEST_F(MoverTest, AComputersStealFromEmptyHandsMovesNothing) {
     HovPlayer& seat = Seat(1);
-    events->AddCard(new HovBonusCard(7, 0), false);
+    events->AddCard(new HovBonusCard(7, 0, &host), false);
     ASSERT_EQ(board.GetEventKind(), 7);
     Tamo::SeedRandom(3);
     EXPECT_TRUE(seat.ResolveKind7Event());
@@ -332,21 +332,62 @@ TEST_F(MoverTest, TheDiscardPromptAsksForNoMoreThanTheHandHolds) {
     EXPECT_EQ(human.GetTurnState(), 0);
 }
 
-TEST_F(MoverTest, ARewardCappedByAnEmptyBonusStackAnnouncesNoCards) {
+// Sets of category 2 earn two bonus cards.
+class RewardTest : public TableTest {
+protected:
+    std::string LevelText() const override {
+        return std::string(TamoTest::kTestLevel) + "SetRewards=0,0,2,0\n";
+    }
+};
+
+TEST_F(RewardTest, ASetAnnouncesTheBonusCardsTheStackStillHoldsAndNothingWhenItIsEmpty) {
     HovText::gTextTable[245] = "%s";
     HovText::gTextTable[247] = "%s!";
     HovText::gTextTable[423] = "%s win %d bonus cards";
-    HovBonusCardList stack(true, true, false, false);
+    HovPlayer& human = Seat(0);
+    // One card left: the reward is capped at it and announced. None left: no
+    // "0 bonus cards!", the set's payout stays on the status line; the pause is the same.
+    const struct Case {
+        int left;
+        unsigned owed;
+    } cases[] = {{1, 1}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << " left");
+        HovBonusCardList stack(true, true, false, false);
+        for (int i = 0; i < c.left; ++i)
+            stack.AddCard(new HovBonusCard(0, 0), false);
+        board.BonusStack = &stack;
+        Offer(*rows[0], 0, 2, 0, 0);
+        Offer(*rows[0], 1, 2, 0, 0);
+        human.SetCount = 2;
+        human.SetEarnsReward = true;
+        board.SetStatusText("the set's payout");
+        EXPECT_FALSE(human.PlayChosenCards());
+        EXPECT_EQ(human.RewardOwed, c.owed);
+        EXPECT_EQ(board.GetStatusText(),
+                  c.owed > 0 ? FormatText(247, FormatText(423, human.GetDisplayName(true), 1))
+                             : std::string("the set's payout"));
+        EXPECT_EQ(human.Delay, static_cast<int>(35.0f * gDelayFactor));
+        human.RewardOwed = 0;
+        board.BonusStack = nullptr;
+    }
+}
+
+TEST_F(MoverTest, ASetThatEarnsNoRewardKeepsThePayoutAndItsCardsReachTheScoreCard) {
+    HovText::gTextTable[245] = "%s";
+    HovText::gTextTable[247] = "%s!";
+    HovText::gTextTable[423] = "%s win %d bonus cards";
+    HovBonusCardList stack(true, true, false, false, &host);
     board.BonusStack = &stack;
     HovPlayer& human = Seat(0);
     Offer(*rows[0], 0, 2, 0, 0);
     Offer(*rows[0], 1, 2, 0, 0);
     human.SetCount = 2;
     human.SetEarnsReward = true;
+    board.SetStatusText("the set's payout");
     EXPECT_FALSE(human.PlayChosenCards());
     EXPECT_EQ(human.RewardOwed, 0u);
-    EXPECT_EQ(board.GetStatusText(),
-              FormatText(247, FormatText(245, FormatText(423, human.GetDisplayName(true), 0))));
+    EXPECT_EQ(board.GetStatusText(), "the set's payout");
     // The set's cards fly to the score card, which expects them; they are not the
     // table's moves, since the score card hands them to deletion on arrival.
     EXPECT_TRUE(board.MovingCards.empty());
@@ -395,7 +436,7 @@ TEST_F(ModeOneTest, TheMarkedSeatTakesTheTokenAndItsNextTurnTakesTheRows) {
         EXPECT_EQ(other.GetTurnState(), 16);
         EXPECT_EQ(other.PlaysLeft, 1u);
         const int previous = c.seat == 0 ? 3 : c.seat - 1;
-        HovBonusCard* token = new HovBonusCard(15, 0);
+        HovBonusCard* token = new HovBonusCard(15, 0, &host);
         if (c.tokenOnPreviousSeat)
             second[previous]->AddCard(token, false);
         else
@@ -424,7 +465,7 @@ TEST_F(ModeOneTest, TheMarkedHumanOffersThreeCardsByClicksAndTakesTheRowsNextTur
     HovPlayer& human = Seat(0);
     board.SelectedSeat = 0;
     board.CurrentSeat = 0;
-    events->AddCard(new HovBonusCard(15, 0), false);
+    events->AddCard(new HovBonusCard(15, 0, &host), false);
     // Five cards for the refill; the one left at the bottom keeps the game going.
     for (auto [category, deck, index] :
          {std::tuple{1, 1, 0}, {0, 0, 2}, {0, 1, 1}, {0, 1, 2}, {2, 0, 0}})
@@ -530,7 +571,7 @@ protected:
         HovBonusCardList* pile = Seat(0).GetBonusPile(kind);
         if (pile == nullptr)
             pile = Seat(0).AddBonusPileForKind(kind);
-        auto* card = new HovBonusCard(kind, 0);
+        auto* card = new HovBonusCard(kind, 0, &host);
         pile->AddCard(card, false);
         return card;
     }
@@ -615,7 +656,7 @@ TEST_F(ClickTest, AClickOnACardDoesWhatTheFirstRuleThatHoldsSays) {
         Lay(bed, 2, 0, 0, 1);
         HovCard* projectCard = bed.GetCard(0);
         if (c.stealWaits)
-            events->AddCard(new HovBonusCard(13, 0), false);
+            events->AddCard(new HovBonusCard(13, 0, &host), false);
         board.NumberOfferedCards(true);
         hands[0]->NumberCards(true);
         board.NumberProjectCards(c.current);
@@ -627,7 +668,7 @@ TEST_F(ClickTest, AClickOnACardDoesWhatTheFirstRuleThatHoldsSays) {
         seat.PlaysLeft = c.plays;
         seat.DiscardsLeft = c.discards;
         seat.PlacementsLeft = c.placements;
-        HovCard flier(IdOf(0, 3, 0));
+        HovCard flier(IdOf(0, 3, 0), &host);
         if (c.flying)
             seat.CardInFlight = &flier;
         HovCard* clicked = c.clicked == 'P' ? projectCard : c.clicked == 'H' ? mine : offered;
@@ -729,8 +770,8 @@ TEST_F(ClickTest, EveryCategoryIsAnnouncedOncePerSeat) {
         SCOPED_TRACE(testing::Message() << "seat " << c.seat << " owed " << c.rewardOwed);
         TearDown();
         SetUp();
-        HovBonusCardList stack(true, true, false, false);
-        stack.AddCard(new HovBonusCard(0, 0), false);
+        HovBonusCardList stack(true, true, false, false, &host);
+        stack.AddCard(new HovBonusCard(0, 0, &host), false);
         board.BonusStack = &stack;
         HovPlayer& seat = Seat(c.seat);
         seat.SetBounds(10, 300, 480, 252);
@@ -803,8 +844,8 @@ TEST_F(ClickTest, AnAllBedsBonusOfNothingIsNotAnnounced) {
 }
 
 TEST_F(ClickTest, AMissATurnCardOnASeatThatHoldsOneCostsItTwoTurns) {
-    pending[2]->AddCard(new HovBonusCard(10, 0), false);
-    events->AddCard(new HovBonusCard(10, 0), false);
+    pending[2]->AddCard(new HovBonusCard(10, 0, &host), false);
+    events->AddCard(new HovBonusCard(10, 0, &host), false);
     board.CurrentSeat = 0;
     HovPlayer& human = Seat(0);
     // The human is asked to choose the seat and chooses one that already waits.

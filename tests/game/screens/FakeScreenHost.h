@@ -103,7 +103,6 @@ public:
             onSplashHidden();
     }
     void ShowTitleScreen(bool show) override { Log("title", show); }
-    bool LoadingHandedOver() const override { return true; }
     HovTutorial* GetTipOverlay() const override { return tipOverlay; }
 
     bool ShowProfilesScreen(bool show) override {

@@ -32,7 +32,7 @@ protected:
         const char* names[] = {"You", "Ana", "Bo", "Cy"};
         for (int i = 0; i < 4; ++i) {
             seats[i] = std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0, names[i]);
-            cards[i] = std::make_unique<HovScoreCard>(seats[i].get(), false);
+            cards[i] = std::make_unique<HovScoreCard>(&host, seats[i].get(), false);
             seats[i]->ScoreCard = cards[i].get();
             board.Seats[i] = seats[i].get();
         }
