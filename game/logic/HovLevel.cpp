@@ -1,5 +1,6 @@
 #include "game/logic/HovLevel.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <climits>
@@ -29,6 +30,35 @@ Tamo::MemoryImage* gLockedImage = nullptr;
 // every glowing tab repaints on every update.
 std::unique_ptr<Tamo::MemoryImage> gTintedTabImages[HovLevel::kLevelCount];
 constexpr int kTabTint = 245;
+// How far in from its edges each of those pictures, and the locked one, is opaque
+// all over (-1: nowhere it could be told): a pulse shows only on the frame around
+// that part, as rounded corners let the frame through only near the edges.
+// Set with the pictures.
+int gTintedInset[HovLevel::kLevelCount] = {};
+int gLockedInset = -1;
+// Past this inset a picture counts as not opaque: the strips would be most of the
+// tab.
+constexpr int kMostOpaqueInset = 12;
+
+int OpaqueInset(const Tamo::MemoryImage* picture, int width, int height) {
+    if (picture == nullptr || picture->Width() != width || picture->Height() != height ||
+        (!picture->HasPalette() && !picture->HasBits()))
+        return -1;
+    const auto opaque = [&](int x, int y) {
+        return (picture->SourceWord(static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                    static_cast<size_t>(x)) >>
+                24) == 255;
+    };
+    for (int inset = 0; inset <= kMostOpaqueInset && 2 * inset < std::min(width, height); ++inset) {
+        bool all = true;
+        for (int y = inset; y < height - inset && all; ++y)
+            for (int x = inset; x < width - inset && all; ++x)
+                all = opaque(x, y);
+        if (all)
+            return inset;
+    }
+    return -1;
+}
 
 std::unique_ptr<Tamo::MemoryImage> TintedCopy(Tamo::MemoryImage& picture) {
     if (!picture.HasPalette() && !picture.HasBits())
@@ -629,6 +659,9 @@ bool HovLevel::LoadImages(HovPictureHost& host) {
         gTabWidth = gLockedImage->Width();
         gTabHeight = gLockedImage->Height();
     }
+    gLockedInset = OpaqueInset(gLockedImage, gTabWidth, gTabHeight);
+    for (int i = 0; i < kLevelCount; ++i)
+        gTintedInset[i] = OpaqueInset(gTintedTabImages[i].get(), gTabWidth, gTabHeight);
     return result;
 }
 
@@ -641,6 +674,9 @@ void HovLevel::FreeImages() {
         tinted.reset();
     delete gLockedImage;
     gLockedImage = nullptr;
+    gLockedInset = -1;
+    for (int& inset : gTintedInset)
+        inset = -1;
 }
 
 bool HovLevel::ParseLevelFile(HovPictureHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
@@ -772,20 +808,50 @@ void HovLevel::Update() {
         return;
     Tamo::WidgetManager* widgets = Manager();
     if (widgets != nullptr && (widgets->updateCount & 1) != 0) {
-        if (Hovered && Lift > -6)
+        if (Hovered && Lift > -kMaxLift)
             --Lift;
         else if (!Hovered && Lift < 0)
             ++Lift;
     }
     Widget::Update();
-    Invalidate();
+    const int w = gTabWidth;
+    const int h = gTabHeight;
+    // Resting as at the last update, on a picture opaque but for its edges, only
+    // the frame's colour changes: the four strips around the picture's opaque
+    // part (the picture is drawn at 1, 1) are repainted.
+    const auto [picture, inset] = ShownPicture();
+    const bool resting = !Hovered && Lift == 0;
+    if (resting && RestedLastUpdate && picture == LastPicture && inset >= 0) {
+        const int top = kFrame + 1 + inset;     // rows -kFrame .. inset
+        const int bottom = kFrame - 1 + inset;  // rows h + 1 - inset .. h + kFrame - 1
+        InvalidateArea(Tamo::Rect(-kFrame, -kFrame, w + 2 * kFrame, top));
+        InvalidateArea(Tamo::Rect(-kFrame, h + 1 - inset, w + 2 * kFrame, bottom));
+        InvalidateArea(Tamo::Rect(-kFrame, 1 + inset, top, h - 2 * inset));
+        InvalidateArea(Tamo::Rect(w + 1 - inset, 1 + inset, bottom, h - 2 * inset));
+    } else {
+        // Else the tab and its frame, which reaches past the tab's rectangle
+        // (kFrame on each side, and up by the highest lift): that much is
+        // repainted, not the screen around it.
+        InvalidateArea(
+            Tamo::Rect(-kFrame, -kFrame - kMaxLift, w + 2 * kFrame, h + 2 * kFrame + kMaxLift));
+    }
+    RestedLastUpdate = resting;
+    LastPicture = picture;
+}
+
+std::pair<const Tamo::Image*, int> HovLevel::ShownPicture() const {
+    if (IsLocked())
+        return {gLockedImage, gLockedInset};
+    if (Tamo::MemoryImage* tinted = TintedTabImage(Index))
+        return {tinted, Index >= 0 && Index < kLevelCount ? gTintedInset[Index] : -1};
+    return {GetTabImage(Index), -1};
 }
 
 void HovLevel::Draw(Tamo::Graphics& g) {
     const int w = gTabWidth;
     const int h = gTabHeight;
     const int y = Lift;
-    g.SetClipRect(-3, -3 + y, w + 6, h + 6);
+    g.SetClipRect(-kFrame, -kFrame + y, w + 2 * kFrame, h + 2 * kFrame);
     Tamo::Color frame(235, 240, 31, 255);
     if (!Hovered)
         frame.alpha = LevelTabPulse * 176 / 255 + 64;

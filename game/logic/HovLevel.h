@@ -3,6 +3,7 @@
 // file, the player's progress in it, and the clickable tab that stands for it on the
 // levels screen. The class keeps the level table and the tab pictures.
 #include <string>
+#include <utility>
 
 #include "framework/widgets/Widget.h"
 #include "game/logic/TextNumbers.h"
@@ -148,6 +149,16 @@ private:
     int TabIndex = -1;
     bool Hovered = false;
     int Lift = 0;
+    // How far the frame reaches past the tab, and how high a hovered tab rises.
+    static constexpr int kFrame = 3;
+    static constexpr int kMaxLift = 6;
+    // The picture the tab shows now, and how far in from its edges it is opaque
+    // all over (-1: not known to be).
+    std::pair<const Tamo::Image*, int> ShownPicture() const;
+    // As the last update left the tab: resting (not hovered, not lifted), and
+    // the picture it showed.
+    bool RestedLastUpdate = false;
+    const Tamo::Image* LastPicture = nullptr;
     std::string Name;
     std::string Description;
     int Capacity = 0;

@@ -159,9 +159,8 @@ void HovLevelsScreen::Update() {
     if (!host->IsAppActive() || PauseCounter > 0)
         return;
     StepLevelTabPulse();
+    // The tabs glow: each repaints its own area (from the snapshot beneath).
     HovToolTipScreen::Update();
-    // The tabs glow: every update repaints (from the snapshot).
-    Invalidate();
 }
 
 void HovLevelsScreen::ButtonClick(int id) {
