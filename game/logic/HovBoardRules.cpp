@@ -543,7 +543,8 @@ void HovBoard::LayOutCompletedProject(HovCardProject* project) {
                              GetString(n == 1 ? HovTexts::kEmptyWord : HovTexts::kPluralWord));
     }
     // The bed and the payout while they fit the status box, else the shorter long form,
-    // else the payout alone: the backdrop shows the bed.
+    // else the bed's name alone before it, else the payout alone: the backdrop shows
+    // the bed.
     const std::string name = level->GetCategoryName(category);
     const std::string whole =
         FormatText(HovTexts::kPayoutShort, GetString(HovTexts::kPlainDeck + deck), name, message);
@@ -555,6 +556,9 @@ void HovBoard::LayOutCompletedProject(HovCardProject* project) {
         StatusText = whole;
     else if (StatusFont->StringWidth(shorter) <= kStatusRoom)
         StatusText = shorter;
+    else if (const std::string named = FormatText(HovTexts::kPayoutBedOnly, name, message);
+             StatusFont->StringWidth(named) <= kStatusRoom)
+        StatusText = named;
     else
         StatusText = message;
     PendingDelay = ScaledDelay(185);

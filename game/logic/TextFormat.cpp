@@ -190,6 +190,7 @@ constexpr Signature kSignatures[] = {
     {"s", HovTexts::kSettingsNotSaved},
     {"is", HovTexts::kMoreBadLines},
     {"s", HovTexts::kNoJingleFile},
+    {"ss", HovTexts::kPayoutBedOnly},
 };
 
 std::mutex gLogLock;

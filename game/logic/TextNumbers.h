@@ -542,6 +542,9 @@ inline constexpr int kSettingsNotSaved = 561;  // "The settings could not be sav
 inline constexpr int kMoreBadLines = 562;  // "... and %d more lines of %s could not be read."
 inline constexpr int kNoJingleFile = 563;  // "The music list %s names no file for the award jin..."
 
+// 564: a payout whose bed is named without its deck
+inline constexpr int kPayoutBedOnly = 564;  // "%s: %s"
+
 // Ranges, by the names of their ends.
 inline constexpr int kFirstFont = kButtonFont;
 inline constexpr int kLastFont = kLabelFont;

@@ -207,6 +207,7 @@ TEST(TextsLint, LengthsWithTheLongestArguments) {
     for (int n : {446, 447})
         EXPECT_LT(FormatText(Text(n), {Text(383), std::string(14, 'W'), message}).size(), 256u)
             << "text " << n;
+    EXPECT_LT(FormatText(Text(564), {std::string(14, 'W'), message}).size(), 256u);
     // The related beds of a score-card tip, five of them.
     std::string list;
     for (int i = 0; i < 5; ++i)
@@ -507,7 +508,8 @@ private:
     }
     // The payout of a full show bed as the board words it: one entry per planter (the
     // seats of the mask), one card each but the seat `most`, which planted the rest;
-    // the bed's deck and name in front while the line fits, else the bare payout.
+    // the bed's deck and name in front while the line fits, else its name alone,
+    // else the bare payout.
     std::string Payout(const std::vector<std::string>& table, int seats, int most) const {
         std::string message;
         const int cards = bedSize_ - __builtin_popcount(seats) + 1;
@@ -527,7 +529,8 @@ private:
             if (Width(whole) <= kStatusRoom)
                 return whole;
         }
-        return message;
+        const std::string named = FormatText(Text(564), {bed_, message});
+        return Width(named) <= kStatusRoom ? named : message;
     }
 
     DataLint::FontShelf& fonts_;

@@ -254,15 +254,20 @@ TEST_F(PayoutTest, TheMessageNamesEachSeatAndCountsDeckOneDouble) {
     const int messageLength = static_cast<int>(longMessage.size());
     const int shorterBed =
         room - static_cast<int>(shorter(0, "", longMessage).size());  // shorter form just fits
+    auto named = [](const std::string& bed, const std::string& message) {
+        return FormatText(HovTexts::kPayoutBedOnly, bed, message);
+    };
+    const int namedBed = room - static_cast<int>(named("", longMessage).size());
     struct Case {
         const char* what;
         int bedLength;
-        int form;  // 446, 447, or 0 for the payout alone
+        int form;  // 446, 447, 564 (the bed's name alone), or 0 for the payout alone
     };
     const Case cases[] = {
         {"the whole line fits", 4, 446},
         {"the shorter form fits", shorterBed, 447},
-        {"neither fits: the payout alone", shorterBed + 1, 0},
+        {"the bed's name alone before the payout", shorterBed + 1, 564},
+        {"no form with the bed fits: the payout alone", namedBed + 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -271,6 +276,7 @@ TEST_F(PayoutTest, TheMessageNamesEachSeatAndCountsDeckOneDouble) {
         auto [status, message] = complete(0, bed + ",Beans");
         EXPECT_EQ(status, c.form == 446   ? whole(0, bed, message)
                           : c.form == 447 ? shorter(0, bed, message)
+                          : c.form == 564 ? named(bed, message)
                                           : message);
         EXPECT_LE(font.StringWidth(status), 296);
     }
