@@ -91,7 +91,7 @@ void BoardFrameOurs(benchmark::State& state) {
         board.CurrentSeat = 1;
         board.SelectedSeat = 2;
         seats[2].TurnState = 11;
-        board.StatusText = "Juniper may take two cards from Bramble";
+        board.StatusText = "Juniper may take two cards from Briar";
         Tamo::Graphics g(&frame);
         // The frame is the reference's (the table's picture drawn whole) but where the
         // status box and the portrait lie: a snapshot that lost the table, or drew

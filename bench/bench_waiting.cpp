@@ -4,7 +4,10 @@
 //   title_cpu, levels_cpu, table_cpu   per cent of one core on the title, the
 //       levels screen and level 1's table waiting for a click (goal: the waiting
 //       screens at most twice the title)
-//   startup_ms   start to the first lit frame on the screen
+//   startup_ms   start to the first lit frame on the screen (by screenshots)
+//   first_present_ms   start to the first frame handed to the X server (the probe
+//       library, preloaded, notes it); bare_sdl_first_present_ms the same for a bare
+//       SDL2 window on the same server, its yardstick
 //   peak_rss_mb, threads   on the title
 // Without Xvfb or xdotool the script runs the headless window layer on the real
 // clock and reports what it can there (-1 for the rest).
@@ -20,8 +23,10 @@ namespace {
 
 void WaitingCost(benchmark::State& state, const char* mode, const char* screen) {
     for (auto _ : state) {
-        const std::string command = std::string("'") + TAMO_WAITING_COST_SCRIPT + "' '" +
-                                    TAMO_GAME_PROGRAM + "' " + mode + " " + screen + " 2>&1";
+        const std::string command = std::string("WAITING_COST_PROBE='") + TAMO_FIRST_PRESENT_PROBE +
+                                    "' WAITING_COST_BARE='" + TAMO_BARE_WINDOW_PROGRAM + "' '" +
+                                    TAMO_WAITING_COST_SCRIPT + "' '" + TAMO_GAME_PROGRAM + "' " +
+                                    mode + " " + screen + " 2>&1";
         FILE* out = popen(command.c_str(), "r");
         if (!out) {
             BenchCheck::Fail(state, "the driver script could not be started");
@@ -44,12 +49,13 @@ void WaitingCost(benchmark::State& state, const char* mode, const char* screen) 
                 continue;
             }
             if (name == "title_cpu" || name == "levels_cpu" || name == "table_cpu" ||
-                name == "startup_ms" || name == "peak_rss_mb" || name == "threads") {
+                name == "startup_ms" || name == "first_present_ms" ||
+                name == "bare_sdl_first_present_ms" || name == "peak_rss_mb" || name == "threads") {
                 state.counters[name] = value;
                 ++figures;
             }
         }
-        if (status != 0 || figures < 6) {
+        if (status != 0 || figures < 7) {
             BenchCheck::Fail(state, "the run did not report its figures: " + text);
             return;
         }

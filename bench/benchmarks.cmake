@@ -75,7 +75,16 @@ tamo_benchmark(bench_search SOURCES bench_search.cpp LIBS tamo_game_logic)
 tamo_benchmark(bench_music_list SOURCES bench_music_list.cpp LIBS tamo_game_app)
 # The waiting screens, start-up and memory of the real program under a virtual X
 # server (headless without one), driven by a script as a player drives it.
+# The probe, preloaded into the program, times its first present, and the bare
+# SDL2 window that is its yardstick.
+add_library(tamo_first_present_probe MODULE FirstPresentProbe.cpp)
+target_link_libraries(tamo_first_present_probe PRIVATE tamo_options ${CMAKE_DL_LIBS})
+add_executable(bare_window BareWindow.cpp)
+target_link_libraries(bare_window PRIVATE tamo_options tamo_sdl2)
 tamo_benchmark(bench_waiting SOURCES bench_waiting.cpp LIBS)
 target_compile_definitions(bench_waiting PRIVATE TAMO_GAME_PROGRAM="$<TARGET_FILE:hov>"
-    TAMO_WAITING_COST_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/waiting_cost.sh")
-add_dependencies(bench_waiting hov tamo_bass_module tamo_fmod_module)
+    TAMO_WAITING_COST_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/waiting_cost.sh"
+    TAMO_FIRST_PRESENT_PROBE="$<TARGET_FILE:tamo_first_present_probe>"
+    TAMO_BARE_WINDOW_PROGRAM="$<TARGET_FILE:bare_window>")
+add_dependencies(bench_waiting hov tamo_bass_module tamo_fmod_module tamo_first_present_probe
+    bare_window)

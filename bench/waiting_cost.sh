@@ -5,7 +5,11 @@
 # drives it: a new player, the title, the levels, level 1's table with its tip.
 # Prints one "name value" line per figure:
 #   startup_ms      start to the first frame on the screen (X: the first
-#                   screenshot with anything lit; headless: the first present)
+#                   screenshot with anything lit; headless: -1)
+#   first_present_ms  start to the first frame handed to the X server (with the
+#                   probe, see below; -1 without it or headless)
+#   bare_sdl_first_present_ms  the same for a bare SDL2 window on the same server
+#                   (with the probe and WAITING_COST_BARE; its software surface)
 #   peak_rss_mb     the peak resident set on the title; threads the threads there
 #   title_cpu, levels_cpu, table_cpu   CPU per second of wall time in per cent of
 #                   one core on each screen, over `seconds` seconds
@@ -62,6 +66,7 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null ||
     program=$!
     sleep 9
     echo "startup_ms -1"
+    echo "first_present_ms -1"
     peak
     measure title_cpu
     sleep $((seconds + 3))
@@ -78,8 +83,13 @@ export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 w=${screen%%x*}
 rest=${screen#*x}
 h=${rest%%x*}
+# With the probe (WAITING_COST_PROBE, the library bench_waiting names) preloaded,
+# the program notes when it hands its first frame to the server.
+probe_file="$root/first-present"
+probe=()
+[ -n "${WAITING_COST_PROBE:-}" ] && probe=(env LD_PRELOAD="$WAITING_COST_PROBE" TAMO_FIRST_PRESENT_FILE="$probe_file")
 start=$(now_ms)
-(cd "$(dirname "$hov")" && exec ./hov) 2>"$log" &
+(cd "$(dirname "$hov")" && exec "${probe[@]}" ./hov) 2>"$log" &
 program=$!
 # The first frame: the first screenshot of the screen with anything lit on it.
 first=-1
@@ -92,6 +102,27 @@ for _ in $(seq 1 400); do
     fi
 done
 echo "startup_ms $first"
+if [ -s "$probe_file" ]; then
+    echo "first_present_ms $(($(cat "$probe_file") - start))"
+else
+    echo "first_present_ms -1"
+fi
+# The yardstick (WAITING_COST_BARE, a bare SDL2 window) on the same server, while the
+# game loads: the best of three starts.
+if [ -n "${WAITING_COST_PROBE:-}" ] && [ -n "${WAITING_COST_BARE:-}" ]; then
+    best=-1
+    for _ in 1 2 3; do
+        rm -f "$probe_file"
+        t0=$(now_ms)
+        env LD_PRELOAD="$WAITING_COST_PROBE" TAMO_FIRST_PRESENT_FILE="$probe_file" \
+            SDL_FRAMEBUFFER_ACCELERATION=0 "$WAITING_COST_BARE" 2>/dev/null
+        if [ -s "$probe_file" ]; then
+            took=$(($(cat "$probe_file") - t0))
+            { [ "$best" -lt 0 ] || [ "$took" -lt "$best" ]; } && best=$took
+        fi
+    done
+    echo "bare_sdl_first_present_ms $best"
+fi
 # A drawing-area point as the screen shows it.
 X=0
 Y=0

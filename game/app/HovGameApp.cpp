@@ -332,10 +332,14 @@ bool HovGameApp::LoadPicture(int fileText, Tamo::MemoryImage*& into) {
 bool HovGameApp::LoadTrack(int id, const MusicTrack& track) {
     if (track.fileName.empty()) {
         // Only a fixed track the music list never described has no file: the folder
-        // alone would be no help, the list is what to mend.
-        const char* which = id == music.FixedSongId(0) ? "the title music" : "the award jingle";
-        Fail("The music list " + MusicListName() + " names no file for " + which +
-             ". Please reinstall the game.");
+        // alone would be no help, the list is what to mend. The title music is loaded
+        // before the main texts, so its message has no text of its own.
+        if (id != music.FixedSongId(0) && *GetString(HovTexts::kNoJingleFile) != '\0')
+            Fail(FormatText(HovTexts::kNoJingleFile, MusicListName()));
+        else
+            Fail("The music list " + MusicListName() + " names no file for " +
+                 (id == music.FixedSongId(0) ? "the title music" : "the award jingle") +
+                 ". Please reinstall the game.");
         return false;
     }
     std::string path =

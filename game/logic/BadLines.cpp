@@ -4,6 +4,8 @@
 
 #include "framework/util/StringHelpers.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
+#include "game/logic/TextTable.h"
 
 HovBadLines::HovBadLines(std::function<void(const std::string&)> showBox, std::string file,
                          int text)
@@ -28,8 +30,11 @@ void HovBadLines::Finish() {
     if (held == 1)
         Show(firstHeld);
     else if (held > 1)
-        Show("... and " + std::to_string(held) + " more lines of " + fileName +
-             " could not be read.");
+        Show(*GetString(HovTexts::kMoreBadLines) != '\0'
+                 ? FormatText(HovTexts::kMoreBadLines, held, fileName)
+                 // The music list is read before the main texts.
+                 : "... and " + std::to_string(held) + " more lines of " + fileName +
+                       " could not be read.");
     reported = 0;
     firstHeld.clear();
 }

@@ -278,15 +278,8 @@ void HovBoard::SetupBoard() {
     RenderSnapshot();
 }
 
-void HovBoard::SetUpSeats() {
-    HovLevel* level = Level();
-    HovProfile* profile = Profile();
-    const int linearSeat = Tamo::RandomBelow(3) + 1;
-    const int p0 = profile->GetPortrait();
-    const int group = profile->GetOpponentGroup();
-    // The profile reader keeps both in range.
-    assert(p0 >= 0 && p0 < HovPlayer::kPortraitCount);
-    assert(group == 0 || group == 1);
+void HovBoard::ChooseSeatPortraits(int p0, int group, const std::string& playerName,
+                                   int portraits[kSeatCount]) {
     const int g = group == 1 ? 1 : 0;
     bool firstAlternativeUsed[2] = {false, false};
     auto alternative = [&](int portrait, bool avoidHuman) {
@@ -299,6 +292,29 @@ void HovBoard::SetUpSeats() {
         }
         return choice;
     };
+    portraits[0] = p0;
+    for (int s = 1; s < kSeatCount; ++s) {
+        int portrait = kDefaultPortrait[g][s];
+        if (portrait == p0)
+            portrait = alternative(portrait, false);
+        if (Tamo::ToLower(GetString(kFirstSeatName + portrait)) == Tamo::ToLower(playerName))
+            portrait = alternative(portrait, true);
+        portraits[s] = portrait;
+    }
+}
+
+void HovBoard::SetUpSeats() {
+    HovLevel* level = Level();
+    HovProfile* profile = Profile();
+    const int linearSeat = Tamo::RandomBelow(3) + 1;
+    const int p0 = profile->GetPortrait();
+    const int group = profile->GetOpponentGroup();
+    // The profile reader keeps both in range.
+    assert(p0 >= 0 && p0 < HovPlayer::kPortraitCount);
+    assert(group == 0 || group == 1);
+    const int g = group == 1 ? 1 : 0;
+    int portraits[kSeatCount];
+    ChooseSeatPortraits(p0, g, profile->GetName(), portraits);
     // Progress compares unsigned: a locked level (-1) counts as far along.
     const auto progress = static_cast<unsigned>(level->GetProgress());
 
@@ -317,14 +333,8 @@ void HovBoard::SetUpSeats() {
             if (completion >= 2)
                 badges[1] = HovLookups::Trophy(2 + g);
         } else {
-            portrait = kDefaultPortrait[g][s];
-            if (portrait == p0)
-                portrait = alternative(portrait, false);
+            portrait = portraits[s];
             name = GetString(kFirstSeatName + portrait);
-            if (Tamo::ToLower(name) == Tamo::ToLower(profile->GetName())) {
-                portrait = alternative(portrait, true);
-                name = GetString(kFirstSeatName + portrait);
-            }
         }
         const bool linear = s == linearSeat;
         bool sloppy =

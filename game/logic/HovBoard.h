@@ -57,6 +57,11 @@ public:
     static constexpr int kResultsAt = 360;
     static constexpr int kClearAt = 300;
     static constexpr int kPlaceStep = 75;
+    // The portraits at the table (seat 0 the player's, `p0`), the exhibitor names being
+    // texts 452 onwards by portrait: the group's three, where one would wear the
+    // player's portrait or name an alternative of the same series in its place.
+    static void ChooseSeatPortraits(int p0, int group, const std::string& playerName,
+                                    int portraits[kSeatCount]);
     // The profile keeps a level's best score and best margin in 9 bits.
     static constexpr int kRecordLimit = 511;
     // Games played on a level stop counting here.

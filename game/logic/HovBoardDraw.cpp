@@ -167,6 +167,13 @@ std::string FitStatusText(const Tamo::Font& font, const std::string& text) {
     return cut + ellipsis;
 }
 
+// The grey of the empty-packet notice: white as the game ends, darkening by 5 an update
+// to black, where it stays while the notice shows. The status line's flashes (the
+// countdown adds a dot a second) would bring it back to white on the pale panel.
+int EmptyPileNoticeGrey(int endTimer) {
+    return std::clamp((endTimer - (HovBoard::kEndTimerStart - 51)) * 5, 0, 255);
+}
+
 bool Inside(int px, int py, int x, int y, int w, int h) {
     return px >= x && py >= y && px < x + w && py < y + h;
 }
@@ -315,7 +322,8 @@ void HovBoard::PaintEmptyPileNotice(Tamo::Graphics& g) {
     if (!fits(*font) && HovCardList::PileCountFont != nullptr && fits(*HovCardList::PileCountFont))
         font = HovCardList::PileCountFont;
     g.SetFont(font);
-    g.SetColor(Tamo::Color(StatusFlash, StatusFlash, StatusFlash));
+    const int grey = EmptyPileNoticeGrey(EndTimer);
+    g.SetColor(Tamo::Color(grey, grey, grey));
     const int x = DrawPile->x + HovCard::CardWidth / 2;
     const int y = DrawPile->y;
     DrawCentred(g, font, lines[0], x, y + 20);

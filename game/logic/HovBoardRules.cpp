@@ -554,15 +554,21 @@ void HovBoard::LayOutCompletedProject(HovCardProject* project) {
         message = FormatText(kPayoutEntry, message, GetPlayer(s)->GetDisplayName(true), n,
                              GetString(n == 1 ? kSingular : kPlural));
     }
-    // The bed and the payout while they fit the status box, else the payout first (the
-    // long form may leave the bed to the backdrop, which shows it).
+    // The bed and the payout while they fit the status box, else the shorter long form,
+    // else the payout alone: the backdrop shows the bed.
     const std::string name = level->GetCategoryName(category);
     const std::string whole =
         FormatText(kPayoutShort, GetString(kFirstDeckWord + deck), name, message);
-    const bool fits = StatusFont != nullptr ? StatusFont->StringWidth(whole) <= kStatusRoom
-                                            : name.size() + message.size() <= kShortPayoutLimit;
-    StatusText =
-        fits ? whole : FormatText(kPayoutLong, message, GetString(kSecondDeckWord + deck), name);
+    const std::string shorter =
+        FormatText(kPayoutLong, GetString(kSecondDeckWord + deck), name, message);
+    if (StatusFont == nullptr)
+        StatusText = name.size() + message.size() <= kShortPayoutLimit ? whole : shorter;
+    else if (StatusFont->StringWidth(whole) <= kStatusRoom)
+        StatusText = whole;
+    else if (StatusFont->StringWidth(shorter) <= kStatusRoom)
+        StatusText = shorter;
+    else
+        StatusText = message;
     PendingDelay = ScaledDelay(185);
 
     if (level->GetProgress() >= level->GetBonusProgressThreshold()) {

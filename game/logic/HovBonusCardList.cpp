@@ -183,12 +183,8 @@ void HovBonusCardList::DrawWorthLabel(Tamo::Graphics& g, int right, int baseline
     const int l = right - w + 1;
     const int top = baseline - font->Ascent() + 3;
     const int b = top + font->Height() - 3;
-    if (v <= 0)
-        g.SetColor(Tamo::Color(225, 12, 12));
-    else if (ValueFlags[position])
-        g.SetColor(Tamo::Color(210, 170, 31));
-    else
-        g.SetColor(Tamo::Color(197, 197, 197));
+    const int* fill = kWorthFills[v <= 0 ? 0 : ValueFlags[position] ? 1 : 2];
+    g.SetColor(Tamo::Color(fill[0], fill[1], fill[2]));
     g.FillRect(l, top, w + 1, font->Height() - 3);
     g.SetColor(Tamo::Color(241, 250, 9));
     g.DrawLine(l, top - 1, l + w, top - 1);

@@ -17,6 +17,9 @@ class HovBonusCard;
 class HovBonusCardList : public Tamo::Widget {
 public:
     static constexpr int kNoValue = -99999;
+    // The fills of a worth label behind its black digits, as red, green and blue: worth
+    // nothing (a red light enough for the digits to keep 4.5:1), from deck 1, any other.
+    static constexpr int kWorthFills[3][3] = {{238, 52, 44}, {210, 170, 31}, {197, 197, 197}};
 
     HovBonusCardList(bool faceDown, bool showCount, bool kindTips, bool tipsEnabled);
     // Hands every card still held to the application for deletion.

@@ -63,5 +63,8 @@ inline constexpr int kFirstToolTipHeading = 484;
 // What the player is told when a save fails.
 inline constexpr int kProfileNotSaved = 560;
 inline constexpr int kSettingsNotSaved = 561;
+// A data file's bad lines past the boxes shown for each; no file for the jingle.
+inline constexpr int kMoreBadLines = 562;
+inline constexpr int kNoJingleFile = 563;
 
 }  // namespace HovTexts

@@ -1,6 +1,6 @@
 #pragma once
-// The game's numbered texts: 562 entries, the first 240 carried by the program,
-// 240-242 from the startup text file, 243-561 from the main text file.
+// The game's numbered texts: 564 entries, the first 240 carried by the program,
+// 240-242 from the startup text file, 243-563 from the main text file.
 #include <functional>
 #include <string>
 
@@ -12,7 +12,7 @@ class HovGameHost;
 
 namespace HovText {
 
-inline constexpr int kTextCount = 562;
+inline constexpr int kTextCount = 564;
 inline constexpr int kBuiltInCount = 240;
 
 // The fixed message of a failed data-stamp check: the only game text outside the
@@ -33,7 +33,7 @@ void ClearTexts();
 // shown through the host and makes the result false.
 bool LoadTextFile(Tamo::ArchiveFileHandle* file, const std::string& fileName, HovGameHost& host,
                   int first, int end);
-// Texts 240-242 and 243-561 from their files in the text folder.
+// Texts 240-242 and 243-563 from their files in the text folder.
 bool LoadStartupTexts(HovGameHost& host);
 bool LoadMainTexts(HovGameHost& host);
 
@@ -66,6 +66,6 @@ int CompareIgnoringCase(const std::string& a, const std::string& b);
 
 }  // namespace HovText
 
-// Text n of the table. Outside 0..561 (indices computed from level data): "", logged
+// Text n of the table. Outside 0..563 (indices computed from level data): "", logged
 // once per number.
 const char* GetString(int n);

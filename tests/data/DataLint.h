@@ -24,7 +24,7 @@ class FakeScreenHost;
 
 namespace DataLint {
 
-inline constexpr int kTextCount = 562;
+inline constexpr int kTextCount = 564;
 inline constexpr int kBuiltInCount = 240;
 inline constexpr int kLongestName = 31;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/resources/ImageLib.h"
+#include "game/logic/HovBonusCardList.h"
 #include "tests/data/DataLint.h"
 
 namespace {
@@ -287,6 +288,8 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
     areas.push_back({P(230, 231), 200, 6, 400, 18, kBlack});
     areas.push_back({P(230, 231), 120, 556, 224, 28, kBlack});
     areas.push_back({P(230, 231), 20, 564, 96, 14, kBlack});
+    // The empty-packet notice, black once it has darkened, over the seed packet's place.
+    areas.push_back({P(230, 231), 93, 164, 46, 44, kBlack, true});
     // The action cards' stack count, white in the lower right corner of each face.
     for (int n = 99; n <= 108; ++n)
         areas.push_back({Text(96) + "/level0/" + Text(n), 28, 37, 10, 9, kWhite});
@@ -339,6 +342,17 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
         std::sort(contrasts.begin(), contrasts.end());
         EXPECT_GE(contrasts[contrasts.size() / 20], area.strict ? 4.5 : 3.0)
             << "against 95 % of the pixels at " << area.x << "," << area.y;
+    }
+}
+
+// A bonus card's worth label is a box of its own fill with the digits in black on it:
+// each fill keeps them at 4.5:1.
+TEST(PicturesLint, WorthLabelDigitsStandOutOnEveryFill) {
+    for (const int* fill : HovBonusCardList::kWorthFills) {
+        const uint32_t argb =
+            0xFF000000u | uint32_t(fill[0]) << 16 | uint32_t(fill[1]) << 8 | uint32_t(fill[2]);
+        EXPECT_GE(Contrast(Luminance(argb), Luminance(0xFF000000u)), 4.5)
+            << fill[0] << "," << fill[1] << "," << fill[2];
     }
 }
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "game/logic/HovBoard.h"
 #include "game/logic/TextTable.h"
 #include "tests/data/DataLint.h"
 
@@ -277,11 +278,13 @@ namespace {
 // The room of the table's status box: the widest line it shows inside its frame.
 constexpr int kStatusRoom = 296;
 constexpr int kStatusFont = 31;
+constexpr int kSeats = HovBoard::kSeatCount;
 
 // Every line the table writes into its status box on one level, built from the texts
 // as the callers build them, with the widest arguments they pass there: the widest
 // exhibitor name, card name, deck word and the level's widest bed; counts of cards
-// are one digit (hands hold at most six), points two.
+// are one digit (hands hold at most six), points two. A payout names several seats at
+// once: it is measured with the exhibitors of every table a player can meet.
 class StatusLines {
 public:
     StatusLines(DataLint::FontShelf& fonts, const HovLevel& level) : fonts_(fonts) {
@@ -308,10 +311,20 @@ public:
             int size = level.GetSetSize(c) ? level.GetSetSize(c) : level.GetCategoryCards(c);
             bedSize_ = std::max(bedSize_, size);
         }
-        std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-            return fonts_.Width(kStatusFont, a) > fonts_.Width(kStatusFont, b);
-        });
-        planters_ = {names[0], names[1], names[2], Text(397)};
+        // The tables a player can meet: either group, every portrait the player may
+        // wear, and a player named like any exhibitor (or like none).
+        std::vector<std::string> playerNames = names;
+        playerNames.push_back("");
+        for (int group = 0; group < 2; ++group)
+            for (int p0 = 0; p0 < static_cast<int>(names.size()); ++p0)
+                for (const std::string& playerName : playerNames) {
+                    int portraits[HovBoard::kSeatCount];
+                    HovBoard::ChooseSeatPortraits(p0, group, playerName, portraits);
+                    std::vector<std::string> table = {Text(397)};
+                    for (int s = 1; s < HovBoard::kSeatCount; ++s)
+                        table.push_back(names[static_cast<size_t>(portraits[s])]);
+                    tables_.push_back(table);
+                }
         projects_ = level.GetProjectCount() > 0;
         kind7Value_ = level.GetKind7BonusValue() != 0 ? 1 : 0;
         const int counts[] = {level.GetKind6BonusCount(),  level.GetKind7BonusCount(),
@@ -412,11 +425,25 @@ public:
         for (int second = 0; second < 8; ++second)
             counting = Dot(counting);
         add(448, counting);
-        // Up to three planters: a bed planted by all four seats (a collection of four)
-        // does not fit yet.
+        // One planter up to every seat at the table, as far as the level's widest bed
+        // holds that many plants.
         if (projects_)
-            for (int planters = 1; planters <= std::min(bedSize_, 3); ++planters)
-                add(446, Payout(planters));
+            for (int planters = 1; planters <= std::min(bedSize_, kSeats); ++planters) {
+                std::string widest;
+                for (const std::vector<std::string>& table : tables_)
+                    for (int seats = 1; seats < 1 << kSeats; ++seats) {
+                        if (__builtin_popcount(seats) != planters)
+                            continue;
+                        for (int most = 0; most < kSeats; ++most) {
+                            if ((seats >> most & 1) == 0)
+                                continue;
+                            const std::string line = Payout(table, seats, most);
+                            if (Width(line) > Width(widest))
+                                widest = line;
+                        }
+                    }
+                add(446, widest);
+            }
         return lines;
     }
 
@@ -434,28 +461,35 @@ private:
     static std::string Plural(int count, const std::string& line) {
         return count == 1 ? line : FormatText(Text(245), {line});
     }
-    // The payout of a full show bed as the board words it: one entry per planter, the
-    // short form while the line is short.
-    std::string Payout(int planters) const {
+    // The payout of a full show bed as the board words it: one entry per planter (the
+    // seats of the mask), one card each but the seat `most`, which planted the rest;
+    // the bed's deck and name in front while the line fits, else the bare payout.
+    std::string Payout(const std::vector<std::string>& table, int seats, int most) const {
         std::string message;
-        int left = bedSize_;
-        for (int p = 0; p < planters; ++p) {
-            int cards = p + 1 == planters ? left : 1;
-            left -= cards;
-            int points = 2 * cards;
-            if (p > 0)
+        const int cards = bedSize_ - __builtin_popcount(seats) + 1;
+        for (int s = 0; s < kSeats; ++s) {
+            if ((seats >> s & 1) == 0)
+                continue;
+            if (!message.empty())
                 message = FormatText(Text(445), {message});
-            message = FormatText(Text(444), {message, planters_[p], points, Text(244)});
+            const int points = 2 * (s == most ? cards : 1);
+            message = FormatText(Text(444), {message, table[static_cast<size_t>(s)], points,
+                                             Text(points == 1 ? 243 : 244)});
         }
-        std::string whole = FormatText(Text(446), {deck_, bed_, message});
-        if (Width(whole) <= kStatusRoom)
-            return whole;
-        return FormatText(Text(447), {message, Widest({Text(384), Text(385)}), bed_});
+        for (int n : {446, 447}) {
+            const std::string deck =
+                Widest({Text(n == 446 ? 382 : 384), Text(n == 446 ? 383 : 385)});
+            const std::string whole = FormatText(Text(n), {deck, bed_, message});
+            if (Width(whole) <= kStatusRoom)
+                return whole;
+        }
+        return message;
     }
 
     DataLint::FontShelf& fonts_;
     std::string name_, target_, subject_, bed_, deck_, card_;
-    std::vector<std::string> planters_;
+    // The exhibitors of every table a player can meet, the player first.
+    std::vector<std::vector<std::string>> tables_;
     int setBonus_ = 0, allBonus_ = 0, handSize_ = 0, bedSize_ = 0, kind7Value_ = 0;
     bool projects_ = false;
     std::set<int> kinds_;
@@ -474,4 +508,22 @@ TEST_F(TextsLintWidths, EveryStatusLineFitsItsBox) {
     }
 }
 
+}  // namespace
+namespace {
+TEST_F(TextsLintWidths, ScratchMeasure) {
+    const char* s = std::getenv("MEASURE");
+    if (!s)
+        return;
+    std::string all = s;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t bar = all.find('|', start);
+        std::string piece =
+            all.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        printf("%4d [%s]\n", fonts.Width(31, piece), piece.c_str());
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+}
 }  // namespace

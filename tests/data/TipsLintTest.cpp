@@ -218,4 +218,34 @@ TEST(TipsLint, TheNumbersATipStatesAreItsLevels) {
     }
 }
 
+// One word for each thing in everything a player reads: the texts, the tips and the
+// levels' names and descriptions. The fellow players are exhibitors (never neighbours,
+// gardeners or everyone; a gardener is the one at the computer), a bed of one of each
+// plant is a collection (not a row).
+TEST(TipsLint, OneWordForEachThing) {
+    const std::regex kStrays(
+        "\\b(neighbours?|everyone|everybody|someone else|gardeners who|"
+        "full row|row of three)\\b",
+        std::regex::icase);
+    auto check = [&](const std::string& where, const std::string& text) {
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(text, found, kStrays))
+            << where << ": \"" << found.str() << "\" in \"" << text << "\"";
+    };
+    for (int n = 243; n < DataLint::kTextCount; ++n)
+        check("text " + std::to_string(n), Text(n));
+    for (int n = 0; n <= 10; ++n) {
+        DataLint::TipFile file = DataLint::ReadTipFile(n);
+        ASSERT_NE(file.overlay, nullptr);
+        for (const std::unique_ptr<TipRecord>& record : file.overlay->Records)
+            check("tip file " + std::to_string(n), record->Text);
+    }
+    for (int n = 1; n <= 10; ++n) {
+        DataLint::LevelFile level = DataLint::ReadLevel(n);
+        ASSERT_NE(level.level, nullptr);
+        check("level " + std::to_string(n), level.level->GetName());
+        check("level " + std::to_string(n), level.level->GetDescription());
+    }
+}
+
 }  // namespace

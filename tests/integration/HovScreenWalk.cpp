@@ -386,14 +386,22 @@ protected:
         PlayOn(human, std::move(until));
         return human;
     }
-    // The human plays on, one chance to press per update, until `until` holds.
+    // The human plays on, one chance to press per update, until `until` holds. No
+    // frame is looked at meanwhile: the stretch draws one update in kPlayDrawEvery,
+    // and each from the update where `until` holds on, so the frame a step after it
+    // takes is the one a draw of every update would have left.
     void PlayOn(std::shared_ptr<TamoTest::ScriptedHuman> human, std::function<bool()> until) {
         Until([this, human, until] {
+            app->drawEvery = kPlayDrawEvery;
             if (HovBoard* board = app->GetBoard())
                 human->Step(*board);
-            return until();
+            if (!until())
+                return false;
+            app->drawEvery = 1;
+            return true;
         });
     }
+    static constexpr int kPlayDrawEvery = 50;
     static constexpr uint32_t kWalkSeed = 27;
     // With `frames`, a PNG of each announcement once its button is on
     // (frames-1.png, ...).

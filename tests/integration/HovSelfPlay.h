@@ -136,14 +136,6 @@ public:
         Platform::Window::WindowHandle window) override {
         return Tamo::TamoAppBase::CreateMusicInterface(window);
     }
-    bool RedrawIfDue() override {
-        if (drawEvery > 1 && updateCount - lastDrawn < drawEvery) {
-            PassOverRedraw();
-            return false;
-        }
-        lastDrawn = updateCount;
-        return WalkApp::RedrawIfDue();
-    }
     void ScheduleDeletion(Tamo::DeletableObject* object) override {
         if (onDeletion)
             onDeletion(object);
@@ -158,8 +150,6 @@ public:
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 
-    int drawEvery = 1;
-    int lastDrawn = 0;
     std::function<void(Tamo::DeletableObject*)> onDeletion;
     std::function<bool()> timeUpdate;
     std::function<void(double)> onTimed;

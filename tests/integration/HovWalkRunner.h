@@ -113,6 +113,19 @@ public:
             Walk();
         return updated;
     }
+    // One update in `drawEvery` is drawn, the others pass their draw over: a stretch
+    // no frame is looked at in (the seats playing a game out) need not pay for a
+    // frame of each update. What changed meanwhile stays marked, so the next draw
+    // shows all of it; the timing is the same, since a passed-over draw is followed
+    // by the same sleep as a drawn one.
+    bool RedrawIfDue() override {
+        if (drawEvery > 1 && updateCount - lastDrawn < drawEvery) {
+            PassOverRedraw();
+            return false;
+        }
+        lastDrawn = updateCount;
+        return HovGameApp::RedrawIfDue();
+    }
 
     Tamo::WidgetManager* Manager() const { return widgetManager.get(); }
     bool FullScreen() const { return WalkHeadless::GetWindowState(mainWindow).fullScreen; }
@@ -129,6 +142,8 @@ public:
     int stepUpdates = 0;
     // Updates one step may take; a user whose step runs whole games keeps its own.
     int stepLimit = 30000;
+    int drawEvery = 1;
+    int lastDrawn = 0;
 
 private:
     void Walk() {

@@ -33,53 +33,30 @@
 Exits 0 when the check holds, 1 with a reason otherwise.
 """
 import struct
+import subprocess
 import sys
-import zlib
 
 
 def read_png(path):
+    """(width, height, rows): rows[y][x] is the pixel's (r, g, b). The header is
+    checked here; ImageMagick decodes the pixels (a decode in Python took seconds
+    a frame)."""
     with open(path, "rb") as f:
         data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
         sys.exit(f"{path}: not a PNG file")
-    pos, width, height, kind, idat = 8, 0, 0, 0, b""
-    while pos < len(data):
-        length, tag = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if tag == b"IHDR":
-            width, height, depth, kind, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or kind not in (2, 6) or interlace:
-                sys.exit(f"{path}: only 8-bit RGB or RGBA without interlace is read")
-        elif tag == b"IDAT":
-            idat += body
-        elif tag == b"IEND":
-            break
-    channels = 3 if kind == 2 else 4
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind_of_filter = raw[start]
-        line = bytearray(raw[start + 1:start + 1 + stride])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
-            if kind_of_filter == 1:
-                line[i] = (line[i] + a) & 0xFF
-            elif kind_of_filter == 2:
-                line[i] = (line[i] + b) & 0xFF
-            elif kind_of_filter == 3:
-                line[i] = (line[i] + (a + b) // 2) & 0xFF
-            elif kind_of_filter == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else b if pb <= pc else c
-                line[i] = (line[i] + pred) & 0xFF
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        prev = line
+    width, height, depth, kind, _, _, interlace = struct.unpack(">IIBBBBB", data[16:29])
+    if depth != 8 or kind not in (2, 6) or interlace:
+        sys.exit(f"{path}: only 8-bit RGB or RGBA without interlace is read")
+    decoded = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True)
+    stride = width * 3
+    raw = decoded.stdout
+    if decoded.returncode != 0 or len(raw) != stride * height:
+        sys.exit(f"{path}: cannot be decoded: {decoded.stderr.decode(errors='replace')}")
+    rows = []
+    for start in range(0, stride * height, stride):
+        line = raw[start:start + stride]
+        rows.append(list(zip(line[0::3], line[1::3], line[2::3])))
     return width, height, rows
 
 

@@ -55,7 +55,9 @@ wait_for_hov() {
     local info
     for _ in $(seq 1 200); do
         kill -0 "$program" 2>/dev/null || fail "$case_name: the program ended"
-        for candidate in $(xdotool search --class '' 2>/dev/null); do
+        # Asked by name: a manager's own windows (openbox keeps dozens) cost no
+        # look each.
+        for candidate in $(xdotool search --name '^Hov$' 2>/dev/null); do
             [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = Hov ] || continue
             info="$(xwininfo -id "$candidate" 2>/dev/null)" || continue
             if grep -q "Map State: IsViewable" <<<"$info" &&
@@ -67,7 +69,7 @@ wait_for_hov() {
         done
         sleep 0.05
     done
-    fail "$case_name: no window Hov $1 pixels wide"
+    fail "$case_name: no window Hov $1 pixels wide ($(xvfb_state))"
 }
 
 # Starts the game from its folder and waits for its window and the end of loading,

@@ -90,8 +90,19 @@ def compare(flat, deep, mask, tolerance, mean_limit, fraction):
         return [f"{deep}: {dw} x {dh}, the 2-D frame is {fw} x {fh}"]
     close, total, inside_sum, inside_count, outside_bad = 0, fw * fh, 0, 0, []
     for y in range(fh):
+        frow, drow, inside = frows[y], drows[y], mask[y]
+        # Most rows, and most pixels of the others, are the same in both: they are
+        # close and add nothing to the boxes' difference.
+        if frow == drow:
+            close += fw
+            inside_count += inside.count(1)
+            continue
         for x in range(fw):
-            a, b = frows[y][x], drows[y][x]
+            a, b = frow[x], drow[x]
+            if a == b:
+                close += 1
+                inside_count += inside[x]
+                continue
             worst = max(abs(a[i] - b[i]) for i in range(3))
             if worst <= tolerance:
                 close += 1

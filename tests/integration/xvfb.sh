@@ -7,6 +7,7 @@
 #       1280x1024x24) and the given server options on a free display, exported as
 #       DISPLAY. The server, and the program whose id the script keeps in $program,
 #       end with the script; xvfb_stop_server ends it before.
+#   xvfb_state   a line saying whether the server still runs and answers
 #   xvfb_wait_for_window <title>   sets $window to the window of that title, or to
 #       "" when none appears in 10 seconds or $program ends first
 server=""
@@ -48,10 +49,17 @@ xvfb_start_server() {
     # A free display number: the server writes it to the descriptor it is given.
     # Servers started at the same moment by tests running side by side may reach
     # for the same number; the one that loses is started again.
+    # Xvfb takes a number by binding its socket before it holds the number's lock, so
+    # two servers reaching for one number can both bind, and the one that loses
+    # removes the winner's socket as it ends: a client started next cannot connect.
+    # Starts are therefore one at a time across the tests running side by side, each
+    # held until its server answers.
+    exec 4>"${TMPDIR:-/tmp}/tamo-xvfb-start.lock"
+    flock 4
     local attempt
     for attempt in 1 2 3; do
         exec 3>"$root/display"
-        Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 2>"$root/xvfb.log" &
+        Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 2>"$root/xvfb.log" 4>&- &
         server=$!
         exec 3>&-
         for _ in $(seq 1 100); do
@@ -61,6 +69,7 @@ xvfb_start_server() {
         done
         if [ -s "$root/display" ] && xvfb_answers ":$(head -n1 "$root/display")"; then
             export DISPLAY=":$(head -n1 "$root/display")"
+            exec 4>&-
             return
         fi
         kill "$server" 2>/dev/null
@@ -69,6 +78,7 @@ xvfb_start_server() {
         : >"$root/display"
         sleep 0.$attempt
     done
+    exec 4>&-
     fail "Xvfb did not start: $(cat "$root/xvfb.log")"
 }
 
@@ -88,6 +98,20 @@ xvfb_answers() {
         sleep 0.05
     done
     return 1
+}
+
+# One line on the server for a failure's message: whether it still runs and answers,
+# and the last line of its log.
+xvfb_state() {
+    local state="X server $DISPLAY"
+    if ! kill -0 "$server" 2>/dev/null; then
+        state="$state has ended"
+    elif command -v xdotool >/dev/null 2>&1 && ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+        state="$state runs but does not answer"
+    else
+        state="$state answers"
+    fi
+    echo "$state; its log: $(tail -n1 "$root/xvfb.log" 2>/dev/null)"
 }
 
 xvfb_wait_for_window() {

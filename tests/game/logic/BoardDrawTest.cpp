@@ -278,6 +278,49 @@ TEST_F(BoardDrawTest, TheStatusFlashFallsWithTheBoardsUpdates) {
     EXPECT_EQ(board.StatusFlash, 250);
 }
 
+TEST_F(BoardDrawTest, TheEmptyPacketNoticeDarkensOnceAndStaysDarkThroughTheFlashes) {
+    HovBoard board(&host);
+    // An empty seed packet at its place on the table.
+    HovCardList packet(false, true, true);
+    packet.MoveTo(91, 156);
+    board.DrawPile = &packet;
+    struct Restore {
+        HovBoard& board;
+        ~Restore() { board.DrawPile = nullptr; }
+    } restore{board};
+    board.Phase = HovBoard::kPhaseGameOver;
+    TamoTest::RecordingImage canvas(800, 600);
+    Tamo::Graphics g(&canvas);
+    // The notice's three lines, each in the grey it was drawn in.
+    auto notice = [&](int endTimer, int flash) {
+        board.EndTimer = endTimer;
+        board.StatusFlash = flash;
+        font.drawn->clear();
+        board.PaintEmptyPileNotice(g);
+        std::vector<Tamo::Color> greys;
+        for (const TamoTest::DrawnCall& call : *font.drawn)
+            greys.push_back(call.color);
+        return greys;
+    };
+    auto grey = [](int v) { return std::vector<Tamo::Color>(3, Tamo::Color(v, v, v)); };
+    struct Case {
+        int endTimer, flash, grey;
+    };
+    const Case cases[] = {
+        // White as the game ends, 5 darker an update, black after 51 updates.
+        {HovBoard::kEndTimerStart, 0, 255},
+        {HovBoard::kEndTimerStart - 1, 0, 250},
+        {HovBoard::kEndTimerStart - 51, 0, 0},
+        // A fresh flash of the status line (the countdown's next dot) leaves it black.
+        {HovBoard::kEndTimerStart - 100, 255, 0},
+        {HovBoard::kClearAt + 1, 255, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(notice(c.endTimer, c.flash), grey(c.grey)) << c.endTimer;
+    // Gone once the table is cleared.
+    EXPECT_TRUE(notice(HovBoard::kClearAt, 0).empty());
+}
+
 TEST_F(BoardDrawTest, InGameOverTheTableDrawsNothingOnceTheResultsAreUp) {
     TamoTest::Picture table(800, 600);
     HovBoard::TablePicture = &table;

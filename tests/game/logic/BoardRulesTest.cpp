@@ -20,6 +20,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/BoardFixture.h"
+#include "tests/support/DrawingFakes.h"
 
 namespace {
 
@@ -200,40 +201,75 @@ TEST_F(PayoutTest, WhatEachSeatIsOwedForACompletedBed) {
 }
 
 TEST_F(PayoutTest, TheMessageNamesEachSeatAndCountsDeckOneDouble) {
-    struct Case {
-        int deck;
-        const char* names;
-        int text;
-        int wordText;
-    };
-    const Case cases[] = {
-        {0, "Apples,Beans", 446, 382},
-        {1, "Apples,Beans", 446, 383},
-        // A longer bed name than 40 characters with the message takes the short form.
-        {0, "Apples of the old walled garden,Beans", 447, 384},
-    };
-    for (const Case& c : cases) {
-        UsePayoutLevel(3, c.names);
-        HovBoard& board = MakeBoard();
-        board.Delay = 0;
-        board.CurrentSeat = board.NextSeat = 2;
-        FillBed(board, 0, {1, 1, 2}, c.deck);
-        board.ResolveCompletedProjects();
-        const int twice = c.deck == 1 ? 2 : 1;
-        // Turn order from the current seat: seat 2 first.
+    // The bed and the payout as the status line words them: seat 2 (the current seat)
+    // first, then seat 1.
+    auto payout = [](HovBoard& board, int deck) {
+        const int twice = deck == 1 ? 2 : 1;
         std::string message =
             FormatText(444, std::string(), board.GetPlayer(2)->GetDisplayName(true), twice,
                        GetString(twice == 1 ? 243 : 244));
         message = FormatText(445, message);
-        message = FormatText(444, message, board.GetPlayer(1)->GetDisplayName(true), 2 * twice,
-                             GetString(244));
-        // The long form leads with the payout.
-        EXPECT_EQ(board.StatusText,
-                  c.text == 446
-                      ? FormatText(446, GetString(c.wordText), level->GetCategoryName(0), message)
-                      : FormatText(447, message, GetString(c.wordText), level->GetCategoryName(0)));
+        return FormatText(444, message, board.GetPlayer(1)->GetDisplayName(true), 2 * twice,
+                          GetString(244));
+    };
+    auto complete = [&](int deck, const std::string& names) {
+        UsePayoutLevel(3, names);
+        HovBoard& board = MakeBoard();
+        board.Delay = 0;
+        board.CurrentSeat = board.NextSeat = 2;
+        FillBed(board, 0, {1, 1, 2}, deck);
+        board.ResolveCompletedProjects();
         // The row is centred on x = 311.
         EXPECT_EQ(board.UpperRow->x, 311 - (50 * 3 + 24 * 2) / 2);
+        return std::make_pair(board.StatusText, payout(board, deck));
+    };
+    auto whole = [](int deck, const std::string& bed, const std::string& message) {
+        return FormatText(446, GetString(382 + deck), bed, message);
+    };
+    auto shorter = [](int deck, const std::string& bed, const std::string& message) {
+        return FormatText(447, GetString(384 + deck), bed, message);
+    };
+
+    // Without the status font, 40 characters of bed and payout choose the form.
+    for (int deck : {0, 1}) {
+        auto [status, message] = complete(deck, "Apples,Beans");
+        EXPECT_EQ(status, whole(deck, "Apples", message));
+    }
+    const std::string longBed = "Apples of the old walled garden";
+    auto [longStatus, longMessage] = complete(0, longBed + ",Beans");
+    EXPECT_EQ(longStatus, shorter(0, longBed, longMessage));
+
+    // With it, the widest form that fits the 296 pixels of the box: six pixels a
+    // character here, so 49 characters at most. The bed's name is sized around the
+    // payout so that each form is the first to fit.
+    TamoTest::FixedFont font(6);
+    HovBoard::StatusFont = &font;
+    struct Restore {
+        ~Restore() { HovBoard::StatusFont = nullptr; }
+    } restore;
+    const int room = 296 / 6;
+    const int messageLength = static_cast<int>(longMessage.size());
+    const int shorterBed =
+        room - static_cast<int>(shorter(0, "", longMessage).size());  // shorter form just fits
+    struct Case {
+        const char* what;
+        int bedLength;
+        int form;  // 446, 447, or 0 for the payout alone
+    };
+    const Case cases[] = {
+        {"the whole line fits", 4, 446},
+        {"the shorter form fits", shorterBed, 447},
+        {"neither fits: the payout alone", shorterBed + 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.bedLength, 0) << messageLength;
+        const std::string bed(static_cast<size_t>(c.bedLength), 'a');
+        auto [status, message] = complete(0, bed + ",Beans");
+        EXPECT_EQ(status, c.form == 446   ? whole(0, bed, message)
+                          : c.form == 447 ? shorter(0, bed, message)
+                                          : message);
+        EXPECT_LE(font.StringWidth(status), 296);
     }
 }
 

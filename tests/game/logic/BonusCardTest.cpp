@@ -308,8 +308,8 @@ TEST_F(StackLabelTest, WorthLabelsAreRedForNothingGoldFromDeckOneAndGreyOtherwis
         bool fromDeck1;
         Tamo::Color color;
     };
-    const Case cases[] = {{0, false, Tamo::Color(225, 12, 12)},
-                          {-3, true, Tamo::Color(225, 12, 12)},
+    const Case cases[] = {{0, false, Tamo::Color(238, 52, 44)},
+                          {-3, true, Tamo::Color(238, 52, 44)},
                           {4, true, Tamo::Color(210, 170, 31)},
                           {4, false, Tamo::Color(197, 197, 197)}};
     for (const Case& c : cases) {

@@ -12,9 +12,11 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/logic/BadLines.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "platform/system/DebugOutput.h"
 #include "tests/game/logic/FakeGameHost.h"
@@ -415,6 +417,32 @@ TEST_F(LevelFileTest, ManyBadLinesShowAFewBoxesAndOneForTheRest) {
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.badLines);
     }
     Platform::SetDebugCapture(nullptr);
+}
+
+// The box for the rest words it as the main texts do; the music list, read before them,
+// gets the same words from the program.
+TEST_F(LevelFileTest, TheBoxForTheRestTakesItsWordsFromTheTexts) {
+    const std::string kept = HovText::gTextTable[HovTexts::kMoreBadLines];
+    struct Case {
+        const char* text;
+        std::string box;
+    };
+    const Case cases[] = {
+        {"%d more bad lines in %s.", "5 more bad lines in t.txt."},
+        {"", "... and 5 more lines of t.txt could not be read."},
+    };
+    for (const Case& c : cases) {
+        HovText::gTextTable[HovTexts::kMoreBadLines] = c.text;
+        std::vector<std::string> boxes;
+        HovBadLines lines([&boxes](const std::string& box) { boxes.push_back(box); }, "t.txt",
+                          HovTexts::kBadLine);
+        for (int line = 1; line <= HovBadLines::kShownLines + 5; ++line)
+            lines.Report(line);
+        lines.Finish();
+        ASSERT_EQ(boxes.size(), HovBadLines::kShownLines + 1u);
+        EXPECT_EQ(boxes.back(), c.box);
+    }
+    HovText::gTextTable[HovTexts::kMoreBadLines] = kept;
 }
 
 // ---- The class loaders ----

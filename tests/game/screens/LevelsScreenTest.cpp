@@ -149,8 +149,8 @@ TEST_F(LevelsTest, TipsOfTabsPipsAndTrophies) {
     };
     const Case first[] = {
         {312, 106,
-         "Level 1: Swap seeds with your neighbours: take two cards, put one on the compost heap, "
-         "and lay out sets of Tulips and Daffodils.",
+         "Level 1: Swap seeds with your fellow exhibitors: take two cards, put one on the compost "
+         "heap, and lay out sets of Tulips and Daffodils.",
          0},
         {476, 216, nullptr, 0},  // the tab's far corner belongs to the tab
         {400, 350, "Level 4 is still locked. Fill the level before it with stars to open it.", 0},
