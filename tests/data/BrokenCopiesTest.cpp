@@ -35,7 +35,7 @@ int LineOf(const std::string& bytes, const std::string& text) {
 TEST(BrokenCopies, EachFamilyFailsWithItsMessage) {
     const Break kBreaks[] = {
         // A score target of 0 would divide the threat rating by zero.
-        {1, "levels/level1.txt", "ScoreTarget=42", "ScoreTarget=0", "", 6, ""},
+        {1, "levels/level1.txt", "ScoreTarget=40", "ScoreTarget=0", "", 6, ""},
         // Five star pips run into the award marks.
         {1, "levels/level1.txt", "Capacity=2", "Capacity=5", "", 6, ""},
         // Beds that need each other make the search recurse for ever.

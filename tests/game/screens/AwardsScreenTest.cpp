@@ -170,7 +170,7 @@ TEST_F(AwardsTest, ToolTipsExplainPipsAwardsAndTrophies) {
         {0, 408, 370, "Level 4 needs three more stars to open level 5."},
         {1, 400, 460, "Level 10 needs four more stars to complete the fair."},
         {0, 500, 150, "Level 1 award won: all two kinds of bed planted in one game."},
-        {0, 550, 191, "Level 1 award: score 42 or more in one game."},
+        {0, 550, 191, "Level 1 award: score 40 or more in one game."},
         {0, 600, 127, "Level 1 award won: prize plants in at least one of the beds in one game."},
         {0, 650, 200, "Level 2 award won: three wins in a row."},
         {0, 660, 280, "Level 3 award: two wins in a row so far, one more to go."},
