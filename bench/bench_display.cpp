@@ -4,7 +4,8 @@
 // scripts/bench-ratio.
 //
 // Cases: an opaque copy (SRC), a blit with partial alpha (OVER), an additive blit
-// (ADD), an opaque fill (SRC solid) and a x2 nearest stretch (SRC, scaled). Pixman
+// (ADD), an opaque fill (SRC solid), a x2 nearest stretch (SRC, scaled) and the
+// linear filter enlarging a frame (SRC, bilinear; see LinearScene). Pixman
 // gets the premultiplied form of the same source, made before the timing; it
 // writes into the surface's own pixels, which our layer keeps in one heap buffer
 // for the surface's life.
@@ -31,6 +32,7 @@
 #include "framework/graphics/display/DDImage.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "platform/display/DirectDraw.h"
+#include "platform/window/LinearFilter.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -286,6 +288,102 @@ void Reference(benchmark::State& state, Case c, Size size) {
 }
 
 // ---------------------------------------------------------------------------------
+// The linear filter enlarging a frame, as the display's arithmetic stretch and the
+// full screen's present run it: a picture of four fifths of the size (640 x 480 to
+// 800 x 600, about the step from a window to a desktop) filled row by row into a
+// buffer of the size. pixman does the same with its bilinear filter, the edges
+// padded as ours clamp them. It weighs with 7 bits where ours weighs with 8 and
+// rounds each step, and its 16.16 scale of 4/5 is rounded, which moves its samples
+// by up to a hundredth of a pixel at the far side; neighbouring pixels of the hashed
+// picture differ by up to 255, so its colours may differ from ours by a few units
+// (kLinearBound). The alpha byte of its x8r8g8b8 result is not compared.
+
+constexpr int kLinearBound = 8;
+
+struct LinearScene {
+    explicit LinearScene(Size size)
+        : w(size.w), h(size.h), sw((size.w * 4 + 4) / 5), sh((size.h * 4 + 4) / 5) {
+        picture = Words(sw, sh, false, 3);
+        out.assign(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
+    }
+    void Ours() {
+        std::vector<Window::LinearStep> across(static_cast<size_t>(w));
+        for (int x = 0; x < w; ++x)
+            across[static_cast<size_t>(x)] = Window::LinearSample(x, w, sw);
+        Window::LinearRows rows(std::move(across), sw);
+        auto rowOf = [&](int sy) { return picture.data() + static_cast<size_t>(sy) * sw; };
+        for (int y = 0; y < h; ++y)
+            rows.Fill(out.data() + static_cast<size_t>(y) * w, Window::LinearSample(y, h, sh), sh,
+                      rowOf);
+    }
+    bool MakeReference() {
+        from = Bits(PIXMAN_x8r8g8b8, sw, sh, picture.data(), sw * 4);
+        target = Bits(PIXMAN_x8r8g8b8, w, h, out.data(), w * 4);
+        if (!from || !target)
+            return false;
+        pixman_transform_t scale;
+        pixman_transform_init_scale(&scale, pixman_int_to_fixed(sw) / w,
+                                    pixman_int_to_fixed(sh) / h);
+        pixman_image_set_transform(from.get(), &scale);
+        pixman_image_set_filter(from.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        pixman_image_set_repeat(from.get(), PIXMAN_REPEAT_PAD);
+        return true;
+    }
+    void Reference() {
+        pixman_image_composite32(PIXMAN_OP_SRC, from.get(), nullptr, target.get(), 0, 0, 0, 0, 0, 0,
+                                 w, h);
+    }
+    std::vector<uint32_t> Colours() const {
+        std::vector<uint32_t> c(out.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            c[i] = out[i] & 0xFFFFFF;
+        return c;
+    }
+
+    int w, h, sw, sh;
+    std::vector<uint32_t> picture, out;
+    PixmanImage from, target;
+};
+
+void LinearOurs(benchmark::State& state, Size size) {
+    LinearScene scene(size);
+    scene.Ours();
+    const std::vector<uint32_t> ours = scene.Colours();
+    if (!scene.MakeReference()) {
+        BenchCheck::Fail(state, "pixman refused an image");
+        return;
+    }
+    scene.Reference();
+    size_t at = 0;
+    const int most = MostDifference(ours, scene.Colours(), at);
+    if (std::getenv("TAMO_BENCH_SHOW_BOUNDS"))
+        std::fprintf(stderr, "LinearUp %dx%d: pixman differs by up to %d\n", size.w, size.h, most);
+    if (most > kLinearBound) {
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "LinearUp, pixel (%zu, %zu): ours and pixman differ by %d, the bound is %d",
+                      at % static_cast<size_t>(size.w), at / static_cast<size_t>(size.w), most,
+                      kLinearBound);
+        BenchCheck::Fail(state, message);
+        return;
+    }
+    BenchCheck::TimeFromSameStart(
+        state, [] {}, [&] { scene.Ours(); });
+    state.SetItemsProcessed(state.iterations() * size.w * size.h);
+}
+
+void LinearReference(benchmark::State& state, Size size) {
+    LinearScene scene(size);
+    if (!scene.MakeReference()) {
+        BenchCheck::Fail(state, "pixman refused an image");
+        return;
+    }
+    BenchCheck::TimeFromSameStart(
+        state, [] {}, [&] { scene.Reference(); });
+    state.SetItemsProcessed(state.iterations() * size.w * size.h);
+}
+
+// ---------------------------------------------------------------------------------
 // The display's present on the headless backend: the draw surface handed to the
 // window layer, which copies it into its last frame. The reference copies the same
 // rows with memcpy.
@@ -355,6 +453,16 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark((base + "/reference").c_str(), Reference, c, size)
                 ->UseManualTime();
         }
+    for (const Size& size : kSizes) {
+        const std::string base =
+            "LinearUp_" + std::to_string(size.w) + "x" + std::to_string(size.h);
+        benchmark::RegisterBenchmark((base + "/ours").c_str(), LinearOurs, size)->UseManualTime();
+        benchmark::RegisterBenchmark((base + "/reference").c_str(), LinearReference, size)
+            ->UseManualTime();
+    }
+    // The presents race a plain copy, not pixman: scripts/bench-pixman leaves them out.
+    if (std::getenv("TAMO_BENCH_PIXMAN_ONLY"))
+        return BenchCheck::Run(argc, argv);
     benchmark::RegisterBenchmark("HeadlessPresentWhole/ours", Present, true);
     benchmark::RegisterBenchmark("HeadlessPresentWhole/reference", CopyFrame, true);
     benchmark::RegisterBenchmark("HeadlessPresentDirty/ours", Present, false);

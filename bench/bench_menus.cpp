@@ -29,7 +29,7 @@ struct Menus {
         ready = TamoBench::UseScratchHome();
         app = std::make_unique<TamoTest::AssetGameApp>(TAMO_ASSET_DIR);
         ready = ready && app->boxes.empty() && TamoTest::LoadRepositoryLevels(*app) &&
-                HovLevel::LoadImages() && HovAwardsScreen::LoadClassResources(*app);
+                HovLevel::LoadImages(*app) && HovAwardsScreen::LoadClassResources(*app);
         profile = std::make_unique<HovProfile>(app.get(), 0);
         profile->SetName("Zoe");
         profile->SetProgress(9);

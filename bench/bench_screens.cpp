@@ -71,7 +71,7 @@ struct Scene {
                                                    "Seat " + std::to_string(i));
             seats[i]->Score = 50;
             seats[i]->Portrait = portrait.get();
-            cards[i] = std::make_unique<HovScoreCard>(seats[i].get(), false);
+            cards[i] = std::make_unique<HovScoreCard>(&host, seats[i].get(), false);
             seats[i]->ScoreCard = cards[i].get();
             board.Seats[i] = seats[i].get();
             board.PlaceSeats[i] = i;

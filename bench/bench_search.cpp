@@ -66,14 +66,14 @@ struct World {
             t.SetSizes[c] = sets[c];
             t.DeckSize += cards[c];
         }
-        HovPiece::Host = &host;
-        HovScoreCard::Host = &host;
-        board.DiscardPile = new HovCardList(false, false, true);
-        board.DrawPile = new HovCardList(false, true, true);
-        board.LowerRow = new HovCardArray(74);
-        board.UpperRow = new HovCardArray(74);
+        board.DiscardPile = new HovCardList(false, false, true, &host);
+        board.DrawPile = new HovCardList(false, true, true, &host);
+        board.LowerRow = new HovCardArray(74, &host);
+        board.UpperRow = new HovCardArray(74, &host);
         Tamo::RandomGenerator random(77);
-        auto card = [&] { return new HovCard(static_cast<int>(random.NextBelow(2 * t.DeckSize))); };
+        auto card = [&] {
+            return new HovCard(static_cast<int>(random.NextBelow(2 * t.DeckSize)), &host);
+        };
         board.DiscardPile->AddCard(card(), true);
         board.DrawPile->AddCard(card(), true);
         for (int slot = 0; slot < HovBoard::kRowSlots; ++slot) {
@@ -84,14 +84,14 @@ struct World {
             HovPlayer* s = new HovPlayer(i + 1, 1, "Bench");
             s->Board = &board;
             s->SetMode = true;
-            s->Hand = new HovCardList(true, true, true);
-            s->ScoreCard = new HovScoreCard(s, true);
+            s->Hand = new HovCardList(true, true, true, &host);
+            s->ScoreCard = new HovScoreCard(&host, s, true);
             board.Seats[i + 1] = s;
         }
         seat = board.Seats[1];
         for (int c = 0; c < 4; ++c) {
-            auto* project = new HovCardProject();
-            HovCard* first = new HovCard(c == 0 ? 0 : t.DeckSize / 2 + c);
+            auto* project = new HovCardProject(&host);
+            HovCard* first = new HovCard(c == 0 ? 0 : t.DeckSize / 2 + c, &host);
             first->SetOwner(board.Seats[2]);
             project->AddCard(first, true);
             board.Projects.push_back(project);

@@ -14,6 +14,7 @@
 #   title_cpu, levels_cpu, table_cpu   CPU per second of wall time in per cent of
 #                   one core on each screen, over `seconds` seconds
 # The screenshot of the waiting table goes to $WAITING_COST_SHOTS when that is set.
+# WAITING_COST_HEADLESS=1 takes the headless way even where a virtual X server is there.
 # Usage: waiting_cost.sh <path to hov> windowed|full <screen WxHxD> [seconds]
 set -u
 hov="$1"
@@ -42,7 +43,7 @@ peak() {
     echo "threads $(awk '/^Threads/ { print $2 }' "/proc/$program/status")"
 }
 
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null ||
+if [ "${WAITING_COST_HEADLESS:-0}" = 1 ] || ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null ||
     ! command -v import >/dev/null || ! command -v convert >/dev/null; then
     # Headless: the same clicks from a script on the real clock, in client points.
     trap 'kill "$program" 2>/dev/null; rm -rf "$root"' EXIT

@@ -416,6 +416,17 @@ bool TamoAppBase::RedrawIfDue() {
     frameTiming.drawingInProgress = true;
     bool drew = widgetManager->DrawDirtyWidgets();
     frameTiming.drawingInProgress = false;
+    if (drew && widgetManager->PassDrewWhole()) {
+        presentWhole = true;
+    } else if (drew) {
+        for (const Rect& area : widgetManager->PassDrawnAreas())
+            presentAreas.emplace_back(area.x - widgetManager->sourceRect.x,
+                                      area.y - widgetManager->sourceRect.y, area.width,
+                                      area.height);
+        // Presents held back for long gather too many: the frame goes whole.
+        if (presentAreas.size() > 4 * WidgetManager::kMaxDirtyAreas)
+            presentWhole = true;
+    }
 
     if (!(drew || now - frameTiming.lastPresentTime >= 1000 || frameTiming.forcePresent))
         return refuse();
@@ -434,7 +445,12 @@ bool TamoAppBase::RedrawIfDue() {
 
     uint32_t presentStart = TickCount();
     frameTiming.lastPresentTime = presentStart;
+    if (!presentWhole && !presentAreas.empty())
+        repaintAreas = &presentAreas;
     Repaint(nullptr);
+    repaintAreas = nullptr;
+    presentWhole = false;
+    presentAreas.clear();
     AccumulateFrameTime();
     frameTiming.lastPresentDuration = static_cast<int>(TickCount() - presentStart);
 
@@ -461,7 +477,9 @@ void TamoAppBase::Repaint(const Rect* rectangle) {
     display->systemPopupShowing = systemPopupShowing;
     display->waitForVSync = waitForVSync;
     display->sleepPacing = sleepFramePacing;
-    if (display->PresentFrame(rectangle)) {
+    const bool shown = repaintAreas != nullptr ? display->PresentFrameAreas(*repaintAreas)
+                                               : display->PresentFrame(rectangle);
+    if (shown) {
         if (frameTiming.presentFailing) {
             frameTiming.presentFailing = false;
             frameTiming.lastPresentRetry = 0;

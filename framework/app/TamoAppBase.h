@@ -516,6 +516,12 @@ public:
 private:
     friend struct FrameTimingSeam;
     FrameTiming frameTiming;
+    // What the next present must show: the whole frame, or the areas drawn since
+    // the last one (draw-surface coordinates).
+    bool presentWhole = true;
+    std::vector<Rect> presentAreas;
+    // Set while RedrawIfDue's present runs with areas.
+    const std::vector<Rect>* repaintAreas = nullptr;
     // After an update ran: the whole updates a fraction step above 1 has gathered,
     // each after the demo events due before it, then the smooth update with the
     // step. countTowardsDraw counts each extra update towards the next forced draw.

@@ -34,6 +34,7 @@ int HexDigit(char c) {
 Graphics::Graphics(Image* image) {
     destination = image != nullptr ? image : &PlaceholderImage;
     clipRect = Rect(0, 0, destination->Width(), destination->Height());
+    clipLimit = clipRect;
     // Only a surface image can be the 3-D render target, and memory images never
     // are; the flag stays false until surface images exist.
     destinationIsRenderTarget = false;
@@ -78,8 +79,12 @@ void Graphics::Translate(int dx, int dy) {
 }
 
 void Graphics::SetClipRect(int x, int y, int w, int h) {
-    clipRect = Rect::OverlapRect(Rect(TranslatedX(x), TranslatedY(y), w, h),
-                                 Rect(0, 0, destination->Width(), destination->Height()));
+    clipRect = Rect::OverlapRect(Rect(TranslatedX(x), TranslatedY(y), w, h), clipLimit);
+}
+
+void Graphics::LimitClip(const Rect& part) {
+    clipLimit = Rect::OverlapRect(part, clipLimit);
+    clipRect = Rect::OverlapRect(clipRect, clipLimit);
 }
 
 void Graphics::ClipRect(int x, int y, int w, int h) {

@@ -34,6 +34,9 @@ public:
     float scaleOriginY = 0.0f;
     // In destination pixels, unlike every coordinate the calls receive.
     Rect clipRect;
+    // What no clip set later reaches out of: the destination, or the part of it a
+    // draw pass repaints (see LimitClip).
+    Rect clipLimit;
     Color color = Color(0, 0, 0, 255);
     // Not owned.
     Font* font = nullptr;
@@ -85,6 +88,10 @@ public:
     void SetClipRect(const Rect& rect) { SetClipRect(rect.x, rect.y, rect.width, rect.height); }
     // The translated rectangle limited to the current clip: it can only shrink.
     void ClipRect(int x, int y, int w, int h);
+    // Keeps this and every later clip, also those set whole, inside `part` (in
+    // destination pixels): a pass that repaints part of the screen draws nothing
+    // outside it.
+    void LimitClip(const Rect& part);
 
     void FillRect(int x, int y, int w, int h);
     void FillRect(const Rect& rect) { FillRect(rect.x, rect.y, rect.width, rect.height); }

@@ -106,8 +106,11 @@ void MemoryImage::DrawImageNormal(MemoryImage* source, int x, int y, const Rect&
         if (path != PixelRows::PixelPath::Scalar) {
             // Runs are whole classes of pixels, so classifying each pixel again
             // gives the same words; the vector form does that a group at a time.
+            PixelRows::RowSource rows = SourceRows(*source, rect);
+            if (source->palette)
+                rows.runs = runs + At(rect.x, rect.y, sw);
             PixelRows::DrawWhiteOntoOpaque({dst + At(x, y, width), width, rect.width, rect.height},
-                                           SourceRows(*source, rect), path);
+                                           rows, path);
             MarkPixelsChanged();
             return;
         }

@@ -254,6 +254,13 @@ void WidgetContainer::InvalidateWithOverlaps() {
         dirty = true;
 }
 
+void WidgetContainer::InvalidateArea(const Rect& area) {
+    if (manager == nullptr)
+        return;
+    const Point at = manager == this ? Point(0, 0) : GetScreenPosition();
+    manager->AddDirtyArea(Rect(area.x + at.x, area.y + at.y, area.width, area.height));
+}
+
 void WidgetContainer::InvalidateChild(Widget* child) {
     if (child == nullptr || child->dirty)
         return;

@@ -118,6 +118,11 @@ public:
     void InsertByDepthOrder(Widget* child, ChildList::iterator start);
     // Makes the manager forget an attached widget and its subtree (see RemoveChild).
     void ForgetWidgetTree(Widget* widget);
+    // Asks for a repaint of only `area` (in this container's coordinates, and
+    // where it draws beyond its rectangle, that too): a small change such as a
+    // pulse repaints what lies there, back to front, not the whole top-level
+    // widget it belongs to. Nothing happens while the tree has no manager.
+    void InvalidateArea(const Rect& area);
 
     const ChildList& Children() const { return children; }
     WidgetManager* Manager() const { return manager; }

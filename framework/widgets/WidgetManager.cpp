@@ -10,6 +10,24 @@
 namespace Tamo {
 
 namespace {
+bool AreasOverlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+Rect AreaAround(const Rect& a, const Rect& b) {
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    return Rect(left, top, std::max(a.x + a.width, b.x + b.width) - left,
+                std::max(a.y + a.height, b.y + b.height) - top);
+}
+
+bool AreaInside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y &&
+           inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
 // Every widget below `widget` loses its manager; nothing is called on them.
 void ClearManagers(Widget* widget) {
     widget->manager = nullptr;
@@ -149,7 +167,86 @@ bool WidgetManager::DrawDirtyWidgets() {
         }
     }
     DrawQueuedOverlays(kNoQueuedPriority);
+    passDrewWhole = drawn;
+    passDrawnAreas.clear();
+    // Areas asked for while these draw are for the next pass.
+    std::vector<Rect> areas;
+    areas.swap(dirtyAreas);
+    for (const Rect& area : areas) {
+        RepaintArea(area, pass);
+        passDrawnAreas.push_back(area);
+        drawn = true;
+    }
     return drawn;
+}
+
+void WidgetManager::AddDirtyArea(const Rect& area) {
+    Rect added = area;
+    if (width > 0 && height > 0)
+        added = Rect::OverlapRect(added, Rect(0, 0, width, height));
+    if (added.width <= 0 || added.height <= 0)
+        return;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (auto it = dirtyAreas.begin(); it != dirtyAreas.end(); ++it) {
+            if (AreaInside(added, *it))
+                return;
+            if (AreasOverlap(added, *it)) {
+                added = AreaAround(added, *it);
+                dirtyAreas.erase(it);
+                joined = true;
+                break;
+            }
+        }
+    }
+    dirtyAreas.push_back(added);
+    if (dirtyAreas.size() <= kMaxDirtyAreas)
+        return;
+    Rect all = dirtyAreas.front();
+    for (const Rect& each : dirtyAreas)
+        all = AreaAround(all, each);
+    dirtyAreas.assign(1, all);
+}
+
+void WidgetManager::RepaintArea(const Rect& area, Graphics& pass) {
+    Graphics limited(pass);
+    limited.LimitClip(Rect(area.x - sourceRect.x, area.y - sourceRect.y, area.width, area.height));
+    Graphics* outer = passGraphics;
+    passGraphics = &limited;
+    struct Restore {
+        WidgetManager& owner;
+        Graphics* outer;
+        ~Restore() { owner.passGraphics = outer; }
+    } restore{*this, outer};
+
+    // Nothing behind the frontmost opaque widget that covers the whole area shows.
+    auto first = children.begin();
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        const Widget* child = *it;
+        if (child->visible && !child->hasTransparency && !child->noCover &&
+            AreaInside(area, child->GetBounds()))
+            first = it;
+    }
+    ModalFlagSet flags = GetModalFlagSet();
+    Graphics translated(limited);
+    translated.Translate(-sourceRect.x, -sourceRect.y);
+    const bool is3D = Uses3D();
+    bool reached = false;
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        Widget* child = *it;
+        if (child == modalWidget)
+            flags.reachedModal = true;
+        reached = reached || it == first;
+        // One that does not clip to its rectangle may draw anywhere.
+        if (!reached || !child->visible || (child->clip && !AreasOverlap(child->GetBounds(), area)))
+            continue;
+        Graphics g(translated);
+        g.SetQuickStretch(!is3D);
+        g.SetRenderTargetHint(is3D);
+        g.Translate(child->x, child->y);
+        child->DrawTree(flags, g);
+    }
+    DrawQueuedOverlays(kNoQueuedPriority);
 }
 
 void WidgetManager::QueueOverlay(Widget* widget, int priority) {

@@ -62,9 +62,19 @@ public:
     // Returns the dirty flag, which nothing clears once set.
     bool UpdateWidgets();
     bool UpdateWidgetsWithFraction(float fraction);
-    // Draws every dirty, visible top-level widget and the queued overlays; true
-    // when anything was drawn.
+    // Draws every dirty, visible top-level widget and the queued overlays, then
+    // repaints each dirty area; true when anything was drawn.
     bool DrawDirtyWidgets();
+
+    // Areas asked for with InvalidateArea, in manager coordinates. Overlapping
+    // ones are joined, and past kMaxDirtyAreas all become the one around them.
+    static constexpr size_t kMaxDirtyAreas = 32;
+    void AddDirtyArea(const Rect& area);
+    const std::vector<Rect>& DirtyAreas() const { return dirtyAreas; }
+    // What the last draw pass changed, in manager coordinates: the whole drawing
+    // area when a dirty top-level widget was drawn, else the areas repainted.
+    bool PassDrewWhole() const { return passDrewWhole; }
+    const std::vector<Rect>& PassDrawnAreas() const { return passDrawnAreas; }
 
     // Entry points for the application's queued input; all return true. Mouse
     // positions are in manager coordinates (see MapMousePosition).
@@ -159,6 +169,9 @@ public:
     FlagMasks belowModalMasks;
     FlagMasks defaultBelowModalMasks{0, WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS};
     std::vector<ModalState> modalStack;
+    std::vector<Rect> dirtyAreas;
+    std::vector<Rect> passDrawnAreas;
+    bool passDrewWhole = false;
 
     Rect sourceRect;
     Rect destinationRect;
@@ -175,6 +188,9 @@ public:
                     WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS;
 
 protected:
+    // Repaints `area` (manager coordinates): every visible top-level widget over
+    // it, back to front, then the overlays they queue, all kept inside it.
+    void RepaintArea(const Rect& area, Graphics& pass);
     // The image of this pass, locked for the whole pass where it is a display
     // surface; EndPassImage undoes what BeginPassImage did.
     virtual Image* BeginPassImage();

@@ -128,7 +128,7 @@ HovGameApp::HovGameApp() {
 
     // The level files, then the tabs: a level that did not read leaves its tab unloaded.
     loaders[HovLoader::Levels].load = [this] {
-        return HovLevel::LoadLevels(this) && HovLevel::LoadImages();
+        return HovLevel::LoadLevels(this) && HovLevel::LoadImages(*this);
     };
     loaders[HovLoader::Levels].free = [] {
         HovLevel::FreeImages();
@@ -221,7 +221,7 @@ bool HovGameApp::LoadProfile(HovProfile* profile) {
 // ---- Fonts, pictures, stamps ----
 
 Tamo::Image* HovGameApp::GetTablePicture(int textNumber) const {
-    if (textNumber == HovTexts::kPalettePicture)
+    if (textNumber == HovTexts::kCheckboxPicture)
         return palettePicture;
     int i = textNumber - HovTexts::kFirstTablePicture;
     return i >= 0 && i < 8 ? tablePictures[i] : nullptr;
@@ -433,7 +433,7 @@ void HovGameApp::LoadResources() {
             buttonLabelFont = GetFont(HovTexts::kButtonFont);
     }
 
-    if (!LoadPicture(HovTexts::kPalettePicture, palettePicture))
+    if (!LoadPicture(HovTexts::kCheckboxPicture, palettePicture))
         return;
     palettePicture->ConvertToPalette();
     for (int i = 0; i < 8; ++i)

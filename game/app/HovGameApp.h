@@ -9,6 +9,7 @@
 #include "framework/app/TamoAppBase.h"
 #include "game/app/HovLoaders.h"
 #include "game/app/HovMusic.h"
+#include "game/logic/TextNumbers.h"
 #include "game/screens/HovScreenHost.h"
 
 namespace Tamo {
@@ -91,7 +92,6 @@ public:
     Tamo::Font* GetToolTipFont() const override;
     std::string GetToolTipHeading(int number) const override;
     Tamo::Point GetDrawingAreaSize() const override { return Tamo::Point(width, height); }
-    bool LoadingHandedOver() const override { return loadingHandedOver; }
     HovTutorial* GetTipOverlay() const override { return tipOverlay; }
     double LoadingProgress() override { return GetLoadingProgress(); }
     bool IsShutdownRequested() const override { return shutdownRequested; }
@@ -116,7 +116,11 @@ public:
     static std::string FontFileName(int textNumber);
     static constexpr int kFontCount = 10;
     // The default font during start-up, then the loading thread's nine in order.
-    static constexpr int kFontOrder[kFontCount] = {26, 23, 24, 25, 27, 28, 29, 30, 31, 32};
+    static constexpr int kFontOrder[kFontCount] = {
+        HovTexts::kDefaultFont,     HovTexts::kButtonFont, HovTexts::kSmallFont,
+        HovTexts::kNameFont,        HovTexts::kGroupFont,  HovTexts::kTextFont,
+        HovTexts::kProfileListFont, HovTexts::kTitleFont,  HovTexts::kStatusFont,
+        HovTexts::kLabelFont};
     // Roles in the font table: the tool tips always take font 26; the button labels
     // font 26 unless text 240 names font 23's role.
     Tamo::ImageFont* defaultFont = nullptr;

@@ -25,28 +25,15 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/widgets/PlaceKeeping.h"
 
 namespace {
 
 // Fonts of the game's font table the board draws with.
-constexpr int kGoalFont = 27;
-constexpr int kStatusFont = 31;
 // Texts.
-constexpr int kPathFormat = 3;
-constexpr int kMissingFile = 4;
-constexpr int kTableFolder = 230;
-constexpr int kTableFile = 231;
-constexpr int kSparkleFile = 232;
-constexpr int kMenuLabel = 440;
-constexpr int kFirstSeatName = 452;
-constexpr int kNoBestScore = 436;
-constexpr int kBestWin = 437;
-constexpr int kBest = 438;
-constexpr int kWidestWin = 439;
 // The game's four shared button pictures: normal, over, down, disabled.
-constexpr int kButtonPictures = 43;
 constexpr int kMenuButtonTop = 552;
 
 constexpr int kComputerSeatTop[HovBoard::kSeatCount] = {0, 34, 205, 377};
@@ -56,7 +43,8 @@ constexpr int kDefaultPortrait[2][HovBoard::kSeatCount] = {{-1, 1, 2, 0}, {-1, 1
 constexpr int kAlternativePortrait[2][2][2] = {{{4, 10}, {6, 18}}, {{3, 17}, {5, 11}}};
 
 std::string PicturePath(int fileText) {
-    return FormatText(kPathFormat, GetString(kTableFolder), GetString(fileText));
+    return FormatText(HovTexts::kPathFormat, GetString(HovTexts::kTableFolder),
+                      GetString(fileText));
 }
 
 }  // namespace
@@ -97,12 +85,12 @@ Tamo::Point HovBoard::BoardRelative(Tamo::Point inTarget) const {
 
 // ---- Class resources ----
 
-bool HovBoard::LoadResources(HovGameHost* app) {
+bool HovBoard::LoadResources(HovPictureHost* app) {
     bool good = true;
-    GoalFont = app->GetFont(kGoalFont);
+    GoalFont = app->GetFont(HovTexts::kGroupFont);
     good = GoalFont != nullptr && good;
     app->AdvanceLoadProgress();
-    StatusFont = app->GetFont(kStatusFont);
+    StatusFont = app->GetFont(HovTexts::kStatusFont);
     good = StatusFont != nullptr && good;
     app->AdvanceLoadProgress();
 
@@ -110,17 +98,17 @@ bool HovBoard::LoadResources(HovGameHost* app) {
         const std::string path = PicturePath(fileText);
         Tamo::MemoryImage* picture = app->LoadGameImage(path, true, lookForAlpha);
         if (picture == nullptr) {
-            app->ShowGameErrorBox(FormatText(kMissingFile, path));
+            app->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, path));
             good = false;
         }
         app->AdvanceLoadProgress();
         return picture;
     };
-    TablePicture = load(kTableFile, true);
+    TablePicture = load(HovTexts::kTablePicture, true);
     // The first copy ignores an alpha companion; the sparkle picture carries its own
     // alpha, so both copies come out the same.
     for (int k = 0; k < 2; ++k) {
-        Tamo::MemoryImage* sparkles = load(kSparkleFile, k == 1);
+        Tamo::MemoryImage* sparkles = load(HovTexts::kSparklesPicture, k == 1);
         if (sparkles != nullptr) {
             sparkles->celRows = kSparkleRows;
             sparkles->celColumns = kSparkleColumns;
@@ -165,17 +153,17 @@ void HovBoard::SetupBoard() {
 
     // 2. The menu button.
     MenuButton = new Tamo::ButtonWidget(0, this);
-    MenuButton->normalImage = App->GetTablePicture(kButtonPictures);
-    MenuButton->overImage = App->GetTablePicture(kButtonPictures + 1);
-    MenuButton->downImage = App->GetTablePicture(kButtonPictures + 2);
-    MenuButton->disabledImage = App->GetTablePicture(kButtonPictures + 3);
+    MenuButton->normalImage = App->GetTablePicture(HovTexts::kButtonPicture);
+    MenuButton->overImage = App->GetTablePicture(HovTexts::kButtonPicture + 1);
+    MenuButton->downImage = App->GetTablePicture(HovTexts::kButtonPicture + 2);
+    MenuButton->disabledImage = App->GetTablePicture(HovTexts::kButtonPicture + 3);
     const int buttonWidth = MenuButton->normalImage != nullptr ? MenuButton->normalImage->width : 0;
     const int buttonHeight =
         MenuButton->normalImage != nullptr ? MenuButton->normalImage->height : 0;
     MenuButton->wantsHandCursor = true;
     if (Tamo::ImageFont* font = App->GetButtonLabelFont())
         MenuButton->SetFont(*font);
-    MenuButton->label = GetString(kMenuLabel);
+    MenuButton->label = GetString(HovTexts::kMenuLabel);
     MenuButton->SetColorEntry(0, Tamo::Color(255, 255, 255));
     MenuButton->SetColorEntry(1, Tamo::Color(235, 240, 31));
     AddChild(MenuButton);
@@ -185,10 +173,10 @@ void HovBoard::SetupBoard() {
     SetUpSeats();
 
     // 4. Discard and draw pile.
-    DiscardPile = new HovCardList(false, false, true);
+    DiscardPile = new HovCardList(false, false, true, App);
     AddChild(DiscardPile);
     DiscardPile->MoveTo(13, 156);
-    DrawPile = new HovCardList(false, true, true);
+    DrawPile = new HovCardList(false, true, true, App);
     AddChild(DrawPile);
     DrawPile->MoveTo(91, 156);
 
@@ -196,10 +184,10 @@ void HovBoard::SetupBoard() {
     BuildDeck();
 
     // 6. Rows.
-    LowerRow = new HovCardArray(74);
+    LowerRow = new HovCardArray(74, App);
     AddChild(LowerRow);
     LowerRow->MoveTo(168, 156);
-    UpperRow = new HovCardArray(74);
+    UpperRow = new HovCardArray(74, App);
     AddChild(UpperRow);
     UpperRow->MoveTo(168, 63);
 
@@ -207,7 +195,7 @@ void HovBoard::SetupBoard() {
     const int projectCount = level->GetProjectCount();
     const bool wideStacks = projectCount <= 3;
     for (int i = 0; i < projectCount; ++i) {
-        auto* project = new HovCardProject();
+        auto* project = new HovCardProject(App);
         AddChild(project);
         project->MoveTo(wideStacks ? 168 + 99 * i : 145 + 88 * i, 63);
         Projects.push_back(project);
@@ -215,13 +203,13 @@ void HovBoard::SetupBoard() {
     const int stackX = wideStacks ? 76 : 59;
 
     // 8. Bonus stack.
-    BonusStack = new HovBonusCardList(true, true, false, false);
+    BonusStack = new HovBonusCardList(true, true, false, false, App);
     AddChild(BonusStack);
     BonusStack->MoveTo(stackX, 96);
     BuildBonusStack();
 
     // 9. Used stack.
-    UsedStack = new HovBonusCardList(false, false, false, false);
+    UsedStack = new HovBonusCardList(false, false, false, false, App);
     AddChild(UsedStack);
     UsedStack->MoveTo(stackX, 39);
 
@@ -235,20 +223,20 @@ void HovBoard::SetupBoard() {
     }
 
     // 11. Event stack.
-    EventStack = new HovBonusCardList(false, false, false, false);
+    EventStack = new HovBonusCardList(false, false, false, false, App);
     AddChild(EventStack);
     EventStack->MoveTo(271, GameMode == 2 ? 172 : 72);
 
     // 12. Extra stack.
     if (GameMode == 2) {
-        ExtraStack = new HovBonusCardList(false, false, false, false);
+        ExtraStack = new HovBonusCardList(false, false, false, false, App);
         AddChild(ExtraStack);
         ExtraStack->MoveTo(0, -28);
     }
 
     // 13. The token of game mode 1 flies onto the event stack.
     if (GameMode == 1) {
-        auto* token = new HovBonusCard(15, 0);
+        auto* token = new HovBonusCard(15, 0, App);
         token->SetOwnerSeat(-1);
         AddChild(token);
         token->MoveTo(EventStack->x, EventStack->y);
@@ -297,7 +285,8 @@ void HovBoard::ChooseSeatPortraits(int p0, int group, const std::string& playerN
         int portrait = kDefaultPortrait[g][s];
         if (portrait == p0)
             portrait = alternative(portrait, false);
-        if (Tamo::ToLower(GetString(kFirstSeatName + portrait)) == Tamo::ToLower(playerName))
+        if (Tamo::ToLower(GetString(HovTexts::kFirstExhibitorName + portrait)) ==
+            Tamo::ToLower(playerName))
             portrait = alternative(portrait, true);
         portraits[s] = portrait;
     }
@@ -334,7 +323,7 @@ void HovBoard::SetUpSeats() {
                 badges[1] = HovLookups::Trophy(2 + g);
         } else {
             portrait = portraits[s];
-            name = GetString(kFirstSeatName + portrait);
+            name = GetString(HovTexts::kFirstExhibitorName + portrait);
         }
         const bool linear = s == linearSeat;
         bool sloppy =
@@ -372,7 +361,7 @@ void HovBoard::BuildDeck() {
             const int copies = tables.CopiesPerDeck[deck * n + c];
             for (int copy = 0; copy < copies; ++copy) {
                 for (int k = 0; k < tables.CardsPerCategory[c]; ++k) {
-                    auto* card = new HovCard(base + k);
+                    auto* card = new HovCard(base + k, App);
                     DrawPile->AddCard(card, true);
                     card->SetSelectionNumber(-1);
                 }
@@ -391,7 +380,7 @@ void HovBoard::BuildBonusStack() {
         return;
     auto add = [this](int kind, int value, int count) {
         for (int i = 0; i < count; ++i) {
-            auto* card = new HovBonusCard(kind, value);
+            auto* card = new HovBonusCard(kind, value, App);
             BonusStack->AddCard(card, false);
             card->SetOwnerSeat(-1);
         }
@@ -437,15 +426,16 @@ void HovBoard::TakeRecordsFromProfile() {
     RecordScore = -1;
     if ((RecordFlags & 1) != 0) {
         RecordScore = profile->GetBestScore(index);
-        GoalText1 = FormatText((RecordFlags & 4) != 0 ? kBestWin : kBest, RecordScore);
+        GoalText1 = FormatText(
+            (RecordFlags & 4) != 0 ? HovTexts::kBestWinGoal : HovTexts::kBestGoal, RecordScore);
     } else {
-        GoalText1 = GetString(kNoBestScore);
+        GoalText1 = GetString(HovTexts::kNoBestScore);
     }
     RecordMargin = -1;
     GoalText2.clear();
     if ((RecordFlags & 2) != 0) {
         RecordMargin = profile->GetBestMargin(index);
-        GoalText2 = FormatText(kWidestWin, RecordMargin);
+        GoalText2 = FormatText(HovTexts::kWidestWinGoal, RecordMargin);
     }
     Completion = profile->GetCompletion();
 }

@@ -74,7 +74,7 @@ public:
 
     // ---- Class resources (loading thread; freed at exit) ----
     static int CountResources() { return 5; }
-    static bool LoadResources(HovGameHost* app);
+    static bool LoadResources(HovPictureHost* app);
     static void FreeResources();
     static inline Tamo::Font* GoalFont = nullptr;
     static inline Tamo::Font* StatusFont = nullptr;

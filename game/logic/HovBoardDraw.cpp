@@ -26,6 +26,7 @@
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/widgets/HovAwardPictures.h"
 
@@ -131,7 +132,6 @@ void DrawParticles(Tamo::Graphics& g, const std::vector<Particle>& effects, Tamo
 
 namespace {
 
-constexpr int kTitleFont = 30;
 constexpr int kSeatPortraitX = 161;
 constexpr int kSeatPortraitY = 65;
 
@@ -178,9 +178,9 @@ bool Inside(int px, int py, int x, int y, int w, int h) {
     return px >= x && py >= y && px < x + w && py < y + h;
 }
 
-// Text 243 for one, 244 for any other count: the plural ending.
+// The plural ending: nothing for one, the plural word for any other count.
 std::string Plural(int count) {
-    return GetString(count == 1 ? 243 : 244);
+    return GetString(count == 1 ? HovTexts::kEmptyWord : HovTexts::kPluralWord);
 }
 
 void DrawCentred(Tamo::Graphics& g, Tamo::Font* font, const std::string& text, int centreX,
@@ -267,17 +267,19 @@ void HovBoard::DrawStatusBox(Tamo::Graphics& g) {
 void HovBoard::DrawStaticPart(Tamo::Graphics& g) {
     HovLevel* level = gActiveLevel;
     g.SetColor(Tamo::Color(0, 0, 0));
-    Tamo::Font* titleFont = App != nullptr ? App->GetFont(kTitleFont) : nullptr;
+    Tamo::Font* titleFont = App != nullptr ? App->GetFont(HovTexts::kTitleFont) : nullptr;
     if (level != nullptr && titleFont != nullptr) {
         g.SetFont(titleFont);
-        DrawCentred(g, titleFont, FormatText(441, level->GetIndex() + 1, level->GetName()),
+        DrawCentred(g, titleFont,
+                    FormatText(HovTexts::kLevelTitle, level->GetIndex() + 1, level->GetName()),
                     width / 2, titleFont->Ascent() + 4);
     }
     if (GoalFont != nullptr) {
         g.SetFont(GoalFont);
         const int ascent = GoalFont->Ascent();
         if (HovProfile* profile = App != nullptr ? App->GetCurrentProfile() : nullptr)
-            DrawCentred(g, GoalFont, FormatText(435, profile->GetOpponentGroupText()), 68,
+            DrawCentred(g, GoalFont,
+                        FormatText(HovTexts::kExhibitorsGoal, profile->GetOpponentGroupText()), 68,
                         ascent + 564);
         DrawCentred(g, GoalFont, GoalText1, 232, ascent + 556 + (GoalText2.empty() ? 9 : 0));
         DrawCentred(g, GoalFont, GoalText2, 232, ascent + 571);
@@ -311,7 +313,9 @@ void HovBoard::PaintEmptyPileNotice(Tamo::Graphics& g) {
     // Centred on the pile's place, however wide the cards are, and in the status font
     // only while each line fits inside that place; else in the piles' smaller count
     // font, so that no word runs past the pile's edges.
-    const std::string lines[3] = {GetString(449), GetString(450), GetString(451)};
+    const std::string lines[3] = {GetString(HovTexts::kEmptyPacketTop),
+                                  GetString(HovTexts::kEmptyPacketMiddle),
+                                  GetString(HovTexts::kEmptyPacketBottom)};
     auto fits = [&lines](const Tamo::Font& font) {
         for (const std::string& line : lines)
             if (font.StringWidth(line) > HovCard::CardWidth - 4)
@@ -408,30 +412,36 @@ bool HovBoard::GetToolTip(int x, int y, std::string& text, int& heading, bool& b
         const int x0 = 528 - 15 * C;
         if (x >= x0 && x <= x0 + 30 * C - 6) {
             const int d = C - StartProgress;
-            const std::string more = GetString(479 + d);
+            const std::string more = GetString(HovTexts::kStarCountNone + d);
             if (L <= 8)
-                text = FormatText(d == 1 ? 487 : 488, L + 1, more, L + 2);
+                text = FormatText(d == 1 ? HovTexts::kStarToOpen : HovTexts::kStarsToOpen, L + 1,
+                                  more, L + 2);
             else
-                text = FormatText(d == 1 ? 489 : 490, L + 1, more);
+                text = FormatText(d == 1 ? HovTexts::kStarToComplete : HovTexts::kStarsToComplete,
+                                  L + 1, more);
             return true;
         }
         if (x >= 596 && x <= 632) {
-            text = FormatText(RecordFlags & 8 ? 492 : 491, L + 1,
-                              GetString(472 + level->GetCategoryCount()));
+            text =
+                FormatText(RecordFlags & 8 ? HovTexts::kAllBedsAwardWon : HovTexts::kAllBedsAward,
+                           L + 1, GetString(HovTexts::kCountWordNone + level->GetCategoryCount()));
             return true;
         }
         if (x >= 648 && x <= 684) {
-            text = FormatText(RecordFlags & 16 ? 494 : 493, L + 1, level->GetScoreTarget());
+            text = FormatText(RecordFlags & 16 ? HovTexts::kScoreAwardWon : HovTexts::kScoreAward,
+                              L + 1, level->GetScoreTarget());
             return true;
         }
         if (x >= 700 && x <= 736) {
-            text = FormatText(RecordFlags & 32 ? 496 : 495, L + 1,
-                              GetString(472 + level->GetSetTarget()));
+            text = FormatText(
+                RecordFlags & 32 ? HovTexts::kPrizeBedsAwardWon : HovTexts::kPrizeBedsAward, L + 1,
+                GetString(HovTexts::kCountWordNone + level->GetSetTarget()));
             return true;
         }
         if (x >= 752 && x <= 788) {
-            text = RecordFlags & 64 ? FormatText(500, L + 1)
-                                    : FormatText(497 + std::clamp(WinStreak, 0, 2), L + 1);
+            text = RecordFlags & 64
+                       ? FormatText(HovTexts::kStreakAwardWon, L + 1)
+                       : FormatText(HovTexts::kStreakAward + std::clamp(WinStreak, 0, 2), L + 1);
             return true;
         }
     }
@@ -440,11 +450,14 @@ bool HovBoard::GetToolTip(int x, int y, std::string& text, int& heading, bool& b
         below = true;
         const std::string groupText = profile->GetOpponentGroupText();
         if (x >= -1 && x <= 26) {
-            text = FormatText(557, GetString(278 + group), GetString(397), groupText);
+            text =
+                FormatText(HovTexts::kTrophyWonTip, GetString(HovTexts::kFriendlyRosette + group),
+                           GetString(HovTexts::kYouCapital), groupText);
             return true;
         }
         if (profile->GetCompletion() == 2 && x >= 78 && x <= 105) {
-            text = FormatText(558, GetString(280 + group), GetString(397), groupText);
+            text = FormatText(HovTexts::kEveryAwardTip, GetString(HovTexts::kFriendlyCup + group),
+                              GetString(HovTexts::kYouCapital), groupText);
             return true;
         }
     }
@@ -478,7 +491,8 @@ bool HovBoard::SeatToolTip(const HovPlayer& seat, int x, int y, std::string& tex
             if (!underPile(pile))
                 continue;
             const int kind = pile->GetKind();
-            text = GetString(kind == 7 ? 510 + kind7Value : 503 + kind);
+            text = GetString(kind == 7 ? HovTexts::kBorrowTip + kind7Value
+                                       : HovTexts::kSeedCatalogueTip + kind - 6);
             below = pile->y < 180;
             return true;
         }
@@ -487,22 +501,24 @@ bool HovBoard::SeatToolTip(const HovPlayer& seat, int x, int y, std::string& tex
                 continue;
             const std::string& name = gActiveLevel->GetCategoryName(pile->GetKind());
             text = pile->GetCount() == 1
-                       ? FormatText(528, name, pile->GetValue(0))
-                       : FormatText(529, name, pile->GetValue(0) + pile->GetValue(1));
+                       ? FormatText(HovTexts::kBonusCardWorthTip, name, pile->GetValue(0))
+                       : FormatText(HovTexts::kBonusCardsWorthTip, name,
+                                    pile->GetValue(0) + pile->GetValue(1));
             below = pile->y < 180;
             return true;
         }
         if (second != nullptr && second->GetCount() > 0 && underPile(second)) {
             if (second->GetCard(0)->GetKind() == 7)
-                text = FormatText(518 + kind7Value,
+                text = FormatText(HovTexts::kBorrowPileTip + kind7Value,
                                   current != nullptr ? current->GetName() : std::string());
             else
-                text = GetString(522);
+                text = GetString(HovTexts::kOfferTip);
             below = second->y < 180;
             return true;
         }
         if (pending != nullptr && underPile(pending)) {
-            text = GetString(pending->GetCount() == 1 ? 524 : 525);
+            text = GetString(pending->GetCount() == 1 ? HovTexts::kMissTurnTip
+                                                      : HovTexts::kMissTurnsTip);
             below = pending->y < 180;
             return true;
         }
@@ -513,28 +529,29 @@ bool HovBoard::SeatToolTip(const HovPlayer& seat, int x, int y, std::string& tex
     if (const HovCardList* hand = seat.GetHand();
         hand != nullptr && under(hand, hand->GetWidth(), hand->GetHeight())) {
         const int n = hand->GetCount();
-        text = FormatText(507, name, n, Plural(n), flag);
+        text = FormatText(HovTexts::kHandTip, name, n, Plural(n), flag);
         below = hand->y < 180;
         return true;
     }
     if (const HovBonusCardList* pile = seat.BonusPile; underPile(pile)) {
         const int n = pile->GetCount();
-        text = FormatText(508, name, n, Plural(n), flag);
+        text = FormatText(HovTexts::kBonusPileTip, name, n, Plural(n), flag);
         below = pile->y < 180;
         return true;
     }
     if (second != nullptr && second->GetCount() > 0 && underPile(second)) {
         if (second->GetCard(0)->GetKind() == 7)
-            text = FormatText(520 + kind7Value, name,
+            text = FormatText(HovTexts::kBorrowFromTip + kind7Value, name,
                               current != nullptr ? current->GetDisplayName(false) : std::string());
         else
-            text = FormatText(523, name);
+            text = FormatText(HovTexts::kSeatOfferTip, name);
         below = second->y < 180;
         return true;
     }
     if (pending != nullptr && underPile(pending)) {
         const int n = pending->GetCount();
-        text = n == 1 ? FormatText(526, name, flag) : FormatText(527, name, flag, n);
+        text = n == 1 ? FormatText(HovTexts::kSeatMissesTurnTip, name, flag)
+                      : FormatText(HovTexts::kSeatMissesTurnsTip, name, flag, n);
         below = pending->y < 180;
         return true;
     }

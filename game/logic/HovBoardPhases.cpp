@@ -19,14 +19,11 @@
 #include "game/logic/HovProfile.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 
 namespace {
 
-constexpr int kDealingToHuman = 442;
-constexpr int kDealingTo = 443;
-constexpr int kFullStop = 246;
-constexpr int kCounting = 448;
 // All four level awards.
 constexpr int kAllAwards = 8 | 16 | 32 | 64;
 
@@ -174,9 +171,9 @@ bool HovBoard::DealCardRound() {
     HovLevel* level = Level();
     App->ShowTip(21);
     HovPlayer* current = GetPlayer(CurrentSeat);
-    std::string line = current->IsHuman() ? std::string(GetString(kDealingToHuman))
-                                          : FormatText(kDealingTo, current->GetName());
-    ApplyGrowingText(line, kFullStop, current->GetHandCount());
+    std::string line = current->IsHuman() ? std::string(GetString(HovTexts::kDealingYourHand))
+                                          : FormatText(HovTexts::kDealingTo, current->GetName());
+    ApplyGrowingText(line, HovTexts::kFullStop, current->GetHandCount());
     StatusText = line;
     if (current->GetHandCount() >= level->GetHandSize())
         return false;
@@ -290,8 +287,8 @@ void HovBoard::GameOverStep() {
         SetDisabled(false);
     // 2.
     if (PlaceSeats[0] < 0) {
-        std::string line = GetString(kCounting);
-        ApplyGrowingText(line, kFullStop, (kEndTimerStart - EndTimer) / 60);
+        std::string line = GetString(HovTexts::kTableCounting);
+        ApplyGrowingText(line, HovTexts::kFullStop, (kEndTimerStart - EndTimer) / 60);
         StatusText = line;
     }
     // 3. The results come up; whether they did, the sequence runs on to the records.

@@ -20,23 +20,11 @@
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 
 namespace {
 
-constexpr int kSingular = 243;
-constexpr int kPlural = 244;
-constexpr int kPluralEnding = 245;
-constexpr int kExclamation = 247;
-constexpr int kBonusCardsFor = 423;
-constexpr int kHumanAllCategories = 424;
-constexpr int kSeatAllCategories = 425;
-constexpr int kPayoutEntry = 444;
-constexpr int kPayoutSeparator = 445;
-constexpr int kPayoutShort = 446;
-constexpr int kPayoutLong = 447;
-constexpr int kFirstDeckWord = 382;
-constexpr int kSecondDeckWord = 384;
 // The longest status line the short payout text is used for.
 constexpr size_t kShortPayoutLimit = 40;
 // The widest line the status box shows in the status font.
@@ -548,19 +536,19 @@ void HovBoard::LayOutCompletedProject(HovCardProject* project) {
         if (CardsCredited[s] <= 0)
             continue;
         if (!firstEntry)
-            message = FormatText(kPayoutSeparator, message);
+            message = FormatText(HovTexts::kPayoutSeparator, message);
         firstEntry = false;
         const int n = deck == 0 ? CardsCredited[s] : 2 * CardsCredited[s];
-        message = FormatText(kPayoutEntry, message, GetPlayer(s)->GetDisplayName(true), n,
-                             GetString(n == 1 ? kSingular : kPlural));
+        message = FormatText(HovTexts::kPayoutEntry, message, GetPlayer(s)->GetDisplayName(true), n,
+                             GetString(n == 1 ? HovTexts::kEmptyWord : HovTexts::kPluralWord));
     }
     // The bed and the payout while they fit the status box, else the shorter long form,
     // else the payout alone: the backdrop shows the bed.
     const std::string name = level->GetCategoryName(category);
     const std::string whole =
-        FormatText(kPayoutShort, GetString(kFirstDeckWord + deck), name, message);
-    const std::string shorter =
-        FormatText(kPayoutLong, GetString(kSecondDeckWord + deck), name, message);
+        FormatText(HovTexts::kPayoutShort, GetString(HovTexts::kPlainDeck + deck), name, message);
+    const std::string shorter = FormatText(
+        HovTexts::kPayoutLong, GetString(HovTexts::kPlainDeckCapital + deck), name, message);
     if (StatusFont == nullptr)
         StatusText = name.size() + message.size() <= kShortPayoutLimit ? whole : shorter;
     else if (StatusFont->StringWidth(whole) <= kStatusRoom)
@@ -654,10 +642,11 @@ bool HovBoard::ResolveCompletedProjects() {
         HovPlayer* seat = GetPlayer(s);
         if (BonusOwed[s] > 0) {
             PayoutSeat = s;
-            std::string line = FormatText(kBonusCardsFor, seat->GetDisplayName(true), BonusOwed[s]);
+            std::string line =
+                FormatText(HovTexts::kBonusCardsFor, seat->GetDisplayName(true), BonusOwed[s]);
             if (BonusOwed[s] != 1)
-                line = FormatText(kPluralEnding, line);
-            StatusText = FormatText(kExclamation, line);
+                line = FormatText(HovTexts::kPluralFormat, line);
+            StatusText = FormatText(HovTexts::kExclamation, line);
             Delay = ScaledDelay(35);
             return false;
         }
@@ -669,8 +658,8 @@ bool HovBoard::ResolveCompletedProjects() {
         if (seat->MeetsEndCondition() && !seat->WasAllCategoriesAnnounced()) {
             App->PlayGameSound(HovSounds::kAllCategories);
             StatusText = seat->IsHuman()
-                             ? FormatText(kHumanAllCategories, level->GetAllCategoriesBonus())
-                             : FormatText(kSeatAllCategories, seat->GetName(),
+                             ? FormatText(HovTexts::kHumanAllBeds, level->GetAllCategoriesBonus())
+                             : FormatText(HovTexts::kSeatAllBeds, seat->GetName(),
                                           level->GetAllCategoriesBonus());
             Delay = ScaledDelay(200);
             seat->MarkAllCategoriesAnnounced();

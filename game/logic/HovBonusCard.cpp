@@ -15,16 +15,11 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 
 namespace {
 
-constexpr int kPathFormat = 3;
-constexpr int kFileLoadFailed = 4;
-constexpr int kCardFolder = 93;
-constexpr int kBonusFolder = 96;
-constexpr int kBonusBackFile = 97;
-constexpr int kBonusFaceFormat = 98;
 constexpr int kFirstFixedKind = 6;
 
 // The kinds a part of the pictures covers: the level part 0..5, the fixed part 6..15.
@@ -46,21 +41,20 @@ int HovBonusCard::CountResources(bool fixed, bool level) {
     return (fixed ? 1 : 0) + std::max(0, EndKind(fixed) - FirstKind(level));
 }
 
-bool HovBonusCard::LoadResources(HovGameHost* app, bool fixed, bool level) {
-    Host = app;
+bool HovBonusCard::LoadResources(HovPictureHost* app, bool fixed, bool level) {
     bool result = true;
     auto load = [app, &result](const std::string& name) {
         Tamo::MemoryImage* picture = app->LoadGameImage(name, true, true);
         if (picture == nullptr) {
-            app->ShowGameErrorBox(FormatText(kFileLoadFailed, name));
+            app->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
             result = false;
         }
         return picture;
     };
     if (fixed) {
         delete BonusBackPicture;
-        BonusBackPicture =
-            load(FormatText(kPathFormat, GetString(kBonusFolder), GetString(kBonusBackFile)));
+        BonusBackPicture = load(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kBonusFolder),
+                                           GetString(HovTexts::kBonusBackPicture)));
         if (BonusBackPicture != nullptr && (BonusCardWidth == 0 || BonusCardHeight == 0)) {
             BonusCardWidth = BonusBackPicture->Width();
             BonusCardHeight = BonusBackPicture->Height();
@@ -74,13 +68,13 @@ bool HovBonusCard::LoadResources(HovGameHost* app, bool fixed, bool level) {
     for (int i = FirstKind(levelPart); i < EndKind(fixed); ++i) {
         std::string name;
         if (i < categories)
-            name = FormatText(kBonusFaceFormat, GetString(kBonusFolder),
+            name = FormatText(HovTexts::kBonusFaceFormat, GetString(HovTexts::kBonusFolder),
                               gActiveLevel->GetNumber() + 1, gActiveLevel->GetCardImageName(i));
         else if (i < kFirstFixedKind)
             continue;
         else
-            name = FormatText(kBonusFaceFormat, GetString(kBonusFolder), 0,
-                              GetString(kCardFolder + i));
+            name = FormatText(HovTexts::kBonusFaceFormat, GetString(HovTexts::kBonusFolder), 0,
+                              GetString(HovTexts::kCardFolder + i));
         delete BonusFacePictures[i];
         BonusFacePictures[i] = load(name);
         app->AdvanceLoadProgress();
@@ -99,7 +93,8 @@ void HovBonusCard::FreeResources(bool level, bool fixed) {
     }
 }
 
-HovBonusCard::HovBonusCard(int kind, int value) : Kind(kind), Value(value) {
+HovBonusCard::HovBonusCard(int kind, int value, HovTableHost* host)
+    : HovPiece(host), Kind(kind), Value(value) {
     HOV_EXPECT(kind >= 0 && kind + value >= 0 && kind + value < kFaceCount,
                "a bonus card whose kind and value name no face");
     const int face = kind + value;
@@ -176,7 +171,7 @@ void HovBonusCard::Draw(Tamo::Graphics& g) {
     }
     DrawPicture(g, FaceDown ? BackPicture : FacePicture, OwnerSeat != -1);
     if (OwnerSeat != -1) {
-        g.SetColor(SelectionFrameColor(Highlighted));
+        g.SetColor(SelectionFrameColor(Host, Highlighted));
         HovCard::DrawSmallSelectionFrame(g, width - 2, height - 2, Lift);
     }
 }

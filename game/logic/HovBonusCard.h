@@ -11,8 +11,9 @@ class MemoryImage;
 }  // namespace Tamo
 
 class HovBonusCardList;
-class HovGameHost;
+class HovPictureHost;
 class HovScoreCard;
+class HovTableHost;
 
 class HovBonusCard : public HovPiece {
 public:
@@ -20,12 +21,13 @@ public:
     // The kind of no card, for a stack.
     static constexpr int kNoKind = 16;
 
-    HovBonusCard(int kind, int value);
+    // The host is the running game's (none in tests that need no table).
+    HovBonusCard(int kind, int value, HovTableHost* host = nullptr);
     ~HovBonusCard() override;
 
     // ---- Class resources ----
     static int CountResources(bool fixed, bool level);
-    static bool LoadResources(HovGameHost* app, bool fixed, bool level);
+    static bool LoadResources(HovPictureHost* app, bool fixed, bool level);
     static void FreeResources(bool level, bool fixed);
     // By kind + value: entries 0..5 the level's categories, 6..15 fixed.
     static Tamo::MemoryImage* BonusFacePictures[kFaceCount];

@@ -12,12 +12,11 @@
 #include "game/logic/HovGameHost.h"
 #include "game/logic/HovPileOrder.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/widgets/PlaceKeeping.h"
 
 namespace {
 
-constexpr int kStackCountText = 387;
-constexpr int kWorthText = 388;
 constexpr int kArrivalTip = 25;
 constexpr int kCategoryKindTip = 26;
 constexpr int kFirstKindTip = 21;
@@ -25,15 +24,20 @@ constexpr int kCategoryKinds = 6;
 
 }  // namespace
 
-HovBonusCardList::HovBonusCardList(bool faceDown, bool showCount, bool kindTips, bool tipsEnabled)
-    : FaceDown(faceDown), ShowCount(showCount), KindTips(kindTips), TipsEnabled(tipsEnabled) {
+HovBonusCardList::HovBonusCardList(bool faceDown, bool showCount, bool kindTips, bool tipsEnabled,
+                                   HovGameHost* host)
+    : Host(host),
+      FaceDown(faceDown),
+      ShowCount(showCount),
+      KindTips(kindTips),
+      TipsEnabled(tipsEnabled) {
     mouseVisible = false;
 }
 
 HovBonusCardList::~HovBonusCardList() {
     RemoveAllChildren(false, false);
     for (HovBonusCard* card : Cards)
-        HovPileOrder::Discard(HovBonusCard::Host, card);
+        HovPileOrder::Discard(Host, card);
     Cards.clear();
     Follower = nullptr;
 }
@@ -83,7 +87,7 @@ void HovBonusCardList::AddCard(HovBonusCard* card, bool withTips) {
     HovPileOrder::ShowTopTwo(Cards);
     Layout();
     PlaceFollower();
-    HovGameHost* host = HovBonusCard::Host;
+    HovGameHost* host = Host;
     if (!withTips || !TipsEnabled || host == nullptr)
         return;
     HovBoard* board = host->GetBoard();
@@ -178,7 +182,7 @@ void HovBonusCardList::Draw(Tamo::Graphics&) {
 void HovBonusCardList::DrawWorthLabel(Tamo::Graphics& g, int right, int baseline, int position) {
     Tamo::Font* font = HovCardList::PileCountFont;
     const int v = Values[position];
-    const std::string text = FormatText(kWorthText, v);
+    const std::string text = FormatText(HovTexts::kWorth, v);
     const int w = font->StringWidth(text);
     const int l = right - w + 1;
     const int top = baseline - font->Ascent() + 3;
@@ -211,7 +215,7 @@ void HovBonusCardList::PaintOverlay(Tamo::Graphics& g) {
     g.Translate(onScreen.x - x, onScreen.y - y);
     g.SetFont(font);
     if (Kind >= kCategoryKinds) {
-        const std::string text = FormatText(kStackCountText, count);
+        const std::string text = FormatText(HovTexts::kStackCount, count);
         const int tx = HovBonusCard::BonusCardWidth - font->StringWidth(text) - 7 + more;
         const int ty =
             y0 + HovBonusCard::BonusCardHeight - font->Height() + font->Ascent() - 5 + more;
@@ -227,7 +231,7 @@ void HovBonusCardList::PaintOverlay(Tamo::Graphics& g) {
             DrawWorthLabel(g, HovBonusCard::BonusCardWidth - 9 + more, baseline, top);
         const int second = count - 2;
         if (second >= 0 && second < 2 && Values[second] != kNoValue) {
-            const int w = font->StringWidth(FormatText(kWorthText, Values[second]));
+            const int w = font->StringWidth(FormatText(HovTexts::kWorth, Values[second]));
             DrawWorthLabel(g, w + 4 + more, baseline, second);
         }
     }

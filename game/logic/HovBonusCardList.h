@@ -13,6 +13,7 @@ class Graphics;
 }
 
 class HovBonusCard;
+class HovGameHost;
 
 class HovBonusCardList : public Tamo::Widget {
 public:
@@ -21,7 +22,9 @@ public:
     // nothing (a red light enough for the digits to keep 4.5:1), from deck 1, any other.
     static constexpr int kWorthFills[3][3] = {{238, 52, 44}, {210, 170, 31}, {197, 197, 197}};
 
-    HovBonusCardList(bool faceDown, bool showCount, bool kindTips, bool tipsEnabled);
+    // The host is the running game's (none in tests that need no table).
+    HovBonusCardList(bool faceDown, bool showCount, bool kindTips, bool tipsEnabled,
+                     HovGameHost* host = nullptr);
     // Hands every card still held to the application for deletion.
     ~HovBonusCardList() override;
 
@@ -62,6 +65,7 @@ private:
     void PlaceFollower();
     void DrawWorthLabel(Tamo::Graphics& g, int right, int baseline, int position);
 
+    HovGameHost* Host;
     bool FaceDown;
     bool ShowCount;
     Tamo::Widget* Follower = nullptr;

@@ -15,17 +15,8 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
-
-namespace {
-
-constexpr int kPathFormat = 3;
-constexpr int kFileLoadFailed = 4;
-constexpr int kCardFolder = 93;
-constexpr int kCardBackFile = 94;
-constexpr int kCardFaceFormat = 95;
-
-}  // namespace
 
 HovCategoryTables CategoryTables;
 
@@ -69,18 +60,17 @@ int HovCard::CountResources(bool back, bool faces) {
     return (back ? 1 : 0) + (faces ? 2 * deckSize : 0);
 }
 
-bool HovCard::LoadResources(HovGameHost* app, bool back, bool faces) {
-    Host = app;
+bool HovCard::LoadResources(HovPictureHost* app, bool back, bool faces) {
     bool result = true;
     if (faces && gActiveLevel != nullptr)
         CategoryTables.CopyFrom(*gActiveLevel);
     if (back) {
-        const std::string name =
-            FormatText(kPathFormat, GetString(kCardFolder), GetString(kCardBackFile));
+        const std::string name = FormatText(HovTexts::kPathFormat, GetString(HovTexts::kCardFolder),
+                                            GetString(HovTexts::kCardBackPicture));
         delete CardBackPicture;
         CardBackPicture = app->LoadGameImage(name, true, true);
         if (CardBackPicture == nullptr) {
-            app->ShowGameErrorBox(FormatText(kFileLoadFailed, name));
+            app->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
             result = false;
         }
         app->AdvanceLoadProgress();
@@ -101,12 +91,13 @@ bool HovCard::LoadResources(HovGameHost* app, bool back, bool faces) {
                 }
                 // For deck 0 the last character is the zero character, which ends the
                 // name: the image loader then tries every picture extension.
-                const std::string name = FormatText(
-                    kCardFaceFormat, GetString(kCardFolder), gActiveLevel->GetNumber() + 1,
-                    gActiveLevel->GetCardImageName(c), k + 1, deck == 1 ? 'h' : 0);
+                const std::string name =
+                    FormatText(HovTexts::kCardFaceFormat, GetString(HovTexts::kCardFolder),
+                               gActiveLevel->GetNumber() + 1, gActiveLevel->GetCardImageName(c),
+                               k + 1, deck == 1 ? 'h' : 0);
                 Tamo::MemoryImage* picture = app->LoadGameImage(name, true, true);
                 if (picture == nullptr) {
-                    app->ShowGameErrorBox(FormatText(kFileLoadFailed, name));
+                    app->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
                     result = false;
                 } else {
                     CardFacePictures[static_cast<size_t>(deck * t.DeckSize + j)].reset(picture);
@@ -133,7 +124,7 @@ void HovCard::FreeResources(bool back, bool faces) {
 
 // ---- The card ----
 
-HovCard::HovCard(int id) : Id(id) {
+HovCard::HovCard(int id, HovTableHost* host) : HovPiece(host), Id(id) {
     const HovCategoryTables& t = CategoryTables;
     HOV_EXPECT(id >= 0 && id < 2 * t.DeckSize, "a card id outside both decks");
     Deck = id < t.DeckSize ? 0 : 1;
@@ -280,7 +271,7 @@ void HovCard::Draw(Tamo::Graphics& g) {
     Tamo::Image* picture = FaceDown ? BackPicture : FacePicture;
     DrawPicture(g, picture, SelectionNumber != -1);
     if (SelectionNumber != -1) {
-        g.SetColor(SelectionFrameColor(Highlighted));
+        g.SetColor(SelectionFrameColor(Host, Highlighted));
         DrawLargeSelectionFrame(g, width - 2, height - 2, Lift);
     }
 }

@@ -17,10 +17,11 @@ class MemoryImage;
 
 class HovCardArray;
 class HovCardList;
-class HovGameHost;
+class HovPictureHost;
 class HovLevel;
 class HovPlayer;
 class HovScoreCard;
+class HovTableHost;
 
 // The card classes' copy of the active level's category tables, taken each time the
 // face pictures load.
@@ -44,12 +45,13 @@ extern HovCategoryTables CategoryTables;
 
 class HovCard : public HovPiece {
 public:
-    explicit HovCard(int id);
+    // The host is the running game's (none in tests that need no table).
+    explicit HovCard(int id, HovTableHost* host = nullptr);
     ~HovCard() override;
 
     // ---- Class resources ----
     static int CountResources(bool back, bool faces);
-    static bool LoadResources(HovGameHost* app, bool back, bool faces);
+    static bool LoadResources(HovPictureHost* app, bool back, bool faces);
     static void FreeResources(bool back, bool faces);
     // Set from the first face picture loaded and never reset.
     static int CardWidth;

@@ -5,7 +5,7 @@
 #include "game/logic/HovPileOrder.h"
 #include "game/widgets/PlaceKeeping.h"
 
-HovCardArray::HovCardArray(int spacing) : Spacing(spacing) {
+HovCardArray::HovCardArray(int spacing, HovTableHost* host) : Host(host), Spacing(spacing) {
     mouseVisible = false;
 }
 
@@ -13,7 +13,7 @@ HovCardArray::~HovCardArray() {
     RemoveAllChildren(false, false);
     for (HovCard*& card : Slots) {
         if (card != nullptr)
-            HovPileOrder::Discard(HovCard::Host, card);
+            HovPileOrder::Discard(Host, card);
         card = nullptr;
     }
 }

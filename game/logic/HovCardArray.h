@@ -4,13 +4,15 @@
 #include "framework/widgets/Widget.h"
 
 class HovCard;
+class HovTableHost;
 
 class HovCardArray : public Tamo::Widget {
 public:
     static constexpr int kSlots = 4;
 
-    // spacing: the distance in pixels between slot origins.
-    explicit HovCardArray(int spacing);
+    // spacing: the distance in pixels between slot origins; the host is the running
+    // game's (none in tests that need no table).
+    explicit HovCardArray(int spacing, HovTableHost* host = nullptr);
     // Hands every card still held to the application for deletion.
     ~HovCardArray() override;
 
@@ -31,6 +33,7 @@ public:
     void Layout();
 
 private:
+    HovTableHost* Host;
     int SlotCount = kSlots;
     HovCard* Slots[kSlots] = {};
     int Spacing;

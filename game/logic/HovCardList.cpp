@@ -10,19 +10,13 @@
 #include "game/logic/HovPileOrder.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/widgets/PlaceKeeping.h"
-
-namespace {
-
-constexpr int kPileCountFont = 24;
-constexpr int kPileCountText = 386;
-
-}  // namespace
 
 Tamo::Font* HovCardList::PileCountFont = nullptr;
 
-bool HovCardList::LoadResources(HovGameHost* app) {
-    PileCountFont = app->GetFont(kPileCountFont);
+bool HovCardList::LoadResources(HovPictureHost* app) {
+    PileCountFont = app->GetFont(HovTexts::kSmallFont);
     app->AdvanceLoadProgress();
     return PileCountFont != nullptr;
 }
@@ -31,15 +25,15 @@ void HovCardList::FreeResources() {
     PileCountFont = nullptr;
 }
 
-HovCardList::HovCardList(bool sorted, bool faceDown, bool stacked)
-    : Sorted(sorted), FaceDown(faceDown), Stacked(stacked) {
+HovCardList::HovCardList(bool sorted, bool faceDown, bool stacked, HovGameHost* host)
+    : Host(host), Sorted(sorted), FaceDown(faceDown), Stacked(stacked) {
     mouseVisible = false;
 }
 
 HovCardList::~HovCardList() {
     RemoveAllChildren(false, false);
     for (HovCard* card : Cards)
-        HovPileOrder::Discard(HovCard::Host, card);
+        HovPileOrder::Discard(Host, card);
     Cards.clear();
 }
 
@@ -243,7 +237,7 @@ void HovCardList::Draw(Tamo::Graphics&) {
 void HovCardList::PaintOverlay(Tamo::Graphics& g) {
     if (PileCountFont == nullptr || GetCount() == 0)
         return;
-    const std::string text = FormatText(kPileCountText, GetCount());
+    const std::string text = FormatText(HovTexts::kPileCount, GetCount());
     const int textWidth = PileCountFont->StringWidth(text);
     int tx = HovCard::CardWidth - textWidth - 5;
     int ty = HovCard::CardHeight - PileCountFont->Height() + PileCountFont->Ascent() - 4;

@@ -16,18 +16,20 @@ class Graphics;
 
 class HovCard;
 class HovGameHost;
+class HovPictureHost;
 class HovScoreCard;
 
 class HovCardList : public Tamo::Widget {
 public:
-    HovCardList(bool sorted, bool faceDown, bool stacked);
+    // The host is the running game's (none in tests that need no table).
+    HovCardList(bool sorted, bool faceDown, bool stacked, HovGameHost* host = nullptr);
     // Hands every card still held to the application for deletion.
     ~HovCardList() override;
 
     // ---- Class resources ----
     static int CountResources() { return 1; }
     // Takes over the application's pile-count font (font 24); false when it has none.
-    static bool LoadResources(HovGameHost* app);
+    static bool LoadResources(HovPictureHost* app);
     static void FreeResources();
     static Tamo::Font* PileCountFont;
 
@@ -65,6 +67,7 @@ protected:
     // Whether two neighbouring cards of a fan are apart: another category or deck.
     static bool AreApart(const HovCard* a, const HovCard* b);
 
+    HovGameHost* Host;
     bool Sorted;
     bool FaceDown;
     bool Stacked;

@@ -12,7 +12,7 @@ constexpr int kFirstProjectCardTip = 46;
 
 }  // namespace
 
-HovCardProject::HovCardProject() : HovCardList(true, false, false) {}
+HovCardProject::HovCardProject(HovGameHost* host) : HovCardList(true, false, false, host) {}
 
 bool HovCardProject::IsComplete() const {
     if (Cards.empty())
@@ -86,15 +86,15 @@ void HovCardProject::Layout(bool widen) {
 
 void HovCardProject::AddCard(HovCard* card, bool atTop) {
     HovCardList::AddCard(card, atTop);
-    if (GetCount() == 1 && HovCard::Host != nullptr)
-        HovCard::Host->ShowTip(kFirstProjectCardTip);
+    if (GetCount() == 1 && Host != nullptr)
+        Host->ShowTip(kFirstProjectCardTip);
 }
 
 void HovCardProject::Draw(Tamo::Graphics& g) {
     HovCardList::Draw(g);
     if (!Enabled)
         return;
-    g.SetColor(HovCard::SelectionFrameColor(Hovered));
+    g.SetColor(HovCard::SelectionFrameColor(Host, Hovered));
     const int lift = Cards.empty() ? 0 : Cards.front()->GetLift();
     g.SetClipRect(-3, lift - 3, width + 6, height + 6);
     HovCard::DrawLargeSelectionFrame(g, width, height, lift);
@@ -116,7 +116,7 @@ void HovCardProject::MouseLeft() {
 }
 
 void HovCardProject::MousePressedButton(int, int, int, int) {
-    HovBoard* board = HovCard::Host != nullptr ? HovCard::Host->GetBoard() : nullptr;
+    HovBoard* board = Host != nullptr ? Host->GetBoard() : nullptr;
     if (board != nullptr)
         board->StartPileReveal(this);
 }

@@ -8,7 +8,8 @@ class HovPlayer;
 
 class HovCardProject : public HovCardList {
 public:
-    HovCardProject();
+    // The host is the running game's (none in tests that need no table).
+    explicit HovCardProject(HovGameHost* host = nullptr);
 
     void Draw(Tamo::Graphics& g) override;
     void MouseEntered() override;

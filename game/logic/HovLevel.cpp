@@ -1,5 +1,6 @@
 #include "game/logic/HovLevel.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <climits>
@@ -20,12 +21,6 @@
 
 namespace {
 
-constexpr int kListSeparator = 1;
-constexpr int kLevelsFolder = 116;
-constexpr int kLevelFileFormat = 117;
-constexpr int kLockedPicture = 119;
-constexpr int kTabPicture = 120;
-
 // The class's resources.
 HovLevel* gLevels[HovLevel::kLevelCount] = {};
 Tamo::MemoryImage* gTabImages[HovLevel::kLevelCount] = {};
@@ -35,6 +30,35 @@ Tamo::MemoryImage* gLockedImage = nullptr;
 // every glowing tab repaints on every update.
 std::unique_ptr<Tamo::MemoryImage> gTintedTabImages[HovLevel::kLevelCount];
 constexpr int kTabTint = 245;
+// How far in from its edges each of those pictures, and the locked one, is opaque
+// all over (-1: nowhere it could be told): a pulse shows only on the frame around
+// that part, as rounded corners let the frame through only near the edges.
+// Set with the pictures.
+int gTintedInset[HovLevel::kLevelCount] = {};
+int gLockedInset = -1;
+// Past this inset a picture counts as not opaque: the strips would be most of the
+// tab.
+constexpr int kMostOpaqueInset = 12;
+
+int OpaqueInset(const Tamo::MemoryImage* picture, int width, int height) {
+    if (picture == nullptr || picture->Width() != width || picture->Height() != height ||
+        (!picture->HasPalette() && !picture->HasBits()))
+        return -1;
+    const auto opaque = [&](int x, int y) {
+        return (picture->SourceWord(static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                    static_cast<size_t>(x)) >>
+                24) == 255;
+    };
+    for (int inset = 0; inset <= kMostOpaqueInset && 2 * inset < std::min(width, height); ++inset) {
+        bool all = true;
+        for (int y = inset; y < height - inset && all; ++y)
+            for (int x = inset; x < width - inset && all; ++x)
+                all = opaque(x, y);
+        if (all)
+            return inset;
+    }
+    return -1;
+}
 
 std::unique_ptr<Tamo::MemoryImage> TintedCopy(Tamo::MemoryImage& picture) {
     if (!picture.HasPalette() && !picture.HasBits())
@@ -56,7 +80,6 @@ std::unique_ptr<Tamo::MemoryImage> TintedCopy(Tamo::MemoryImage& picture) {
 }
 int gTabWidth = 0;
 int gTabHeight = 0;
-HovGameHost* gHost = nullptr;
 
 const std::string kEmpty;
 
@@ -108,7 +131,7 @@ bool IsSafeName(const std::string& name) {
 // value is checked on the line that sets it; a limit over several keys after the file,
 // reported on the last line that set the rule's first key (0 when no line did).
 struct HovLevelReader {
-    HovGameHost* host;
+    HovPictureHost* host;
     HovLevel& level;
     const std::string& fileName;
     HovBadLines badLines{[this](const std::string& message) {
@@ -134,33 +157,35 @@ struct HovLevelReader {
         result = false;
     }
 
-    static bool IsListKey(int key) { return key >= 154 && key <= 166; }
+    static bool IsListKey(int key) {
+        return key >= HovTexts::kCardImageNamesKey && key <= HovTexts::kScoreCardPlacesKey;
+    }
 
     // The single int keys' limits: false when the value breaks them.
     static bool IntAllowed(int key, int value) {
         switch (key) {
-            case 123:  // Capacity: the star pips of the levels page
+            case HovTexts::kCapacityKey:  // the star pips of the levels page
                 return value >= 0 && value <= 4;
-            case 125:  // CategoryCount: every per-category table holds 6
+            case HovTexts::kCategoryCountKey:  // every per-category table holds 6
                 return value >= 0 && value <= HovLevel::kMaxCategories;
-            case 129:  // Kind7BonusValue: face index kind + value, texts + value
+            case HovTexts::kKind7BonusValueKey:  // face index kind + value, texts + value
                 return value == 0 || value == 1;
-            case 138:  // PlaysPerTurn: with 0 the draw pile stops shrinking
+            case HovTexts::kPlaysPerTurnKey:  // with 0 the draw pile stops shrinking
                 return value >= 1;
-            case 143:  // GameMode
+            case HovTexts::kGameModeKey:
                 return value >= 0 && value <= 2;
-            case 144:  // ProjectCount: layout and number words
+            case HovTexts::kProjectCountKey:  // layout and number words
                 return value >= 0 && value <= 4;
-            case 145:  // ScoreTarget: the threat rating divides by it
+            case HovTexts::kScoreTargetKey:  // the threat rating divides by it
                 return value >= 1;
-            case 146:  // SetTarget
+            case HovTexts::kSetTargetKey:
                 return value >= 0 && value <= HovLevel::kMaxCategories;
-            case 124:
-            case 153:
+            case HovTexts::kProgressBonusKey:
+            case HovTexts::kDeck1SetRewardExtraKey:
                 return value >= 0;
             default:
                 // Counts, turn sizes and scores are unsigned where they are used.
-                if (key >= 126 && key <= 142)
+                if (key >= HovTexts::kBonusCardsPerCategoryKey && key <= HovTexts::kSetBonusKey)
                     return value >= 0;
                 return true;
         }
@@ -168,65 +193,65 @@ struct HovLevelReader {
 
     int* IntField(int key) {
         switch (key) {
-            case 123:
+            case HovTexts::kCapacityKey:
                 return &level.Capacity;
-            case 124:
+            case HovTexts::kProgressBonusKey:
                 return &level.ProgressBonus;
-            case 125:
+            case HovTexts::kCategoryCountKey:
                 return &level.CategoryCount;
-            case 126:
+            case HovTexts::kBonusCardsPerCategoryKey:
                 return &level.BonusCardsPerCategory;
-            case 127:
+            case HovTexts::kKind6BonusCountKey:
                 return &level.Kind6BonusCount;
-            case 128:
+            case HovTexts::kKind7BonusCountKey:
                 return &level.Kind7BonusCount;
-            case 129:
+            case HovTexts::kKind7BonusValueKey:
                 return &level.Kind7BonusValue;
-            case 130:
+            case HovTexts::kKind9BonusCountKey:
                 return &level.Kind9BonusCount;
-            case 131:
+            case HovTexts::kKind10BonusCountKey:
                 return &level.Kind10BonusCount;
-            case 132:
+            case HovTexts::kKind11BonusCountKey:
                 return &level.Kind11BonusCount;
-            case 133:
+            case HovTexts::kKind12BonusCountKey:
                 return &level.Kind12BonusCount;
-            case 134:
+            case HovTexts::kKind13BonusCountKey:
                 return &level.Kind13BonusCount;
-            case 135:
+            case HovTexts::kKind14BonusCountKey:
                 return &level.Kind14BonusCount;
-            case 136:
+            case HovTexts::kBonusCardsPerPlayerKey:
                 return &level.BonusCardsPerPlayer;
-            case 137:
+            case HovTexts::kHandSizeKey:
                 return &level.HandSize;
-            case 138:
+            case HovTexts::kPlaysPerTurnKey:
                 return &level.PlaysPerTurn;
-            case 139:
+            case HovTexts::kSecondPhaseCountKey:
                 return &level.SecondPhaseCount;
-            case 140:
+            case HovTexts::kTurnParameterKey:
                 return &level.TurnParameter;
-            case 141:
+            case HovTexts::kAllCategoriesBonusKey:
                 return &level.AllCategoriesBonus;
-            case 142:
+            case HovTexts::kSetBonusKey:
                 return &level.SetBonus;
-            case 143:
+            case HovTexts::kGameModeKey:
                 return &level.GameMode;
-            case 144:
+            case HovTexts::kProjectCountKey:
                 return &level.ProjectCount;
-            case 145:
+            case HovTexts::kScoreTargetKey:
                 return &level.ScoreTarget;
-            case 146:
+            case HovTexts::kSetTargetKey:
                 return &level.SetTarget;
-            case 147:
+            case HovTexts::kBonusProgressThresholdKey:
                 return &level.BonusProgressThreshold;
-            case 148:
+            case HovTexts::kScoringProgressThresholdKey:
                 return &level.ScoringProgressThreshold;
-            case 149:
+            case HovTexts::kOpponentProgressThresholdKey:
                 return &level.OpponentProgressThreshold;
-            case 150:
+            case HovTexts::kOpponentProgressThreshold2Key:
                 return &level.OpponentProgressThreshold2;
-            case 151:
+            case HovTexts::kComputerRiskScaleKey:
                 return &level.ComputerRiskScale;
-            case 153:
+            case HovTexts::kDeck1SetRewardExtraKey:
                 return &level.Deck1SetRewardExtra;
             default:
                 return nullptr;
@@ -235,15 +260,15 @@ struct HovLevelReader {
 
     std::string* StringList(int key) {
         switch (key) {
-            case 154:
+            case HovTexts::kCardImageNamesKey:
                 return level.CardImageNames;
-            case 155:
+            case HovTexts::kScoreCardImageNamesKey:
                 return level.ScoreCardImageNames;
-            case 156:
+            case HovTexts::kCategoryNamesKey:
                 return level.CategoryNames;
-            case 157:
+            case HovTexts::kCategoryNames2Key:
                 return level.CategoryNames2;
-            case 158:
+            case HovTexts::kCategoryNames3Key:
                 return level.CategoryNames3;
             default:
                 return nullptr;
@@ -253,7 +278,7 @@ struct HovLevelReader {
     // Reads `count` ints of the value into `into`; false on a separator too few or too
     // many. Missing elements read as 0.
     static bool ReadIntList(const std::string& value, int* into, int count) {
-        const std::string separator = GetString(kListSeparator);
+        const std::string separator = GetString(HovTexts::kListSeparator);
         std::size_t at = 0;
         bool good = true;
         for (int i = 0; i < count; ++i) {
@@ -275,7 +300,7 @@ struct HovLevelReader {
     // Key 166: N groups of four; a group whose inner separator is missing keeps the
     // rest of its values.
     static bool ReadGroups(const std::string& value, int* into, int groups) {
-        const std::string separator = GetString(kListSeparator);
+        const std::string separator = GetString(HovTexts::kListSeparator);
         std::size_t at = 0;
         bool good = true;
         for (int g = 0; g < groups; ++g) {
@@ -299,7 +324,7 @@ struct HovLevelReader {
     }
 
     static bool ReadStringList(const std::string& value, std::string* into, int count) {
-        const std::string separator = GetString(kListSeparator);
+        const std::string separator = GetString(HovTexts::kListSeparator);
         std::size_t at = 0;
         bool good = true;
         std::string last;
@@ -337,15 +362,15 @@ struct HovLevelReader {
     // Applies one line; false when it is bad (syntax or a limit on its values).
     bool ApplyLine(int key, const std::string& value) {
         const int n = level.CategoryCount;
-        if (key == 121) {
+        if (key == HovTexts::kNameKey) {
             level.Name = value;
             return true;
         }
-        if (key == 122) {
+        if (key == HovTexts::kDescriptionKey) {
             level.Description = value;
             return true;
         }
-        if (key == 152) {
+        if (key == HovTexts::kEndsOnConditionKey) {
             level.EndsOnConditionFlag = ReadDecimal(value.c_str()) != 0;
             return true;
         }
@@ -353,7 +378,7 @@ struct HovLevelReader {
             int number = ReadDecimal(value.c_str());
             // Lists applied for one count cannot describe another: the deck-1 copies
             // and the relations are laid out by it.
-            if (key == 125 && listsCount != 0 && number != listsCount)
+            if (key == HovTexts::kCategoryCountKey && listsCount != 0 && number != listsCount)
                 return false;
             if (!IntAllowed(key, number))
                 return false;
@@ -366,40 +391,40 @@ struct HovLevelReader {
         listsCount = n;
         if (std::string* names = StringList(key)) {
             bool good = ReadStringList(value, names, n);
-            if (key == 154) {
+            if (key == HovTexts::kCardImageNamesKey) {
                 for (int c = 0; c < n; ++c)
                     good = good && IsSafeName(names[c]);
             }
             return good;
         }
         switch (key) {
-            case 159: {
+            case HovTexts::kCategoryEffectsKey: {
                 bool good = ReadIntList(value, level.CategoryEffects, n);
                 // The sparkle picture has ten colour rows.
                 for (int c = 0; c < n; ++c)
                     good = good && level.CategoryEffects[c] >= 0 && level.CategoryEffects[c] <= 9;
                 return good;
             }
-            case 160: {
+            case HovTexts::kCardsPerCategoryKey: {
                 bool good = ReadIntList(value, level.CardsPerCategory, n);
                 level.DeckSize = 0;
                 for (int c = 0; c < n; ++c)
                     level.DeckSize += level.CardsPerCategory[c];
                 return good;
             }
-            case 161:
+            case HovTexts::kSetSizesKey:
                 return ReadIntList(value, level.SetSizes, n) && NoneNegative(level.SetSizes, n);
-            case 162:
+            case HovTexts::kSetRewardsKey:
                 return ReadIntList(value, level.SetRewards, n) && NoneNegative(level.SetRewards, n);
-            case 163:
+            case HovTexts::kCopiesPerDeckKey:
                 return ReadIntList(value, level.CopiesPerDeck, 2 * n) &&
                        NoneNegative(level.CopiesPerDeck, 2 * n);
-            case 164:
+            case HovTexts::kCategoryRelationsKey:
                 return ReadIntList(value, level.CategoryRelations, n * n) &&
                        RelationsAcyclic(level.CategoryRelations, n);
-            case 165:
+            case HovTexts::kScoreCardLayoutKey:
                 return ReadIntList(value, level.ScoreCardLayout, 6 * n);
-            case 166:
+            case HovTexts::kScoreCardPlacesKey:
                 return ReadGroups(value, level.ScoreCardPlaces, n);
             default:
                 return false;
@@ -478,12 +503,12 @@ struct HovLevelReader {
     void CheckLevel() {
         // A file without these (an empty one, say) would give a nameless tab that holds
         // no progress, which moves a new player on to the next level.
-        if (LineOf(125) == 0 || level.Name.empty())
+        if (LineOf(HovTexts::kCategoryCountKey) == 0 || level.Name.empty())
             Error(0);
         const int n = level.CategoryCount;
         if (n == 0)
             return;
-        for (int key = 123; key <= 153; ++key) {
+        for (int key = HovTexts::kCapacityKey; key <= HovTexts::kDeck1SetRewardExtraKey; ++key) {
             int* field = IntField(key);
             if (field != nullptr && LineOf(key) == 0 && !IntAllowed(key, *field))
                 Error(0);
@@ -493,8 +518,8 @@ struct HovLevelReader {
         bool namesSet = true;
         for (int c = 0; c < n; ++c)
             namesSet = namesSet && IsSafeName(level.CardImageNames[c]);
-        if (!namesSet && Clean({154}))
-            Error(LineOf(154));
+        if (!namesSet && Clean({HovTexts::kCardImageNamesKey}))
+            Error(LineOf(HovTexts::kCardImageNamesKey));
         {
             // Rows and the payout hold 4 cards, the search assumes 2; a set of 1 makes a
             // project that is never complete. Sets are of one card: the search counts
@@ -511,15 +536,17 @@ struct HovLevelReader {
                 cards += static_cast<long long>(level.CopiesPerDeck[c]) * k +
                          static_cast<long long>(level.CopiesPerDeck[n + c]) * k;
             }
-            const bool setsClean = Clean({160, 161});
+            const bool setsClean = Clean({HovTexts::kCardsPerCategoryKey, HovTexts::kSetSizesKey});
             if (!needs && setsClean)
-                Error(LineOf(161));
+                Error(LineOf(HovTexts::kSetSizesKey));
             if (!oneCardSets && setsClean)
-                Error(LineOf(161));
+                Error(LineOf(HovTexts::kSetSizesKey));
             // The deal takes four hands and the first refill four cards; the search's
             // multiset holds 459 = a hand and two more.
-            if ((cards < 4LL * level.HandSize + 4 || cards > 457) && Clean({137, 160, 163}))
-                Error(LineOf(163));
+            if ((cards < 4LL * level.HandSize + 4 || cards > 457) &&
+                Clean({HovTexts::kHandSizeKey, HovTexts::kCardsPerCategoryKey,
+                       HovTexts::kCopiesPerDeckKey}))
+                Error(LineOf(HovTexts::kCopiesPerDeckKey));
         }
         // The bonus deal, when bonus cards come into play at some progress.
         if (level.BonusProgressThreshold >= 0 && level.BonusProgressThreshold <= level.Capacity) {
@@ -529,8 +556,13 @@ struct HovLevelReader {
                               level.Kind11BonusCount + level.Kind12BonusCount +
                               level.Kind13BonusCount + level.Kind14BonusCount;
             if (stack < 4LL * level.BonusCardsPerPlayer &&
-                Clean({123, 126, 127, 128, 130, 131, 132, 133, 134, 135, 136, 147}))
-                Error(LineOf(126));
+                Clean({HovTexts::kCapacityKey, HovTexts::kBonusCardsPerCategoryKey,
+                       HovTexts::kKind6BonusCountKey, HovTexts::kKind7BonusCountKey,
+                       HovTexts::kKind9BonusCountKey, HovTexts::kKind10BonusCountKey,
+                       HovTexts::kKind11BonusCountKey, HovTexts::kKind12BonusCountKey,
+                       HovTexts::kKind13BonusCountKey, HovTexts::kKind14BonusCountKey,
+                       HovTexts::kBonusCardsPerPlayerKey, HovTexts::kBonusProgressThresholdKey}))
+                Error(LineOf(HovTexts::kBonusCardsPerCategoryKey));
         }
         // Kinds that the mode never resolves would stick on the event stack.
         const int counts[] = {level.Kind6BonusCount,  level.Kind7BonusCount,
@@ -543,8 +575,12 @@ struct HovLevelReader {
             if (counts[i] != 0 && !KindInMode(kinds[i], level.GameMode))
                 kindsFit = false;
         }
-        if (!kindsFit && Clean({127, 128, 130, 131, 132, 133, 134, 135, 143}))
-            Error(LineOf(143));
+        if (!kindsFit && Clean({HovTexts::kKind6BonusCountKey, HovTexts::kKind7BonusCountKey,
+                                HovTexts::kKind9BonusCountKey, HovTexts::kKind10BonusCountKey,
+                                HovTexts::kKind11BonusCountKey, HovTexts::kKind12BonusCountKey,
+                                HovTexts::kKind13BonusCountKey, HovTexts::kKind14BonusCountKey,
+                                HovTexts::kGameModeKey}))
+            Error(LineOf(HovTexts::kGameModeKey));
     }
 
     static bool KindInMode(int kind, int mode) {
@@ -561,19 +597,19 @@ struct HovLevelReader {
     }
 };
 
-HovLevel::HovLevel(int index) : Index(index) {}
+HovLevel::HovLevel(int index, HovGameHost* host) : Host(host), Index(index) {}
 
 // ---- Class resources ----
 
 bool HovLevel::LoadLevels(HovGameHost* host) {
-    gHost = host;
     bool result = true;
     for (int i = 0; i < kLevelCount; ++i) {
         // The table owns the levels until FreeLevels hands them to the deletion.
-        gLevels[i] = new HovLevel(i);
+        gLevels[i] = new HovLevel(i, host);
     }
     for (int i = 0; i < kLevelCount; ++i) {
-        std::string name = FormatText(kLevelFileFormat, GetString(kLevelsFolder), i + 1);
+        std::string name =
+            FormatText(HovTexts::kLevelFileFormat, GetString(HovTexts::kLevelsFolder), i + 1);
         Tamo::ArchiveFileHandle* file =
             Tamo::gPakInterface->Open(name, GetString(HovTexts::kOpenMode));
         if (file == nullptr) {
@@ -595,33 +631,37 @@ void HovLevel::FreeLevels() {
             continue;
         if (gActiveLevel == level)
             gActiveLevel = nullptr;
-        if (gHost != nullptr)
-            gHost->DeleteLater(level);
+        if (level->Host != nullptr)
+            level->Host->DeleteLater(level);
         else
             delete level;
         level = nullptr;
     }
 }
 
-bool HovLevel::LoadImages() {
+bool HovLevel::LoadImages(HovPictureHost& host) {
     bool result = true;
     auto load = [&](const std::string& name, Tamo::MemoryImage*& into) {
-        into = gHost->LoadGameImage(name, true, true);
+        into = host.LoadGameImage(name, true, true);
         if (into == nullptr) {
-            gHost->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
+            host.ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
             result = false;
         }
-        gHost->AdvanceLoadProgress();
+        host.AdvanceLoadProgress();
     };
     for (int i = 0; i < kLevelCount; ++i) {
-        load(FormatText(kTabPicture, GetString(kLevelsFolder), i + 1), gTabImages[i]);
+        load(FormatText(HovTexts::kTabPictureFormat, GetString(HovTexts::kLevelsFolder), i + 1),
+             gTabImages[i]);
         gTintedTabImages[i] = gTabImages[i] != nullptr ? TintedCopy(*gTabImages[i]) : nullptr;
     }
-    load(FormatText(kLockedPicture, GetString(kLevelsFolder)), gLockedImage);
+    load(FormatText(HovTexts::kLockedPicture, GetString(HovTexts::kLevelsFolder)), gLockedImage);
     if (gLockedImage != nullptr) {
         gTabWidth = gLockedImage->Width();
         gTabHeight = gLockedImage->Height();
     }
+    gLockedInset = OpaqueInset(gLockedImage, gTabWidth, gTabHeight);
+    for (int i = 0; i < kLevelCount; ++i)
+        gTintedInset[i] = OpaqueInset(gTintedTabImages[i].get(), gTabWidth, gTabHeight);
     return result;
 }
 
@@ -634,9 +674,12 @@ void HovLevel::FreeImages() {
         tinted.reset();
     delete gLockedImage;
     gLockedImage = nullptr;
+    gLockedInset = -1;
+    for (int& inset : gTintedInset)
+        inset = -1;
 }
 
-bool HovLevel::ParseLevelFile(HovGameHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
+bool HovLevel::ParseLevelFile(HovPictureHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
                               const std::string& fileName) {
     HovLevelReader reader{host, *level, fileName};
     reader.ReadLines(file);
@@ -667,14 +710,6 @@ int HovLevel::GetTabWidth() {
 
 int HovLevel::GetTabHeight() {
     return gTabHeight;
-}
-
-HovGameHost* HovLevel::GetHost() {
-    return gHost;
-}
-
-void HovLevel::SetHost(HovGameHost* host) {
-    gHost = host;
 }
 
 // ---- One level ----
@@ -762,31 +797,61 @@ void HovLevel::MouseLeft() {
 }
 
 void HovLevel::MousePressedButton(int, int, int, int) {
-    if (TabIndex == -1 || gHost == nullptr)
+    if (TabIndex == -1 || Host == nullptr)
         return;
-    gHost->PlayGameSound(HovSounds::kClick);
-    gHost->StartGame(this);
+    Host->PlayGameSound(HovSounds::kClick);
+    Host->StartGame(this);
 }
 
 void HovLevel::Update() {
-    if ((gHost != nullptr && !gHost->IsAppActive()) || PauseCounter > 0)
+    if ((Host != nullptr && !Host->IsAppActive()) || PauseCounter > 0)
         return;
     Tamo::WidgetManager* widgets = Manager();
     if (widgets != nullptr && (widgets->updateCount & 1) != 0) {
-        if (Hovered && Lift > -6)
+        if (Hovered && Lift > -kMaxLift)
             --Lift;
         else if (!Hovered && Lift < 0)
             ++Lift;
     }
     Widget::Update();
-    Invalidate();
+    const int w = gTabWidth;
+    const int h = gTabHeight;
+    // Resting as at the last update, on a picture opaque but for its edges, only
+    // the frame's colour changes: the four strips around the picture's opaque
+    // part (the picture is drawn at 1, 1) are repainted.
+    const auto [picture, inset] = ShownPicture();
+    const bool resting = !Hovered && Lift == 0;
+    if (resting && RestedLastUpdate && picture == LastPicture && inset >= 0) {
+        const int top = kFrame + 1 + inset;     // rows -kFrame .. inset
+        const int bottom = kFrame - 1 + inset;  // rows h + 1 - inset .. h + kFrame - 1
+        InvalidateArea(Tamo::Rect(-kFrame, -kFrame, w + 2 * kFrame, top));
+        InvalidateArea(Tamo::Rect(-kFrame, h + 1 - inset, w + 2 * kFrame, bottom));
+        InvalidateArea(Tamo::Rect(-kFrame, 1 + inset, top, h - 2 * inset));
+        InvalidateArea(Tamo::Rect(w + 1 - inset, 1 + inset, bottom, h - 2 * inset));
+    } else {
+        // Else the tab and its frame, which reaches past the tab's rectangle
+        // (kFrame on each side, and up by the highest lift): that much is
+        // repainted, not the screen around it.
+        InvalidateArea(
+            Tamo::Rect(-kFrame, -kFrame - kMaxLift, w + 2 * kFrame, h + 2 * kFrame + kMaxLift));
+    }
+    RestedLastUpdate = resting;
+    LastPicture = picture;
+}
+
+std::pair<const Tamo::Image*, int> HovLevel::ShownPicture() const {
+    if (IsLocked())
+        return {gLockedImage, gLockedInset};
+    if (Tamo::MemoryImage* tinted = TintedTabImage(Index))
+        return {tinted, Index >= 0 && Index < kLevelCount ? gTintedInset[Index] : -1};
+    return {GetTabImage(Index), -1};
 }
 
 void HovLevel::Draw(Tamo::Graphics& g) {
     const int w = gTabWidth;
     const int h = gTabHeight;
     const int y = Lift;
-    g.SetClipRect(-3, -3 + y, w + 6, h + 6);
+    g.SetClipRect(-kFrame, -kFrame + y, w + 2 * kFrame, h + 2 * kFrame);
     Tamo::Color frame(235, 240, 31, 255);
     if (!Hovered)
         frame.alpha = LevelTabPulse * 176 / 255 + 64;

@@ -3,8 +3,10 @@
 // file, the player's progress in it, and the clickable tab that stands for it on the
 // levels screen. The class keeps the level table and the tab pictures.
 #include <string>
+#include <utility>
 
 #include "framework/widgets/Widget.h"
+#include "game/logic/TextNumbers.h"
 
 namespace Tamo {
 class ArchiveFileHandle;
@@ -14,6 +16,7 @@ class MemoryImage;
 }  // namespace Tamo
 
 class HovGameHost;
+class HovPictureHost;
 
 class HovLevel : public Tamo::Widget {
 public:
@@ -21,30 +24,33 @@ public:
     // Every per-category table holds this many categories.
     static constexpr int kMaxCategories = 6;
     // The keys of a level file are texts 121..166.
-    static constexpr int kFirstKey = 121;
-    static constexpr int kLastKey = 166;
+    static constexpr int kFirstKey = HovTexts::kFirstLevelKey;
+    static constexpr int kLastKey = HovTexts::kLastLevelKey;
     static constexpr int kKeyCount = kLastKey - kFirstKey + 1;
 
-    explicit HovLevel(int index);
+    // The host is the one the level's tab asks to start a game (none in tests that
+    // only read levels).
+    explicit HovLevel(int index, HovGameHost* host = nullptr);
 
     // ---- The class's resources ----
 
-    // Creates the ten levels and reads their files (text 117 with text 116 and i + 1);
-    // keeps the host for the class. Every file is tried; false when any did not open
-    // or read. One load step per level.
+    // Creates the ten levels with the host and reads their files (text 117 with text
+    // 116 and i + 1). Every file is tried; false when any did not open or read. One
+    // load step per level.
     static bool LoadLevels(HovGameHost* host);
-    // Hands the ten levels to the host's deletion and clears the table.
+    // Hands the ten levels to their host's deletion (deletes them without one) and
+    // clears the table.
     static void FreeLevels();
     // The steps of LoadLevels (10) and LoadImages (11).
     static int CountResources() { return 21; }
     // The ten tab pictures (text 120) and the locked picture (text 119), whose size
     // becomes the tab size. One load step per picture.
-    static bool LoadImages();
+    static bool LoadImages(HovPictureHost& host);
     static void FreeImages();
     // Reads an open level file into the level, then checks the limits the game relies
     // on. Every bad line and every broken limit shows text 6 (line, file name); the
     // reading goes on, and the result is false.
-    static bool ParseLevelFile(HovGameHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
+    static bool ParseLevelFile(HovPictureHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
                                const std::string& fileName);
 
     // Level i (0..9) of the table; null outside it or before LoadLevels.
@@ -56,9 +62,6 @@ public:
     static Tamo::Image* GetLockedImage();
     static int GetTabWidth();
     static int GetTabHeight();
-    // The host the class keeps (LoadLevels); tests set it directly.
-    static HovGameHost* GetHost();
-    static void SetHost(HovGameHost* host);
 
     // ---- One level ----
 
@@ -141,10 +144,21 @@ public:
 private:
     friend struct HovLevelReader;
 
+    HovGameHost* Host;
     int Index;
     int TabIndex = -1;
     bool Hovered = false;
     int Lift = 0;
+    // How far the frame reaches past the tab, and how high a hovered tab rises.
+    static constexpr int kFrame = 3;
+    static constexpr int kMaxLift = 6;
+    // The picture the tab shows now, and how far in from its edges it is opaque
+    // all over (-1: not known to be).
+    std::pair<const Tamo::Image*, int> ShownPicture() const;
+    // As the last update left the tab: resting (not hovered, not lifted), and
+    // the picture it showed.
+    bool RestedLastUpdate = false;
+    const Tamo::Image* LastPicture = nullptr;
     std::string Name;
     std::string Description;
     int Capacity = 0;

@@ -4,8 +4,8 @@
 #include "framework/graphics/Image.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/logic/HovBoard.h"
-#include "game/logic/HovGameHost.h"
 #include "game/logic/HovGlobals.h"
+#include "game/logic/HovTableHost.h"
 
 void HovPiece::Update() {
     if (PauseCounter > 0)
@@ -80,8 +80,6 @@ void HovPiece::StepMove(bool finish) {
         MoveTo(static_cast<int>(TargetX), static_cast<int>(TargetY));
 }
 
-HovGameHost* HovPiece::Host = nullptr;
-
 bool HovPiece::BeginMoveTo(const Tamo::WidgetContainer& target, int toX, int toY) {
     const Tamo::Point origin = target.GetScreenPosition();
     AnimateTo(origin.x + toX, origin.y + toY);
@@ -97,13 +95,13 @@ void HovPiece::ShowFace(const Tamo::Image* face) {
     SetVisible(true);
 }
 
-HovPlayer* HovPiece::SeatOnTurn() {
+HovPlayer* HovPiece::SeatOnTurn() const {
     HovBoard* board = Host != nullptr ? Host->GetBoard() : nullptr;
     return board != nullptr ? board->GetPlayer(board->GetCurrentSeat()) : nullptr;
 }
 
-int HovPiece::BoardPulse() {
-    HovBoard* board = Host != nullptr ? Host->GetBoard() : nullptr;
+int HovPiece::BoardPulse(const HovTableHost* host) {
+    HovBoard* board = host != nullptr ? host->GetBoard() : nullptr;
     return board != nullptr ? board->GetPulse() : 0;
 }
 
@@ -130,8 +128,8 @@ void HovPiece::DrawPicture(Tamo::Graphics& g, Tamo::Image* picture, bool selecta
     }
 }
 
-Tamo::Color HovPiece::SelectionFrameColor(bool opaque) {
-    return Tamo::Color(235, 240, 31, opaque ? 255 : 240 * BoardPulse() / 255);
+Tamo::Color HovPiece::SelectionFrameColor(const HovTableHost* host, bool opaque) {
+    return Tamo::Color(235, 240, 31, opaque ? 255 : 240 * BoardPulse(host) / 255);
 }
 
 Tamo::Point HovPiece::OverlayOffset() const {

@@ -10,8 +10,8 @@ class Graphics;
 class Image;
 }  // namespace Tamo
 
-class HovGameHost;
 class HovPlayer;
+class HovTableHost;
 
 class HovPiece : public Tamo::Widget {
 public:
@@ -36,15 +36,14 @@ public:
     float GetStepX() const { return StepX; }
     float GetStepY() const { return StepY; }
 
-    // The application the card classes' loaders were given; the pieces, piles and
-    // stacks reach the board and the tips through it.
-    static HovGameHost* Host;
-    // The board's shared pulse, 0 between games.
-    static int BoardPulse();
-    // The selection frame's colour: opaque, or following the pulse.
-    static Tamo::Color SelectionFrameColor(bool opaque);
+    // The board's shared pulse, 0 between games (or without a host).
+    static int BoardPulse(const HovTableHost* host);
+    // The selection frame's colour: opaque, or following the pulse of the host's board.
+    static Tamo::Color SelectionFrameColor(const HovTableHost* host, bool opaque);
 
 protected:
+    explicit HovPiece(HovTableHost* host) : Host(host) {}
+
     // Starts a move to the target's screen position plus (x, y); true when the piece
     // is there already, so the target takes it at once.
     bool BeginMoveTo(const Tamo::WidgetContainer& target, int x, int y);
@@ -52,7 +51,7 @@ protected:
     // has nothing to show and hides.
     void ShowFace(const Tamo::Image* face);
     // The seat whose turn it is while a board is running; none otherwise.
-    static HovPlayer* SeatOnTurn();
+    HovPlayer* SeatOnTurn() const;
 
     // StepX and StepY for a move of (dx, dy), which is not of zero length.
     virtual void ChooseSteps(float dx, float dy) = 0;
@@ -66,6 +65,9 @@ protected:
     // that takes it to the piece's place on the screen.
     Tamo::Point OverlayOffset() const;
 
+    // The running game's host the piece was made with; it reaches the board through
+    // it. None in tests that need no table.
+    HovTableHost* Host;
     bool Highlighted = false;
     bool AtRest = true;
     float TargetX = 0, TargetY = 0;

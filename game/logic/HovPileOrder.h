@@ -7,8 +7,8 @@
 #include "framework/util/RandomGenerator.h"
 #include "framework/widgets/Widget.h"
 #include "game/logic/HovBoard.h"
-#include "game/logic/HovGameHost.h"
 #include "game/logic/HovGlobals.h"
+#include "game/logic/HovTableHost.h"
 
 namespace HovPileOrder {
 
@@ -74,7 +74,7 @@ inline void ContainerUpdate(Tamo::Widget& container) {
 
 // A card the going container still holds goes to the application's deletion, or at
 // once without an application (tests).
-inline void Discard(HovGameHost* host, Tamo::Widget* card) {
+inline void Discard(HovTableHost* host, Tamo::Widget* card) {
     // A card that ends on a score card may still be on the table's moving lists; the
     // table forgets it before it goes.
     if (host != nullptr && host->GetBoard() != nullptr)

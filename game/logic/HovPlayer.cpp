@@ -26,16 +26,6 @@
 
 namespace {
 
-constexpr int kNameFont = 25;
-constexpr int kSeatFolder = 226;
-constexpr int kPortraitFile = 227;
-constexpr int kOwnerMarkFile = 228;
-constexpr int kNamePlateFile = 229;
-constexpr int kNameFlagOn = 394;
-constexpr int kNameFlagOff = 395;
-constexpr int kHumanName = 396;
-constexpr int kHumanNameCapital = 397;
-
 // The frame, the name plate's light and the turn highlight share one yellow.
 constexpr int kGlowRed = 235;
 constexpr int kGlowGreen = 240;
@@ -50,9 +40,9 @@ constexpr int kCategoryPilePlaces[HovPlayer::kPilePlaces][2] = {{105, 181}, {193
                                                                 {17, 181},  {17, 115},  {281, 115},
                                                                 {193, 115}, {105, 115}, {377, 37}};
 
-void Release(Tamo::Widget* widget) {
+void Release(HovTableHost* host, Tamo::Widget* widget) {
     if (widget != nullptr)
-        HovPileOrder::Discard(HovPiece::Host, widget);
+        HovPileOrder::Discard(host, widget);
 }
 
 }  // namespace
@@ -79,16 +69,16 @@ HovPlayer::~HovPlayer() {
 
 // ---- Class resources ----
 
-bool HovPlayer::LoadResources(HovGameHost* app) {
+bool HovPlayer::LoadResources(HovPictureHost* app) {
     bool result = true;
-    Tamo::ImageFont* font = app->GetFont(kNameFont);
+    Tamo::ImageFont* font = app->GetFont(HovTexts::kNameFont);
     NameFont = font;
     // The profile reader trims names in it too.
     HovLookups::seatNameFont = font;
     if (NameFont == nullptr)
         result = false;
     app->AdvanceLoadProgress();
-    const std::string folder = GetString(kSeatFolder);
+    const std::string folder = GetString(HovTexts::kSeatFolder);
     auto load = [&](const std::string& name) -> Tamo::MemoryImage* {
         Tamo::MemoryImage* image = app->LoadGameImage(name, true, true);
         if (image == nullptr) {
@@ -99,7 +89,7 @@ bool HovPlayer::LoadResources(HovGameHost* app) {
         return image;
     };
     for (int i = 0; i < kPortraitCount; ++i) {
-        Tamo::Image* portrait = load(FormatText(kPortraitFile, folder, i + 1));
+        Tamo::Image* portrait = load(FormatText(HovTexts::kPortraitFormat, folder, i + 1));
         HovLookups::portraits[i] = portrait;
         if (portrait != nullptr) {
             PortraitWidth = portrait->Width();
@@ -107,8 +97,8 @@ bool HovPlayer::LoadResources(HovGameHost* app) {
         }
     }
     for (int i = 0; i < kPortraitCount; ++i)
-        OwnerMarkPictures[i] = load(FormatText(kOwnerMarkFile, folder, i + 1));
-    NamePlatePicture = load(FormatText(kNamePlateFile, folder));
+        OwnerMarkPictures[i] = load(FormatText(HovTexts::kOwnerMarkFormat, folder, i + 1));
+    NamePlatePicture = load(FormatText(HovTexts::kNamePlatePicture, folder));
     if (NamePlatePicture != nullptr)
         NamePlatePicture->ConvertToPalette();
     // The levels screen draws its player's name on the plate too.
@@ -132,6 +122,10 @@ void HovPlayer::FreeResources() {
 
 // ---- Life ----
 
+HovGameHost* HovPlayer::TableHost() const {
+    return Board != nullptr ? Board->App : nullptr;
+}
+
 void HovPlayer::SetupPlayer(const std::string& name, HovBoard* board, int seatIndex,
                             Tamo::Image* portrait, Tamo::Image* ownerMark, Tamo::Image* badge1,
                             Tamo::Image* badge2, int kind, bool linearMultipliers, bool sloppy,
@@ -142,7 +136,7 @@ void HovPlayer::SetupPlayer(const std::string& name, HovBoard* board, int seatIn
         while (!Name.empty() && NameFont->StringWidth(Name) > kNameWidth)
             Name.pop_back();
     }
-    NameFlagText = GetString(nameFlag ? kNameFlagOn : kNameFlagOff);
+    NameFlagText = GetString(nameFlag ? HovTexts::kHer : HovTexts::kHis);
     SeatIndex = seatIndex;
     Portrait = portrait;
     OwnerMark = ownerMark;
@@ -157,20 +151,21 @@ void HovPlayer::SetupPlayer(const std::string& name, HovBoard* board, int seatIn
         Sloppiness = 60;
 
     const bool human = IsHuman();
+    HovGameHost* host = TableHost();
     ownsPiles = true;
     if (human) {
-        Hand = new HovCardList(true, false, false);
+        Hand = new HovCardList(true, false, false, host);
         AddChild(Hand);
     } else {
-        Hand = new HovCardList(true, true, true);
+        Hand = new HovCardList(true, true, true, host);
         AddChild(Hand);
-        BonusPile = new HovBonusCardList(true, true, false, true);
+        BonusPile = new HovBonusCardList(true, true, false, true, host);
         AddChild(BonusPile);
     }
-    PendingPile = new HovBonusCardList(false, true, human, false);
-    SecondPile = new HovBonusCardList(false, false, human, false);
-    ScoreCard = new HovScoreCard(this, SetMode);
-    Row = new HovCardArray(70);
+    PendingPile = new HovBonusCardList(false, true, human, false, host);
+    SecondPile = new HovBonusCardList(false, false, human, false, host);
+    ScoreCard = new HovScoreCard(host, this, SetMode);
+    Row = new HovCardArray(70, host);
     AddChild(PendingPile);
     AddChild(SecondPile);
     AddChild(ScoreCard);
@@ -207,18 +202,19 @@ void HovPlayer::ReleasePiles() {
         CategoryPiles.clear();
     }
     ownsPiles = false;
-    Release(Hand);
-    Release(BonusPile);
+    HovGameHost* host = TableHost();
+    Release(host, Hand);
+    Release(host, BonusPile);
     if (PendingPile != nullptr)
         PendingPile->SetFollower(nullptr);
-    Release(PendingPile);
-    Release(SecondPile);
+    Release(host, PendingPile);
+    Release(host, SecondPile);
     for (HovBonusCardList* pile : KindPiles)
-        Release(pile);
+        Release(host, pile);
     for (HovBonusCardList* pile : CategoryPiles)
-        Release(pile);
-    Release(ScoreCard);
-    Release(Row);
+        Release(host, pile);
+    Release(host, ScoreCard);
+    Release(host, Row);
     Hand = nullptr;
     BonusPile = nullptr;
     PendingPile = nullptr;
@@ -238,7 +234,7 @@ void HovPlayer::ReleasePiles() {
 
 std::string HovPlayer::GetDisplayName(bool capital) const {
     if (IsHuman())
-        return GetString(capital ? kHumanNameCapital : kHumanName);
+        return GetString(capital ? HovTexts::kYouCapital : HovTexts::kYou);
     return Name;
 }
 
@@ -420,7 +416,7 @@ void HovPlayer::PlaceNewPile(HovBonusCardList* pile, const int (*places)[2]) {
 }
 
 HovBonusCardList* HovPlayer::AddHumanPile(int kind, bool kindPile) {
-    auto* pile = new HovBonusCardList(false, kindPile, true, true);
+    auto* pile = new HovBonusCardList(false, kindPile, true, true, TableHost());
     pile->SetKind(kind);
     // Made at the seat's corner: the seat keeps a child's place on the screen, so the
     // place is given once the pile is a child. Placed before it joins its list, so it
@@ -455,7 +451,7 @@ void HovPlayer::RemoveBonusPile(HovBonusCardList* pile) {
         if (*it == pile) {
             KindPiles.erase(it);
             RemoveChild(pile);
-            Release(pile);
+            Release(TableHost(), pile);
             return;
         }
     }

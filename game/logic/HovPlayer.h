@@ -27,6 +27,7 @@ class HovCardArray;
 class HovCardList;
 class HovCardProject;
 class HovGameHost;
+class HovPictureHost;
 class HovScoreCard;
 
 // One record of the computer's search: a card by index within its category, its
@@ -94,6 +95,8 @@ public:
     HovPlayer(int seatIndex, int kind, const std::string& name);
     ~HovPlayer() override;
 
+    // Binds the seat to the board: its piles, score card and row are made with the
+    // board's host.
     void SetupPlayer(const std::string& name, HovBoard* board, int seatIndex, Tamo::Image* portrait,
                      Tamo::Image* ownerMark, Tamo::Image* badge1, Tamo::Image* badge2, int kind,
                      bool linearMultipliers, bool sloppy, bool novice, bool setMode, bool nameFlag);
@@ -105,7 +108,7 @@ public:
     static int CountResources() { return 2 + 2 * kPortraitCount; }
     // The seat-name font, the 20 portraits, the 20 owner marks and the name plate;
     // false when any is missing (the rest still load).
-    static bool LoadResources(HovGameHost* app);
+    static bool LoadResources(HovPictureHost* app);
     static void FreeResources();
     // The results screen draws the names with the font and the plate too.
     static Tamo::Font* NameFont;
@@ -277,6 +280,9 @@ public:
     void MouseEntered() override;
     void MouseLeft() override;
     void MousePressedButton(int x, int y, int button, int clickCount) override;
+
+    // The host of the board the seat is bound to; none without a board.
+    HovGameHost* TableHost() const;
 
     // The turn machines and the computer's search work on these fields.
     HovBoard* Board = nullptr;

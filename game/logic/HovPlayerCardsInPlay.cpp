@@ -20,6 +20,7 @@
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 
 namespace {
@@ -31,7 +32,7 @@ int Kind7Value() {
 }
 
 std::string DeckWord(int deck) {
-    return GetString(deck == 0 ? 382 : 383);
+    return GetString(deck == 0 ? HovTexts::kPlainDeck : HovTexts::kPrizeDeck);
 }
 std::string CategoryName(int c) {
     return gActiveLevel != nullptr ? gActiveLevel->GetCategoryName(c) : std::string();
@@ -144,7 +145,7 @@ bool HovPlayer::ResolveMissTurnEvent() {
     if (Board->GetEventKind() != 10)
         return true;
     if (ChoosesByClick()) {
-        Board->SetStatusText(GetString(413));
+        Board->SetStatusText(GetString(HovTexts::kRainDelayPrompt));
         Board->SetComputerPilesEnabled(true);
         return false;
     }
@@ -155,7 +156,8 @@ bool HovPlayer::ResolveMissTurnEvent() {
     }
     Board->SetDelay(ScaledDelay(250.0f));
     Board->SetStatusText(
-        FormatText(414, Name, target != nullptr ? target->GetDisplayName(false) : std::string()));
+        FormatText(HovTexts::kRainDelayFor, Name,
+                   target != nullptr ? target->GetDisplayName(false) : std::string()));
     return false;
 }
 
@@ -163,7 +165,7 @@ bool HovPlayer::ResolveScoreCardEvent() {
     if (Board->GetEventKind() != 11)
         return true;
     if (ChoosesByClick()) {
-        Board->SetStatusText(GetString(416));
+        Board->SetStatusText(GetString(HovTexts::kAphidsPrompt));
         Board->SetComputerScoreCardsEnabled(true);
         return false;
     }
@@ -175,7 +177,8 @@ bool HovPlayer::ResolveScoreCardEvent() {
     }
     Board->SetDelay(ScaledDelay(250.0f));
     Board->SetStatusText(
-        FormatText(417, Name, target != nullptr ? target->GetDisplayName(false) : std::string(),
+        FormatText(HovTexts::kAphidsStrip, Name,
+                   target != nullptr ? target->GetDisplayName(false) : std::string(),
                    CategoryName(AttackCategory)));
     return false;
 }
@@ -186,7 +189,7 @@ bool HovPlayer::ResolveProjectCardEvent() {
     if (Board->GetEventKind() != 13)
         return true;
     if (ChoosesByClick()) {
-        Board->SetStatusText(GetString(418));
+        Board->SetStatusText(GetString(HovTexts::kCuttingPrompt));
         Board->NumberProjectCards(SeatIndex);
         return false;
     }
@@ -207,9 +210,10 @@ bool HovPlayer::ResolveProjectCardEvent() {
     const int deck = card->GetDeck();
     Board->StartCardReveal(card);
     if (owner != nullptr && owner->IsHuman())
-        Board->SetStatusText(FormatText(419, Name, DeckWord(deck), CategoryName(category)));
+        Board->SetStatusText(
+            FormatText(HovTexts::kCutYourPlant, Name, DeckWord(deck), CategoryName(category)));
     else
-        Board->SetStatusText(FormatText(420, Name,
+        Board->SetStatusText(FormatText(HovTexts::kCuttingFrom, Name,
                                         owner != nullptr ? owner->GetName() : std::string(),
                                         DeckWord(deck), CategoryName(category)));
     return false;
@@ -221,7 +225,7 @@ bool HovPlayer::ResolveProjectEvent() {
     if (Board->GetEventKind() != 14)
         return true;
     if (ChoosesByClick()) {
-        Board->SetStatusText(GetString(421));
+        Board->SetStatusText(GetString(HovTexts::kFrostPrompt));
         Board->SetFilledProjectsEnabled(true);
         return false;
     }
@@ -238,14 +242,15 @@ bool HovPlayer::ResolveProjectEvent() {
     const int category = first->GetCategory();
     const int deck = first->GetDeck();
     Board->StartPileReveal(project);
-    Board->SetStatusText(FormatText(422, Name, DeckWord(deck), CategoryName(category)));
+    Board->SetStatusText(
+        FormatText(HovTexts::kFroze, Name, DeckWord(deck), CategoryName(category)));
     return false;
 }
 
 bool HovPlayer::ResolveKind7Event() {
     if (Board->GetEventKind() == 7) {
         if (ChoosesByClick()) {
-            Board->SetStatusText(GetString(406 + Kind7Value()));
+            Board->SetStatusText(GetString(HovTexts::kBorrowPrompt + Kind7Value()));
             Board->SetComputerPilesEnabled(true);
             return false;
         }
@@ -259,7 +264,7 @@ bool HovPlayer::ResolveKind7Event() {
         }
         Board->SetDelay(ScaledDelay(250.0f));
         Board->SetStatusText(
-            FormatText(411 + Kind7Value(), Name,
+            FormatText(HovTexts::kBorrowsFrom + Kind7Value(), Name,
                        giver != nullptr ? giver->GetDisplayName(false) : std::string()));
     } else if (TransferCount > 0 && TransferSeat != -1) {
         HovPlayer* giver = Board->GetPlayer(TransferSeat);
@@ -364,11 +369,11 @@ bool HovPlayer::TakeRowCardsIntoHand() {
 
 HovCard* HovPlayer::GiveCardToSeat(unsigned count) {
     if (ChoosesByClick()) {
-        std::string prompt = FormatText(408, count);
+        std::string prompt = FormatText(HovTexts::kPickCards, count);
         if (count != 1)
-            prompt = FormatText(245, prompt);
+            prompt = FormatText(HovTexts::kPluralFormat, prompt);
         HovPlayer* current = Board->GetPlayer(Board->GetCurrentSeat());
-        Board->SetStatusText(FormatText(409 + Kind7Value(), prompt,
+        Board->SetStatusText(FormatText(HovTexts::kPickToLend + Kind7Value(), prompt,
                                         current != nullptr ? current->GetName() : std::string()));
         Hand->NumberCards(true);
         return nullptr;
@@ -378,10 +383,10 @@ HovCard* HovPlayer::GiveCardToSeat(unsigned count) {
 
 HovCard* HovPlayer::PickCardFromSeat(unsigned count) {
     if (ChoosesByClick()) {
-        std::string prompt = FormatText(433, count);
+        std::string prompt = FormatText(HovTexts::kStallPickCount, count);
         if (count != 1)
-            prompt = FormatText(245, prompt);
-        Board->SetStatusText(FormatText(434, prompt));
+            prompt = FormatText(HovTexts::kPluralFormat, prompt);
+        Board->SetStatusText(FormatText(HovTexts::kStallPrompt, prompt));
         Hand->NumberCards(true);
         return nullptr;
     }

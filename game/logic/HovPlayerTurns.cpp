@@ -20,6 +20,7 @@
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/HovSounds.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 
 namespace {
@@ -45,10 +46,10 @@ int SecondPhaseCount() {
 
 // "card" or "cards".
 std::string CardWord(int n) {
-    return GetString(n == 1 ? 243 : 244);
+    return GetString(n == 1 ? HovTexts::kEmptyWord : HovTexts::kPluralWord);
 }
 std::string DeckWord(int deck) {
-    return GetString(deck == 0 ? 382 : 383);
+    return GetString(deck == 0 ? HovTexts::kPlainDeck : HovTexts::kPrizeDeck);
 }
 std::string CategoryName(int c) {
     return gActiveLevel != nullptr ? gActiveLevel->GetCategoryName(c) : std::string();
@@ -71,7 +72,7 @@ bool HovPlayer::TakeTurn(bool newTurn) {
         HovBonusCard* card = PendingPile->TakeCard(0);
         Board->MoveBonusCardToUsedStack(card);
         Board->AddMovingBonusCard(card);
-        Board->SetStatusText(FormatText(415, GetDisplayName(true)));
+        Board->SetStatusText(FormatText(HovTexts::kTurnMissed, GetDisplayName(true)));
         Board->SetDelay(ScaledDelay(185.0f));
         return true;
     }
@@ -130,18 +131,21 @@ std::string HovPlayer::PromptPrefix(std::initializer_list<int> kinds) const {
     if (flagged == 0)
         return std::string();
     if (flagged > 1)
-        return GetString(399);
+        return GetString(HovTexts::kPlayABonusCard);
     const int value = gActiveLevel != nullptr ? gActiveLevel->GetKind7BonusValue() : 0;
-    return FormatText(398, GetString(only == 6 ? 372 : only == 7 ? 373 + value : 375 + (only - 9)));
+    return FormatText(HovTexts::kPlayCardPrefix,
+                      GetString(only == 6   ? HovTexts::kSeedCatalogue
+                                : only == 7 ? HovTexts::kBorrow + value
+                                            : HovTexts::kExtraPick + (only - 9)));
 }
 
 std::string HovPlayer::TakePrompt(std::initializer_list<int> kinds) const {
     const std::string prefix = PromptPrefix(kinds);
-    std::string prompt =
-        prefix.empty() ? FormatText(401, PlaysLeft) : FormatText(400, prefix, PlaysLeft);
+    std::string prompt = prefix.empty() ? FormatText(HovTexts::kTakeCards, PlaysLeft)
+                                        : FormatText(HovTexts::kPlayOrTake, prefix, PlaysLeft);
     if (PlaysLeft != 1)
-        prompt = FormatText(245, prompt);
-    return FormatText(246, prompt);
+        prompt = FormatText(HovTexts::kPluralFormat, prompt);
+    return FormatText(HovTexts::kFullStop, prompt);
 }
 
 void HovPlayer::HumanTakeOrLayOut(std::initializer_list<int> kinds, int layOutState) {
@@ -210,10 +214,10 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
         if (GameMode == 1) {
             if (TurnState != kBetweenTurns) {
                 TurnState = kTakeRowCards;
-                Board->SetStatusText(GetString(430));
+                Board->SetStatusText(GetString(HovTexts::kTakeBackTheRest));
             } else if (Board->GetSelectedSeat() == SeatIndex) {
                 TurnState = kRefillLowerRow;
-                Board->SetStatusText(GetString(429));
+                Board->SetStatusText(GetString(HovTexts::kFillTheStall));
                 Board->App->PlayGameSound(HovSounds::kMove);
                 TakeModeOneToken();
             } else {
@@ -258,7 +262,8 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
                 return false;
             if (GetHandCount() > 0 && DiscardsLeft > 0) {
                 const int n = std::min(GetHandCount(), static_cast<int>(DiscardsLeft));
-                Board->SetStatusText(FormatText(246, FormatText(402, n, CardWord(n))));
+                Board->SetStatusText(FormatText(
+                    HovTexts::kFullStop, FormatText(HovTexts::kCompostCards, n, CardWord(n))));
                 Hand->NumberCards(true);
                 return false;
             }
@@ -336,9 +341,10 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
                 Board->App->ShowTip(kTipPlacement);
                 const int n = std::min(GetHandCount(), static_cast<int>(PlacementsLeft));
                 const std::string prefix = PromptPrefix(kinds);
-                const std::string prompt = prefix.empty() ? FormatText(404, n, CardWord(n))
-                                                          : FormatText(403, prefix, n, CardWord(n));
-                Board->SetStatusText(FormatText(246, prompt));
+                const std::string prompt =
+                    prefix.empty() ? FormatText(HovTexts::kPlantCards, n, CardWord(n))
+                                   : FormatText(HovTexts::kPlayOrPlant, prefix, n, CardWord(n));
+                Board->SetStatusText(FormatText(HovTexts::kFullStop, prompt));
                 Hand->NumberCards(true);
                 return false;
             }
@@ -477,7 +483,7 @@ void HovPlayer::ComputeRandomChoicePercent() {
 }
 
 bool HovPlayer::ComputerTake() {
-    Board->SetStatusText(FormatText(405, Name));
+    Board->SetStatusText(FormatText(HovTexts::kSeatsTurn, Name));
     if (!PlanMove())
         return false;
     const int n = Board->CountOfferedCards();
@@ -509,14 +515,14 @@ bool HovPlayer::ComputerTurnStep(bool newTurn) {
             std::min(static_cast<unsigned>(std::max(0, PlaysPerTurn())), available);
         if (GameMode == 1 && TurnState != kBetweenTurns) {
             TurnState = kTakeRowCards;
-            Board->SetStatusText(FormatText(432, Name));
+            Board->SetStatusText(FormatText(HovTexts::kClearsTheStall, Name));
         } else if (GameMode == 1 && Board->GetSelectedSeat() == SeatIndex) {
             TurnState = kRefillLowerRow;
-            Board->SetStatusText(FormatText(431, Name));
+            Board->SetStatusText(FormatText(HovTexts::kFillsTheStall, Name));
             Board->App->PlayGameSound(HovSounds::kMove);
             TakeModeOneToken();
         } else {
-            Board->SetStatusText(FormatText(405, Name));
+            Board->SetStatusText(FormatText(HovTexts::kSeatsTurn, Name));
             TurnState = GameMode == 2   ? kTakeAndPlace
                         : GameMode == 1 ? kUnmarkedTakeFromOffer
                                         : kTakeFromOffer;
@@ -685,10 +691,15 @@ bool HovPlayer::PlayChosenCards() {
             gActiveLevel->GetProgress() >= gActiveLevel->GetBonusProgressThreshold()) {
             RewardOwed = static_cast<unsigned>(std::max(
                 0, std::min(gActiveLevel->GetSetReward(category, deck), Board->CountBonusStack())));
-            std::string message = FormatText(423, GetDisplayName(true), RewardOwed);
-            if (RewardOwed != 1)
-                message = FormatText(245, message);
-            Board->SetStatusText(FormatText(247, message));
+            // A set that earns nothing (the bonus stack is empty) announces nothing: the
+            // status keeps the set's payout.
+            if (RewardOwed > 0) {
+                std::string message =
+                    FormatText(HovTexts::kBonusCardsFor, GetDisplayName(true), RewardOwed);
+                if (RewardOwed != 1)
+                    message = FormatText(HovTexts::kPluralFormat, message);
+                Board->SetStatusText(FormatText(HovTexts::kExclamation, message));
+            }
             Delay = ScaledDelay(35.0f);
         }
         SetCount = 0;
@@ -703,7 +714,8 @@ bool HovPlayer::PlayChosenCards() {
     if (MeetsEndCondition() && !AllCategoriesAnnounced) {
         Board->App->PlayGameSound(HovSounds::kAllCategories);
         const int bonus = gActiveLevel != nullptr ? gActiveLevel->GetAllCategoriesBonus() : 0;
-        Board->SetStatusText(IsHuman() ? FormatText(424, bonus) : FormatText(425, Name, bonus));
+        Board->SetStatusText(IsHuman() ? FormatText(HovTexts::kHumanAllBeds, bonus)
+                                       : FormatText(HovTexts::kSeatAllBeds, Name, bonus));
         AllCategoriesAnnounced = true;
         Delay = ScaledDelay(200.0f);
         Board->App->ShowTip(kTipAllCategories);
@@ -774,12 +786,13 @@ bool HovPlayer::PlayChosenCards() {
     Board->StartRowEffect();
     const int setBonus = gActiveLevel != nullptr ? gActiveLevel->GetSetBonus() : 0;
     if (setBonus > 0 && ScoreCard != nullptr && ScoreCard->GetCategoryState(category) == 0) {
-        Board->SetStatusText(FormatText(428, GetDisplayName(true), DeckWord(deck),
-                                        CategoryName(category), w, setBonus));
+        Board->SetStatusText(FormatText(HovTexts::kSetWithBonus, GetDisplayName(true),
+                                        DeckWord(deck), CategoryName(category), w, setBonus));
     } else {
         const bool started =
             sized && ScoreCard != nullptr && ScoreCard->GetCounter(deck, category) > 0;
-        Board->SetStatusText(FormatText(started ? 427 : 426, GetDisplayName(true), DeckWord(deck),
+        Board->SetStatusText(FormatText(started ? HovTexts::kSetAdded : HovTexts::kSetLaid,
+                                        GetDisplayName(true), DeckWord(deck),
                                         CategoryName(category), w, CardWord(w)));
     }
     Delay = ScaledDelay(185.0f);

@@ -192,7 +192,7 @@ std::string EncodeProfile(const HovProfile& profile) {
     return bytes;
 }
 
-std::string ProfileFileName(HovGameHost& host, int id) {
+std::string ProfileFileName(HovFileHost& host, int id) {
     return FormatText(HovTexts::kProfileFileFormat, host.DataFolder(), id);
 }
 
@@ -208,7 +208,7 @@ bool SaveFailureIsNews(const std::string& path, bool saved) {
     return unsaved.insert(path).second;
 }
 
-bool SaveProfile(const HovProfile& profile, HovGameHost& host) {
+bool SaveProfile(const HovProfile& profile, HovFileHost& host) {
     std::string bytes = EncodeProfile(profile);
     const std::string path = ProfileFileName(host, profile.GetId());
     const bool saved = host.WriteFile(path, bytes.data(), static_cast<int>(bytes.size()));
@@ -219,7 +219,7 @@ bool SaveProfile(const HovProfile& profile, HovGameHost& host) {
     return saved;
 }
 
-std::string DamagedCopyName(HovGameHost& host, int id, int number) {
+std::string DamagedCopyName(HovFileHost& host, int id, int number) {
     std::string name = FormatText(HovTexts::kDamagedProfileFormat, host.DataFolder(), id);
     if (number <= 1)
         return name;
@@ -232,7 +232,7 @@ std::string DamagedCopyName(HovGameHost& host, int id, int number) {
     return name.insert(dot, "." + std::to_string(number));
 }
 
-bool LoadProfile(HovGameHost& host, HovProfile& profile) {
+bool LoadProfile(HovFileHost& host, HovProfile& profile) {
     const std::string path = ProfileFileName(host, profile.GetId());
     if (!host.FileExists(path)) {
         profile.SetId(-1);
@@ -316,7 +316,7 @@ HovProfile* FindProfileById(int id) {
     return nullptr;
 }
 
-int FindFreeProfileId(HovGameHost& host) {
+int FindFreeProfileId(HovFileHost& host) {
     for (int id = 0; id < kProfileSlotCount; ++id)
         if (FindProfileById(id) == nullptr && !host.FileExists(ProfileFileName(host, id)))
             return id;

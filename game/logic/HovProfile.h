@@ -8,6 +8,7 @@
 
 #include "framework/widgets/Widget.h"
 
+class HovFileHost;
 class HovGameHost;
 namespace Tamo {
 class ImageFont;
@@ -128,10 +129,10 @@ inline constexpr int kProfileHeaderSize = 84;
 // The profile's bytes as its file holds them (84 + L bytes).
 std::string EncodeProfile(const HovProfile& profile);
 // The file of profile id: text 20 with the data folder and the id.
-std::string ProfileFileName(HovGameHost& host, int id);
+std::string ProfileFileName(HovFileHost& host, int id);
 // Writes the profile's file whole (never half-written). A write that fails is told
 // to the player in the game's notice box, once until a save of that file succeeds.
-bool SaveProfile(const HovProfile& profile, HovGameHost& host);
+bool SaveProfile(const HovProfile& profile, HovFileHost& host);
 // Whether a save of `path` that ended so is one the player has not been told of yet:
 // true for the first failure after a success (or since the start); a success makes
 // the next failure news again. Any thread.
@@ -139,12 +140,12 @@ bool SaveFailureIsNews(const std::string& path, bool saved);
 // The name of the number-th copy of a damaged profile: text 21's name for the first,
 // then numbered before its suffix ("profile3.2.damaged", ...).
 inline constexpr int kMaxDamagedCopies = 99;
-std::string DamagedCopyName(HovGameHost& host, int id, int number);
+std::string DamagedCopyName(HovFileHost& host, int id, int number);
 // Reads the file its id names. Missing: an empty slot (id -1). Exists but cannot be
 // read: left in place, logged, an empty slot. Damaged: copied under the first free
 // damaged-copy name (when it has a byte) and deleted once the copy is written; when
 // no copy can be written it stays in place. An empty slot. False for all three.
-bool LoadProfile(HovGameHost& host, HovProfile& profile);
+bool LoadProfile(HovFileHost& host, HovProfile& profile);
 
 // ---- The ten profile slots and the current profile ----
 inline constexpr int kProfileSlotCount = 10;
@@ -154,7 +155,7 @@ extern HovProfile* gCurrentProfile;
 HovProfile* GetProfileSlot(int slot);
 HovProfile* FindProfileById(int id);
 // The first id 0..9 whose file is absent and that no valid slot uses; -1 when none.
-int FindFreeProfileId(HovGameHost& host);
+int FindFreeProfileId(HovFileHost& host);
 // List order: valid before empty, names ignoring case, equal names group 1 first.
 bool CompareProfiles(const HovProfile* a, const HovProfile* b);
 // Loading thread: creates, loads and sorts the ten slots, then one load step.

@@ -27,18 +27,9 @@
 Tamo::MemoryImage* HovScoreCard::ScoreCardPicture = nullptr;
 Tamo::MemoryImage* HovScoreCard::ScoreCardCompletePicture = nullptr;
 Tamo::Font* HovScoreCard::ScoreCardFont = nullptr;
-HovGameHost* HovScoreCard::Host = nullptr;
 
 namespace {
 
-constexpr int kScoreCardFont = 24;
-constexpr int kScoreCardFolder = 219;
-constexpr int kScoreCardFile = 220;
-constexpr int kScoreCardCompleteFile = 221;
-constexpr int kCounterText = 222;
-constexpr int kLabelText = 223;
-constexpr int kSummaryBreak = 225;
-constexpr int kSummaryLine = 393;
 constexpr int kBonusKindNone = 16;
 constexpr float kPi = 3.1415927f;
 
@@ -50,14 +41,15 @@ bool Inside(const Tamo::Rect& r, int x, int y) {
     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
 }
 
-// Text 243 for one, 244 for any other count.
+// The plural ending: nothing for one, the plural word for any other count.
 std::string Word(int n) {
-    return GetString(n == 1 ? 243 : 244);
+    return GetString(n == 1 ? HovTexts::kEmptyWord : HovTexts::kPluralWord);
 }
 
 }  // namespace
 
-HovScoreCard::HovScoreCard(HovPlayer* owner, bool setMode) : Owner(owner), SetMode(setMode) {
+HovScoreCard::HovScoreCard(HovGameHost* host, HovPlayer* owner, bool setMode)
+    : Host(host), Owner(owner), SetMode(setMode) {
     Picture = ScoreCardPicture;
     if (ScoreCardPicture != nullptr) {
         SetBounds(0, 0, ScoreCardPicture->Width(), ScoreCardPicture->Height());
@@ -81,13 +73,13 @@ int HovScoreCard::CountResources(bool font, bool pictures) {
     return (font ? 1 : 0) + (pictures ? 2 : 0);
 }
 
-bool HovScoreCard::LoadResources(HovGameHost* app, bool font, bool pictures) {
-    Host = app;
+bool HovScoreCard::LoadResources(HovPictureHost* app, bool font, bool pictures) {
     bool result = true;
     if (pictures) {
         const int number = gActiveLevel != nullptr ? gActiveLevel->GetIndex() + 1 : 1;
         auto load = [&](int fileText, Tamo::MemoryImage*& into) {
-            const std::string name = FormatText(fileText, GetString(kScoreCardFolder), number);
+            const std::string name =
+                FormatText(fileText, GetString(HovTexts::kScoreCardFolder), number);
             into = app->LoadGameImage(name, true, true);
             if (into == nullptr) {
                 app->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
@@ -95,11 +87,11 @@ bool HovScoreCard::LoadResources(HovGameHost* app, bool font, bool pictures) {
             }
             app->AdvanceLoadProgress();
         };
-        load(kScoreCardFile, ScoreCardPicture);
-        load(kScoreCardCompleteFile, ScoreCardCompletePicture);
+        load(HovTexts::kScoreCardFormat, ScoreCardPicture);
+        load(HovTexts::kFullScoreCardFormat, ScoreCardCompletePicture);
     }
     if (font) {
-        ScoreCardFont = app->GetFont(kScoreCardFont);
+        ScoreCardFont = app->GetFont(HovTexts::kSmallFont);
         if (ScoreCardFont == nullptr)
             result = false;
         app->AdvanceLoadProgress();
@@ -366,11 +358,13 @@ void HovScoreCard::ComputeFinalScore() {
         const Worth w = ComputeWorth(c, Owner->CountBonusCardsOfKind(c));
         const std::string& name = gActiveLevel != nullptr ? gActiveLevel->GetCategoryName3(c) : "";
         for (int i = 0; i < w.e; ++i)
-            SummaryText += FormatText(kSummaryLine, w.deck1, name) + GetString(kSummaryBreak);
+            SummaryText +=
+                FormatText(HovTexts::kSummaryLine, w.deck1, name) + GetString(HovTexts::kLineBreak);
         for (int i = 0; i < w.f; ++i)
-            SummaryText += FormatText(kSummaryLine, w.deck0, name) + GetString(kSummaryBreak);
+            SummaryText +=
+                FormatText(HovTexts::kSummaryLine, w.deck0, name) + GetString(HovTexts::kLineBreak);
     }
-    SummaryText += GetString(kSummaryBreak);
+    SummaryText += GetString(HovTexts::kLineBreak);
 }
 
 void HovScoreCard::UpdateMultipliers() {
@@ -587,7 +581,7 @@ void HovScoreCard::DrawCounters(Tamo::Graphics& g) {
         const std::string& name = gActiveLevel->GetScoreCardImageName(c);
         const int letter = name.empty() ? 0 : static_cast<unsigned char>(name[0]);
         g.SetColor(GetChainDepth(c) == 0 ? Tamo::Color(0, 0, 0) : Tamo::Color(225, 12, 12));
-        g.DrawString(FormatText(kLabelText, letter), l[0] + 2, l[1] + 16);
+        g.DrawString(FormatText(HovTexts::kLabelFormat, letter), l[0] + 2, l[1] + 16);
         if (const int v = static_cast<int>(Counters[c][0]); v != 0) {
             int x = l[2] + 3;
             if (v == 1)
@@ -598,10 +592,10 @@ void HovScoreCard::DrawCounters(Tamo::Graphics& g) {
                     x -= 2;
             }
             g.SetColor(Tamo::Color(0, 0, 0));
-            g.DrawString(FormatText(kCounterText, v), x, l[3] + 16);
+            g.DrawString(FormatText(HovTexts::kCounterFormat, v), x, l[3] + 16);
         }
         if (const int v = static_cast<int>(Counters[c][1]); v != 0) {
-            const std::string text = FormatText(kCounterText, v);
+            const std::string text = FormatText(HovTexts::kCounterFormat, v);
             const int w = ScoreCardFont->StringWidth(text);
             const int x = l[4] + 2 - (v > 9 ? 6 : 0);
             const int y = l[5] + 16;
@@ -622,13 +616,17 @@ void HovScoreCard::DrawScoreLines(Tamo::Graphics& g) {
     g.SetColor(Tamo::Color(0, 0, 0));
     const int setBonus = gActiveLevel->GetSetBonus();
     const int s = ComputeScore(setBonus > 0, false, false);
-    std::string line = FormatText(SetMode ? 390 : setBonus > 0 ? 391 : 389, s);
+    std::string line = FormatText(SetMode        ? HovTexts::kSetScorePoints
+                                  : setBonus > 0 ? HovTexts::kScorePointsWithSets
+                                                 : HovTexts::kScorePoints,
+                                  s);
     if (s != 1)
-        line = FormatText(245, line);
+        line = FormatText(HovTexts::kPluralFormat, line);
     const int ascent = ScoreCardFont->Ascent();
     g.DrawString(line, (width - ScoreCardFont->StringWidth(line) - 2) / 2 + 1, ascent + 102);
     if (HasAllCategories() && gActiveLevel->HasAllCategoriesBonus()) {
-        const std::string bonus = FormatText(392, gActiveLevel->GetAllCategoriesBonus());
+        const std::string bonus =
+            FormatText(HovTexts::kAllBedsBonusLine, gActiveLevel->GetAllCategoriesBonus());
         g.DrawString(bonus, (width - ScoreCardFont->StringWidth(bonus) - 2) / 2 - 1,
                      ascent + 102 + ScoreCardFont->Height() - 1);
     }
@@ -771,7 +769,8 @@ std::string HovScoreCard::CategoryToolTip(int c) const {
     const int e = static_cast<int>(Counters[c][1]);
     const std::string& nm = gActiveLevel->GetCategoryName(c);
     if (d + e == 0) {
-        std::string r = FormatText(SetMode ? 548 : 541, nm);
+        std::string r =
+            FormatText(SetMode ? HovTexts::kNothingInShowBeds : HovTexts::kNothingPlanted, nm);
         if (GetChainDepth(c) > 0) {
             const int n = CategoryCount();
             std::vector<int> related;
@@ -780,18 +779,18 @@ std::string HovScoreCard::CategoryToolTip(int c) const {
                     related.push_back(g);
             }
             if (related.size() == 1) {
-                r = FormatText(554, r, gActiveLevel->GetCategoryName2(c),
+                r = FormatText(HovTexts::kNeedsABed, r, gActiveLevel->GetCategoryName2(c),
                                gActiveLevel->GetCategoryName(related[0]));
             } else {
                 std::string list;
                 for (std::size_t i = 0; i < related.size(); ++i) {
                     list += gActiveLevel->GetCategoryName(related[i]);
                     if (i + 1 < related.size())
-                        list += GetString(556);
+                        list += GetString(HovTexts::kBedListSeparator);
                 }
-                r = FormatText(555, r, gActiveLevel->GetCategoryName2(c), list);
+                r = FormatText(HovTexts::kNeedsBeds, r, gActiveLevel->GetCategoryName2(c), list);
             }
-            r = FormatText(2, r);
+            r = FormatText(HovTexts::kTipFullStop, r);
         }
         return r;
     }
@@ -800,30 +799,30 @@ std::string HovScoreCard::CategoryToolTip(int c) const {
         auto part = [&](int v, int notFull, int isFull) {
             if (v < full) {
                 std::string t = FormatText(notFull, nm, v);
-                return v != 1 ? FormatText(245, t) : t;
+                return v != 1 ? FormatText(HovTexts::kPluralFormat, t) : t;
             }
             return FormatText(isFull, nm, v);
         };
-        const std::string a = part(d, 549, 551);
-        const std::string b = part(e, 550, 552);
+        const std::string a = part(d, HovTexts::kCardsInBed, HovTexts::kFullBed);
+        const std::string b = part(e, HovTexts::kPrizeCardsInBed, HovTexts::kFullPrizeBed);
         if (d == 0)
-            return FormatText(246, b);
+            return FormatText(HovTexts::kFullStop, b);
         if (e == 0)
-            return FormatText(246, a);
-        return FormatText(553, a, b);
+            return FormatText(HovTexts::kFullStop, a);
+        return FormatText(HovTexts::kBothDecks, a, b);
     }
     if (CategoryTables.SetSizes[c] > 0) {
         if (e == 0)
-            return FormatText(545, d, nm);
+            return FormatText(HovTexts::kPlantedInSets, d, nm);
         if (d == 0)
-            return FormatText(546, e, nm);
-        return FormatText(547, d, nm, e);
+            return FormatText(HovTexts::kPrizePlantedInSets, e, nm);
+        return FormatText(HovTexts::kMixedPlantedInSets, d, nm, e);
     }
     if (e == 0)
-        return FormatText(542, d, nm, Word(d));
+        return FormatText(HovTexts::kBedsPlanted, d, nm, Word(d));
     if (d == 0)
-        return FormatText(543, e, nm, Word(e));
-    return FormatText(544, d, e, nm, Word(d + e));
+        return FormatText(HovTexts::kPrizeBedsPlanted, e, nm, Word(e));
+    return FormatText(HovTexts::kMixedBedsPlanted, d, e, nm, Word(d + e));
 }
 
 bool HovScoreCard::BuildToolTip(int px, int py, std::string& text, bool& below) const {
@@ -849,25 +848,32 @@ bool HovScoreCard::BuildToolTip(int px, int py, std::string& text, bool& below) 
     }
     if (px >= 22 && px <= width - 24 && py >= 104 && py <= 114) {
         const int s = ComputeScore(true, false, false);
-        std::string r = human ? FormatText(SetMode ? 531 : 530, s, Word(s))
-                              : FormatText(SetMode ? 533 : 532, name, s, Word(s));
+        std::string r =
+            human ? FormatText(SetMode ? HovTexts::kYourBedsScoreTip : HovTexts::kYourScoreTip, s,
+                               Word(s))
+                  : FormatText(SetMode ? HovTexts::kSeatBedsScoreTip : HovTexts::kSeatScoreTip,
+                               name, s, Word(s));
         if (gActiveLevel->GetSetBonus() == 0) {
-            r = FormatText(534, r);
+            r = FormatText(HovTexts::kNoSetPoints, r);
         } else {
             const int b = ComputeScore(false, false, false);
-            r = FormatText(SetMode ? 536 : 535, r, b, Word(b), s - b);
+            r = FormatText(SetMode ? HovTexts::kBedAndSetPoints : HovTexts::kPlantAndSetPoints, r,
+                           b, Word(b), s - b);
         }
         text = r;
         return true;
     }
     if (px >= 1 && px <= 96 && py >= 115 && py <= 133 && HasAllCategories() &&
         gActiveLevel->HasAllCategoriesBonus()) {
-        const std::string count = GetString(472 + CountFilledCategories());
-        text = human ? FormatText(537, gActiveLevel->GetAllCategoriesBonus(), count)
-                     : FormatText(538, name, gActiveLevel->GetAllCategoriesBonus(), count);
+        const std::string count = GetString(HovTexts::kCountWordNone + CountFilledCategories());
+        text = human ? FormatText(HovTexts::kYourAllBedsTip, gActiveLevel->GetAllCategoriesBonus(),
+                                  count)
+                     : FormatText(HovTexts::kSeatAllBedsTip, name,
+                                  gActiveLevel->GetAllCategoriesBonus(), count);
         return true;
     }
-    text = human ? std::string(GetString(539)) : FormatText(540, name);
+    text = human ? std::string(GetString(HovTexts::kYourScoreCardTip))
+                 : FormatText(HovTexts::kSeatScoreCardTip, name);
     below = true;
     return true;
 }

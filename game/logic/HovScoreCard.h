@@ -21,6 +21,7 @@ class HovBonusCard;
 class HovBonusCardList;
 class HovCard;
 class HovGameHost;
+class HovPictureHost;
 class HovPlayer;
 
 class HovScoreCard : public Tamo::Widget {
@@ -28,19 +29,19 @@ public:
     static constexpr int kNoCategory = 6;
     static constexpr int kNoDeck = 2;
 
-    HovScoreCard(HovPlayer* owner, bool setMode);
+    // The host is the running game's (none in tests that need no table).
+    HovScoreCard(HovGameHost* host, HovPlayer* owner, bool setMode);
     ~HovScoreCard() override;
 
     // ---- Class resources ----
     static int CountResources(bool font, bool pictures);
-    // Keeps the application for the class. One load step per picture and the font.
-    static bool LoadResources(HovGameHost* app, bool font, bool pictures);
+    // One load step per picture and the font.
+    static bool LoadResources(HovPictureHost* app, bool font, bool pictures);
     static void FreeResources(bool font, bool pictures);
     static Tamo::MemoryImage* ScoreCardPicture;
     static Tamo::MemoryImage* ScoreCardCompletePicture;
     // Font 24, which the piles count in too.
     static Tamo::Font* ScoreCardFont;
-    static HovGameHost* Host;
 
     // ---- Queries ----
     unsigned GetCounter(int deck, int category) const;
@@ -121,6 +122,7 @@ private:
     void DrawScoreLines(Tamo::Graphics& g);
     std::string CategoryToolTip(int c) const;
 
+    HovGameHost* Host;
     HovPlayer* Owner;
     Tamo::Image* Picture = nullptr;
     int RenderMode = 0;

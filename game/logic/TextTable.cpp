@@ -8,7 +8,7 @@
 #include "framework/util/StringHelpers.h"
 #include "game/logic/BuiltInTextCodec.h"
 #include "game/logic/BuiltInTextData.h"
-#include "game/logic/HovGameHost.h"
+#include "game/logic/HovPictureHost.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 
@@ -126,7 +126,7 @@ void ClearTexts() {
     gFillPosition = 0;
 }
 
-bool LoadTextFile(Tamo::ArchiveFileHandle* file, const std::string& fileName, HovGameHost& host,
+bool LoadTextFile(Tamo::ArchiveFileHandle* file, const std::string& fileName, HovPictureHost& host,
                   int first, int end) {
     bool good = true;
     auto error = [&](const std::string& message) {
@@ -172,7 +172,7 @@ bool LoadTextFile(Tamo::ArchiveFileHandle* file, const std::string& fileName, Ho
 
 namespace {
 
-bool LoadTextsFrom(HovGameHost& host, int fileText, int first, int end) {
+bool LoadTextsFrom(HovPictureHost& host, int fileText, int first, int end) {
     std::string fileName =
         FormatText(HovTexts::kPathFormat, GetString(HovTexts::kTextFolder), GetString(fileText));
     Tamo::ArchiveFileHandle* file =
@@ -188,12 +188,12 @@ bool LoadTextsFrom(HovGameHost& host, int fileText, int first, int end) {
 
 }  // namespace
 
-bool LoadStartupTexts(HovGameHost& host) {
+bool LoadStartupTexts(HovPictureHost& host) {
     return LoadTextsFrom(host, HovTexts::kStartupTextFile, HovTexts::kFirstStartupText,
                          HovTexts::kFirstMainText);
 }
 
-bool LoadMainTexts(HovGameHost& host) {
+bool LoadMainTexts(HovPictureHost& host) {
     return LoadTextsFrom(host, HovTexts::kMainTextFile, HovTexts::kFirstMainText, kTextCount);
 }
 

@@ -8,7 +8,7 @@ namespace Tamo {
 class ArchiveFileHandle;
 }
 
-class HovGameHost;
+class HovPictureHost;
 
 namespace HovText {
 
@@ -31,11 +31,11 @@ void ClearTexts();
 
 // Fills entries first .. end - 1 from the open file, in file order; every error is
 // shown through the host and makes the result false.
-bool LoadTextFile(Tamo::ArchiveFileHandle* file, const std::string& fileName, HovGameHost& host,
+bool LoadTextFile(Tamo::ArchiveFileHandle* file, const std::string& fileName, HovPictureHost& host,
                   int first, int end);
 // Texts 240-242 and 243-563 from their files in the text folder.
-bool LoadStartupTexts(HovGameHost& host);
-bool LoadMainTexts(HovGameHost& host);
+bool LoadStartupTexts(HovPictureHost& host);
+bool LoadMainTexts(HovPictureHost& host);
 
 // The line syntax the text files, the music list, the level and tip files share.
 // Reads the next line (at most 1023 characters) and counts it, whatever becomes of

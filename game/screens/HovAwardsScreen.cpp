@@ -19,30 +19,6 @@
 
 namespace {
 
-constexpr int kAwardsFolder = 167;
-constexpr int kEarnedPipFormat = 170;
-constexpr int kOpenPipFormat = 171;
-constexpr int kAwardIconFormat = 173;
-constexpr int kMissingIconFormat = 174;
-constexpr int kTrophyFormat = 177;
-constexpr int kSmallTrophyFormat = 178;
-
-constexpr int kFirstTrophyName = 278;
-constexpr int kProfileLine = 282;
-constexpr int kLevelLine = 283;
-constexpr int kLockedLevelLine = 284;
-constexpr int kNotPlayed = 285;
-constexpr int kBestScoreInWin = 286;
-constexpr int kBestScore = 287;
-constexpr int kWidestWin = 288;
-constexpr int kYou = 397;
-constexpr int kCountWords = 472;
-constexpr int kAllBedsAward = 491;  // 492 earned
-constexpr int kScoreAward = 493;    // 494 earned
-constexpr int kSetsAward = 495;     // 496 earned
-constexpr int kStreakAward = 497;   // 498, 499 with a streak of 1, 2
-constexpr int kStreakAwardWon = 500;
-constexpr int kFirstTrophyTip = 557;
 constexpr int kHeading = 1;
 
 // LevelFlags bits.
@@ -74,8 +50,13 @@ void DrawTwice(Tamo::Graphics& g, const std::string& text, int x, int y) {
 
 }  // namespace
 
-// Page pictures "awards\page1" and 2; fonts 28 (rows) and 30 (titles); labels.
-constexpr HovPagedScreen::Texts kAwardsTexts{kAwardsFolder, 168, {28, 30}, 275, 276, 277};
+// Page pictures "awards\page1" and 2; the text font (rows) and the title font; labels.
+constexpr HovPagedScreen::Texts kAwardsTexts{HovTexts::kAwardsFolder,
+                                             HovTexts::kAwardsPageFormat,
+                                             {HovTexts::kTextFont, HovTexts::kTitleFont},
+                                             HovTexts::kAwardsBack,
+                                             HovTexts::kAwardsFirstPage,
+                                             HovTexts::kAwardsSecondPage};
 
 HovAwardsScreen::HovAwardsScreen(int startPage, HovScreenHost* screenHost)
     : HovPagedScreen(screenHost, kAwardsTexts) {
@@ -93,25 +74,27 @@ HovAwardsScreen::~HovAwardsScreen() {
 
 // ---- Class pictures ----
 
-bool HovAwardsScreen::LoadClassResources(HovScreenHost& host) {
+bool HovAwardsScreen::LoadClassResources(HovPictureHost& host) {
     using P = HovAwardPictures;
-    const std::string folder = GetString(kAwardsFolder);
+    const std::string folder = GetString(HovTexts::kAwardsFolder);
     auto path = [&folder](int format) { return FormatText(format, folder); };
     auto numbered = [&folder](int format, int n) { return FormatText(format, folder, n); };
-    bool good = LoadClassPicture(host, path(kEarnedPipFormat), false, P::EarnedPip);
-    good = LoadClassPicture(host, path(kOpenPipFormat), true, P::OpenPip) && good;
+    bool good = LoadClassPicture(host, path(HovTexts::kEarnedPipPicture), false, P::EarnedPip);
+    good = LoadClassPicture(host, path(HovTexts::kOpenPipPicture), true, P::OpenPip) && good;
     for (int i = 0; i < P::kAwardIconCount; ++i)
-        good = LoadClassPicture(host, numbered(kAwardIconFormat, i + 1), false, P::AwardIcons[i]) &&
+        good = LoadClassPicture(host, numbered(HovTexts::kAwardIconFormat, i + 1), false,
+                                P::AwardIcons[i]) &&
                good;
     for (int i = 0; i < P::kMissingIconCount; ++i)
-        good =
-            LoadClassPicture(host, numbered(kMissingIconFormat, i + 1), true, P::MissingIcons[i]) &&
-            good;
+        good = LoadClassPicture(host, numbered(HovTexts::kMissingIconFormat, i + 1), true,
+                                P::MissingIcons[i]) &&
+               good;
     for (int i = 0; i < P::kTrophyCount; ++i)
-        good =
-            LoadClassPicture(host, numbered(kTrophyFormat, i + 1), false, P::Trophies[i]) && good;
+        good = LoadClassPicture(host, numbered(HovTexts::kTrophyFormat, i + 1), false,
+                                P::Trophies[i]) &&
+               good;
     for (int i = 0; i < P::kTrophyCount; ++i)
-        good = LoadClassPicture(host, numbered(kSmallTrophyFormat, i + 1), false,
+        good = LoadClassPicture(host, numbered(HovTexts::kSmallTrophyFormat, i + 1), false,
                                 P::SmallTrophies[i]) &&
                good;
     // The profile list and the title find the trophies through the lookups.
@@ -146,7 +129,8 @@ void HovAwardsScreen::Shutdown() {
 int HovAwardsScreen::MeasureProfileLine() const {
     if (gCurrentProfile == nullptr || TitleFont() == nullptr)
         return 0;
-    return TitleFont()->StringWidth(FormatText(kProfileLine, gCurrentProfile->GetName(),
+    return TitleFont()->StringWidth(FormatText(HovTexts::kAwardsProfileLine,
+                                               gCurrentProfile->GetName(),
                                                gCurrentProfile->GetOpponentGroupText()));
 }
 
@@ -201,8 +185,9 @@ void HovAwardsScreen::DrawProfileBlock(Tamo::Graphics& g) const {
     }
     if (TitleFont() != nullptr) {
         g.SetFont(TitleFont());
-        g.DrawString(FormatText(kProfileLine, profile.GetName(), profile.GetOpponentGroupText()), x,
-                     94 + TitleFont()->Ascent());
+        g.DrawString(FormatText(HovTexts::kAwardsProfileLine, profile.GetName(),
+                                profile.GetOpponentGroupText()),
+                     x, 94 + TitleFont()->Ascent());
     }
 }
 
@@ -217,9 +202,9 @@ void HovAwardsScreen::DrawRow(Tamo::Graphics& g, int row) const {
 
     if (TitleFont() != nullptr) {
         g.SetFont(TitleFont());
-        const std::string title = level->IsLocked()
-                                      ? FormatText(kLockedLevelLine, L + 1)
-                                      : FormatText(kLevelLine, L + 1, level->GetName());
+        const std::string title =
+            level->IsLocked() ? FormatText(HovTexts::kAwardsLockedLevelLine, L + 1)
+                              : FormatText(HovTexts::kAwardsLevelLine, L + 1, level->GetName());
         g.DrawString(title, 112, y - 7 + TitleFont()->Ascent());
     }
     const int flags = profile.GetLevelFlags(L);
@@ -227,14 +212,16 @@ void HovAwardsScreen::DrawRow(Tamo::Graphics& g, int row) const {
         g.SetFont(RowFont());
         const int a = RowFont()->Ascent();
         if ((flags & kPlayed) == 0) {
-            DrawTwice(g, GetString(kNotPlayed), 127, y + 16 + a);
+            DrawTwice(g, GetString(HovTexts::kNotPlayedYet), 127, y + 16 + a);
         } else {
             DrawTwice(g,
-                      FormatText((flags & kBestInWin) != 0 ? kBestScoreInWin : kBestScore,
+                      FormatText((flags & kBestInWin) != 0 ? HovTexts::kBestScoreInAWin
+                                                           : HovTexts::kBestScoreLine,
                                  profile.GetBestScore(L)),
                       127, y + 16 + a);
             if ((flags & kHasMargin) != 0)
-                DrawTwice(g, FormatText(kWidestWin, profile.GetBestMargin(L)), 127, y + 35 + a);
+                DrawTwice(g, FormatText(HovTexts::kWidestWinLine, profile.GetBestMargin(L)), 127,
+                          y + 35 + a);
         }
     }
 
@@ -266,8 +253,9 @@ bool HovAwardsScreen::GetToolTip(int x, int y, std::string& text, int& heading, 
     const int group = profile.GetOpponentGroup();
     for (int i = 0; i < profile.GetCompletion(); ++i) {
         if (x >= 100 + 28 * i && x < 128 + 28 * i && y >= 87 && y <= 115) {
-            text = FormatText(kFirstTrophyTip + i, GetString(kFirstTrophyName + group + 2 * i),
-                              GetString(kYou), profile.GetOpponentGroupText());
+            text = FormatText(HovTexts::kTrophyWonTip + i,
+                              GetString(HovTexts::kFriendlyRosette + group + 2 * i),
+                              GetString(HovTexts::kYouCapital), profile.GetOpponentGroupText());
             return true;
         }
     }
@@ -295,24 +283,25 @@ bool HovAwardsScreen::GetRowToolTip(int x, int y, std::string& text) const {
             return x >= kIconX[award] + 4 && x <= kIconX[award] + 48;
         };
         if (inColumn(0)) {
-            text = FormatText(kAllBedsAward + earned(0), L + 1,
-                              GetString(kCountWords + level->GetCategoryCount()));
+            text = FormatText(HovTexts::kAllBedsAward + earned(0), L + 1,
+                              GetString(HovTexts::kCountWordNone + level->GetCategoryCount()));
             return true;
         }
         if (inColumn(1)) {
-            text = FormatText(kScoreAward + earned(1), L + 1, level->GetScoreTarget());
+            text = FormatText(HovTexts::kScoreAward + earned(1), L + 1, level->GetScoreTarget());
             return true;
         }
         if (inColumn(2)) {
-            text = FormatText(kSetsAward + earned(2), L + 1,
-                              GetString(kCountWords + level->GetSetTarget()));
+            text = FormatText(HovTexts::kPrizeBedsAward + earned(2), L + 1,
+                              GetString(HovTexts::kCountWordNone + level->GetSetTarget()));
             return true;
         }
         if (inColumn(3)) {
             text =
                 earned(3) != 0
-                    ? FormatText(kStreakAwardWon, L + 1)
-                    : FormatText(kStreakAward + std::clamp(profile.GetWinStreak(L), 0, 2), L + 1);
+                    ? FormatText(HovTexts::kStreakAwardWon, L + 1)
+                    : FormatText(HovTexts::kStreakAward + std::clamp(profile.GetWinStreak(L), 0, 2),
+                                 L + 1);
             return true;
         }
     }

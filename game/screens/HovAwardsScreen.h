@@ -18,7 +18,7 @@ public:
 
     // The shared award pictures (HovAwardPictures), one load step each; a missing one
     // shows text 4 with its path and makes the result false. Loading thread.
-    static bool LoadClassResources(HovScreenHost& host);
+    static bool LoadClassResources(HovPictureHost& host);
     static void FreeClassResources();
 
     // Spreads the current profile's progress over the levels in order: each gets what

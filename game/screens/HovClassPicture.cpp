@@ -1,10 +1,10 @@
 #include "game/screens/HovClassPicture.h"
 
 #include "framework/graphics/MemoryImage.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/logic/HovPictureHost.h"
 #include "game/screens/HovScreenParts.h"
 
-bool LoadClassPicture(HovScreenHost& host, const std::string& path, bool palette,
+bool LoadClassPicture(HovPictureHost& host, const std::string& path, bool palette,
                       Tamo::MemoryImage*& into) {
     delete into;
     into = HovScreenParts::LoadPicture(host, path).release();

@@ -6,10 +6,10 @@ namespace Tamo {
 class MemoryImage;
 }  // namespace Tamo
 
-class HovScreenHost;
+class HovPictureHost;
 
 // Replaces `into` with the picture at path (options 1, 1), converted to palette form
 // when asked; a missing one leaves it null after the error box of text 4 with the
 // path. False when it is missing.
-bool LoadClassPicture(HovScreenHost& host, const std::string& path, bool palette,
+bool LoadClassPicture(HovPictureHost& host, const std::string& path, bool palette,
                       Tamo::MemoryImage*& into);

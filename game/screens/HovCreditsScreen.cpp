@@ -3,17 +3,13 @@
 
 #include "framework/graphics/Graphics.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenParts.h"
 #include "game/widgets/HovScreenCover.h"
 
 namespace {
-constexpr int kCreditsFolder = 181;
-constexpr int kCreditsFormat = 182;
 constexpr int kButtonTop = 451;
-constexpr int kCloseLabel = 289;
-constexpr int kSecondPageLabel = 291;
-constexpr int kFirstPageLabel = 290;
 }  // namespace
 
 HovCreditsScreen::HovCreditsScreen(HovScreenHost* host) : host(host) {
@@ -30,7 +26,8 @@ HovCreditsScreen::~HovCreditsScreen() {
 bool HovCreditsScreen::LoadResources() {
     bool good = true;
     for (int i = 0; i < 2; ++i) {
-        std::string path = FormatText(kCreditsFormat, GetString(kCreditsFolder), i + 1);
+        std::string path =
+            FormatText(HovTexts::kCreditsPageFormat, GetString(HovTexts::kCreditsFolder), i + 1);
         good = HovScreenParts::LoadPictureOnce(*host, pictures[i], path) && good;
     }
     return good;
@@ -46,8 +43,8 @@ bool HovCreditsScreen::Init() {
         return false;
     const int w = pictures[0]->Width();
     SetBounds((host->GetDrawingAreaSize().x - w) / 2, 0, w, pictures[0]->Height());
-    HovScreenParts::MakePageButtons(*host, this, GetString(kCloseLabel), kButtonTop, closeButton,
-                                    pageButton);
+    HovScreenParts::MakePageButtons(*host, this, GetString(HovTexts::kCreditsBack), kButtonTop,
+                                    closeButton, pageButton);
     LabelPageButton();
     AddChild(closeButton);
     AddChild(pageButton);
@@ -61,7 +58,7 @@ void HovCreditsScreen::Shutdown() {
 }
 
 void HovCreditsScreen::LabelPageButton() {
-    pageButton->label = GetString(page == 0 ? kSecondPageLabel : kFirstPageLabel);
+    pageButton->label = GetString(page == 0 ? HovTexts::kLicencesPage : HovTexts::kThanksPage);
     pageButton->Invalidate();
 }
 

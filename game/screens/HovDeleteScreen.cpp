@@ -32,7 +32,9 @@ bool HovDeleteScreen::LoadResources() {
     textFont = host->GetFont(HovTexts::kProfileListFont);
     if (textFont == nullptr)
         return false;
-    return HovScreenParts::LoadPictureOnce(*host, picture, HovScreenParts::PicturePath(233, 234));
+    return HovScreenParts::LoadPictureOnce(
+        *host, picture,
+        HovScreenParts::PicturePath(HovTexts::kDeleteFolder, HovTexts::kDeletePicture));
 }
 
 void HovDeleteScreen::FreeResources() {
@@ -48,10 +50,11 @@ bool HovDeleteScreen::Init(const std::string& text) {
     const int w = host->GetDrawingAreaSize().x;
     using HovScreenParts::kSmallButton;
     const int buttonWidth = HovScreenParts::ButtonWidth(*host, kSmallButton);
-    deleteButton = HovScreenParts::MakeButton(*host, 0, this, kSmallButton, GetString(363),
-                                              w / 2 - buttonWidth - 2, kButtonTop);
-    keepButton = HovScreenParts::MakeButton(*host, 1, this, kSmallButton, GetString(364), w / 2 + 9,
-                                            kButtonTop);
+    deleteButton =
+        HovScreenParts::MakeButton(*host, 0, this, kSmallButton, GetString(HovTexts::kDeleteButton),
+                                   w / 2 - buttonWidth - 2, kButtonTop);
+    keepButton = HovScreenParts::MakeButton(
+        *host, 1, this, kSmallButton, GetString(HovTexts::kKeepButton), w / 2 + 9, kButtonTop);
     AddChild(deleteButton);
     AddChild(keepButton);
     return true;
@@ -94,7 +97,8 @@ void HovDeleteScreen::Draw(Tamo::Graphics& g) {
         return;
     g.SetFont(textFont);
     g.SetColor(HovScreenParts::kLabelColor);
-    const std::string lines[] = {GetString(361), FormatText(362, question)};
+    const std::string lines[] = {GetString(HovTexts::kDeleteQuestion),
+                                 FormatText(HovTexts::kDeleteWarning, question)};
     for (int i = 0; i < 2; ++i)
         g.DrawString(lines[i], x0 + (pictureWidth - textFont->StringWidth(lines[i])) / 2,
                      kTextBaseline + i * textFont->Height());

@@ -6,6 +6,7 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/widgets/HovAwardPictures.h"
 
@@ -25,17 +26,14 @@ int SpreadLevelProgress() {
 }
 
 std::string LevelStarsTip(const HovLevel& level) {
-    constexpr int kStarWords = 479;
-    constexpr int kStarsToOpen = 487;      // 488 for more than one
-    constexpr int kStarsToComplete = 489;  // 490 for more than one
     const int capacity = level.GetCapacity();
     const int r = level.GetProgress() > 0 ? capacity - level.GetProgress() : capacity;
     const int n = level.GetIndex() + 1;
-    const std::string stars = GetString(kStarWords + r);
+    const std::string stars = GetString(HovTexts::kStarCountNone + r);
     const int plural = r == 1 ? 0 : 1;
     if (level.GetIndex() < HovLevel::kLevelCount - 1)
-        return FormatText(kStarsToOpen + plural, n, stars, n + 1);
-    return FormatText(kStarsToComplete + plural, n, stars);
+        return FormatText(HovTexts::kStarToOpen + plural, n, stars, n + 1);
+    return FormatText(HovTexts::kStarToComplete + plural, n, stars);
 }
 
 void DrawLevelPips(Tamo::Graphics& g, const HovLevel& level, int centreX, int y) {

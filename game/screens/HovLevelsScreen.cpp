@@ -9,23 +9,13 @@
 #include "game/logic/HovLookups.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovLevelProgress.h"
 #include "game/screens/HovTutorial.h"
 #include "game/widgets/HovAwardPictures.h"
 
 namespace {
-
-constexpr int kGroupLine = 272;
-constexpr int kTabLine = 273;
-constexpr int kLockedTabLine = 274;
-constexpr int kFirstTrophyName = 278;
-constexpr int kSecondTrophyName = 280;
-constexpr int kYou = 397;
-constexpr int kTabTip = 501;
-constexpr int kLockedTabTip = 502;
-constexpr int kFirstTrophyTip = 557;
-constexpr int kSecondTrophyTip = 558;
 
 constexpr int kPageTip = 10;
 constexpr int kSeenLevelsTip = 1;
@@ -52,9 +42,14 @@ int HeightOf(const Tamo::Image* picture) {
 
 }  // namespace
 
-// Page pictures "levels\page1" and 2; fonts 27 (the group line) and 30 (the tab
-// lines); labels.
-constexpr HovPagedScreen::Texts kLevelsTexts{116, 118, {27, 30}, 269, 270, 271};
+// Page pictures "levels\page1" and 2; the group font (the group line) and the title
+// font (the tab lines); labels.
+constexpr HovPagedScreen::Texts kLevelsTexts{HovTexts::kLevelsFolder,
+                                             HovTexts::kLevelsPageFormat,
+                                             {HovTexts::kGroupFont, HovTexts::kTitleFont},
+                                             HovTexts::kLevelsBack,
+                                             HovTexts::kLevelsFirstPage,
+                                             HovTexts::kLevelsSecondPage};
 
 HovLevelsScreen::HovLevelsScreen(HovScreenHost* screenHost)
     : HovPagedScreen(screenHost, kLevelsTexts) {
@@ -164,9 +159,8 @@ void HovLevelsScreen::Update() {
     if (!host->IsAppActive() || PauseCounter > 0)
         return;
     StepLevelTabPulse();
+    // The tabs glow: each repaints its own area (from the snapshot beneath).
     HovToolTipScreen::Update();
-    // The tabs glow: every update repaints (from the snapshot).
-    Invalidate();
 }
 
 void HovLevelsScreen::ButtonClick(int id) {
@@ -226,7 +220,8 @@ void HovLevelsScreen::DrawProfileBlock(Tamo::Graphics& g) const {
             g.DrawImage(second, WidthOf(portrait) + 155, 128);
     }
     if (GroupFont() != nullptr) {
-        const std::string line = FormatText(kGroupLine, profile.GetOpponentGroupText());
+        const std::string line =
+            FormatText(HovTexts::kLevelsGroupLine, profile.GetOpponentGroupText());
         g.SetFont(GroupFont());
         g.SetColor(kWhite);
         g.DrawString(line, 147 + (WidthOf(portrait) - GroupFont()->StringWidth(line)) / 2,
@@ -241,8 +236,9 @@ void HovLevelsScreen::DrawTabTexts(Tamo::Graphics& g) const {
             continue;
         const int n = level->GetIndex() + 1;
         if (LevelFont() != nullptr) {
-            const std::string line = level->IsLocked() ? FormatText(kLockedTabLine, n)
-                                                       : FormatText(kTabLine, n, level->GetName());
+            const std::string line = level->IsLocked()
+                                         ? FormatText(HovTexts::kLockedTabLine, n)
+                                         : FormatText(HovTexts::kLevelTabLine, n, level->GetName());
             g.SetFont(LevelFont());
             g.SetColor(kWhite);
             g.DrawString(line, level->x + 83 - LevelFont()->StringWidth(line) / 2,
@@ -261,13 +257,14 @@ bool HovLevelsScreen::GetToolTip(int x, int y, std::string& text, int& heading, 
     if (profile != nullptr && profile->GetCompletion() != 0 && y >= 126 && y <= 182) {
         const int group = profile->GetOpponentGroup();
         if (x >= 85 && x <= 140) {
-            text = FormatText(kFirstTrophyTip, GetString(kFirstTrophyName + group), GetString(kYou),
-                              profile->GetOpponentGroupText());
+            text =
+                FormatText(HovTexts::kTrophyWonTip, GetString(HovTexts::kFriendlyRosette + group),
+                           GetString(HovTexts::kYouCapital), profile->GetOpponentGroupText());
             return true;
         }
         if (profile->GetCompletion() == 2 && x >= 229 && x <= 284) {
-            text = FormatText(kSecondTrophyTip, GetString(kSecondTrophyName + group),
-                              GetString(kYou), profile->GetOpponentGroupText());
+            text = FormatText(HovTexts::kEveryAwardTip, GetString(HovTexts::kFriendlyCup + group),
+                              GetString(HovTexts::kYouCapital), profile->GetOpponentGroupText());
             return true;
         }
     }
@@ -281,9 +278,9 @@ bool HovLevelsScreen::GetToolTip(int x, int y, std::string& text, int& heading, 
         if (x >= tx && x <= tx + HovLevel::GetTabWidth() && y >= ty &&
             y <= ty + HovLevel::GetTabHeight()) {
             if (level->GetTabIndex() != -1)
-                text = FormatText(kTabTip, n, level->GetDescription());
+                text = FormatText(HovTexts::kTabTip, n, level->GetDescription());
             else if (level->IsLocked())
-                text = FormatText(kLockedTabTip, n);
+                text = FormatText(HovTexts::kLockedTabTip, n);
             else
                 text.clear();
             heading = 0;

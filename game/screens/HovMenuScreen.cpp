@@ -2,6 +2,7 @@
 #include "game/logic/HovSounds.h"
 
 #include "game/logic/HovProfile.h"
+#include "game/logic/TextNumbers.h"
 #include "game/screens/HovTutorial.h"
 
 namespace {
@@ -11,7 +12,10 @@ constexpr int kHelpSeenTip = 5;
 }  // namespace
 
 HovMenuScreen::HovMenuScreen(HovScreenHost* host)
-    : HovPausePopup(host, 235, 236, {365, 366, 367, 368}, 175) {}
+    : HovPausePopup(host, HovTexts::kMenuFolder, HovTexts::kMenuPicture,
+                    {HovTexts::kBackToGame, HovTexts::kHelpButton, HovTexts::kMenuOptions,
+                     HovTexts::kMenuQuit},
+                    175) {}
 
 void HovMenuScreen::ButtonClick(int id) {
     host->PlayGameSound(HovSounds::kClick);

@@ -24,16 +24,6 @@
 
 namespace {
 
-constexpr int kTextFont = 28;
-constexpr int kTitleFont = 30;
-constexpr int kSummaryFont = 32;
-constexpr int kPopupFolder = 191;
-constexpr int kPopupFile = 192;
-constexpr int kAwardFolder = 167;
-constexpr int kButtonLabel = 321;
-constexpr int kGroupLine = 322;
-constexpr int kBalloonFile = 180;
-
 // Check bits, in the order the checks run.
 constexpr unsigned kBestScore = 0x1;
 constexpr unsigned kBestMargin = 0x2;
@@ -83,36 +73,37 @@ void HovNewAwardScreen::RemoveChild(Tamo::Widget* child) {
 }
 
 bool HovNewAwardScreen::LoadResources() {
-    textFont = host->GetFont(kTextFont);
-    titleFont = host->GetFont(kTitleFont);
-    summaryFont = host->GetFont(kSummaryFont);
+    textFont = host->GetFont(HovTexts::kTextFont);
+    titleFont = host->GetFont(HovTexts::kTitleFont);
+    summaryFont = host->GetFont(HovTexts::kLabelFont);
     if (textFont == nullptr || titleFont == nullptr || summaryFont == nullptr)
         return false;
-    return HovScreenParts::LoadPictureOnce(*host, PopupPicture,
-                                           HovScreenParts::PicturePath(kPopupFolder, kPopupFile));
+    return HovScreenParts::LoadPictureOnce(
+        *host, PopupPicture,
+        HovScreenParts::PicturePath(HovTexts::kNewAwardFolder, HovTexts::kNewAwardPicture));
 }
 
 void HovNewAwardScreen::LoadAwardPictures(int w, int count) {
-    const std::string folder = GetString(kAwardFolder);
+    const std::string folder = GetString(HovTexts::kAwardsFolder);
     if (w != 0) {
         std::string name;
         if (w < 0)
-            name = FormatText(179, folder, 1 - w);
+            name = FormatText(HovTexts::kGateFormat, folder, 1 - w);
         else if (w <= 2)
-            name = FormatText(169, folder);
+            name = FormatText(HovTexts::kStarPicture, folder);
         else if (w <= 6)
-            name = FormatText(172, folder, w - 2);
+            name = FormatText(HovTexts::kMedalFormat, folder, w - 2);
         else if (w <= 10)
-            name = FormatText(175, folder, w - 6);
+            name = FormatText(HovTexts::kRosetteFormat, folder, w - 6);
         else
-            name = FormatText(176, folder, w - 8);
+            name = FormatText(HovTexts::kCupFormat, folder, w - 8);
         AwardPicture = HovScreenParts::LoadPicture(*host, name);
         if (w == 2)
             SecondAwardPicture = AwardPicture.get();
     }
     for (int i = 0; i < count && i < kBalloonSlots; ++i)
         BalloonPictures[i] =
-            HovScreenParts::LoadPicture(*host, FormatText(kBalloonFile, folder, i + 1));
+            HovScreenParts::LoadPicture(*host, FormatText(HovTexts::kBalloonFormat, folder, i + 1));
 }
 
 void HovNewAwardScreen::FreeResources() {
@@ -153,7 +144,7 @@ bool HovNewAwardScreen::Init() {
     FillWindow(*this, *host);
     if (button == nullptr) {
         button = HovScreenParts::MakeButton(*host, 1, this, HovScreenParts::kSmallButton,
-                                            GetString(kButtonLabel), 0, 0);
+                                            GetString(HovTexts::kAwardContinue), 0, 0);
         AddChild(button);
         button->MoveTo((width - button->width) / 2, 492);
         HovScreenParts::SetButtonEnabled(button, false);
@@ -173,7 +164,7 @@ bool HovNewAwardScreen::Init() {
     }
     const char* groupText =
         gCurrentProfile != nullptr ? gCurrentProfile->GetOpponentGroupText() : "";
-    GroupLine = FormatText(kGroupLine, groupText);
+    GroupLine = FormatText(HovTexts::kAwardGroupLine, groupText);
     board->TakePendingAward();
 
     if (m < 10) {
@@ -209,18 +200,19 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
         const int s = profile->GetBestScore(L);
         const int r = board->GetRecordScore();
         if (s > r) {
-            Title = FormatText(323, L + 1, name);
-            text = FormatText((LF & kWonFlag) != 0 ? 324 : 325, s, Word(s));
+            Title = FormatText(HovTexts::kBestScoreTitle, L + 1, name);
+            text = FormatText((LF & kWonFlag) != 0 ? HovTexts::kScoredAndWon : HovTexts::kScored, s,
+                              Word(s));
             if (r >= 0)
-                text = FormatText(326, text, r, Word(r));
+                text = FormatText(HovTexts::kBestBefore, text, r, Word(r));
         } else if (s == r && gained(kWonFlag)) {
-            Title = FormatText(323, L + 1, name);
-            text = FormatText(324, s, Word(s));
-            text = FormatText(327, text, r, Word(r));
+            Title = FormatText(HovTexts::kBestScoreTitle, L + 1, name);
+            text = FormatText(HovTexts::kScoredAndWon, s, Word(s));
+            text = FormatText(HovTexts::kBestBeforeNotInAWin, text, r, Word(r));
         }
         if (!text.empty()) {
             CheckBits |= kBestScore;
-            Summary = FormatText(328, s, Word(s));
+            Summary = FormatText(HovTexts::kBestScoreSummary, s, Word(s));
             sparkles(0, 1, 10);
         }
     }
@@ -230,11 +222,11 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
         const int margin = profile->GetBestMargin(L);
         const int old = board->GetRecordMargin();
         if (board->HumanWon() && margin > old) {
-            Title = FormatText(329, L + 1, name);
-            text = FormatText(330, margin, Word(margin));
+            Title = FormatText(HovTexts::kWidestWinTitle, L + 1, name);
+            text = FormatText(HovTexts::kWonBy, margin, Word(margin));
             if (old >= 0)
-                text = FormatText(331, text, old, Word(old));
-            Summary = FormatText(332, margin, Word(margin));
+                text = FormatText(HovTexts::kWidestLeadBefore, text, old, Word(old));
+            Summary = FormatText(HovTexts::kWidestWinSummary, margin, Word(margin));
             sparkles(0, 4, 10);
         }
     }
@@ -247,10 +239,10 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
         int m, o, t;
     };
     const Award awards[] = {
-        {kEveryBed, 0x8, 345, 3, 3, 7, 10},
-        {kTopScore, 0x10, 347, 4, 5, 6, 10},
-        {kFullSets, 0x20, 349, 5, 1, 9, 10},
-        {kThreeInARow, 0x40, 351, 6, 7, 9, 4},
+        {kEveryBed, 0x8, HovTexts::kAllBedsTitle, 3, 3, 7, 10},
+        {kTopScore, 0x10, HovTexts::kTopScoreTitle, 4, 5, 6, 10},
+        {kFullSets, 0x20, HovTexts::kPrizeBedsTitle, 5, 1, 9, 10},
+        {kThreeInARow, 0x40, HovTexts::kThreeInARowTitle, 6, 7, 9, 4},
     };
     for (const Award& award : awards) {
         if (!runs(award.bit))
@@ -259,10 +251,11 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
         if (!gained(award.flag))
             continue;
         Title = FormatText(award.title, L + 1, name);
-        if (award.title == 347)
-            text = FormatText(348, level->GetScoreTarget());
-        else if (award.title == 349)
-            text = FormatText(350, GetString(472 + level->GetSetTarget()));
+        if (award.title == HovTexts::kTopScoreTitle)
+            text = FormatText(HovTexts::kTopScoreText, level->GetScoreTarget());
+        else if (award.title == HovTexts::kPrizeBedsTitle)
+            text = FormatText(HovTexts::kPrizeBedsText,
+                              GetString(HovTexts::kCountWordNone + level->GetSetTarget()));
         else
             text = GetString(award.title + 1);
         pictureKind = award.kind;
@@ -273,8 +266,8 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
         CheckBits |= kProgress;
         const int n = board->GetProgressGained();
         if (n > 0) {
-            Title = FormatText(333, Word(n), L + 1, name);
-            text = GetString(n == 1 ? 334 : 335);
+            Title = FormatText(HovTexts::kStarsTitle, Word(n), L + 1, name);
+            text = GetString(n == 1 ? HovTexts::kNewStar : HovTexts::kNewStars);
             pictureKind = n == 1 ? 1 : 2;
             sparkles(4, 5, 10);
             PictureOffset = 4;
@@ -283,17 +276,19 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
             if (s0 + n >= cap) {
                 if (L < 9)
                     CheckBits |= kLevelOpens;
-                text = FormatText(336, text, L + 1, name);
+                text = FormatText(HovTexts::kLevelFullOfStars, text, L + 1, name);
             } else {
-                // Level data decides the missing count; only texts 337-340 exist.
+                // Level data decides the missing count; only four texts of one to four more stars
+                // exist.
                 const int missing = cap - s0 - n;
                 const int clamped = std::clamp(missing, 1, 4);
                 if (clamped != missing)
                     Platform::OutputDebugText("HovNewAwardScreen: " + std::to_string(missing) +
                                               " units missing, shown as " +
                                               std::to_string(clamped) + "\n");
-                text = FormatText(336 + clamped, text);
-                text = L < 9 ? FormatText(341, text, L + 2) : FormatText(342, text);
+                text = FormatText(HovTexts::kLevelFullOfStars + clamped, text);
+                text = L < 9 ? FormatText(HovTexts::kThenLevelOpens, text, L + 2)
+                             : FormatText(HovTexts::kThenFairComplete, text);
             }
         }
     }
@@ -301,8 +296,9 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
     if ((CheckBits & kLevelOpens) != 0 && text.empty()) {
         CheckBits &= ~kLevelOpens;
         HovLevel* next = HovLevel::GetLevel(L + 1);
-        Title = GetString(343);
-        text = FormatText(344, L + 2, next != nullptr ? next->GetName() : std::string());
+        Title = GetString(HovTexts::kNewLevelTitle);
+        text = FormatText(HovTexts::kLevelIsOpen, L + 2,
+                          next != nullptr ? next->GetName() : std::string());
         pictureKind = -1 - L;
         sparkles(1, 5, 10);
         host->PlayGameSound(HovSounds::kLevelOpens);
@@ -313,8 +309,9 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
     if (runs(kCompletionLeftZero)) {
         CheckBits |= kCompletionLeftZero;
         if (c != c0 && c0 == 0) {
-            Title = FormatText(353, GetString(278 + g));
-            text = FormatText(355, GetString(278 + g), groupText);
+            Title = FormatText(HovTexts::kTrophyTitle, GetString(HovTexts::kFriendlyRosette + g));
+            text = FormatText(HovTexts::kTrophyWon, GetString(HovTexts::kFriendlyRosette + g),
+                              groupText);
             pictureKind = 7 + g;
             sparkles(5, 6, 4);
             balloonCount = 10;
@@ -324,16 +321,17 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
     if (runs(kSecondAnnouncement)) {
         CheckBits |= kSecondAnnouncement;
         if (c != c0 && c0 == 0) {
-            Title = GetString(354);
-            text = GetString(356);
+            Title = GetString(HovTexts::kWholeFairTitle);
+            text = GetString(HovTexts::kWholeFairWon);
             pictureKind = 11 + g;
         }
     }
     if (runs(kCompletionTwo)) {
         CheckBits |= kCompletionTwo;
         if (c != c0 && c == 2) {
-            Title = FormatText(353, GetString(280 + g));
-            text = FormatText(357, groupText, GetString(280 + g));
+            Title = FormatText(HovTexts::kTrophyTitle, GetString(HovTexts::kFriendlyCup + g));
+            text = FormatText(HovTexts::kEveryAwardWon, groupText,
+                              GetString(HovTexts::kFriendlyCup + g));
             pictureKind = 9 + g;
             sparkles(3, 9, 4);
             balloonCount = 14;

@@ -10,17 +10,20 @@
 #include "game/logic/HovLookups.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenParts.h"
 #include "game/widgets/HovAwardPictures.h"
 
 namespace {
-constexpr int kCheckboxPicture = 42;
 constexpr int kSliderLeft = 265;
 constexpr int kSliderWidth = 367;
 constexpr int kSliderTops[3] = {193, 258, 323};
 // Each slider's label, left end and right end.
-constexpr int kSliderTexts[3][3] = {{259, 260, 261}, {262, 263, 264}, {265, 263, 264}};
+constexpr int kSliderTexts[3][3] = {
+    {HovTexts::kGameSpeedLabel, HovTexts::kRelaxed, HovTexts::kBrisk},
+    {HovTexts::kMusicLabel, HovTexts::kQuiet, HovTexts::kLoud},
+    {HovTexts::kSoundEffectsLabel, HovTexts::kQuiet, HovTexts::kLoud}};
 constexpr int kBoxTop = 382;
 // The speed sample: a semitone per tenth of the slider, centred on the middle.
 // Tips sets tip 4 seen when the speed changes: the player found the setting.
@@ -31,7 +34,9 @@ struct Row {
     int bottom;
     int text;
 };
-constexpr Row kRows[] = {{171, 212, 503}, {236, 277, 505}, {301, 342, 504}};
+constexpr Row kRows[] = {{171, 212, HovTexts::kSpeedTip},
+                         {236, 277, HovTexts::kMusicTip},
+                         {301, 342, HovTexts::kSoundTip}};
 }  // namespace
 
 HovOptionsScreen::HovOptionsScreen(HovScreenHost* host) : HovToolTipScreen(host), host(host) {
@@ -44,14 +49,22 @@ HovOptionsScreen::~HovOptionsScreen() {
 }
 
 bool HovOptionsScreen::LoadResources() {
-    textFont = host->GetFont(29);
-    profileFont = host->GetFont(30);
+    textFont = host->GetFont(HovTexts::kProfileListFont);
+    profileFont = host->GetFont(HovTexts::kTitleFont);
     if (textFont == nullptr || profileFont == nullptr)
         return false;
     using HovScreenParts::LoadPictureOnce;
-    bool good = LoadPictureOnce(*host, background, FormatText(109, GetString(110)));
-    good = LoadPictureOnce(*host, sliderTrack, HovScreenParts::PicturePath(110, 111)) && good;
-    good = LoadPictureOnce(*host, sliderThumb, HovScreenParts::PicturePath(110, 112)) && good;
+    bool good =
+        LoadPictureOnce(*host, background,
+                        FormatText(HovTexts::kBackdropFormat, GetString(HovTexts::kMenusFolder)));
+    good = LoadPictureOnce(*host, sliderTrack,
+                           HovScreenParts::PicturePath(HovTexts::kMenusFolder,
+                                                       HovTexts::kSliderTrackPicture)) &&
+           good;
+    good = LoadPictureOnce(*host, sliderThumb,
+                           HovScreenParts::PicturePath(HovTexts::kMenusFolder,
+                                                       HovTexts::kSliderThumbPicture)) &&
+           good;
     return good;
 }
 
@@ -63,7 +76,7 @@ void HovOptionsScreen::FreeResources() {
 }
 
 bool HovOptionsScreen::Init() {
-    Tamo::Image* boxPicture = host->GetTablePicture(kCheckboxPicture);
+    Tamo::Image* boxPicture = host->GetTablePicture(HovTexts::kCheckboxPicture);
     if (!LoadResources() || boxPicture == nullptr)
         return false;
     CenterOnBackground(background.get());
@@ -71,10 +84,10 @@ bool HovOptionsScreen::Init() {
 
     using HovScreenParts::kSmallButton;
     const int buttonWidth = HovScreenParts::ButtonWidth(*host, kSmallButton);
-    okButton = HovScreenParts::MakeButton(*host, 0, this, kSmallButton, GetString(256),
-                                          395 - buttonWidth, 485);
-    cancelButton =
-        HovScreenParts::MakeButton(*host, 1, this, kSmallButton, GetString(257), 405, 485);
+    okButton = HovScreenParts::MakeButton(*host, 0, this, kSmallButton,
+                                          GetString(HovTexts::kOptionsOk), 395 - buttonWidth, 485);
+    cancelButton = HovScreenParts::MakeButton(*host, 1, this, kSmallButton,
+                                              GetString(HovTexts::kOptionsCancel), 405, 485);
 
     const double values[3] = {gCurrentProfile != nullptr ? gCurrentProfile->GetSpeed() : gGameSpeed,
                               host->GetMusicVolumeSetting(), host->GetSfxVolumeSetting()};
@@ -142,10 +155,11 @@ void HovOptionsScreen::SyncScreenModeBoxes() {
 
 int HovOptionsScreen::MeasureProfileLine() const {
     const HovProfile* p = gCurrentProfile;
-    Tamo::ImageFont* font = host->GetFont(30);
+    Tamo::ImageFont* font = host->GetFont(HovTexts::kTitleFont);
     if (p == nullptr || font == nullptr)
         return 0;
-    return font->StringWidth(FormatText(258, p->GetName(), p->GetOpponentGroupText()));
+    return font->StringWidth(
+        FormatText(HovTexts::kOptionsProfileLine, p->GetName(), p->GetOpponentGroupText()));
 }
 
 void HovOptionsScreen::Update() {
@@ -174,8 +188,9 @@ void HovOptionsScreen::Draw(Tamo::Graphics& g) {
         }
         if (profileFont != nullptr) {
             g.SetFont(profileFont);
-            g.DrawString(FormatText(258, p->GetName(), p->GetOpponentGroupText()), x,
-                         profileFont->Ascent() + 105);
+            g.DrawString(
+                FormatText(HovTexts::kOptionsProfileLine, p->GetName(), p->GetOpponentGroupText()),
+                x, profileFont->Ascent() + 105);
         }
     }
     if (textFont == nullptr)
@@ -194,10 +209,11 @@ void HovOptionsScreen::Draw(Tamo::Graphics& g) {
     }
     if (windowedBox == nullptr)
         return;
-    const std::string screenLabel = GetString(266);
+    const std::string screenLabel = GetString(HovTexts::kScreenLabel);
     g.DrawString(screenLabel, 253 - textFont->StringWidth(screenLabel), windowedBox->y + 16);
     for (const Tamo::Checkbox* box : {windowedBox, fullScreenBox}) {
-        const std::string label = GetString(box == windowedBox ? 267 : 268);
+        const std::string label =
+            GetString(box == windowedBox ? HovTexts::kInAWindow : HovTexts::kFullScreen);
         g.DrawString(label, box->x - textFont->StringWidth(label) - 10, box->y + 16);
     }
 }
@@ -212,7 +228,7 @@ bool HovOptionsScreen::GetToolTip(int x, int y, std::string& text, int& heading,
                 return true;
             }
         if (y >= 378 && y <= 402 && x <= 569) {
-            text = FormatText(506);
+            text = FormatText(HovTexts::kScreenTip);
             return true;
         }
     }
@@ -221,8 +237,9 @@ bool HovOptionsScreen::GetToolTip(int x, int y, std::string& text, int& heading,
         return false;
     for (int i = 0; i < p->GetCompletion(); ++i)
         if (x >= 100 + 28 * i && x <= 127 + 28 * i) {
-            text = FormatText(557 + i, GetString(278 + p->GetOpponentGroup() + 2 * i),
-                              GetString(397), p->GetOpponentGroupText());
+            text = FormatText(HovTexts::kTrophyWonTip + i,
+                              GetString(HovTexts::kFriendlyRosette + p->GetOpponentGroup() + 2 * i),
+                              GetString(HovTexts::kYouCapital), p->GetOpponentGroupText());
             heading = 1;
             return true;
         }

@@ -2,9 +2,9 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/Widget.h"
-#include "game/logic/HovGameHost.h"
+#include "game/logic/HovPictureHost.h"
 
-void HovPageSnapshot::Render(HovGameHost& host, Tamo::Widget& screen, Tamo::Image* background,
+void HovPageSnapshot::Render(HovPictureHost& host, Tamo::Widget& screen, Tamo::Image* background,
                              Tamo::Image* page) {
     state = kRendering;
     if (picture == nullptr) {

@@ -10,7 +10,7 @@ class Image;
 class Widget;
 }  // namespace Tamo
 
-class HovGameHost;
+class HovPictureHost;
 
 class HovPageSnapshot {
 public:
@@ -20,7 +20,7 @@ public:
     // drawn over the picture after it), the page picture over it at (0, 0) and the
     // screen's own Draw into it; then valid. The screen's Draw sees kRendering and
     // leaves out the background, the page picture and what it draws live.
-    void Render(HovGameHost& host, Tamo::Widget& screen, Tamo::Image* background,
+    void Render(HovPictureHost& host, Tamo::Widget& screen, Tamo::Image* background,
                 Tamo::Image* page);
     void Free() {
         picture.reset();

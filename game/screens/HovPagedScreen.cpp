@@ -4,12 +4,11 @@
 
 #include "framework/graphics/Graphics.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovScreenParts.h"
 
 namespace {
-constexpr int kBackdropFormat = 109;
-constexpr int kMenusFolder = 110;
 constexpr int kButtonTop = 490;
 }  // namespace
 
@@ -27,8 +26,9 @@ bool HovPagedScreen::LoadResources() {
         good = HovScreenParts::LoadPictureOnce(*host, pagePictures[i],
                                                FormatText(texts.pageFormat, folder, i + 1)) &&
                good;
-    return HovScreenParts::LoadPictureOnce(*host, background,
-                                           FormatText(kBackdropFormat, GetString(kMenusFolder))) &&
+    return HovScreenParts::LoadPictureOnce(
+               *host, background,
+               FormatText(HovTexts::kBackdropFormat, GetString(HovTexts::kMenusFolder))) &&
            good;
 }
 

@@ -17,10 +17,7 @@
 #include "game/screens/HovTitleScreen.h"
 
 namespace {
-constexpr int kSeatNameFont = 25;
-constexpr int kCheckboxPicture = 42;
 // The tip of the opponent boxes and the texts drawn beside them.
-constexpr int kOpponentTip = 559;
 
 int HeightOf(const Tamo::Image* image) {
     return image != nullptr ? image->Height() : 0;
@@ -60,12 +57,14 @@ bool HovPlayerScreen::LoadResources() {
     textFont = host->GetFont(HovTexts::kProfileListFont);
     if (textFont == nullptr)
         return false;
-    bool good =
-        HovScreenParts::LoadPictureOnce(*host, background, HovScreenParts::PicturePath(183, 184));
+    bool good = HovScreenParts::LoadPictureOnce(
+        *host, background,
+        HovScreenParts::PicturePath(HovTexts::kPlayerFolder, HovTexts::kPlayerPicture));
     for (int i = 0; i < 6; ++i)
         good = HovScreenParts::LoadPictureOnce(
                    *host, arrowPictures[i],
-                   HovScreenParts::PicturePath(HovTexts::kPictureFolder, 51 + i)) &&
+                   HovScreenParts::PicturePath(HovTexts::kPictureFolder,
+                                               HovTexts::kFirstArrowPicture + i)) &&
                good;
     return good;
 }
@@ -90,7 +89,7 @@ int HovPlayerScreen::GetPortrait() const {
 }
 
 bool HovPlayerScreen::Init() {
-    Tamo::Image* boxPicture = host->GetTablePicture(kCheckboxPicture);
+    Tamo::Image* boxPicture = host->GetTablePicture(HovTexts::kCheckboxPicture);
     if (!LoadResources() || boxPicture == nullptr)
         return false;
     const int bx = BackgroundLeft();
@@ -99,12 +98,12 @@ bool HovPlayerScreen::Init() {
     SetToolTipBounds(bx + background->Width(), bx);
 
     okButton = HovScreenParts::MakeButton(*host, 0, this, HovScreenParts::kSmallButton,
-                                          GetString(292), bx + 183, 490);
+                                          GetString(HovTexts::kPlayerOk), bx + 183, 490);
     HovScreenParts::SetButtonEnabled(okButton, false);
 
     nameField = new Tamo::EditWidget(1, this);
     nameField->maxPixels = kNamePixels;
-    if (Tamo::ImageFont* nameFont = host->GetFont(kSeatNameFont))
+    if (Tamo::ImageFont* nameFont = host->GetFont(HovTexts::kNameFont))
         nameField->SetFont(*nameFont, nullptr);
     nameField->SetBounds(bx + 187, by + 142, 87, textFont->Height() + 2);
 
@@ -239,21 +238,21 @@ void HovPlayerScreen::Draw(Tamo::Graphics& g) {
     auto beside = [&](int text, const Tamo::Checkbox* box) {
         g.DrawString(GetString(text), box->x + 28, box->y + 17);
     };
-    centred(293, nameField->y - 11);
-    beside(295, boxes[0]);
-    beside(296, boxes[1]);
+    centred(HovTexts::kYourNameLabel, nameField->y - 11);
+    beside(HovTexts::kHatsLabel, boxes[0]);
+    beside(HovTexts::kCapsLabel, boxes[1]);
 
     Tamo::Image* portrait = HovLookups::Portrait(GetPortrait());
     if (portrait != nullptr)
         g.DrawImage(portrait, leftArrow->x + 37, leftArrow->y - portrait->Height() / 2 - 2);
-    const std::string portraitLabel = GetString(294);
+    const std::string portraitLabel = GetString(HovTexts::kYourPortraitLabel);
     g.SetFont(textFont);
     g.DrawString(portraitLabel,
                  leftArrow->x + 34 + (WidthOf(portrait) - textFont->StringWidth(portraitLabel)) / 2,
                  leftArrow->y - 76);
 
-    centred(297, boxes[2]->y - 11);
-    beside(303, boxes[2]);
+    centred(HovTexts::kFellowExhibitorsLabel, boxes[2]->y - 11);
+    beside(HovTexts::kKeenGroupText, boxes[2]);
     beside(HovTexts::kOpponentGroupText, boxes[3]);
 }
 
@@ -262,7 +261,7 @@ bool HovPlayerScreen::GetToolTip(int x, int y, std::string& text, int& heading, 
     if (first == nullptr || x < first->x - 5 || x > first->x + 194 || y < first->y - 28 ||
         y > first->y + 22)
         return false;
-    text = FormatText(kOpponentTip);
+    text = FormatText(HovTexts::kOpponentTip);
     heading = 0;
     below = true;
     return true;

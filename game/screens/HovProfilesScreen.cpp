@@ -17,8 +17,6 @@ constexpr int kEntryHeight = 33;
 constexpr int kEntrySpacing = 36;
 constexpr int kListLeft = 99;
 constexpr int kListTop = 114;
-constexpr int kFirstTrophyText = 278;
-constexpr int kFirstTrophyTip = 557;
 
 int SlotIndexOf(const HovProfile* profile) {
     for (int i = 0; i < kProfileSlotCount; ++i)
@@ -38,8 +36,9 @@ HovProfilesScreen::~HovProfilesScreen() {
 }
 
 bool HovProfilesScreen::LoadResources() {
-    return HovScreenParts::LoadPictureOnce(*host, background,
-                                           HovScreenParts::PicturePath(185, 186));
+    return HovScreenParts::LoadPictureOnce(
+        *host, background,
+        HovScreenParts::PicturePath(HovTexts::kProfilesFolder, HovTexts::kProfilesPicture));
 }
 
 void HovProfilesScreen::FreeResources() {
@@ -62,10 +61,10 @@ bool HovProfilesScreen::Init() {
     const int by = BackgroundTop();
     SetToolTipBounds(bx + background->Width(), bx);
     using HovScreenParts::kSmallButton;
-    selectButton = HovScreenParts::MakeButton(*host, 0, this, kSmallButton, GetString(299),
-                                              bx + 153, by + 490);
-    deleteButton = HovScreenParts::MakeButton(*host, 1, this, kSmallButton, GetString(298),
-                                              bx + 258, by + 490);
+    selectButton = HovScreenParts::MakeButton(
+        *host, 0, this, kSmallButton, GetString(HovTexts::kSelectGardener), bx + 153, by + 490);
+    deleteButton = HovScreenParts::MakeButton(
+        *host, 1, this, kSmallButton, GetString(HovTexts::kDeleteGardener), bx + 258, by + 490);
     AddChild(selectButton);
     AddChild(deleteButton);
     const bool currentValid = gCurrentProfile != nullptr && gCurrentProfile->IsValid();
@@ -210,7 +209,7 @@ void HovProfilesScreen::Draw(Tamo::Graphics& g) {
     if (background != nullptr)
         g.DrawImage(background.get(), bx, by);
     if (Tamo::ImageFont* font = GetProfileFont(*host)) {
-        const std::string heading = GetString(301);
+        const std::string heading = GetString(HovTexts::kWhoIsGardening);
         g.SetFont(font);
         g.SetColor(HovScreenParts::kLabelColor);
         g.DrawString(heading, bx + kListLeft + (kEntryWidth - font->StringWidth(heading)) / 2,
@@ -237,7 +236,8 @@ bool HovProfilesScreen::GetToolTip(int x, int y, std::string& text, int& heading
             if (x < e - 26 || x > e - 1 || y < slot->y + 4 || y > slot->y + 30)
                 continue;
             const int group = slot->GetOpponentGroup();
-            text = FormatText(kFirstTrophyTip + j, GetString(kFirstTrophyText + group + 2 * j),
+            text = FormatText(HovTexts::kTrophyWonTip + j,
+                              GetString(HovTexts::kFriendlyRosette + group + 2 * j),
                               slot->GetName(), slot->GetOpponentGroupText());
             return true;
         }

@@ -1,8 +1,10 @@
 #include "game/screens/HovQuitScreen.h"
 #include "game/logic/HovSounds.h"
+#include "game/logic/TextNumbers.h"
 
 HovQuitScreen::HovQuitScreen(HovScreenHost* host)
-    : HovPausePopup(host, 237, 238, {369, 370, 371}, 174) {}
+    : HovPausePopup(host, HovTexts::kQuitFolder, HovTexts::kQuitPicture,
+                    {HovTexts::kKeepPlaying, HovTexts::kLeaveGame, HovTexts::kExitGame}, 174) {}
 
 void HovQuitScreen::ButtonClick(int id) {
     host->PlayGameSound(HovSounds::kClick);

@@ -21,19 +21,6 @@
 
 namespace {
 
-constexpr int kLabelFont = 32;
-constexpr int kFolder = 187;
-constexpr int kOverlayFile = 188;
-constexpr int kWinnerFrameFile = 189;
-constexpr int kPlaceFrameFile = 190;
-constexpr int kBackgroundFormat = 109;
-constexpr int kBackgroundFolder = 110;
-constexpr int kButtonLabel = 307;
-constexpr int kFirstPlaceLabel = 308;
-constexpr int kCounting = 312;
-constexpr int kCountingExtender = 246;
-constexpr int kScoreLine = 320;
-
 // The game-over countdown's length and the updates per extender of the headline.
 constexpr int kEndTimerStart = 780;
 constexpr int kUpdatesPerExtender = 60;
@@ -77,17 +64,22 @@ void HovResultsScreen::RemoveChild(Tamo::Widget* child) {
 
 bool HovResultsScreen::LoadResources() {
     headlineFont = host->GetFont(HovTexts::kDefaultFont);
-    labelFont = host->GetFont(kLabelFont);
+    labelFont = host->GetFont(HovTexts::kLabelFont);
     if (headlineFont == nullptr || labelFont == nullptr)
         return false;
     using HovScreenParts::LoadPictureOnce;
     using HovScreenParts::PicturePath;
     // Each picture is tried, whatever became of the one before.
-    bool good = LoadPictureOnce(*host, overlayPicture, PicturePath(kFolder, kOverlayFile));
-    good &= LoadPictureOnce(*host, backgroundPicture,
-                            FormatText(kBackgroundFormat, GetString(kBackgroundFolder)));
-    good &= LoadPictureOnce(*host, winnerFramePicture, PicturePath(kFolder, kWinnerFrameFile));
-    good &= LoadPictureOnce(*host, placeFramePicture, PicturePath(kFolder, kPlaceFrameFile));
+    bool good =
+        LoadPictureOnce(*host, overlayPicture,
+                        PicturePath(HovTexts::kResultsFolder, HovTexts::kResultsOverlayPicture));
+    good &=
+        LoadPictureOnce(*host, backgroundPicture,
+                        FormatText(HovTexts::kBackdropFormat, GetString(HovTexts::kMenusFolder)));
+    good &= LoadPictureOnce(*host, winnerFramePicture,
+                            PicturePath(HovTexts::kResultsFolder, HovTexts::kWinnerFramePicture));
+    good &= LoadPictureOnce(*host, placeFramePicture,
+                            PicturePath(HovTexts::kResultsFolder, HovTexts::kPlaceFramePicture));
     return good;
 }
 
@@ -110,7 +102,7 @@ bool HovResultsScreen::Init() {
         return false;
     Layout();
     button = HovScreenParts::MakeButton(*host, 1, this, HovScreenParts::kSmallButton,
-                                        GetString(kButtonLabel), 0, 0);
+                                        GetString(HovTexts::kResultsContinue), 0, 0);
     AddChild(button);
     button->MoveTo(400 - button->width / 2, 492);
     HovScreenParts::SetButtonEnabled(button, false);
@@ -145,10 +137,10 @@ int HovResultsScreen::SharedPlace(int i) const {
 
 std::string HovResultsScreen::HeadlineText() const {
     if (board->GetPlayerAtPlace(0) == nullptr) {
-        std::string text = GetString(kCounting);
+        std::string text = GetString(HovTexts::kResultsCounting);
         int n = (kEndTimerStart - board->GetEndTimer()) / kUpdatesPerExtender;
         for (int i = 0; i < n; ++i)
-            text = FormatText(kCountingExtender, text);
+            text = FormatText(HovTexts::kFullStop, text);
         return text;
     }
     const int seats = board->GetPlayerCount();
@@ -159,14 +151,15 @@ std::string HovResultsScreen::HeadlineText() const {
     auto name = [this](int place) { return board->GetPlayerAtPlace(place)->GetName(); };
     switch (shared) {
         case 1:
-            return human ? GetString(313) : FormatText(314, name(0));
+            return human ? GetString(HovTexts::kYouWin) : FormatText(HovTexts::kSeatWins, name(0));
         case 2:
-            return human ? FormatText(315, name(1)) : FormatText(316, name(0), name(1));
+            return human ? FormatText(HovTexts::kYouShareWithOne, name(1))
+                         : FormatText(HovTexts::kTwoShare, name(0), name(1));
         case 3:
-            return human ? FormatText(317, name(1), name(2))
-                         : FormatText(318, name(0), name(1), name(2));
+            return human ? FormatText(HovTexts::kYouShareWithTwo, name(1), name(2))
+                         : FormatText(HovTexts::kThreeShare, name(0), name(1), name(2));
         default:
-            return GetString(319);
+            return GetString(HovTexts::kFourWayTie);
     }
 }
 
@@ -281,7 +274,7 @@ void HovResultsScreen::Draw(Tamo::Graphics& g) {
             g.DrawImage(frame, x - 7, 104);
 
         const int k = SharedPlace(i);
-        const std::string label = GetString(kFirstPlaceLabel + std::min(k, 3));
+        const std::string label = GetString(HovTexts::kFirstPlaceLabel + std::min(k, 3));
         g.SetFont(labelFont);
         g.SetColor(kBlack);
         g.DrawString(label, x + 109 - Width(labelFont, label) / 2 - (k == 0 ? 2 : 0),
@@ -302,7 +295,7 @@ void HovResultsScreen::Draw(Tamo::Graphics& g) {
 
         // The name sits on its plate; the score and the summary lie on the frame's
         // dark panel, where only a light colour reads.
-        const std::string score = FormatText(kScoreLine, s);
+        const std::string score = FormatText(HovTexts::kScoreLine, s);
         g.SetColor(kWhite);
         g.SetFont(headlineFont);
         g.DrawString(score, x + 69 - Width(headlineFont, score) / 2, 204 + Ascent(nameFont));

@@ -20,21 +20,21 @@ std::string PicturePath(int folderText, int fileText) {
     return FormatText(HovTexts::kPathFormat, GetString(folderText), GetString(fileText));
 }
 
-std::unique_ptr<Tamo::MemoryImage> LoadPicture(HovScreenHost& host, const std::string& path) {
+std::unique_ptr<Tamo::MemoryImage> LoadPicture(HovPictureHost& host, const std::string& path) {
     std::unique_ptr<Tamo::MemoryImage> picture(host.LoadGameImage(path, true, true));
     if (picture == nullptr)
         host.ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, path));
     return picture;
 }
 
-bool LoadPictureOnce(HovScreenHost& host, std::unique_ptr<Tamo::MemoryImage>& picture,
+bool LoadPictureOnce(HovPictureHost& host, std::unique_ptr<Tamo::MemoryImage>& picture,
                      const std::string& path) {
     if (picture == nullptr)
         picture = LoadPicture(host, path);
     return picture != nullptr;
 }
 
-Tamo::ButtonWidget* MakeButton(HovScreenHost& host, int id, Tamo::ButtonListener* listener,
+Tamo::ButtonWidget* MakeButton(HovPictureHost& host, int id, Tamo::ButtonListener* listener,
                                int kind, const std::string& label, int x, int y) {
     auto* button = new Tamo::ButtonWidget(id, listener);
     button->normalImage = host.GetTablePicture(kind);
@@ -53,7 +53,7 @@ Tamo::ButtonWidget* MakeButton(HovScreenHost& host, int id, Tamo::ButtonListener
     return button;
 }
 
-void MakePageButtons(HovScreenHost& host, Tamo::ButtonListener* listener,
+void MakePageButtons(HovPictureHost& host, Tamo::ButtonListener* listener,
                      const std::string& closeLabel, int top, Tamo::ButtonWidget*& closeButton,
                      Tamo::ButtonWidget*& pageButton) {
     constexpr int kCloseButtonLeft = 405;
@@ -71,7 +71,7 @@ void ReleaseButtons(HovScreenHost* host, std::initializer_list<Tamo::ButtonWidge
     }
 }
 
-int ButtonWidth(HovScreenHost& host, int kind) {
+int ButtonWidth(HovPictureHost& host, int kind) {
     Tamo::Image* normal = host.GetTablePicture(kind);
     return normal != nullptr ? normal->Width() : 0;
 }

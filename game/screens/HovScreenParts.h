@@ -9,6 +9,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/Color.h"
 #include "game/logic/HovParticle.h"
+#include "game/logic/TextNumbers.h"
 
 namespace Tamo {
 class ButtonListener;
@@ -20,6 +21,7 @@ class Graphics;
 class Widget;
 }  // namespace Tamo
 
+class HovPictureHost;
 class HovScreenHost;
 
 namespace HovScreenParts {
@@ -28,31 +30,31 @@ inline constexpr Tamo::Color kLabelColor{255, 255, 255};
 inline constexpr Tamo::Color kLabelHoverColor{235, 240, 31};
 inline constexpr Tamo::Color kGreyLabelColor{160, 160, 160};
 // The first of the four pictures (normal, over, down, disabled) of each button kind.
-inline constexpr int kSmallButton = 43;
-inline constexpr int kBigButton = 47;
+inline constexpr int kSmallButton = HovTexts::kButtonPicture;
+inline constexpr int kBigButton = HovTexts::kBigButtonPicture;
 
 // Text 3 with the folder text and the file text.
 std::string PicturePath(int folderText, int fileText);
 // The picture at path; null after the error box of text 4 with the path.
-std::unique_ptr<Tamo::MemoryImage> LoadPicture(HovScreenHost& host, const std::string& path);
+std::unique_ptr<Tamo::MemoryImage> LoadPicture(HovPictureHost& host, const std::string& path);
 // LoadPicture into `picture` unless it is already there; false when it is not.
-bool LoadPictureOnce(HovScreenHost& host, std::unique_ptr<Tamo::MemoryImage>& picture,
+bool LoadPictureOnce(HovPictureHost& host, std::unique_ptr<Tamo::MemoryImage>& picture,
                      const std::string& path);
 
 // A button of the kind (kSmallButton or kBigButton) sized by its normal picture,
 // with the hand cursor, the label font and white and yellow labels, at (x, y).
 // The caller owns it and hands it to DeleteLater when its screen closes.
-Tamo::ButtonWidget* MakeButton(HovScreenHost& host, int id, Tamo::ButtonListener* listener,
+Tamo::ButtonWidget* MakeButton(HovPictureHost& host, int id, Tamo::ButtonListener* listener,
                                int kind, const std::string& label, int x, int y);
 // A paged screen's big buttons at height top: close (id 0) with its left edge at
 // 405 and the unlabelled page button (id 1) with its right edge at 395.
-void MakePageButtons(HovScreenHost& host, Tamo::ButtonListener* listener,
+void MakePageButtons(HovPictureHost& host, Tamo::ButtonListener* listener,
                      const std::string& closeLabel, int top, Tamo::ButtonWidget*& closeButton,
                      Tamo::ButtonWidget*& pageButton);
 // Hands each button to the host's deletion (when there is a host) and clears it.
 void ReleaseButtons(HovScreenHost* host, std::initializer_list<Tamo::ButtonWidget**> buttons);
 // The width of the kind's normal picture, 0 while it is not loaded.
-int ButtonWidth(HovScreenHost& host, int kind);
+int ButtonWidth(HovPictureHost& host, int kind);
 // Greys and disables the button, or gives it back its white label.
 void SetButtonEnabled(Tamo::ButtonWidget* button, bool enabled);
 

@@ -13,18 +13,6 @@
 
 namespace {
 
-constexpr int kLoadingFolder = 57;
-constexpr int kOptionalFolder = 58;
-constexpr int kClosingFile = 59;
-constexpr int kFirstFile = 60;
-constexpr int kSecondFile = 61;
-constexpr int kLoadingFile = 62;
-constexpr int kBarFile = 63;
-constexpr int kStatusFallback = 64;
-constexpr int kCompleteFallback = 65;
-constexpr int kStatusText = 241;
-constexpr int kCompleteText = 242;
-
 constexpr unsigned kShowFor = 150;
 // A full-screen start spends its first moments on the mode change.
 constexpr unsigned kFirstShowFullScreen = 265;
@@ -62,17 +50,22 @@ std::string TextOr(int number, int fallback) {
 bool HovSplashScreen::LoadResources(HovScreenHost* host, bool early) {
     bool good = true;
     if (!early) {
-        SplashClosingPicture.store(LoadPicture(host, kLoadingFolder, kClosingFile, true, good),
-                                   std::memory_order_release);
+        SplashClosingPicture.store(
+            LoadPicture(host, HovTexts::kSplashFolder, HovTexts::kClosingPicture, true, good),
+            std::memory_order_release);
         // The step counts even for a picture that failed, so the total stays exact.
         host->AdvanceLoadProgress();
         return good;
     }
-    SplashLoadingPicture = LoadPicture(host, kLoadingFolder, kLoadingFile, true, good);
+    SplashLoadingPicture =
+        LoadPicture(host, HovTexts::kSplashFolder, HovTexts::kLoadingPicture, true, good);
     if (SplashLoadingPicture != nullptr)
-        SplashBarPicture = LoadPicture(host, kLoadingFolder, kBarFile, true, good);
-    SplashFirstPicture = LoadPicture(host, kOptionalFolder, kFirstFile, false, good);
-    SplashSecondPicture = LoadPicture(host, kOptionalFolder, kSecondFile, false, good);
+        SplashBarPicture =
+            LoadPicture(host, HovTexts::kSplashFolder, HovTexts::kBarPicture, true, good);
+    SplashFirstPicture =
+        LoadPicture(host, HovTexts::kOptionalSplashFolder, HovTexts::kMakerPicture, false, good);
+    SplashSecondPicture =
+        LoadPicture(host, HovTexts::kOptionalSplashFolder, HovTexts::kLogoPicture, false, good);
     return good;
 }
 
@@ -186,12 +179,12 @@ void HovSplashScreen::Draw(Tamo::Graphics& g) {
         g.FillRect(x0 + 2, 477, f, 17);
     }
 
-    std::string status = TextOr(kStatusText, kStatusFallback);
+    std::string status = TextOr(HovTexts::kSplashStatus, HovTexts::kLoadingStatus);
     if (LastProgress >= 1.0f) {
         LoadComplete = true;
         // A failed load raises the shut-down request; its full bar is no welcome.
         if (!host->IsShutdownRequested())
-            status = TextOr(kCompleteText, kCompleteFallback);
+            status = TextOr(HovTexts::kSplashReady, HovTexts::kReadyStatus);
     }
     Tamo::Font* font = host->GetFont(HovTexts::kDefaultFont);
     g.SetFont(font);

@@ -7,6 +7,7 @@
 #include "game/logic/HovLookups.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovProfilesScreen.h"
 #include "game/screens/HovScreenParts.h"
@@ -20,9 +21,12 @@ struct ButtonPlace {
     int top;
 };
 constexpr ButtonPlace kButtons[HovTitleScreen::kButtonCount] = {
-    {250, HovScreenParts::kBigButton, 169, 286},   {251, HovScreenParts::kSmallButton, 285, 286},
-    {252, HovScreenParts::kSmallButton, 285, 336}, {253, HovScreenParts::kSmallButton, 170, 336},
-    {254, HovScreenParts::kSmallButton, 169, 386}, {255, HovScreenParts::kSmallButton, 284, 386}};
+    {HovTexts::kGardenersButton, HovTexts::kBigButtonPicture, 169, 286},
+    {HovTexts::kPlayButton, HovTexts::kButtonPicture, 285, 286},
+    {HovTexts::kAwardsButton, HovTexts::kButtonPicture, 285, 336},
+    {HovTexts::kOptionsButton, HovTexts::kButtonPicture, 170, 336},
+    {HovTexts::kCreditsButton, HovTexts::kButtonPicture, 169, 386},
+    {HovTexts::kQuitButton, HovTexts::kButtonPicture, 284, 386}};
 
 // The trophies stand left and right of the portrait; their tips cover these.
 constexpr int kTrophyTop = 191;
@@ -55,13 +59,14 @@ HovTitleScreen::~HovTitleScreen() {
 }
 
 bool HovTitleScreen::LoadResources() {
-    versionFont = host->GetFont(24);
-    groupFont = host->GetFont(27);
-    nameFont = host->GetFont(30);
+    versionFont = host->GetFont(HovTexts::kSmallFont);
+    groupFont = host->GetFont(HovTexts::kGroupFont);
+    nameFont = host->GetFont(HovTexts::kTitleFont);
     if (versionFont == nullptr || groupFont == nullptr || nameFont == nullptr)
         return false;
-    return HovScreenParts::LoadPictureOnce(*host, background,
-                                           HovScreenParts::PicturePath(113, 114));
+    return HovScreenParts::LoadPictureOnce(
+        *host, background,
+        HovScreenParts::PicturePath(HovTexts::kTitleFolder, HovTexts::kTitlePicture));
 }
 
 void HovTitleScreen::FreeResources() {
@@ -117,12 +122,13 @@ void HovTitleScreen::Draw(Tamo::Graphics& g) {
     g.SetColor(HovScreenParts::kLabelColor);
     if (versionFont != nullptr) {
         g.SetFont(versionFont);
-        g.DrawString(FormatText(115, host->GetVersionText()), 616, 486);
+        g.DrawString(FormatText(HovTexts::kVersionLine, host->GetVersionText()), 616, 486);
     }
     const HovProfile* player = gCurrentProfile;
     if (player == nullptr || nameFont == nullptr)
         return;
-    DrawCentred(g, nameFont, FormatText(248, player->GetName()), 224, nameFont->Ascent() + 158);
+    DrawCentred(g, nameFont, FormatText(HovTexts::kWelcome, player->GetName()), 224,
+                nameFont->Ascent() + 158);
     Tamo::Image* portrait = HovLookups::Portrait(player->GetPortrait());
     const int group = player->GetOpponentGroup();
     if (player->GetCompletion() != 0)
@@ -133,8 +139,8 @@ void HovTitleScreen::Draw(Tamo::Graphics& g) {
             g.DrawImage(trophy, 195 + WidthOf(portrait), 193);
     if (portrait != nullptr)
         g.DrawImage(portrait, 187, 183);
-    DrawCentred(g, groupFont, FormatText(249, player->GetOpponentGroupText()), 224,
-                HeightOf(portrait) + nameFont->Ascent() + 183);
+    DrawCentred(g, groupFont, FormatText(HovTexts::kShowingAgainst, player->GetOpponentGroupText()),
+                224, HeightOf(portrait) + nameFont->Ascent() + 183);
 }
 
 bool HovTitleScreen::GetToolTip(int x, int y, std::string& text, int& heading, bool& below) {
@@ -148,13 +154,13 @@ bool HovTitleScreen::GetToolTip(int x, int y, std::string& text, int& heading, b
         return false;
     const int group = player->GetOpponentGroup();
     if (x >= 125 && x <= 180) {
-        text =
-            FormatText(557, GetString(278 + group), GetString(397), player->GetOpponentGroupText());
+        text = FormatText(HovTexts::kTrophyWonTip, GetString(HovTexts::kFriendlyRosette + group),
+                          GetString(HovTexts::kYouCapital), player->GetOpponentGroupText());
         return true;
     }
     if (completion == 2 && x >= 269 && x <= 324) {
-        text =
-            FormatText(558, GetString(280 + group), GetString(397), player->GetOpponentGroupText());
+        text = FormatText(HovTexts::kEveryAwardTip, GetString(HovTexts::kFriendlyCup + group),
+                          GetString(HovTexts::kYouCapital), player->GetOpponentGroupText());
         return true;
     }
     return false;

@@ -24,18 +24,11 @@
 
 namespace {
 
-constexpr int kTextFont = 28;
-constexpr int kHeadingFont = 30;
-constexpr int kPictureFormat = 194;
-constexpr int kTipFileFormat = 195;
-constexpr int kRecordOpen = 196;
-constexpr int kFirstButtonLabel = 358;
 constexpr int kCheckboxId = 4;
-constexpr int kCheckboxPicture = 42;
 
-// The keys of a tip file: texts 199 .. 218.
+// The keys of a tip file, in the order of their texts.
 enum TipKey {
-    kTipKey = 199,
+    kTipKey = HovTexts::kFirstTipKey,
     kEndKey,
     kIdKey,
     kTriggerKey,
@@ -56,6 +49,7 @@ enum TipKey {
     kHighlightKey,
     kPictureKey,
 };
+static_assert(kPictureKey == HovTexts::kLastTipKey);
 
 const Tamo::Color kHighlightBlue(10, 184, 255);
 const Tamo::Color kWhite(255, 255, 255);
@@ -64,7 +58,7 @@ const Tamo::Color kGrey(160, 160, 160);
 // x, y, width and height separated by the list separator, each set as it is read;
 // false when a separator is missing after one of the first three.
 bool ReadRect(const std::string& value, Tamo::Rect& rect) {
-    const std::string separator = GetString(1);
+    const std::string separator = GetString(HovTexts::kListSeparator);
     int* fields[4] = {&rect.x, &rect.y, &rect.width, &rect.height};
     std::size_t pos = 0;
     for (int k = 0; k < 4; ++k) {
@@ -92,7 +86,7 @@ bool IsEighths(int c) {
 
 // ---- Class resources ----
 
-bool HovTutorial::LoadResources(HovScreenHost& screenHost) {
+bool HovTutorial::LoadResources(HovPictureHost& screenHost) {
     using HovScreenParts::PicturePath;
     bool good =
         LoadClassPicture(screenHost, PicturePath(HovTexts::kTipFolder, HovTexts::kTipFramePicture),
@@ -129,8 +123,8 @@ HovTutorial::~HovTutorial() {
 }
 
 bool HovTutorial::Init() {
-    textFont = host->GetFont(kTextFont);
-    headingFont = host->GetFont(kHeadingFont);
+    textFont = host->GetFont(HovTexts::kTextFont);
+    headingFont = host->GetFont(HovTexts::kTitleFont);
     if (textFont == nullptr || headingFont == nullptr)
         return false;
     const Tamo::Point area = host->GetDrawingAreaSize();
@@ -139,10 +133,10 @@ bool HovTutorial::Init() {
     SetToolTipBounds(b + 800, b);
     for (int i = 0; i < 3; ++i) {
         buttons[i] = HovScreenParts::MakeButton(*host, i + 1, this, HovScreenParts::kSmallButton,
-                                                GetString(kFirstButtonLabel + i), 0, 0);
+                                                GetString(HovTexts::kTipOk + i), 0, 0);
         AddChild(buttons[i]);
     }
-    if (Tamo::Image* picture = host->GetTablePicture(kCheckboxPicture)) {
+    if (Tamo::Image* picture = host->GetTablePicture(HovTexts::kCheckboxPicture)) {
         checkbox = HovScreenParts::MakeCheckbox(picture, kCheckboxId, this, false, 0, 0);
         AddChild(checkbox);
     }
@@ -173,8 +167,8 @@ void HovTutorial::Shutdown() {
 // ---- The tip file ----
 
 bool HovTutorial::LoadTipFile() {
-    const std::string name =
-        FormatText(kTipFileFormat, GetString(HovTexts::kTipFolder), Level >= 0 ? Level + 1 : 0);
+    const std::string name = FormatText(HovTexts::kTipFileFormat, GetString(HovTexts::kTipFolder),
+                                        Level >= 0 ? Level + 1 : 0);
     Tamo::ArchiveFileHandle* file = Tamo::gPakInterface->Open(name, GetString(HovTexts::kOpenMode));
     if (file == nullptr) {
         host->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
@@ -187,7 +181,7 @@ bool HovTutorial::LoadTipFile() {
 }
 
 bool HovTutorial::ReadTips(Tamo::ArchiveFileHandle* file, const std::string& fileName,
-                           HovGameHost& gameHost,
+                           HovPictureHost& gameHost,
                            std::vector<std::unique_ptr<TipRecord>>& records) {
     bool good = true;
     bool inRecord = false;
@@ -310,7 +304,7 @@ bool HovTutorial::ReadTips(Tamo::ArchiveFileHandle* file, const std::string& fil
         refuse();
     });
     if (inRecord) {
-        badLines.Report(lineNumber, kRecordOpen);
+        badLines.Report(lineNumber, HovTexts::kTipNotClosed);
         good = false;
     }
     badLines.Finish();
@@ -471,7 +465,8 @@ void HovTutorial::RefreshTip() {
         CurrentTip = &r;
         if (!r.PictureName.empty())
             TipPicture = HovScreenParts::LoadPicture(
-                *host, FormatText(kPictureFormat, GetString(HovTexts::kTipFolder), r.PictureName));
+                *host, FormatText(HovTexts::kTipPictureFormat, GetString(HovTexts::kTipFolder),
+                                  r.PictureName));
         DimApplied = false;
         ParseMarkup();
         if (Tamo::ButtonWidget* first = buttons[0]) {

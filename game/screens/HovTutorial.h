@@ -66,7 +66,7 @@ public:
     // The class pictures (the tip frame and fill, in palette form), one load step
     // each; a missing one shows text 4 with its path and makes the result false.
     // Ends by clearing TipShownFlags. Loading thread.
-    static bool LoadResources(HovScreenHost& screenHost);
+    static bool LoadResources(HovPictureHost& screenHost);
     static void FreeResources();
     // The per-run flags of fired triggers.
     static void ResetTipShownFlags();
@@ -80,7 +80,7 @@ public:
     // Reads a tip file into records; every error shows its box (texts 6, 196) and
     // makes the result false, the records read so far stay.
     static bool ReadTips(Tamo::ArchiveFileHandle* file, const std::string& fileName,
-                         HovGameHost& host, std::vector<std::unique_ptr<TipRecord>>& records);
+                         HovPictureHost& host, std::vector<std::unique_ptr<TipRecord>>& records);
 
     int GetLevel() const { return Level; }
     void SetSuspended(bool value) { Suspended = value; }

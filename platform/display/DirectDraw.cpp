@@ -68,7 +68,7 @@ bool IsPlainXrgb(const PixelFormat& f) {
 
 // Hands the screen's changed part to the window. Runs on the presenting thread
 // with the global mutex held.
-void PresentLocked(Global& g, const Rect& dirty) {
+void PresentLocked(Global& g, const std::vector<Rect>& dirties) {
     SurfaceState* screen = g.primary;
     if (!screen || !g.window || !Window::IsWindow(g.window))
         return;
@@ -97,9 +97,15 @@ void PresentLocked(Global& g, const Rect& dirty) {
     }
     if (width <= 0 || height <= 0)
         return;
-    Window::IntRect part{std::max(dirty.left - left, 0), std::max(dirty.top - top, 0),
-                         std::min(dirty.right - left, width), std::min(dirty.bottom - top, height)};
-    if (part.right <= part.left || part.bottom <= part.top)
+    std::vector<Window::IntRect> parts;
+    for (const Rect& dirty : dirties) {
+        Window::IntRect part{std::max(dirty.left - left, 0), std::max(dirty.top - top, 0),
+                             std::min(dirty.right - left, width),
+                             std::min(dirty.bottom - top, height)};
+        if (part.right > part.left && part.bottom > part.top)
+            parts.push_back(part);
+    }
+    if (parts.empty())
         return;
     const uint8_t* origin = screen->pixels.data() + static_cast<size_t>(top) * screen->pitch +
                             static_cast<size_t>(left) * screen->bytesPerPixel;
@@ -115,21 +121,25 @@ void PresentLocked(Global& g, const Rect& dirty) {
         if (g.scratch.size() != need)
             g.scratch.assign(need, 0);
         const PixelFormat& f = screen->format;
-        for (int y = part.top; y < part.bottom; ++y) {
-            const uint8_t* row = origin + static_cast<size_t>(y) * screen->pitch;
-            uint32_t* to = g.scratch.data() + static_cast<size_t>(y) * width;
-            for (int x = part.left; x < part.right; ++x) {
-                uint32_t p = ReadPixel(row + static_cast<size_t>(x) * screen->bytesPerPixel,
-                                       screen->bytesPerPixel);
-                to[x] = (Channel8(p, f.redMask) << 16) | (Channel8(p, f.greenMask) << 8) |
-                        Channel8(p, f.blueMask);
+        for (const Window::IntRect& part : parts)
+            for (int y = part.top; y < part.bottom; ++y) {
+                const uint8_t* row = origin + static_cast<size_t>(y) * screen->pitch;
+                uint32_t* to = g.scratch.data() + static_cast<size_t>(y) * width;
+                for (int x = part.left; x < part.right; ++x) {
+                    uint32_t p = ReadPixel(row + static_cast<size_t>(x) * screen->bytesPerPixel,
+                                           screen->bytesPerPixel);
+                    to[x] = (Channel8(p, f.redMask) << 16) | (Channel8(p, f.greenMask) << 8) |
+                            Channel8(p, f.blueMask);
+                }
             }
-        }
         pixels = g.scratch.data();
         pitch = width * 4;
     }
     TheCounters().present.fetch_add(1);
-    Window::Present(g.window, pixels, pitch, width, height, part, destination);
+    if (parts.size() == 1)
+        Window::Present(g.window, pixels, pitch, width, height, parts.front(), destination);
+    else
+        Window::PresentParts(g.window, pixels, pitch, width, height, parts, destination);
 }
 
 Rect Union(const Rect& a, const Rect& b) {
@@ -260,10 +270,14 @@ void ScreenChanged(const Rect& dirty) {
     {
         std::lock_guard<std::mutex> lock(g.mutex);
         if (g.presentThreadSet && g.presentThread == std::this_thread::get_id()) {
+            if (g.holdingChanges) {
+                g.heldChanges.push_back(dirty);
+                return;
+            }
             Rect all = Union(g.pending ? g.pendingDirty : Rect{}, dirty);
             g.pending = false;
             g.pendingDirty = {};
-            PresentLocked(g, all);
+            PresentLocked(g, {all});
             return;
         }
         g.pendingDirty = Union(g.pending ? g.pendingDirty : Rect{}, dirty);
@@ -282,8 +296,24 @@ bool PresentPending() {
     Rect dirty = g.pendingDirty;
     g.pending = false;
     g.pendingDirty = {};
-    PresentLocked(g, dirty);
+    PresentLocked(g, {dirty});
     return true;
+}
+
+void HoldScreenChanges() {
+    Global& g = TheGlobal();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    g.holdingChanges = true;
+}
+
+void ShowHeldScreenChanges() {
+    Global& g = TheGlobal();
+    std::lock_guard<std::mutex> lock(g.mutex);
+    g.holdingChanges = false;
+    std::vector<Rect> held;
+    held.swap(g.heldChanges);
+    if (!held.empty())
+        PresentLocked(g, held);
 }
 
 int LiveSurfaceCount() {

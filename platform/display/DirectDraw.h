@@ -249,6 +249,11 @@ public:
     // clipper, which cuts the destination to the window's client rectangle.
     Result Blt(const Rect* destRect, Surface* source, const Rect* sourceRect, uint32_t flags,
                const BltFx* fx);
+    // As Blt, when the destination already holds this very blit but for the
+    // source pixels in `changed` (source coordinates): only the destination pixels
+    // that show or mix one of those are redone, with the whole blit's mapping.
+    Result BltChanged(const Rect* destRect, Surface* source, const Rect* sourceRect, uint32_t flags,
+                      const BltFx* fx, const Rect& changed);
     // An unscaled copy with its corner at x, y; refusals as Blt (no clipper).
     Result BltFast(uint32_t x, uint32_t y, Surface* source, const Rect* sourceRect, uint32_t flags);
 
@@ -377,6 +382,11 @@ void RegisterDirect3D(Direct3DFactory factory);
 // Shows the primary if a Blt or Flip from another thread marked it; the main loop
 // calls it when woken. False when nothing was pending (or not the main thread).
 bool PresentPending();
+// The changes the present thread makes to the screen from here on are kept, and
+// ShowHeldScreenChanges shows them together: parts of one frame far apart reach
+// the window as one present of those parts only.
+void HoldScreenChanges();
+void ShowHeldScreenChanges();
 
 // Surfaces alive in the process (every buffer of a flip chain counts).
 int LiveSurfaceCount();

@@ -87,6 +87,10 @@ struct Global {
     bool presentThreadSet = false;
     bool pending = false;
     Rect pendingDirty;
+    // Between HoldScreenChanges and ShowHeldScreenChanges: the changes the present
+    // thread made, to be shown together.
+    bool holdingChanges = false;
+    std::vector<Rect> heldChanges;
     std::vector<uint32_t> scratch;  // the screen converted to XRGB
 };
 

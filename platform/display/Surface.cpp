@@ -98,6 +98,22 @@ void NearestSpan(int64_t size, int64_t step, int64_t from, int64_t to, int64_t& 
     last = firstAtLeast(to);
 }
 
+// The destination pixels of a stretch of sw x sh source pixels into d that show
+// or mix a source pixel of `part` (relative to the source rectangle).
+Rect StretchedPart(const Rect& d, int64_t sw, int64_t sh, const Rect& part, bool filtered) {
+    int64_t y0 = 0, y1 = 0, x0 = 0, x1 = 0;
+    const int64_t dw = d.right - d.left, dh = d.bottom - d.top;
+    if (filtered) {
+        FilteredSpan(dh, sh, part.top, part.bottom, y0, y1);
+        FilteredSpan(dw, sw, part.left, part.right, x0, x1);
+    } else {
+        NearestSpan(dh, (sh << 16) / dh, part.top, part.bottom, y0, y1);
+        NearestSpan(dw, (sw << 16) / dw, part.left, part.right, x0, x1);
+    }
+    return {static_cast<int32_t>(d.left + x0), static_cast<int32_t>(d.top + y0),
+            static_cast<int32_t>(d.left + x1), static_cast<int32_t>(d.top + y1)};
+}
+
 // Where a stretch of the source part into `shown` has to be redone. The screen is
 // stretched whole on every present, and a screen that waits for a click changes
 // in a few small places: when the destination still holds the last stretch of the
@@ -153,18 +169,11 @@ Rect StretchChangedPart(const uint8_t* from, size_t fromPitch, int32_t fromLeft,
     }
     if (bottom <= top)
         return {};
-    int64_t y0 = 0, y1 = 0, x0 = 0, x1 = 0;
-    const int64_t dw = d.right - d.left, dh = d.bottom - d.top;
-    if (filtered) {
-        FilteredSpan(dh, sh, top, bottom, y0, y1);
-        FilteredSpan(dw, sw, left, right, x0, x1);
-    } else {
-        NearestSpan(dh, (sh << 16) / dh, top, bottom, y0, y1);
-        NearestSpan(dw, (sw << 16) / dw, left, right, x0, x1);
-    }
-    const Rect redo{static_cast<int32_t>(d.left + x0), static_cast<int32_t>(d.top + y0),
-                    static_cast<int32_t>(d.left + x1), static_cast<int32_t>(d.top + y1)};
-    return Intersect(redo, shown);
+    return Intersect(StretchedPart(d, sw, sh,
+                                   {static_cast<int32_t>(left), static_cast<int32_t>(top),
+                                    static_cast<int32_t>(right), static_cast<int32_t>(bottom)},
+                                   filtered),
+                     shown);
 }
 
 uint32_t ColorBits(const PixelFormat& f) {
@@ -225,7 +234,8 @@ bool ClipRectangle(Clipper* clipper, Rect* out) {
 }
 
 Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const Rect* srcRect,
-               uint32_t flags, const BltFx* fx, bool useClipper) {
+               uint32_t flags, const BltFx* fx, bool useClipper,
+               const Rect* changedSource = nullptr) {
     TheCounters().blt.fetch_add(1);
     bool fill = (flags & DDBLT_COLORFILL) != 0;
     if (fill ? !fx : !src)
@@ -322,7 +332,20 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
             // A plain stretch of 32-bit pixels (the full screen at a whole factor)
             // or a filtered one may redo only what changed since the last.
             const bool plainStretch = !sameSize && !keyed && bpp == 4 && !filtered;
-            if ((filtered || plainStretch) && src != &dst) {
+            if (changedSource != nullptr && src != &dst) {
+                // The caller knows what changed: nothing is compared, and what the
+                // destination was stretched from is no longer known.
+                const Rect part = Intersect(*changedSource, s);
+                const Rect relative{part.left - s.left, part.top - s.top, part.right - s.left,
+                                    part.bottom - s.top};
+                if (Empty(part))
+                    shown = {};
+                else if (sameSize)
+                    shown = Intersect(shown, {d.left + relative.left, d.top + relative.top,
+                                              d.left + relative.right, d.top + relative.bottom});
+                else
+                    shown = Intersect(shown, StretchedPart(d, sw, sh, relative, filtered));
+            } else if ((filtered || plainStretch) && src != &dst) {
                 keptStretch = true;
                 shown = StretchChangedPart(from, fromPitch, fromLeft, fromTop, sw, sh, dst, d, s,
                                            shown, filtered);
@@ -468,6 +491,13 @@ Result Surface::Blt(const Rect* destRect, Surface* source, const Rect* sourceRec
                     const BltFx* fx) {
     return BltInto(*state_, destRect, source ? source->state_ : nullptr, sourceRect, flags, fx,
                    true);
+}
+
+Result Surface::BltChanged(const Rect* destRect, Surface* source, const Rect* sourceRect,
+                           uint32_t flags, const BltFx* fx, const Rect& changed) {
+    if (!source)
+        return DDERR_INVALIDPARAMS;
+    return BltInto(*state_, destRect, source->state_, sourceRect, flags, fx, true, &changed);
 }
 
 Result Surface::BltFast(uint32_t x, uint32_t y, Surface* source, const Rect* sourceRect,

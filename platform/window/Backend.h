@@ -89,6 +89,12 @@ public:
 
     virtual void Present(WindowHandle window, const uint32_t* pixels, int pitch, int width,
                          int height, IntRect dirty, IntRect destination) = 0;
+    // Parts already clipped to the frame; by default each is presented by itself.
+    virtual void PresentParts(WindowHandle window, const uint32_t* pixels, int pitch, int width,
+                              int height, const std::vector<IntRect>& parts, IntRect destination) {
+        for (const IntRect& part : parts)
+            Present(window, pixels, pitch, width, height, part, destination);
+    }
 
     // Shows a modal dialog and runs it until the model has ended; the core has
     // checked the thread and sent the owner WM_ENABLE 0. Input meant for the owner

@@ -117,17 +117,25 @@ public:
             row.assign(pairs * 8, 0);
         pairs_.resize(pairs);
         const int last = sourceWidth - 1;
+        // With two source columns or more, each side's two pixels are neighbours
+        // and come in one load. A step at the last column (weight 0) reads the
+        // column before it and the last with weight 256 instead, which gives the
+        // last pixel just the same: 256 p + (q - p) * 256 is 256 q.
+        adjacent_ = sourceWidth >= 2;
         for (size_t i = 0; i < pairs; ++i) {
             const LinearStep& a = columns[2 * i];
             const LinearStep& b = columns[2 * i + 1 < count_ ? 2 * i + 1 : 2 * i];
-            const auto wa = static_cast<int16_t>(a.weight), wb = static_cast<int16_t>(b.weight);
             ColumnPair& pair = pairs_[i];
-            pair.from[0] = a.lower;
-            pair.from[1] = b.lower;
-            pair.from[2] = std::min(a.lower + 1, last);
-            pair.from[3] = std::min(b.lower + 1, last);
-            pair.weight = _mm_set_epi16(wb, wb, wb, wb, wa, wa, wa, wa);
-            pair.rest = _mm_sub_epi16(_mm_set1_epi16(256), pair.weight);
+            int16_t w[2];
+            const LinearStep* sides[2] = {&a, &b};
+            for (int k = 0; k < 2; ++k) {
+                const LinearStep& step = *sides[k];
+                const bool atLast = adjacent_ && step.lower >= last;
+                pair.from[k] = atLast ? last - 1 : step.lower;
+                pair.from[k + 2] = std::min(step.lower + 1, last);
+                w[k] = static_cast<int16_t>(atLast ? 256 : step.weight);
+            }
+            pair.weight = _mm_set_epi16(w[1], w[1], w[1], w[1], w[0], w[0], w[0], w[0]);
         }
     }
 
@@ -137,17 +145,16 @@ public:
         const uint16_t* top = Across(0, down.lower, rowOf);
         const uint16_t* bottom = below == down.lower ? top : Across(1, below, rowOf);
         const __m128i w = _mm_set1_epi16(static_cast<int16_t>(down.weight));
-        const __m128i rest = _mm_set1_epi16(static_cast<int16_t>(256 - down.weight));
         const size_t count = count_;
         size_t x = 0;
         for (; x + 4 <= count; x += 4) {
-            const __m128i first = Mix(Load(top + 4 * x), Load(bottom + 4 * x), rest, w);
-            const __m128i second = Mix(Load(top + 4 * x + 8), Load(bottom + 4 * x + 8), rest, w);
+            const __m128i first = Mix(Load(top + 4 * x), Load(bottom + 4 * x), w);
+            const __m128i second = Mix(Load(top + 4 * x + 8), Load(bottom + 4 * x + 8), w);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(first, second));
         }
         for (; x < count; x += 2) {
-            const __m128i v = _mm_packus_epi16(
-                Mix(Load(top + 4 * x), Load(bottom + 4 * x), rest, w), _mm_setzero_si128());
+            const __m128i v = _mm_packus_epi16(Mix(Load(top + 4 * x), Load(bottom + 4 * x), w),
+                                               _mm_setzero_si128());
             to[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
             if (x + 1 < count)
                 to[x + 1] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
@@ -158,10 +165,17 @@ private:
     static __m128i Load(const uint16_t* at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     }
-    static __m128i Mix(__m128i p, __m128i q, __m128i rest, __m128i w) {
+    // The reference's p * (256 - w) + q * w + 128 as 256 * p + (q - p) * w + 128,
+    // one multiply fewer: the lanes wrap at 65,536 on the way, but the sum itself is
+    // below it, so the wrapped sum is the sum.
+    static __m128i Mix(__m128i p, __m128i q, __m128i w) {
         const __m128i sum = _mm_add_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(p, rest), _mm_mullo_epi16(q, w)), _mm_set1_epi16(128));
+            _mm_add_epi16(_mm_slli_epi16(p, 8), _mm_mullo_epi16(_mm_sub_epi16(q, p), w)),
+            _mm_set1_epi16(128));
         return _mm_srli_epi16(sum, 8);
+    }
+    static __m128i Two(const uint32_t* at) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
     }
     static __m128i Pair(uint32_t a, uint32_t b) {
         return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
@@ -181,11 +195,25 @@ private:
         }
         const uint32_t* source = rowOf(sy);
         uint16_t* out = rows_[slot].data();
-        for (const ColumnPair& pair : pairs_) {
-            const __m128i p = Pair(source[pair.from[0]], source[pair.from[1]]);
-            const __m128i q = Pair(source[pair.from[2]], source[pair.from[3]]);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Mix(p, q, pair.rest, pair.weight));
-            out += 8;
+        if (adjacent_) {
+            for (const ColumnPair& pair : pairs_) {
+                // The first side's two pixels and the second's, then the left pixels
+                // of both and the right ones of both, a channel to a lane.
+                const __m128i both =
+                    _mm_unpacklo_epi64(Two(source + pair.from[0]), Two(source + pair.from[1]));
+                const __m128i sides = _mm_shuffle_epi32(both, _MM_SHUFFLE(3, 1, 2, 0));
+                const __m128i p = _mm_unpacklo_epi8(sides, _mm_setzero_si128());
+                const __m128i q = _mm_unpackhi_epi8(sides, _mm_setzero_si128());
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Mix(p, q, pair.weight));
+                out += 8;
+            }
+        } else {
+            for (const ColumnPair& pair : pairs_) {
+                const __m128i p = Pair(source[pair.from[0]], source[pair.from[1]]);
+                const __m128i q = Pair(source[pair.from[2]], source[pair.from[3]]);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Mix(p, q, pair.weight));
+                out += 8;
+            }
         }
         held_[slot] = sy;
         return rows_[slot].data();
@@ -193,12 +221,14 @@ private:
 
     // Two destination columns: the source columns of their left and right sides
     // (first's, second's, first's, second's) and their weights, lane by lane.
+    // Where the pixels are neighbours only the first two are read.
     struct ColumnPair {
         int from[4];
-        __m128i weight, rest;
+        __m128i weight;
     };
 
     size_t count_;
+    bool adjacent_ = false;
     std::vector<ColumnPair> pairs_;
     std::vector<uint16_t> rows_[2];
     int held_[2] = {-1, -1};

@@ -941,24 +941,55 @@ void ReleasePendingBoxes() {
     ReleaseAllLocked(boxes);
 }
 
-void Present(WindowHandle window, const uint32_t* pixels, int pitch, int width, int height,
-             IntRect dirty, IntRect destination) {
-    if (!HasNative(window) || !pixels || width <= 0 || height <= 0 || pitch < width * 4)
-        return;
-    AssertMainThread();
+namespace {
+
+IntRect ClipToFrame(const IntRect& dirty, int width, int height) {
     IntRect clipped{std::max(dirty.left, 0), std::max(dirty.top, 0), std::min(dirty.right, width),
                     std::min(dirty.bottom, height)};
     if (clipped.right < clipped.left)
         clipped.right = clipped.left;
     if (clipped.bottom < clipped.top)
         clipped.bottom = clipped.top;
-    TheCore().backend->Present(window, pixels, pitch, width, height, clipped, destination);
+    return clipped;
+}
+
+void NotePresented(WindowHandle window, int width, int height, IntRect destination);
+
+}  // namespace
+
+void Present(WindowHandle window, const uint32_t* pixels, int pitch, int width, int height,
+             IntRect dirty, IntRect destination) {
+    if (!HasNative(window) || !pixels || width <= 0 || height <= 0 || pitch < width * 4)
+        return;
+    AssertMainThread();
+    TheCore().backend->Present(window, pixels, pitch, width, height,
+                               ClipToFrame(dirty, width, height), destination);
+    NotePresented(window, width, height, destination);
+}
+
+void PresentParts(WindowHandle window, const uint32_t* pixels, int pitch, int width, int height,
+                  const std::vector<IntRect>& parts, IntRect destination) {
+    if (!HasNative(window) || !pixels || width <= 0 || height <= 0 || pitch < width * 4)
+        return;
+    AssertMainThread();
+    std::vector<IntRect> clipped;
+    for (const IntRect& part : parts)
+        clipped.push_back(ClipToFrame(part, width, height));
+    TheCore().backend->PresentParts(window, pixels, pitch, width, height, clipped, destination);
+    NotePresented(window, width, height, destination);
+}
+
+namespace {
+
+void NotePresented(WindowHandle window, int width, int height, IntRect destination) {
     Core::Presentation& shown = TheCore().presentations[window];
     bool moved = shown.width != width || shown.height != height || shown.destination != destination;
     shown = {width, height, destination};
     if (moved && TheCore().caret.exists && TheCore().caret.owner == window)
         ReportCaret();
 }
+
+}  // namespace
 
 namespace {
 

@@ -5,6 +5,7 @@
 // thread, except MessageBox, which any thread may call.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/window/Messages.h"
 
@@ -201,6 +202,10 @@ void ReleasePendingBoxes();
 // scaled into `destination` (client pixels) on black.
 void Present(WindowHandle window, const uint32_t* pixels, int pitch, int width, int height,
              IntRect dirty, IntRect destination);
+// As Present, for a frame that changed in several parts apart: they reach the
+// screen together, and what lies between them is not taken.
+void PresentParts(WindowHandle window, const uint32_t* pixels, int pitch, int width, int height,
+                  const std::vector<IntRect>& parts, IntRect destination);
 
 // The system caret: one per process, owned by a window, created hidden (hide
 // count 1; ShowCaret lowers it, HideCaret raises it, it shows at 0). Nothing is

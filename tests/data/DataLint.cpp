@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 
 #include "framework/resources/ImageLib.h"
@@ -176,7 +178,7 @@ Tamo::ArchiveFileHandle* OpenData(const std::string& relative) {
 void ReadTextFile(const std::string& name, int first, int end, TextTable& table) {
     if (ReadData("texts/" + name).find('\r') != std::string::npos)
         table.problems.push_back(name + ": CR in the file");
-    TamoTest::FakeGameHost host;
+    TamoTest::FakePictureHost host;
     Tamo::ArchiveFileHandle* file = OpenData("texts/" + name);
     if (file == nullptr) {
         table.problems.push_back(name + ": missing");
@@ -292,7 +294,7 @@ LevelFile ReadLevel(int number) {
                                " is not spelt as its key text");
     }
     Tamo::gPakInterface->Close(file);
-    TamoTest::FakeGameHost host;
+    TamoTest::FakePictureHost host;
     file = OpenData(name);
     read.accepted = HovLevel::ParseLevelFile(&host, file, read.level.get(), name);
     Tamo::gPakInterface->Close(file);
@@ -415,6 +417,45 @@ const std::map<int, std::string>& Signatures() {
         return kinds;
     }();
     return table;
+}
+
+std::vector<std::string> TextNameProblems(const std::string& header,
+                                          const std::vector<std::string>& texts) {
+    std::vector<std::string> problems;
+    // A claim may be carried to the next line when the line is long.
+    static const std::regex kName(R"(inline constexpr int (k\w+) =\s*([0-9]+);([^\n]*))");
+    static const std::regex kClaim(R"re(\s*// "(.*)"\s*)re");
+    std::map<int, std::string> named;
+    bool any = false;
+    for (std::sregex_iterator it(header.begin(), header.end(), kName), end; it != end; ++it) {
+        any = true;
+        const std::string name = (*it)[1];
+        const int n = std::atoi((*it)[2].str().c_str());
+        const std::string rest = (*it)[3];
+        std::smatch claimed;
+        if (n >= int(texts.size())) {
+            problems.push_back(name + " names text " + std::to_string(n) + ", past the table");
+            continue;
+        }
+        if (auto [at, fresh] = named.emplace(n, name); !fresh)
+            problems.push_back(name + " names text " + std::to_string(n) + ", named " + at->second +
+                               " before");
+        std::string claim;
+        if (!std::regex_match(rest, claimed, kClaim) || !Unescape(claimed[1], claim)) {
+            problems.push_back(name + " claims no text");
+            continue;
+        }
+        const std::string& text = texts[n];
+        const bool part = claim.size() >= 3 && claim.compare(claim.size() - 3, 3, "...") == 0;
+        const bool holds =
+            part ? text.rfind(claim.substr(0, claim.size() - 3), 0) == 0 : text == claim;
+        if (!holds)
+            problems.push_back(name + " claims text " + std::to_string(n) + " is \"" + claim +
+                               "\"; it is \"" + text + "\"");
+    }
+    if (!any)
+        problems.push_back("no text names found");
+    return problems;
 }
 
 }  // namespace DataLint

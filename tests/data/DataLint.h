@@ -105,6 +105,15 @@ std::vector<HovTextArgument> LongestArguments(const std::string& signature);
 // %s, %d, %c and %%.
 bool Conversions(const std::string& format, std::string& signature);
 
+// The game's names for its text numbers (game/logic/TextNumbers.h): each line
+// "inline constexpr int kName = N;  // "text"" names text N and claims its text (C
+// escapes; a claim ending in "..." claims the text's beginning). A problem for every
+// name whose number is outside the table or named before, whose claim differs from the
+// text, and for every numbered line without a claim. A name given by other names (a
+// range's end) is not a line of this kind.
+std::vector<std::string> TextNameProblems(const std::string& header,
+                                          const std::vector<std::string>& texts);
+
 // Fills the game's text table (GetString) with the texts above, for the game's
 // readers; tests that clear the table call it again.
 void UseGameTexts();

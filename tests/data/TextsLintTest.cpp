@@ -87,6 +87,50 @@ TEST(TextsLint, FixedValues) {
         EXPECT_FALSE(Text(n).empty()) << "unused text " << n << " is empty";
 }
 
+TEST(TextsLint, TheGamesNamesHoldTheirTexts) {
+    const std::string header =
+        TamoTest::ReadWholeFile(TamoTest::SourceDir() + "/game/logic/TextNumbers.h");
+    ASSERT_FALSE(header.empty());
+    for (const std::string& problem : DataLint::TextNameProblems(header, DataLint::Texts().texts))
+        ADD_FAILURE() << problem;
+}
+
+TEST(TextsLint, NamesThatDoNotHoldTheirTextsAreFound) {
+    const std::vector<std::string> texts = {"=", "Play", "%s\\%s", "Loading the fair", "\n"};
+    struct Case {
+        const char* header;
+        const char* problem;  // empty: none
+    };
+    const Case kCases[] = {
+        {"inline constexpr int kPlay = 1;  // \"Play\"\n"
+         "inline constexpr int kPath = 2;  // \"%s\\\\%s\"\n"
+         "inline constexpr int kLoading = 3;  // \"Loading ...\"\n"
+         "inline constexpr int kBreak =\n    4;  // \"\\n\"\n"
+         "inline constexpr int kFirst = kPlay;\n",
+         ""},
+        {"inline constexpr int kPlay = 1;  // \"Quit\"\n", "kPlay claims text 1 is \"Quit\""},
+        {"inline constexpr int kPlay = 1;  // \"Pla\"\n", "kPlay claims text 1"},
+        {"inline constexpr int kLoading = 3;  // \"Loading a ...\"\n", "kLoading claims text 3"},
+        {"inline constexpr int kPlay = 1;  // \"Play\"\ninline constexpr int kGo = 1;  // "
+         "\"Play\"\n",
+         "kGo names text 1, named kPlay before"},
+        {"inline constexpr int kLate = 5;  // \"\"\n", "kLate names text 5, past the table"},
+        {"inline constexpr int kPlay = 1;\n", "kPlay claims no text"},
+        {"inline constexpr int kPlay = 1;  // Play\n", "kPlay claims no text"},
+        {"// nothing named\n", "no text names found"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.header);
+        std::vector<std::string> problems = DataLint::TextNameProblems(c.header, texts);
+        if (std::string(c.problem).empty()) {
+            EXPECT_TRUE(problems.empty()) << problems.front();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    }
+}
+
 TEST(TextsLint, FoldersAndNames) {
     const int kFolders[] = {22,  34,  41,  57,  58,  66,  73,  93,  96,  110, 113, 116, 167,
                             181, 183, 185, 187, 191, 193, 219, 226, 230, 233, 235, 237};

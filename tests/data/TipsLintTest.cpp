@@ -218,6 +218,45 @@ TEST(TipsLint, TheNumbersATipStatesAreItsLevels) {
     }
 }
 
+// A bed that waits for another is marked red on the score card from the first deal:
+// each level's Help (the tip Menu > Help shows) names every such pair in one bullet.
+TEST(TipsLint, TheHelpNamesEveryBedThatWaitsForAnother) {
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        DataLint::LevelFile level = DataLint::ReadLevel(n);
+        ASSERT_NE(level.level, nullptr);
+        const HovLevel& rules = *level.level;
+        DataLint::TipFile file = DataLint::ReadTipFile(n);
+        ASSERT_NE(file.overlay, nullptr);
+        std::vector<std::string> bullets;
+        for (const std::unique_ptr<TipRecord>& record : file.overlay->Records) {
+            if (record->Text.rfind("\\hHow to play", 0) != 0)
+                continue;
+            for (size_t at = 0; at != std::string::npos;) {
+                const size_t next = record->Text.find("\\*", at + 1);
+                bullets.push_back(
+                    record->Text.substr(at, next == std::string::npos ? next : next - at));
+                at = next;
+            }
+        }
+        ASSERT_FALSE(bullets.empty()) << "no Help";
+        const int count = rules.GetCategoryCount();
+        for (int r = 0; r < count; ++r)
+            for (int k = 0; k < count; ++k) {
+                if (rules.GetCategoryRelation(r * count + k) == 0)
+                    continue;
+                const std::string& waits = rules.GetCategoryName(r);
+                const std::string& first = rules.GetCategoryName(k);
+                const bool named =
+                    std::any_of(bullets.begin(), bullets.end(), [&](const std::string& b) {
+                        return b.find(waits + " need") != std::string::npos &&
+                               b.find(first, b.find(waits + " need")) != std::string::npos;
+                    });
+                EXPECT_TRUE(named) << waits << " need " << first << ": the Help does not say so";
+            }
+    }
+}
+
 // One word for each thing in everything a player reads: the texts, the tips and the
 // levels' names and descriptions. The fellow players are exhibitors (never neighbours,
 // gardeners or everyone; a gardener is the one at the computer), a bed of one of each

@@ -58,7 +58,7 @@ void CheckAccepted(const HovLevel& level) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TamoTest::FakeGameHost host;
+    TamoTest::FakePictureHost host;
     HovLevel level(0);
     bool good = false;
     {

@@ -14,7 +14,7 @@ namespace {
 
 // The input is the file of profile 1; what LoadProfile writes or deletes stays in
 // memory.
-class InputHost : public TamoTest::FakeGameHost {
+class InputHost : public TamoTest::FakeFileHost {
 public:
     InputHost(const uint8_t* data, size_t size)
         : bytes(reinterpret_cast<const char*>(data), size) {}
@@ -39,7 +39,9 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputHost host(data, size);
-    HovProfile profile(&host, 1);
+    // The profile draws and sounds through a game host; reading it needs the files
+    // alone.
+    HovProfile profile(nullptr, 1);
     if (!LoadProfile(host, profile)) {
         // Refused: an empty slot.
         if (profile.GetId() != -1)
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the game would write for it reads back as itself.
     const std::string first = EncodeProfile(profile);
     InputHost again(reinterpret_cast<const uint8_t*>(first.data()), first.size());
-    HovProfile copy(&again, 1);
+    HovProfile copy(nullptr, 1);
     if (!LoadProfile(again, copy) || EncodeProfile(copy) != first)
         std::abort();
     return 0;

@@ -16,7 +16,7 @@
 #include "tests/support/DrawingFakes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TamoTest::FakeGameHost host;
+    TamoTest::FakePictureHost host;
     std::vector<std::unique_ptr<TipRecord>> records;
     bool good = false;
     {

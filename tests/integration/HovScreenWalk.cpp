@@ -648,7 +648,7 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         });
         Check([this, seen] {
             EXPECT_GE(*seen, 200);
-            EXPECT_EQ(app->GetOptionsScreen()->GetToolTipText(), FormatText(503));
+            EXPECT_EQ(app->GetOptionsScreen()->GetToolTipText(), FormatText(HovTexts::kSpeedTip));
         });
     }
     Key(Platform::Window::VK_RETURN, true);
@@ -1083,7 +1083,8 @@ TEST_F(ScreenWalk, AFixturePlayersRecordsShowOnEveryScreen) {
             HovTitleScreen* title = app->GetTitleScreen();
             EXPECT_TRUE(title->HasToolTip()) << tip[1];
             EXPECT_EQ(title->GetToolTipText(),
-                      FormatText(tip[1], GetString(tip[2]), GetString(397), GetString(303)));
+                      FormatText(tip[1], GetString(tip[2]), GetString(HovTexts::kYouCapital),
+                                 GetString(HovTexts::kKeenGroupText)));
         });
         Frame("fixture-title-tip-" + std::to_string(tip[1]));
     }
@@ -1257,8 +1258,10 @@ TEST_F(ScreenWalk, NoFreeProfileIdRefusesTheNewPlayerAndWritesNothing) {
         return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetOkButton() : nullptr;
     });
     Check([this, files, blocked, mark] {
-        EXPECT_EQ(ShownBoxTexts(*mark), std::vector<std::string>{FormatText(4, blocked)});
-        EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(4, blocked)});
+        EXPECT_EQ(ShownBoxTexts(*mark),
+                  std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, blocked)});
+        EXPECT_EQ(app->boxes,
+                  std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, blocked)});
         // The screen stays, nothing is written, no one is current.
         EXPECT_NE(app->GetPlayerScreen(), nullptr);
         EXPECT_EQ(gCurrentProfile, nullptr);
@@ -1303,14 +1306,18 @@ TEST_F(ScreenWalk, APausingScreenWhosePictureIsMissingShowsTheBoxAndLeavesThePau
         std::function<bool()> shown;
     };
     auto cases = std::make_shared<std::vector<Case>>(std::vector<Case>{
-        {FormatText(109, GetString(110)), [this] { app->ShowOptionsScreen(true); },
+        {FormatText(HovTexts::kBackdropFormat, GetString(HovTexts::kMenusFolder)),
+         [this] { app->ShowOptionsScreen(true); },
          [this] { return app->GetOptionsScreen() != nullptr; }},
-        {FormatText(182, GetString(181), 1), [this] { app->ShowCreditsScreen(true); },
+        {FormatText(HovTexts::kCreditsPageFormat, GetString(HovTexts::kCreditsFolder), 1),
+         [this] { app->ShowCreditsScreen(true); },
          [this] { return app->GetCreditsScreen() != nullptr; }},
-        {FormatText(3, GetString(235), GetString(236)), [this] { app->ShowMenuScreen(true); },
-         [this] { return app->GetMenuScreen() != nullptr; }},
-        {FormatText(3, GetString(237), GetString(238)), [this] { app->ShowQuitScreen(true); },
-         [this] { return app->GetQuitScreen() != nullptr; }},
+        {FormatText(HovTexts::kPathFormat, GetString(HovTexts::kMenuFolder),
+                    GetString(HovTexts::kMenuPicture)),
+         [this] { app->ShowMenuScreen(true); }, [this] { return app->GetMenuScreen() != nullptr; }},
+        {FormatText(HovTexts::kPathFormat, GetString(HovTexts::kQuitFolder),
+                    GetString(HovTexts::kQuitPicture)),
+         [this] { app->ShowQuitScreen(true); }, [this] { return app->GetQuitScreen() != nullptr; }},
     });
     Then([this] { return app->StartGame(HovLevel::GetLevel(0)); });
     DismissTip();
@@ -1320,8 +1327,10 @@ TEST_F(ScreenWalk, APausingScreenWhosePictureIsMissingShowsTheBoxAndLeavesThePau
             app->boxes.clear();
             const size_t mark = Headless::ShownBoxes().size();
             c.open();
-            EXPECT_EQ(ShownBoxTexts(mark), std::vector<std::string>{FormatText(4, c.picture)});
-            EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(4, c.picture)});
+            EXPECT_EQ(ShownBoxTexts(mark),
+                      std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, c.picture)});
+            EXPECT_EQ(app->boxes,
+                      std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, c.picture)});
             EXPECT_FALSE(c.shown());
             EXPECT_EQ(PauseCounter, 0) << c.picture;
         });
@@ -1340,7 +1349,9 @@ TEST_F(ScreenWalk, WithoutTheTitleBackgroundTheProgramShutsDownInOrder) {
     ASSERT_FALSE(app->shutdownRequested);
     app->Run();
     const std::vector<std::string> expected{
-        FormatText(4, FormatText(3, GetString(113), GetString(114)))};
+        FormatText(HovTexts::kFileLoadFailed,
+                   FormatText(HovTexts::kPathFormat, GetString(HovTexts::kTitleFolder),
+                              GetString(HovTexts::kTitlePicture)))};
     EXPECT_EQ(ShownBoxTexts(), expected);
     EXPECT_EQ(app->boxes, expected);
     EXPECT_EQ(app->GetTitleScreen(), nullptr);
@@ -1414,9 +1425,9 @@ int TextMisses(const Headless::Frame& frame, Tamo::Font* font, const std::string
 
 // The countdown headline with n extenders: text 312 given n times to text 246.
 std::string CountdownHeadline(int n) {
-    std::string text = GetString(312);
+    std::string text = GetString(HovTexts::kResultsCounting);
     for (int i = 0; i < n; ++i)
-        text = FormatText(246, text);
+        text = FormatText(HovTexts::kFullStop, text);
     return text;
 }
 
@@ -1579,14 +1590,15 @@ TEST_F(ScreenWalk, TheEndOfAGameShowsResultsThenEachAnnouncement) {
         const int flags = gCurrentProfile->GetLevelFlags(0);
         auto best = [flags](int score) { return FormatText((flags & 4) != 0 ? 286 : 287, score); };
         const Tamo::Point at = awards()->GetScreenPosition();
-        Tamo::ImageFont* font = app->GetFont(28);
+        Tamo::ImageFont* font = app->GetFont(HovTexts::kTextFont);
         ASSERT_NE(font, nullptr);
         const Headless::Frame frame = UnscaledFrame();
         const int x = at.x + 127, baseline = at.y + 134 + 16 + font->Ascent();
         const int shown = TextMisses(frame, font, best(end->humanScore), x, baseline);
         EXPECT_LE(shown, 2);
-        for (const std::string& other : std::vector<std::string>{
-                 best(end->humanScore + 1), best(end->humanScore - 1), GetString(285)})
+        for (const std::string& other :
+             std::vector<std::string>{best(end->humanScore + 1), best(end->humanScore - 1),
+                                      GetString(HovTexts::kNotPlayedYet)})
             EXPECT_LT(shown, TextMisses(frame, font, other, x, baseline)) << other;
     });
     Frame("awards-after-game");
@@ -1862,22 +1874,22 @@ TEST_P(WithoutALoadingPicture, TheProgramShutsDownInOrder) {
     ASSERT_FALSE(app->shutdownRequested);
     app->Run();
     EXPECT_EQ(app->boxes, std::vector<std::string>{FormatText(
-                              4, FormatText(HovTexts::kPathFormat, GetString(GetParam().folder),
-                                            GetString(GetParam().file)))});
+                              HovTexts::kFileLoadFailed,
+                              FormatText(HovTexts::kPathFormat, GetString(GetParam().folder),
+                                         GetString(GetParam().file)))});
     EXPECT_EQ(app->GetTitleScreen(), nullptr);
     EXPECT_EQ(app->GetSplashScreen(), nullptr);
     EXPECT_TRUE(app->shuttingDown);
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenWalk, WithoutALoadingPicture,
-                         ::testing::Values(LoadingPicture{"splash\\closing.png", 57, 59},
-                                           LoadingPicture{"tips\\tipframe.png",
-                                                          HovTexts::kTipFolder,
-                                                          HovTexts::kTipFramePicture}),
-                         [](const ::testing::TestParamInfo<LoadingPicture>& info) {
-                             return info.index == 0 ? std::string("SplashClosing")
-                                                    : std::string("TipFrame");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    ScreenWalk, WithoutALoadingPicture,
+    ::testing::Values(
+        LoadingPicture{"splash\\closing.png", HovTexts::kSplashFolder, HovTexts::kClosingPicture},
+        LoadingPicture{"tips\\tipframe.png", HovTexts::kTipFolder, HovTexts::kTipFramePicture}),
+    [](const ::testing::TestParamInfo<LoadingPicture>& info) {
+        return info.index == 0 ? std::string("SplashClosing") : std::string("TipFrame");
+    });
 
 // The profile file of the walk's new player after one game of level 1 with `score`:
 // one game played, the level played, the score its best.
@@ -1914,7 +1926,9 @@ TEST_F(ScreenWalk, WithoutTheResultsOverlayTheAnnouncementsStillFollow) {
         EXPECT_EQ(app->GetResultsScreen(), nullptr);
         EXPECT_EQ(app->boxes,
                   std::vector<std::string>{FormatText(
-                      4, FormatText(HovTexts::kPathFormat, GetString(187), GetString(188)))});
+                      HovTexts::kFileLoadFailed,
+                      FormatText(HovTexts::kPathFormat, GetString(HovTexts::kResultsFolder),
+                                 GetString(HovTexts::kResultsOverlayPicture)))});
         app->boxes.clear();
         ASSERT_NE(app->GetBoard(), nullptr);
         // The table counts the awards with its records and goes on in the same update.
@@ -1952,7 +1966,9 @@ TEST_F(ScreenWalk, WithoutTheAwardPopUpTheResultsLeadBackToTheTitle) {
     Check([this] {
         EXPECT_EQ(app->boxes,
                   std::vector<std::string>{FormatText(
-                      4, FormatText(HovTexts::kPathFormat, GetString(191), GetString(192)))});
+                      HovTexts::kFileLoadFailed,
+                      FormatText(HovTexts::kPathFormat, GetString(HovTexts::kNewAwardFolder),
+                                 GetString(HovTexts::kNewAwardPicture)))});
         app->boxes.clear();
         EXPECT_EQ(app->GetNewAwardScreen(), nullptr);
         EXPECT_EQ(app->GetResultsScreen(), nullptr);
@@ -1971,12 +1987,14 @@ TEST_F(ScreenWalk, ALevelWithBadTipLinesIsRefusedAndTheMenusStay) {
     Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
     CreatePlayer("Fern");
     Check([this] {
-        const std::string file = FormatText(195, GetString(HovTexts::kTipFolder), 1);
+        const std::string file =
+            FormatText(HovTexts::kTipFileFormat, GetString(HovTexts::kTipFolder), 1);
         app->boxes.clear();
         EXPECT_FALSE(app->StartGame(HovLevel::GetLevel(0)));
         ASSERT_EQ(app->boxes.size(), 2u);
         EXPECT_EQ(app->boxes[0], FormatText(HovTexts::kBadLine, 2, file));
-        EXPECT_EQ(app->boxes[1].substr(0, 5), FormatText(196, 11, file).substr(0, 5));
+        EXPECT_EQ(app->boxes[1].substr(0, 5),
+                  FormatText(HovTexts::kTipNotClosed, 11, file).substr(0, 5));
         EXPECT_NE(app->boxes[1].find(file), std::string::npos) << app->boxes[1];
         app->boxes.clear();
         EXPECT_EQ(app->GetBoard(), nullptr);

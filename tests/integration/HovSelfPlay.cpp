@@ -229,7 +229,7 @@ const Fault kFaults[] = {
     {"TwoEventCards",
      [](HovBoard& board, std::unique_ptr<HovCard>&) {
          for (int i = 0; i < 2; ++i)
-             board.GetEventStack()->AddCard(new HovBonusCard(9, 0), false);
+             board.GetEventStack()->AddCard(new HovBonusCard(9, 0, board.App), false);
      },
      "the event stack holds 2 cards"},
     {"DeclinedBeyondHeld",

@@ -1,8 +1,10 @@
 #include "framework/graphics/display/DDInterface.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "framework/graphics/DirectXErrors.h"
+#include "framework/graphics/display/ChangedParts.h"
 #include "framework/graphics/display/D3DInterface.h"
 #include "framework/graphics/display/D3DTester.h"
 #include "framework/graphics/display/DDImage.h"
@@ -414,6 +416,7 @@ bool DDInterface::PresentPending() {
 
 bool DDInterface::PresentFrame(const Rect* dirty) {
     CriticalSectionGuard guard(lock);
+    shownFrameValid = false;
     if (!initialized)
         return false;
     presenting = true;
@@ -446,23 +449,9 @@ bool DDInterface::PresentFrame(const Rect* dirty) {
         return true;
     }
 
-    // Drawing still pending on the draw surface is finished before it is copied.
-    Dd::SurfaceDesc pending;
-    if (Dd::Succeeded(
-            drawSurface->Lock(nullptr, &pending, Dd::DDLOCK_WAIT | Dd::DDLOCK_READONLY, nullptr)))
-        drawSurface->Unlock(nullptr);
+    FinishPendingDrawing();
 
-    // Full screen at a fractional factor: repeating the nearest pixel would double
-    // some rows and columns and not others (uneven glyph stems), so the stretch
-    // filters. Whole factors repeat every pixel alike and stay crisp.
-    struct {
-        uint32_t flags = 0;
-        Dd::BltFx fx;
-    } stretch;
-    if (presentationRect.width % drawWidth != 0 || presentationRect.height % drawHeight != 0) {
-        stretch.flags = Dd::DDBLT_DDFX;
-        stretch.fx.ddfx = Dd::DDBLTFX_ARITHSTRETCHY;
-    }
+    PresentStretch stretch = StretchOfPresent();
 
     Result result = Dd::DD_OK;
     const char* description = "Redraw Windowed";
@@ -508,6 +497,115 @@ bool DDInterface::PresentFrame(const Rect* dirty) {
     }
     presenting = false;
     return !CheckDDResult(description, result);
+}
+
+void DDInterface::FinishPendingDrawing() {
+    // Drawing still pending on the draw surface is finished before it is copied.
+    Dd::SurfaceDesc pending;
+    if (Dd::Succeeded(
+            drawSurface->Lock(nullptr, &pending, Dd::DDLOCK_WAIT | Dd::DDLOCK_READONLY, nullptr)))
+        drawSurface->Unlock(nullptr);
+}
+
+std::vector<Rect> DDInterface::ChangedPartsOf(const std::vector<Rect>& areas) {
+    std::vector<Rect> parts = areas;
+    // The lock also finishes drawing still pending on the surface.
+    Dd::SurfaceDesc desc;
+    if (Dd::Failed(
+            drawSurface->Lock(nullptr, &desc, Dd::DDLOCK_WAIT | Dd::DDLOCK_READONLY, nullptr))) {
+        shownFrameValid = false;
+        return parts;
+    }
+    const size_t words = static_cast<size_t>(drawWidth) * static_cast<size_t>(drawHeight);
+    if (desc.pixelFormat.rgbBitCount != 32 || desc.pitch % 4 != 0 || desc.surface == nullptr ||
+        desc.width < static_cast<uint32_t>(drawWidth) ||
+        desc.height < static_cast<uint32_t>(drawHeight)) {
+        shownFrameValid = false;
+    } else {
+        const auto* frame = static_cast<const uint32_t*>(desc.surface);
+        const int pitch = desc.pitch / 4;
+        if (shownFrameValid && shownFrame.size() == words) {
+            parts.clear();
+            const Rect all(0, 0, drawWidth, drawHeight);
+            for (const Rect& area : areas) {
+                const std::vector<Rect> changed = ChangedParts(
+                    frame, pitch, shownFrame.data(), drawWidth, Rect::OverlapRect(area, all));
+                parts.insert(parts.end(), changed.begin(), changed.end());
+            }
+        } else {
+            // The first such present sends the areas whole and keeps the frame.
+            shownFrame.resize(words);
+            for (int y = 0; y < drawHeight; ++y)
+                std::memcpy(shownFrame.data() + static_cast<size_t>(y) * drawWidth,
+                            frame + static_cast<size_t>(y) * pitch,
+                            static_cast<size_t>(drawWidth) * 4);
+            shownFrameValid = true;
+        }
+    }
+    drawSurface->Unlock(nullptr);
+    return parts;
+}
+
+DDInterface::PresentStretch DDInterface::StretchOfPresent() const {
+    // Full screen at a fractional factor: repeating the nearest pixel would double
+    // some rows and columns and not others (uneven glyph stems), so the stretch
+    // filters. Whole factors repeat every pixel alike and stay crisp.
+    PresentStretch stretch;
+    if (presentationRect.width % drawWidth != 0 || presentationRect.height % drawHeight != 0) {
+        stretch.flags = Dd::DDBLT_DDFX;
+        stretch.fx.ddfx = Dd::DDBLTFX_ARITHSTRETCHY;
+    }
+    return stretch;
+}
+
+bool DDInterface::PresentFrameAreas(const std::vector<Rect>& areas) {
+    // A software cursor is painted and saved around the whole present, and a
+    // present that follows the beam would wait for it once per area: the frame
+    // goes whole.
+    if (areas.empty() || cursorImage != nullptr || (waitForVSync && !sleepPacing))
+        return PresentFrame(nullptr);
+    if (IsScaled())
+        return PresentScaledAreas(areas);
+    Platform::Display::HoldScreenChanges();
+    bool shown = true;
+    for (const Rect& area : areas)
+        if (shown)
+            shown = PresentFrame(&area);
+    Platform::Display::ShowHeldScreenChanges();
+    return shown;
+}
+
+bool DDInterface::PresentScaledAreas(const std::vector<Rect>& areas) {
+    {
+        CriticalSectionGuard guard(lock);
+        // Windowed, on a 3-D device or drawn in video memory, the frame takes its
+        // own way to the screen, whole.
+        const bool straight = initialized && !windowed && !is3D && primarySurface != nullptr &&
+                              drawSurface != nullptr &&
+                              !(drawInVideoMemory && secondarySurface != nullptr);
+        if (straight) {
+            presenting = true;
+            const std::vector<Rect> parts = ChangedPartsOf(areas);
+            const Dd::Rect sourceRect = ToDisplayRect(Rect(0, 0, drawWidth, drawHeight));
+            const Dd::Rect destinationRect = ToDisplayRect(presentationRect);
+            const PresentStretch stretch = StretchOfPresent();
+            Result result = Dd::DD_OK;
+            Platform::Display::HoldScreenChanges();
+            for (const Rect& part : parts) {
+                result = primarySurface->BltChanged(&destinationRect, drawSurface, &sourceRect,
+                                                    Dd::DDBLT_WAIT | stretch.flags, &stretch.fx,
+                                                    ToDisplayRect(part));
+                if (Dd::Failed(result)) {
+                    shownFrameValid = false;
+                    break;
+                }
+            }
+            Platform::Display::ShowHeldScreenChanges();
+            presenting = false;
+            return !CheckDDResult("Redraw FullScreen Blt", result);
+        }
+    }
+    return PresentFrame(nullptr);
 }
 
 DDInterface::Result DDInterface::BlitFollowingBeam(const Dd::Rect& destination,

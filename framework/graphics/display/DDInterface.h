@@ -82,6 +82,10 @@ public:
     // Shows the finished frame; `dirty` (drawing-area coordinates) or null for all
     // of it. False while not initialised or when the final blit or flip fails.
     bool PresentFrame(const Rect* dirty);
+    // Shows a frame that changed only in `areas` (drawing-area coordinates): each
+    // goes to the screen by itself, so what lies between them is neither copied
+    // nor compared. The whole frame where the areas cannot be shown apart.
+    bool PresentFrameAreas(const std::vector<Rect>& areas);
     // Shows what another thread (the cursor thread) drew onto the screen since the
     // last present; only the main thread may, between frames. False when nothing
     // was waiting.
@@ -177,6 +181,10 @@ public:
     // when windowed.
     Surface* secondarySurface = nullptr;
     Surface* drawSurface = nullptr;
+    // The draw surface as the screen shows it, where the scaled present of areas
+    // looks for what of them changed; not valid after any other present.
+    std::vector<uint32_t> shownFrame;
+    bool shownFrameValid = false;
 
     // The drawing area; the application sets it before InitDisplay.
     int drawWidth = 800;
@@ -253,6 +261,19 @@ private:
     DisplayResult CreateClipper(const char* description);
     DisplayResult MakeCursorAreas();
     // The beam-following blit of the windowed path; the presentation's result.
+    // The blit flags of a present: a fractional factor filters (see PresentFrame).
+    struct PresentStretch {
+        uint32_t flags = 0;
+        Platform::Display::BltFx fx;
+    };
+    PresentStretch StretchOfPresent() const;
+    void FinishPendingDrawing();
+    // PresentFrameAreas on a scaled full screen: the parts go straight onto the
+    // screen surface, which holds the frame shown last.
+    bool PresentScaledAreas(const std::vector<Rect>& areas);
+    // The parts of `areas` that differ from the frame shown (the areas themselves
+    // when that is not known), and the shown frame brought up to the draw surface.
+    std::vector<Rect> ChangedPartsOf(const std::vector<Rect>& areas);
     Result BlitFollowingBeam(const Platform::Display::Rect& destination,
                              const Platform::Display::Rect& source);
     // Blits into the cursor target and tells the observer.

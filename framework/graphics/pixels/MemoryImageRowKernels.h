@@ -58,6 +58,8 @@ void ForRows(const Block& b, const RowSource& s, Row row) {
             r.words += s.stride;
         else
             r.indices += s.stride;
+        if (r.runs)
+            r.runs += s.stride;
     }
 }
 
@@ -199,6 +201,29 @@ struct Kernels {
         O::Store(d + n - N, v);
     }
 
+    // As FillOpaque, with the words read from s: one unaligned group, then aligned
+    // stores four groups a step, and the last group stored again where it ends.
+    static void CopyWords(uint32_t* d, const uint32_t* s, int n) {
+        if (n < N) {
+            std::memcpy(d, s, static_cast<size_t>(n) * 4);
+            return;
+        }
+        O::Store(d, O::Load(s));
+        int i =
+            static_cast<int>(sizeof(V) - (reinterpret_cast<uintptr_t>(d) & (sizeof(V) - 1))) / 4;
+        for (; i + 4 * N <= n; i += 4 * N) {
+            const V v0 = O::Load(s + i), v1 = O::Load(s + i + N);
+            const V v2 = O::Load(s + i + 2 * N), v3 = O::Load(s + i + 3 * N);
+            O::StoreAligned(d + i, v0);
+            O::StoreAligned(d + i + N, v1);
+            O::StoreAligned(d + i + 2 * N, v2);
+            O::StoreAligned(d + i + 3 * N, v3);
+        }
+        for (; i + N <= n; i += N)
+            O::StoreAligned(d + i, O::Load(s + i));
+        O::Store(d + n - N, O::Load(s + n - N));
+    }
+
     static void FillOver(uint32_t* d, int n, uint32_t rb, uint32_t g, uint32_t a) {
         const V colour = C32(rb | g);
         const V av = C32(a);
@@ -269,8 +294,12 @@ struct Kernels {
                 }
                 return true;
             };
-            DrawWhiteOntoOpaqueFrom(
-                d, s, n, [=](int i) { return O::Gather(palette, indices + i); }, clear);
+            const auto gather = [=](int i) { return O::Gather(palette, indices + i); };
+            if (s.runs) {
+                DrawRunsOntoOpaque(d, s, n, gather);
+                return;
+            }
+            DrawWhiteOntoOpaqueFrom(d, s, n, gather, clear);
             return;
         }
         const uint32_t* const words = s.words;  // as in DrawWhite
@@ -281,7 +310,77 @@ struct Kernels {
     // The source rows from pixel i on.
     static RowSource From(const RowSource& s, int i) {
         return RowSource{s.words ? s.words + i : nullptr, s.indices ? s.indices + i : nullptr,
-                         s.palette, s.stride};
+                         s.palette, s.stride, s.runs ? s.runs + i : nullptr};
+    }
+
+    // The blend of DrawWhiteOntoOpaqueFrom for one group of any alphas.
+    static void BlendOntoOpaque(uint32_t* p, V sv) {
+        // Opaque lanes are copied: weighed by 256 they give the source word.
+        // Transparent lanes are weighed by 0, which gives the destination word back,
+        // alpha included; the other lanes are made opaque.
+        const V a = O::Srli32(sv, 24);
+        const V w = O::Sub32(a, O::CmpEq32(a, Const<255u>()));
+        const V drawn = O::AndNot(O::CmpEq32(a, O::Zero()), Const<0xFF000000u>());
+        const V mixed = BlendPaired(O::Load(p), sv, O::Or(w, O::Slli32(w, 16)), true, true);
+        O::Store(p, O::Or(mixed, drawn));
+    }
+
+    // DrawWhiteOntoOpaqueFrom guided by the source's run table: a run of one alpha
+    // class is taken a whole group at a time with no test of the words, transparent
+    // runs skipped, opaque ones stored and partial ones blended; a group in which
+    // the class changes (a run shorter than a group) is blended. The words are the
+    // same as the tests would give, since each class is what they would find.
+    template <class LoadGroup>
+    static void DrawRunsOntoOpaque(uint32_t* d, const RowSource& s, int n, LoadGroup load) {
+        const uint8_t* const runs = s.runs;
+        const uint8_t* const indices = s.indices;
+        const uint32_t* const palette = s.palette;
+        int i = 0;
+        while (i + N <= n) {
+            const int run = runs[i];
+            if (run < N) {
+                BlendOntoOpaque(d + i, load(i));
+                i += N;
+                continue;
+            }
+            const uint32_t a = palette[indices[i]] >> 24;
+            const int end = i + (run < n - i ? run : n - i);
+            if (a == 0) {
+                i = end;
+                continue;
+            }
+            const int groupsEnd = i + (end - i) / N * N;
+            if (a == 255) {
+                for (; i < groupsEnd; i += N)
+                    O::Store(d + i, load(i));
+            } else {
+                // No lane is opaque or transparent: each weight is its alpha.
+                for (; i < groupsEnd; i += N) {
+                    const V sv = load(i);
+                    const V mixed = BlendPaired(O::Load(d + i), sv, O::AlphaPair(sv), true);
+                    O::Store(d + i, O::Or(mixed, Const<0xFF000000u>()));
+                }
+            }
+        }
+        if (i < n)
+            DrawWhiteOntoOpaqueScalar(d + i, From(s, i), n - i);
+    }
+
+    // One pair of groups at pixel i of DrawWhiteOntoOpaqueFrom.
+    template <class LoadGroup, class Clear>
+    static void DrawPairOntoOpaque(uint32_t* d, int i, LoadGroup load, Clear clear) {
+        if (clear(i))
+            return;
+        const V s0 = load(i), s1 = load(i + N);
+        if (O::AllOpaque(O::And(s0, s1), Const<0xFF000000u>())) {
+            O::Store(d + i, s0);
+            O::Store(d + i + N, s1);
+            return;
+        }
+        if (O::AllTransparent(O::Or(s0, s1), Const<0xFF000000u>()))
+            return;
+        BlendOntoOpaque(d + i, s0);
+        BlendOntoOpaque(d + i + N, s1);
     }
 
     // load(i) gives the group at pixel i; clear(i) whether the pair of groups there
@@ -289,37 +388,15 @@ struct Kernels {
     template <class LoadGroup, class Clear>
     static void DrawWhiteOntoOpaqueFrom(uint32_t* d, const RowSource& s, int n, LoadGroup load,
                                         Clear clear) {
-        // Opaque lanes are copied: weighed by 256 they give the source word.
-        // Transparent lanes are weighed by 0, which gives the destination word back,
-        // alpha included; the other lanes are made opaque. So any group may take
-        // this way, whatever its alphas.
-        const auto blend = [&](uint32_t* p, V sv) {
-            const V a = O::Srli32(sv, 24);
-            const V w = O::Sub32(a, O::CmpEq32(a, Const<255u>()));
-            const V drawn = O::AndNot(O::CmpEq32(a, O::Zero()), Const<0xFF000000u>());
-            const V mixed = BlendPaired(O::Load(p), sv, O::Or(w, O::Slli32(w, 16)), true, true);
-            O::Store(p, O::Or(mixed, drawn));
-        };
+        // Any group may take BlendOntoOpaque, whatever its alphas.
         int i = 0;
         // Two groups a step, tested together: sprites have long runs of opaque and
         // of transparent pixels, which then take one test and one branch per eight
         // pixels, and a pair that is neither is blended group by group.
-        for (; i + 2 * N <= n; i += 2 * N) {
-            if (clear(i))
-                continue;
-            const V s0 = load(i), s1 = load(i + N);
-            if (O::AllOpaque(O::And(s0, s1), Const<0xFF000000u>())) {
-                O::Store(d + i, s0);
-                O::Store(d + i + N, s1);
-                continue;
-            }
-            if (O::AllTransparent(O::Or(s0, s1), Const<0xFF000000u>()))
-                continue;
-            blend(d + i, s0);
-            blend(d + i + N, s1);
-        }
+        for (; i + 2 * N <= n; i += 2 * N)
+            DrawPairOntoOpaque(d, i, load, clear);
         for (; i + N <= n; i += N)
-            blend(d + i, load(i));
+            BlendOntoOpaque(d + i, load(i));
         if (i < n)
             DrawWhiteOntoOpaqueScalar(d + i, From(s, i), n - i);
     }

@@ -103,6 +103,7 @@ bool IsPlainSaturation(const uint8_t* sat) {
 // build compiles for those instruction sets on x86.
 namespace Avx2 {
 void FillOpaque(const Block& b, uint32_t word);
+void CopyWords(uint32_t* d, const uint32_t* s, int n);
 void FillOver(const Block& b, uint32_t rb, uint32_t g, uint32_t a);
 void DrawWhiteOntoOpaque(const Block& b, const RowSource& s);
 void DrawWhite(const Block& b, const RowSource& s);
@@ -177,10 +178,18 @@ struct Sse2Ops {
         return _mm_load_si128(reinterpret_cast<const V*>(p));
     }
     static void StoreAligned(uint32_t* p, V v) { _mm_store_si128(reinterpret_cast<V*>(p), v); }
-    // The palette words of a group of indices.
+    // The palette words of a group of indices. The four indices come in one load
+    // and are taken apart in registers: with a load for each index as well as for
+    // each word, the loads alone cost more than the blend.
     static V Gather(const uint32_t* table, const uint8_t* idx) {
-        return _mm_set_epi32(static_cast<int>(table[idx[3]]), static_cast<int>(table[idx[2]]),
-                             static_cast<int>(table[idx[1]]), static_cast<int>(table[idx[0]]));
+        uint32_t q;
+        std::memcpy(&q, idx, 4);
+        const auto word = [table](uint32_t k) {
+            return _mm_cvtsi32_si128(static_cast<int>(table[k]));
+        };
+        const V low = _mm_unpacklo_epi32(word(q & 0xFF), word((q >> 8) & 0xFF));
+        const V high = _mm_unpacklo_epi32(word((q >> 16) & 0xFF), word(q >> 24));
+        return _mm_unpacklo_epi64(low, high);
     }
     // Alpha and green in the high and low 16-bit lanes; alpha in both lanes, in the
     // low or the high byte.
@@ -275,6 +284,18 @@ void FillOpaque(const Block& b, uint32_t word, PixelPath path) {
     TAMO_ROWS_AVX2(FillOpaque(b, word))
     TAMO_ROWS_SSE2(FillOpaque(b, word))
     ForRows(b, [&](uint32_t* d, int n) { std::fill_n(d, n, word); });
+}
+
+void CopyWords(uint32_t* d, const uint32_t* s, int n, PixelPath path) {
+    if (n <= 0)
+        return;
+    // Past a core's second-level cache the library's copy and its own method for
+    // large blocks hold their own.
+    if (n > (1 << 17))
+        path = PixelPath::Scalar;
+    TAMO_ROWS_AVX2(CopyWords(d, s, n))
+    TAMO_ROWS_SSE2(CopyWords(d, s, n))
+    std::memcpy(d, s, static_cast<size_t>(n) * sizeof(uint32_t));
 }
 
 void FillOver(const Block& b, uint32_t rb, uint32_t g, uint32_t a, PixelPath path) {

@@ -38,11 +38,17 @@ uint32_t TintAlphaFactor(uint32_t cAlpha);
 // The pixels a source row is read from: straight words, or index bytes into a
 // 256-word palette. Both point at the first pixel; stride is the distance from
 // one row to the next, in pixels.
+//
+// runs, where given (indexed sources only), holds for each pixel how many pixels
+// from it on, within its row, share its alpha class (transparent, opaque or
+// partial), at most 255: the image's run table. The vector draw onto an opaque
+// destination then takes whole runs without looking at their words' alphas.
 struct RowSource {
     const uint32_t* words = nullptr;
     const uint8_t* indices = nullptr;
     const uint32_t* palette = nullptr;
     int stride = 0;
+    const uint8_t* runs = nullptr;
 
     uint32_t Word(int i) const { return words ? words[i] : palette[indices[i]]; }
 };
@@ -72,6 +78,12 @@ struct AddTerms {
 // True when sat[i] is min(i, 255) for all 512 entries, so that the vector forms
 // may saturate with byte arithmetic instead of the table.
 bool IsPlainSaturation(const uint8_t* sat);
+
+// Copies n words from s to d, which must not overlap: a row of opaque words drawn
+// onto a surface of the same layout. The plain form is memcpy; the vector forms
+// store whole aligned groups, which on blocks up to 512 KiB costs less than the
+// library's copy and its choice of method; larger ones take memcpy.
+void CopyWords(uint32_t* d, const uint32_t* s, int n, PixelPath path = ActivePixelPath());
 
 // Fill with an opaque word.
 void FillOpaque(const Block& b, uint32_t word, PixelPath path = ActivePixelPath());

@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace Tamo::PixelRows {
 namespace {
@@ -19,9 +20,12 @@ struct Avx2Ops {
     }
     static void StoreAligned(uint32_t* p, V v) { _mm256_store_si256(reinterpret_cast<V*>(p), v); }
     // The palette words of a group of indices, looked up one by one: on the
-    // processors measured that beats the gather instruction.
+    // processors measured that beats the gather instruction. The eight indices come
+    // in one load and are taken apart in registers.
     static V Gather(const uint32_t* table, const uint8_t* idx) {
-        auto at = [&](int k) { return static_cast<int>(table[idx[k]]); };
+        uint64_t q;
+        std::memcpy(&q, idx, 8);
+        auto at = [&](int k) { return static_cast<int>(table[(q >> (8 * k)) & 0xFF]); };
         return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
     }
     // Alpha and green in the high and low 16-bit lanes; alpha in both lanes, in the
@@ -91,6 +95,9 @@ using K = Kernels<Avx2Ops>;
 
 void FillOpaque(const Block& b, uint32_t word) {
     K::FillOpaque(b, word);
+}
+void CopyWords(uint32_t* d, const uint32_t* s, int n) {
+    K::CopyWords(d, s, n);
 }
 void FillOver(const Block& b, uint32_t rb, uint32_t g, uint32_t a) {
     K::FillOver(b, rb, g, a);

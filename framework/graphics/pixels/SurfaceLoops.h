@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "framework/graphics/pixels/MemoryImageRows.h"
 #include "framework/graphics/pixels/PixelFormat.h"
 #include "framework/util/Color.h"
 #include "framework/util/Rect.h"
@@ -234,9 +235,11 @@ void OpaqueLoop(const Target& t, const Src& src, int width, int x, int y, const 
         // for small pictures costs markedly less than a call per row.
         const size_t rowBytes = static_cast<size_t>(r.width) * sizeof(P);
         if (r.width > 0 && r.height > 1 && r.x == 0 && r.width == width &&
-            t.pitch == static_cast<ptrdiff_t>(rowBytes)) {
-            std::memcpy(t.Row<P>(y) + x, src.w + static_cast<size_t>(r.y) * rowBytes / sizeof(P),
-                        rowBytes * static_cast<size_t>(r.height));
+            t.pitch == static_cast<ptrdiff_t>(rowBytes) &&
+            int64_t{r.width} * r.height <= INT32_MAX) {
+            PixelRows::CopyWords(t.Row<P>(y) + x,
+                                 src.w + static_cast<size_t>(r.y) * rowBytes / sizeof(P),
+                                 r.width * r.height);
             return;
         }
     }
@@ -247,7 +250,7 @@ void OpaqueLoop(const Target& t, const Src& src, int width, int x, int y, const 
         // 32-bit native words are the surface's own pixels: a row is one copy.
         if constexpr (sizeof(P) == 4 && !Transparency && std::is_same_v<Src, WordsOf>) {
             if (r.width > 0)
-                std::memcpy(d, src.w + si, static_cast<size_t>(r.width) * sizeof(P));
+                PixelRows::CopyWords(d, src.w + si, r.width);
             continue;
         }
         for (int k = 0; k < r.width; ++k) {

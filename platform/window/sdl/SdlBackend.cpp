@@ -1,6 +1,7 @@
 // The window layer on a real desktop, through SDL2's video subsystem.
 #include <SDL.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -455,6 +456,35 @@ public:
             SDL_UpdateTexture(w->texture, &part, first, pitch);
         }
         ShowTexture(*w);
+    }
+
+    void PresentParts(WindowHandle handle, const uint32_t* pixels, int pitch, int width, int height,
+                      const std::vector<IntRect>& parts, IntRect destination) override {
+        NativeWindow* w = Get(handle);
+        // Only our shared-memory images take the parts in one go.
+        if (w && w->presenter && w->presenter->IsFor(w->window) && w->textureWidth == width &&
+            w->textureHeight == height && HeldSurface(*w) && destination == w->surfaceDestination) {
+            std::vector<std::array<int, 4>> boxes;
+            for (const IntRect& part : parts)
+                if (part.Width() > 0 && part.Height() > 0)
+                    boxes.push_back({part.left, part.top, part.right, part.bottom});
+            w->presented = true;
+            w->lastDestination = destination;
+            const IntRect& d = w->surfaceDestination;
+            if (boxes.empty() || w->presenter->PutParts(pixels, pitch, boxes, d.left, d.top)) {
+                if (!boxes.empty()) {
+                    w->textureStale = true;
+                    w->staleFromPresenter = true;
+                }
+                return;
+            }
+            // The server refused: the whole frame goes the other way.
+            w->presenter.reset();
+            Present(handle, pixels, pitch, width, height, IntRect{0, 0, width, height},
+                    destination);
+            return;
+        }
+        BackendImpl::PresentParts(handle, pixels, pitch, width, height, parts, destination);
     }
 
     int RunDialog(WindowHandle owner, DialogModel& model) override {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #if defined(TAMO_HAVE_XSHM)
 #include <X11/Xlib.h>
@@ -34,6 +35,38 @@ Box Union(const Box& a, const Box& b) {
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
 }
+
+bool Overlap(const Box& a, const Box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The parts of the frame an image has not taken yet. A few apart stay apart, so
+// changes in far corners of the frame do not make the image copy all between them.
+struct Stale {
+    static constexpr size_t kMostBoxes = 16;
+    std::vector<Box> boxes;
+
+    void Add(Box box) {
+        if (box.Empty())
+            return;
+        for (auto it = boxes.begin(); it != boxes.end();) {
+            if (Overlap(*it, box)) {
+                box = Union(*it, box);
+                it = boxes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        boxes.push_back(box);
+        if (boxes.size() <= kMostBoxes)
+            return;
+        Box all;
+        for (const Box& each : boxes)
+            all = Union(all, each);
+        boxes.assign(1, all);
+    }
+    void All(int width, int height) { boxes.assign(1, Box{0, 0, width, height}); }
+};
 
 // X reports errors to one handler for the whole process, and the default one ends
 // the program. Ours is swapped in around every call on our connection (errors of
@@ -115,7 +148,7 @@ public:
                 return false;
             image.attached = true;
             // Nothing of the frame is in it yet.
-            image.stale = {0, 0, width_, height_};
+            image.stale.All(width_, height_);
         }
         gc_ = XCreateGC(display_, window_, 0, nullptr);
         XSync(display_, False);
@@ -124,12 +157,22 @@ public:
 
     bool Put(const uint32_t* pixels, int pitch, int left, int top, int right, int bottom, int x,
              int y) override {
+        return PutParts(pixels, pitch, {{left, top, right, bottom}}, x, y);
+    }
+
+    bool PutParts(const uint32_t* pixels, int pitch, const std::vector<std::array<int, 4>>& parts,
+                  int x, int y) override {
         if (failed_)
             return false;
-        const Box dirty = Changed(pixels, pitch,
-                                  {std::max(left, 0), std::max(top, 0), std::min(right, width_),
-                                   std::min(bottom, height_)});
-        if (dirty.Empty())
+        std::vector<Box> changed;
+        for (const auto& [left, top, right, bottom] : parts) {
+            const Box dirty = Changed(pixels, pitch,
+                                      {std::max(left, 0), std::max(top, 0), std::min(right, width_),
+                                       std::min(bottom, height_)});
+            if (!dirty.Empty())
+                changed.push_back(dirty);
+        }
+        if (changed.empty())
             return true;
         const ErrorTrap trap;
         const int k = (shown_ + 1) % kImages;
@@ -137,25 +180,33 @@ public:
         AwaitDone(image);
         // The image catches up with the frames the others showed, then takes
         // this one's change.
-        const Box copy = Union(image.stale, dirty);
-        const size_t bytes = static_cast<size_t>(copy.right - copy.left) * 4;
-        for (int row = copy.top; row < copy.bottom; ++row) {
-            const auto* from = reinterpret_cast<const uint8_t*>(pixels) +
-                               static_cast<size_t>(row) * static_cast<size_t>(pitch) +
-                               static_cast<size_t>(copy.left) * 4;
-            auto* to = reinterpret_cast<uint8_t*>(image.x->data) +
-                       static_cast<size_t>(row) * static_cast<size_t>(width_) * 4 +
-                       static_cast<size_t>(copy.left) * 4;
-            std::memcpy(to, from, bytes);
+        for (const Box& dirty : changed)
+            image.stale.Add(dirty);
+        for (const Box& copy : image.stale.boxes) {
+            const size_t bytes = static_cast<size_t>(copy.right - copy.left) * 4;
+            for (int row = copy.top; row < copy.bottom; ++row) {
+                const auto* from = reinterpret_cast<const uint8_t*>(pixels) +
+                                   static_cast<size_t>(row) * static_cast<size_t>(pitch) +
+                                   static_cast<size_t>(copy.left) * 4;
+                auto* to = reinterpret_cast<uint8_t*>(image.x->data) +
+                           static_cast<size_t>(row) * static_cast<size_t>(width_) * 4 +
+                           static_cast<size_t>(copy.left) * 4;
+                std::memcpy(to, from, bytes);
+            }
         }
-        image.stale = {};
-        for (Image& other : images_)
-            if (&other != &image)
-                other.stale = Union(other.stale, dirty);
-        if (!XShmPutImage(display_, window_, gc_, image.x, dirty.left, dirty.top, x + dirty.left,
-                          y + dirty.top, static_cast<unsigned>(dirty.right - dirty.left),
-                          static_cast<unsigned>(dirty.bottom - dirty.top), True))
-            return false;
+        image.stale.boxes.clear();
+        for (const Box& dirty : changed) {
+            for (Image& other : images_)
+                if (&other != &image)
+                    other.stale.Add(dirty);
+            // Only the last put asks to be told when the server is done: the
+            // server reads the puts in order.
+            if (!XShmPutImage(
+                    display_, window_, gc_, image.x, dirty.left, dirty.top, x + dirty.left,
+                    y + dirty.top, static_cast<unsigned>(dirty.right - dirty.left),
+                    static_cast<unsigned>(dirty.bottom - dirty.top), &dirty == &changed.back()))
+                return false;
+        }
         image.pending = true;
         shown_ = k;
         everShown_ = true;
@@ -186,7 +237,7 @@ public:
     void Forget() override {
         Finish();
         for (Image& image : images_)
-            image.stale = {0, 0, width_, height_};
+            image.stale.All(width_, height_);
         // The screen shows that frame now, not ours: compare with nothing.
         everShown_ = false;
     }
@@ -245,7 +296,7 @@ private:
         // The server has been asked to read it and has not said it is done.
         bool pending = false;
         // What changed in the frame since this image last took it.
-        Box stale;
+        Stale stale;
     };
 
     // An X error came back on our connection: every later put is refused.

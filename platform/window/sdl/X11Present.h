@@ -6,8 +6,10 @@
 // Kept apart so that X11's names (Window, None, Bool...) never meet ours.
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace Platform::Window::Sdl {
 
@@ -22,6 +24,10 @@ public:
     // presenter is then of no further use.
     virtual bool Put(const uint32_t* pixels, int pitch, int left, int top, int right, int bottom,
                      int x, int y) = 0;
+    // As Put for several parts of one frame ([left, top, right, bottom) each): one
+    // image takes them all, so parts apart cost only themselves.
+    virtual bool PutParts(const uint32_t* pixels, int pitch,
+                          const std::vector<std::array<int, 4>>& parts, int x, int y) = 0;
     // The newest frame as the server was last asked to show it: width x height
     // words, width a row. Valid until the next Put.
     virtual const uint32_t* Shown() const = 0;

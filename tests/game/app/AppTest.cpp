@@ -55,7 +55,7 @@ public:
                           GetString(n));
         palettePicture =
             LoadGameImage(FormatText(HovTexts::kPathFormat, GetString(HovTexts::kPictureFolder),
-                                     GetString(HovTexts::kPalettePicture)),
+                                     GetString(HovTexts::kCheckboxPicture)),
                           true, true);
         for (int i = 0; i < 8; ++i)
             tablePictures[i] =
@@ -249,11 +249,11 @@ protected:
 };
 
 TEST_F(GameAppTest, TheConstructorTakesNamesAndModeFromTheTexts) {
-    EXPECT_EQ(app.companyName, GetString(7));
-    EXPECT_EQ(app.productName, GetString(8));
-    EXPECT_EQ(app.windowTitle, FormatText(10, app.productName));
-    EXPECT_EQ(app.registryKeyName, GetString(11));
-    EXPECT_EQ(app.productVersion, FormatText(9, 1, 0, 0, 1, 32));
+    EXPECT_EQ(app.companyName, GetString(HovTexts::kCompanyName));
+    EXPECT_EQ(app.productName, GetString(HovTexts::kProductName));
+    EXPECT_EQ(app.windowTitle, FormatText(HovTexts::kWindowTitleFormat, app.productName));
+    EXPECT_EQ(app.registryKeyName, GetString(HovTexts::kRegistryKey));
+    EXPECT_EQ(app.productVersion, FormatText(HovTexts::kVersionFormat, 1, 0, 0, 1, 32));
     EXPECT_FALSE(app.windowed);
     EXPECT_EQ(app.width, 800);
     EXPECT_EQ(app.height, 600);
@@ -321,7 +321,7 @@ TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {
     EXPECT_EQ(PauseCounter, 0);
 
     // Options whose background is missing: shown and hidden again, the count as it was.
-    app.missing = {FormatText(109, GetString(110))};
+    app.missing = {FormatText(HovTexts::kBackdropFormat, GetString(HovTexts::kMenusFolder))};
     app.ShowOptionsScreen(true);
     EXPECT_EQ(app.GetOptionsScreen(), nullptr);
     EXPECT_EQ(PauseCounter, 0);
@@ -333,7 +333,8 @@ TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
     app.LoadScreenResources();
     const std::string menu = HovScreenParts::PicturePath(235, 236);
     const std::string quit = HovScreenParts::PicturePath(237, 238);
-    const std::string credits = FormatText(182, GetString(181), 2);
+    const std::string credits =
+        FormatText(HovTexts::kCreditsPageFormat, GetString(HovTexts::kCreditsFolder), 2);
     app.missing = {menu, quit, credits};
     struct Case {
         std::string path;
@@ -351,7 +352,8 @@ TEST_F(GameAppTest, APausePopupWhosePictureIsMissingLeavesThePauseAsItWas) {
         app.boxes.clear();
         c.show(true);
         EXPECT_FALSE(c.shown());
-        EXPECT_EQ(app.boxes, std::vector<std::string>{FormatText(4, c.path)});
+        EXPECT_EQ(app.boxes,
+                  std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, c.path)});
         EXPECT_EQ(PauseCounter, 0);
         // The next pause still pauses.
         app.AppDeactivated();
@@ -411,7 +413,8 @@ TEST_F(GameAppTest, AFailedTitleScreenShutsTheApplicationDown) {
     app.missing = {background};
     app.ShowTitleScreen(true);
     EXPECT_EQ(app.GetTitleScreen(), nullptr);
-    EXPECT_EQ(app.boxes, std::vector<std::string>{FormatText(4, background)});
+    EXPECT_EQ(app.boxes,
+              std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, background)});
     EXPECT_TRUE(app.shuttingDown);
 }
 
@@ -426,8 +429,9 @@ TEST_F(GameAppTest, ALevelWhoseTipFileHasBadLinesIsRefusedAndTheMenusStay) {
     app.ShowLevelsScreen(true);
     HovLevel one(0);
     EXPECT_FALSE(app.StartGame(&one));
-    EXPECT_EQ(app.boxes, (std::vector<std::string>{FormatText(6, 3, "tips\\tips1.txt"),
-                                                   FormatText(196, 10, "tips\\tips1.txt")}));
+    EXPECT_EQ(app.boxes, (std::vector<std::string>{
+                             FormatText(HovTexts::kBadLine, 3, "tips\\tips1.txt"),
+                             FormatText(HovTexts::kTipNotClosed, 10, "tips\\tips1.txt")}));
     EXPECT_EQ(app.GetBoard(), nullptr);
     EXPECT_EQ(app.GetGameTutorial(), nullptr);
     EXPECT_EQ(gActiveLevel, nullptr);
@@ -504,7 +508,8 @@ TEST_F(GameAppTest, ResultsAndAnnouncementsThatCannotComeUpLeadToTheTitleAndLeve
     EXPECT_FALSE(app.ShowNewAwardScreen(true, 0));
     EXPECT_EQ(app.GetNewAwardScreen(), nullptr);
     EXPECT_EQ(app.boxes,
-              (std::vector<std::string>{FormatText(4, winnerFrame), FormatText(4, popup)}));
+              (std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, winnerFrame),
+                                        FormatText(HovTexts::kFileLoadFailed, popup)}));
 
     // The results' way on with awards pending: the announcement fails, so the game
     // ends and the title comes back instead of a screen that never opens.

@@ -148,8 +148,8 @@ TEST(HovGameAppFonts, TheTableFilesEveryFontUnderItsNumber) {
         SCOPED_TRACE(number);
         EXPECT_NE(app.GetFont(number), nullptr);
     }
-    EXPECT_EQ(app.GetFont(22), nullptr);
-    EXPECT_EQ(app.GetFont(33), nullptr);
+    EXPECT_EQ(app.GetFont(HovTexts::kFirstFont - 1), nullptr);
+    EXPECT_EQ(app.GetFont(HovTexts::kLastFont + 1), nullptr);
 }
 
 TEST(HovGameAppFonts, AFontThatDoesNotLoadStopsLoadingWithTheFontMessage) {
@@ -166,7 +166,7 @@ TEST(HovGameAppFonts, AFontThatDoesNotLoadStopsLoadingWithTheFontMessage) {
     EXPECT_NE(app.boxes[0].find("fonts\\Button.txt"), std::string::npos);
     EXPECT_TRUE(app.shutdownRequested);
     EXPECT_EQ(Tamo::TamoAppBase::RequestedExitCode(), 1);
-    EXPECT_EQ(app.GetFont(23), nullptr);
+    EXPECT_EQ(app.GetFont(HovTexts::kButtonFont), nullptr);
 }
 
 TEST(HovGameAppFonts, AnAbortBeforeLoadingLoadsNothing) {

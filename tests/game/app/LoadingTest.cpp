@@ -91,7 +91,7 @@ protected:
             fs::create_symlink(std::string(TAMO_GAME_DIR) + "/" + archive, game + "/" + archive);
         HovText::ClearTexts();
         HovText::BuildBuiltInTexts();
-        for (int n = HovTexts::kPalettePicture; n <= 50; ++n)
+        for (int n = HovTexts::kCheckboxPicture; n <= 50; ++n)
             TamoTest::WriteTga(game + "/images/" + GetString(n) + ".tga", 2, 2,
                                {0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu});
         for (int k = 1; k <= 19; ++k)
@@ -197,7 +197,7 @@ TEST_F(LoadingTest, AGameStartLoadsEveryLevelsFacesFromTheArchives) {
     EXPECT_EQ(HovBonusCard::BonusCardHeight, 52);
     for (int kind = 6; kind < 16; ++kind)
         EXPECT_NE(HovBonusCard::BonusFacePictures[kind], nullptr) << kind;
-    EXPECT_EQ(HovCardList::PileCountFont, a.GetFont(24));
+    EXPECT_EQ(HovCardList::PileCountFont, a.GetFont(HovTexts::kSmallFont));
 
     for (int i = 0; i < HovLevel::kLevelCount; ++i) {
         HovLevel* level = HovLevel::GetLevel(i);

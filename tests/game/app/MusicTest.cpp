@@ -9,6 +9,7 @@
 #include "framework/util/RandomGenerator.h"
 #include "game/app/HovMusic.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "platform/system/DebugOutput.h"
 #include "tests/game/app/RecordingMusic.h"
@@ -31,7 +32,7 @@ protected:
         Tamo::gPakInterface->Close(file);
         return result;
     }
-    std::string BadLine(int line) { return FormatText(6, line, "m.txt"); }
+    std::string BadLine(int line) { return FormatText(HovTexts::kBadLine, line, "m.txt"); }
 
     TamoTest::TempHome home;
     HovMusic music;

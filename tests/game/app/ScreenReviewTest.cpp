@@ -20,6 +20,7 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovLookups.h"
 #include "game/logic/HovProfile.h"
+#include "game/logic/TextNumbers.h"
 #include "game/screens/HovAwardsScreen.h"
 #include "game/screens/HovLevelsScreen.h"
 #include "game/screens/HovTutorial.h"
@@ -34,7 +35,7 @@ class ScreenReview : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(TamoTest::LoadRepositoryLevels(host));
-        ASSERT_TRUE(HovLevel::LoadImages());
+        ASSERT_TRUE(HovLevel::LoadImages(host));
         ASSERT_TRUE(HovAwardsScreen::LoadClassResources(host));
         ASSERT_TRUE(HovTutorial::LoadResources(host));
         frame.SetSize(800, 600);
@@ -231,7 +232,7 @@ TEST_F(ScreenReview, LevelsPagesWithGlowingTabsAndATip) {
     ASSERT_NE(plate, nullptr);
     HovLookups::portraits[0] = portrait.get();
     HovLookups::namePlate = plate.get();
-    HovLookups::seatNameFont = host.GetFont(25);
+    HovLookups::seatNameFont = host.GetFont(HovTexts::kNameFont);
     auto* screen = new HovLevelsScreen(&host);
     manager.AddChild(screen);
     ASSERT_TRUE(screen->Init());

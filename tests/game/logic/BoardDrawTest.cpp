@@ -19,6 +19,7 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/CardFixture.h"
 #include "tests/game/logic/FakeGameHost.h"
@@ -73,21 +74,25 @@ TEST_F(BoardDrawTest, TheAwardStripAnswersEachMarkWithItsTip) {
     board.StartProgress = 1;
     board.WinStreak = 1;
     // Capacity 3: the marks run from x = 483 to 483 + 90 - 6 = 567.
-    const std::string two = GetString(481);
+    const std::string two = GetString(HovTexts::kStarCountNone + 2);
     struct Case {
         int x, y, flags;
         std::string text;
     } cases[] = {
-        {483, 544, 0, FormatText(488, 1, two, 2)},
-        {567, 596, 0, FormatText(488, 1, two, 2)},
-        {596, 560, 0, FormatText(491, 1, GetString(476))},
-        {632, 560, 8, FormatText(492, 1, GetString(476))},
-        {648, 560, 0, FormatText(493, 1, 40)},
-        {684, 560, 16, FormatText(494, 1, 40)},
-        {700, 560, 0, FormatText(495, 1, GetString(474))},
-        {736, 560, 32, FormatText(496, 1, GetString(474))},
-        {752, 560, 0, FormatText(498, 1)},  // one win so far
-        {788, 560, 64, FormatText(500, 1)},
+        {483, 544, 0, FormatText(HovTexts::kStarsToOpen, 1, two, 2)},
+        {567, 596, 0, FormatText(HovTexts::kStarsToOpen, 1, two, 2)},
+        {596, 560, 0,
+         FormatText(HovTexts::kAllBedsAward, 1, GetString(HovTexts::kCountWordNone + 4))},
+        {632, 560, 8,
+         FormatText(HovTexts::kAllBedsAwardWon, 1, GetString(HovTexts::kCountWordNone + 4))},
+        {648, 560, 0, FormatText(HovTexts::kScoreAward, 1, 40)},
+        {684, 560, 16, FormatText(HovTexts::kScoreAwardWon, 1, 40)},
+        {700, 560, 0,
+         FormatText(HovTexts::kPrizeBedsAward, 1, GetString(HovTexts::kCountWordNone + 2))},
+        {736, 560, 32,
+         FormatText(HovTexts::kPrizeBedsAwardWon, 1, GetString(HovTexts::kCountWordNone + 2))},
+        {752, 560, 0, FormatText(HovTexts::kStreakAward + 1, 1)},  // one win so far
+        {788, 560, 64, FormatText(HovTexts::kStreakAwardWon, 1)},
     };
     for (const Case& c : cases) {
         board.RecordFlags = c.flags;
@@ -106,9 +111,11 @@ TEST_F(BoardDrawTest, TheAwardStripAnswersEachMarkWithItsTip) {
     HovLevel last{9};
     gActiveLevel = &last;
     board.StartProgress = 2;
-    EXPECT_EQ(ToolTipAt(board, 483, 560).text, FormatText(489, 10, GetString(480)));
+    EXPECT_EQ(ToolTipAt(board, 483, 560).text,
+              FormatText(HovTexts::kStarToComplete, 10, GetString(HovTexts::kStarCountNone + 1)));
     board.StartProgress = 0;
-    EXPECT_EQ(ToolTipAt(board, 483, 560).text, FormatText(490, 10, GetString(482)));
+    EXPECT_EQ(ToolTipAt(board, 483, 560).text,
+              FormatText(HovTexts::kStarsToComplete, 10, GetString(HovTexts::kStarCountNone + 3)));
 }
 
 TEST_F(BoardDrawTest, TrophyTipsAnswerWithAHeadingAndTheBoxBelow) {
@@ -118,13 +125,17 @@ TEST_F(BoardDrawTest, TrophyTipsAnswerWithAHeadingAndTheBoxBelow) {
     profile.SetCompletion(1);
     Tip tip = ToolTipAt(board, -1, 293);
     ASSERT_TRUE(tip.found);
-    EXPECT_EQ(tip.text, FormatText(557, GetString(279), GetString(397), GetString(303)));
+    EXPECT_EQ(tip.text,
+              FormatText(HovTexts::kTrophyWonTip, GetString(HovTexts::kKeenRosette),
+                         GetString(HovTexts::kYouCapital), GetString(HovTexts::kKeenGroupText)));
     EXPECT_EQ(tip.heading, 1);
     EXPECT_TRUE(tip.below);
     EXPECT_FALSE(ToolTipAt(board, 90, 300).found);  // the cup needs every award
     profile.SetCompletion(2);
     tip = ToolTipAt(board, 105, 321);
-    EXPECT_EQ(tip.text, FormatText(558, GetString(281), GetString(397), GetString(303)));
+    EXPECT_EQ(tip.text,
+              FormatText(HovTexts::kEveryAwardTip, GetString(HovTexts::kKeenCup),
+                         GetString(HovTexts::kYouCapital), GetString(HovTexts::kKeenGroupText)));
     EXPECT_TRUE(tip.below);
     EXPECT_FALSE(ToolTipAt(board, 105, 322).found);
 
@@ -144,30 +155,32 @@ TEST_F(BoardDrawTest, TheSeatsAnswerForTheirHandsAndPiles) {
     ann.SetBounds(492, 30, 304, 165);
     board.Seats[0] = &human;
     board.Seats[1] = &ann;
-    ann.GetHand()->AddCard(new HovCard(IdOf(0, 0, 0)), true);
-    ann.GetHand()->AddCard(new HovCard(IdOf(0, 1, 0)), true);
-    ann.BonusPile->AddCard(new HovBonusCard(9, 0), false);
-    ann.GetPendingBonusPile()->AddCard(new HovBonusCard(10, 0), false);
+    ann.GetHand()->AddCard(new HovCard(IdOf(0, 0, 0), &host), true);
+    ann.GetHand()->AddCard(new HovCard(IdOf(0, 1, 0), &host), true);
+    ann.BonusPile->AddCard(new HovBonusCard(9, 0, &host), false);
+    ann.GetPendingBonusPile()->AddCard(new HovBonusCard(10, 0, &host), false);
     HovBonusCardList* six = human.AddBonusPileForKind(6);
-    six->AddCard(new HovBonusCard(6, 0), false);
+    six->AddCard(new HovBonusCard(6, 0, &host), false);
     HovBonusCardList* apples = human.AddCategoryBonusPile(0);
-    apples->AddCard(new HovBonusCard(0, 0), false);
+    apples->AddCard(new HovBonusCard(0, 0, &host), false);
     apples->SetValue(0, 3, false);
-    const std::string his = GetString(395);
+    const std::string his = GetString(HovTexts::kHis);
     struct Case {
         const char* what;
         int x, y;
         std::string text;
         bool below;
     } cases[] = {
-        {"a computer's hand", 492 + 103 + 10, 30 + 65 + 10, FormatText(507, "Ann", 2, "s", his),
-         true},
-        {"a computer's bonus pile", 492 + 103 + 5, 30 + 5 + 5, FormatText(508, "Ann", 1, "", his),
-         true},
-        {"a computer's pending pile", 492 + 11 + 5, 30 + 50 + 5, FormatText(526, "Ann", his), true},
-        {"the human's kind pile", 2 + 105 + 5, 286 + 115 + 5, GetString(509), true},
-        {"the human's category pile", 2 + 105 + 5, 286 + 181 + 5, FormatText(528, "Apples", 3),
-         false},
+        {"a computer's hand", 492 + 103 + 10, 30 + 65 + 10,
+         FormatText(HovTexts::kHandTip, "Ann", 2, "s", his), true},
+        {"a computer's bonus pile", 492 + 103 + 5, 30 + 5 + 5,
+         FormatText(HovTexts::kBonusPileTip, "Ann", 1, "", his), true},
+        {"a computer's pending pile", 492 + 11 + 5, 30 + 50 + 5,
+         FormatText(HovTexts::kSeatMissesTurnTip, "Ann", his), true},
+        {"the human's kind pile", 2 + 105 + 5, 286 + 115 + 5,
+         GetString(HovTexts::kSeedCatalogueTip), true},
+        {"the human's category pile", 2 + 105 + 5, 286 + 181 + 5,
+         FormatText(HovTexts::kBonusCardWorthTip, "Apples", 3), false},
     };
     for (const Case& c : cases) {
         const Tip tip = ToolTipAt(board, c.x, c.y);

@@ -75,7 +75,6 @@ protected:
             Tamo::gPakInterface->Close(texts);
         }
         host.boxes.clear();
-        HovScoreCard::Host = &host;
         profile = std::make_unique<HovProfile>(&host, 0);
         profile->SetName("Sam");
         profile->SetPortrait(5);
@@ -88,7 +87,6 @@ protected:
     void TearDown() override {
         DropBoard();
         gActiveLevel = nullptr;
-        HovScoreCard::Host = nullptr;
         host.profile = nullptr;
         CardTest::TearDown();
     }

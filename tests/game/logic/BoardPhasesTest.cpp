@@ -19,6 +19,7 @@
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/BoardFixture.h"
 #include "tests/game/logic/ScriptedHuman.h"
@@ -96,10 +97,15 @@ TEST_F(BoardTest, TheGameOverSequenceShowsTheResultsClearsTheTableAndCountsDown)
     EXPECT_EQ(
         board.StatusText,
         FormatText(
-            246,
+            HovTexts::kFullStop,
             FormatText(
-                246, FormatText(
-                         246, FormatText(246, FormatText(246, FormatText(246, GetString(448))))))));
+                HovTexts::kFullStop,
+                FormatText(
+                    HovTexts::kFullStop,
+                    FormatText(HovTexts::kFullStop,
+                               FormatText(HovTexts::kFullStop,
+                                          FormatText(HovTexts::kFullStop,
+                                                     GetString(HovTexts::kTableCounting))))))));
     stepTo(420);
     EXPECT_EQ(host.resultsLog, (std::vector<std::string>{"results on"}));
     EXPECT_TRUE(host.tutorialSuspended);
@@ -196,9 +202,10 @@ TEST_F(BoardTest, ADealLineGrowsOneFullStopPerCardInTheHand) {
             return board.Phase == HovBoard::kPhaseTurns;
         },
         500);
-    const std::string line = FormatText(443, board.GetPlayer(2)->GetName());
-    EXPECT_EQ(lines, (std::vector<std::string>{"", line, FormatText(246, line),
-                                               FormatText(246, FormatText(246, line))}));
+    const std::string line = FormatText(HovTexts::kDealingTo, board.GetPlayer(2)->GetName());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "", line, FormatText(HovTexts::kFullStop, line),
+                         FormatText(HovTexts::kFullStop, FormatText(HovTexts::kFullStop, line))}));
 }
 
 // Puts the draw pile's top cards into these lower-row slots.

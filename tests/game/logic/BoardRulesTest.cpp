@@ -18,6 +18,7 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/BoardFixture.h"
 #include "tests/support/DrawingFakes.h"
@@ -205,12 +206,12 @@ TEST_F(PayoutTest, TheMessageNamesEachSeatAndCountsDeckOneDouble) {
     // first, then seat 1.
     auto payout = [](HovBoard& board, int deck) {
         const int twice = deck == 1 ? 2 : 1;
-        std::string message =
-            FormatText(444, std::string(), board.GetPlayer(2)->GetDisplayName(true), twice,
-                       GetString(twice == 1 ? 243 : 244));
-        message = FormatText(445, message);
-        return FormatText(444, message, board.GetPlayer(1)->GetDisplayName(true), 2 * twice,
-                          GetString(244));
+        std::string message = FormatText(
+            HovTexts::kPayoutEntry, std::string(), board.GetPlayer(2)->GetDisplayName(true), twice,
+            GetString(twice == 1 ? HovTexts::kEmptyWord : HovTexts::kPluralWord));
+        message = FormatText(HovTexts::kPayoutSeparator, message);
+        return FormatText(HovTexts::kPayoutEntry, message, board.GetPlayer(1)->GetDisplayName(true),
+                          2 * twice, GetString(HovTexts::kPluralWord));
     };
     auto complete = [&](int deck, const std::string& names) {
         UsePayoutLevel(3, names);
@@ -224,10 +225,12 @@ TEST_F(PayoutTest, TheMessageNamesEachSeatAndCountsDeckOneDouble) {
         return std::make_pair(board.StatusText, payout(board, deck));
     };
     auto whole = [](int deck, const std::string& bed, const std::string& message) {
-        return FormatText(446, GetString(382 + deck), bed, message);
+        return FormatText(HovTexts::kPayoutShort, GetString(HovTexts::kPlainDeck + deck), bed,
+                          message);
     };
     auto shorter = [](int deck, const std::string& bed, const std::string& message) {
-        return FormatText(447, GetString(384 + deck), bed, message);
+        return FormatText(HovTexts::kPayoutLong, GetString(HovTexts::kPlainDeckCapital + deck), bed,
+                          message);
     };
 
     // Without the status font, 40 characters of bed and payout choose the form.
@@ -309,10 +312,14 @@ TEST_F(PayoutTest, AModeTwoPayoutDeliversAnnouncesAndHandsOutToAHandCount) {
     EXPECT_EQ(board.CountUpperRowCards(), 0);
     EXPECT_FALSE(board.PayoutBackdrop->visible);
     // The hand-outs were announced: text 423 with the plural and the exclamation.
-    const std::string seat1 =
-        FormatText(247, FormatText(245, FormatText(423, board.GetPlayer(1)->GetName(), 2)));
+    const std::string seat1 = FormatText(
+        HovTexts::kExclamation,
+        FormatText(HovTexts::kPluralFormat,
+                   FormatText(HovTexts::kBonusCardsFor, board.GetPlayer(1)->GetName(), 2)));
     EXPECT_NE(std::find(lines.begin(), lines.end(), seat1), lines.end());
-    const std::string seat2 = FormatText(247, FormatText(423, board.GetPlayer(2)->GetName(), 1));
+    const std::string seat2 =
+        FormatText(HovTexts::kExclamation,
+                   FormatText(HovTexts::kBonusCardsFor, board.GetPlayer(2)->GetName(), 1));
     EXPECT_NE(std::find(lines.begin(), lines.end(), seat2), lines.end());
 }
 

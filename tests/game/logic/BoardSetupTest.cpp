@@ -17,6 +17,7 @@
 #include "game/logic/HovCardProject.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/BoardFixture.h"
 
@@ -112,7 +113,7 @@ TEST_F(BoardTest, ComputerPortraitsAndNamesStepAsideForTheHuman) {
         for (int s = 1; s < 4; ++s) {
             HovPlayer* seat = board.GetPlayer(s);
             const int portrait = c.seats[s - 1];
-            EXPECT_EQ(seat->GetName(), GetString(452 + portrait))
+            EXPECT_EQ(seat->GetName(), GetString(HovTexts::kFirstExhibitorName + portrait))
                 << c.group << " " << c.human << " " << c.name << " seat " << s;
             // The name flag picks the possessive the tips use for the seat.
             EXPECT_EQ(seat->GetNameFlagText(), GetString((portrait & 1) != 0 ? 394 : 395));
@@ -129,8 +130,8 @@ TEST_F(BoardTest, ANameClashOnTheFirstAlternativeThatIsTheHumansTakesTheSecond) 
     profile->SetPortrait(4);
     profile->SetName("basil");
     HovBoard& board = MakeBoard();
-    EXPECT_EQ(board.GetPlayer(3)->GetName(), GetString(458));
-    EXPECT_EQ(board.GetPlayer(1)->GetName(), GetString(453));
+    EXPECT_EQ(board.GetPlayer(3)->GetName(), GetString(HovTexts::kFirstExhibitorName + 6));
+    EXPECT_EQ(board.GetPlayer(1)->GetName(), GetString(HovTexts::kFirstExhibitorName + 1));
 }
 
 TEST_F(BoardTest, TheFirstGameOnALevelNeverStartsWithTheHuman) {
@@ -254,9 +255,10 @@ TEST_F(BoardTest, TheRecordsComeFromTheProfileWithTheGoalLines) {
     };
     UseLevel();
     const Case cases[] = {
-        {0, 30, 4, 0, GetString(436), "", -1, -1, 0},
-        {1, 30, 4, 1, FormatText(438, 30), "", 30, -1, 1},
-        {1 | 4 | 2, 30, 4, 3, FormatText(437, 30), FormatText(439, 4), 30, 4, 2},
+        {0, 30, 4, 0, GetString(HovTexts::kNoBestScore), "", -1, -1, 0},
+        {1, 30, 4, 1, FormatText(HovTexts::kBestGoal, 30), "", 30, -1, 1},
+        {1 | 4 | 2, 30, 4, 3, FormatText(HovTexts::kBestWinGoal, 30),
+         FormatText(HovTexts::kWidestWinGoal, 4), 30, 4, 2},
     };
     for (const Case& c : cases) {
         profile->SetLevelFlags(0, c.flags);
@@ -310,7 +312,8 @@ TEST_F(BoardTest, TheClassResourcesLoadInFiveStepsAndReportAMissingPicture) {
     host.steps = 0;
     EXPECT_FALSE(HovBoard::LoadResources(&host));
     EXPECT_EQ(host.steps, 5);
-    EXPECT_EQ(host.boxes, (std::vector<std::string>{FormatText(4, std::string("table\\table"))}));
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{
+                              FormatText(HovTexts::kFileLoadFailed, std::string("table\\table"))}));
     EXPECT_NE(HovBoard::SparklePictures[1], nullptr);
     HovBoard::FreeResources();
 }

@@ -12,6 +12,7 @@
 #include "game/logic/HovBonusCardList.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "tests/game/logic/CardFixture.h"
 #include "tests/support/DrawingFakes.h"
 #include "tests/support/TempHome.h"
@@ -76,8 +77,8 @@ TEST_F(BonusLoadingTest, TheFixedPartLoadsTheBackAndTheTenActionFaces) {
     host.steps = 0;
     EXPECT_FALSE(HovBonusCard::LoadResources(&host, true, false));
     EXPECT_EQ(host.loadedImages.size(), 11u);
-    EXPECT_EQ(host.boxes,
-              (std::vector<std::string>{FormatText(4, std::string("bonus\\level0\\lend"))}));
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{FormatText(
+                              HovTexts::kFileLoadFailed, std::string("bonus\\level0\\lend"))}));
     EXPECT_EQ(host.steps, 11);
 }
 
@@ -106,7 +107,7 @@ TEST_F(BonusLoadingTest, TheLevelPartLoadsOneFacePerCategoryAndCountsSix) {
 }
 
 TEST_F(CardTest, AKindSevenCardOfValueOneShowsFaceEight) {
-    HovBonusCard card(7, 1);
+    HovBonusCard card(7, 1, &host);
     EXPECT_EQ(card.GetPictureIndex(), 8);
     TamoTest::RecordingImage image(800, 600);
     Tamo::Graphics g(&image);
@@ -135,10 +136,10 @@ TEST_F(CardTest, BonusMovesTakeFivePixelStepsWhenShortAndFiftyScaledStepsOtherwi
         SCOPED_TRACE(testing::Message() << c.speed << " " << c.distance);
         SetGameSpeed(c.speed);
         TamoTest::Table table;
-        auto* stack = new HovBonusCardList(false, false, false, false);
+        auto* stack = new HovBonusCardList(false, false, false, false, &host);
         table.AddChild(stack);
         stack->MoveTo(c.distance, 0);
-        auto* card = new HovBonusCard(9, 0);
+        auto* card = new HovBonusCard(9, 0, &host);
         table.AddChild(card);
         card->MoveToList(stack, 0, 0);
         EXPECT_FLOAT_EQ(card->GetStepX(), c.step);
@@ -155,14 +156,14 @@ TEST_F(CardTest, BonusMovesTakeFivePixelStepsWhenShortAndFiftyScaledStepsOtherwi
 
 TEST_F(CardTest, AStackOfThreeShowsItsTopTwoAndKeepsItsFollowerOnTop) {
     TamoTest::Table table;
-    HovBonusCardList stack(true, true, false, false);
+    HovBonusCardList stack(true, true, false, false, &host);
     table.AddChild(&stack);
     stack.MoveTo(200, 100);
-    HovBonusCardList follower(false, false, false, false);
+    HovBonusCardList follower(false, false, false, false, &host);
     stack.SetFollower(&follower);
     std::vector<HovBonusCard*> cards;
     for (int kind : {6, 9, 10}) {
-        cards.push_back(new HovBonusCard(kind, 0));
+        cards.push_back(new HovBonusCard(kind, 0, &host));
         stack.AddCard(cards.back(), false);
     }
     stack.FinishMoves();
@@ -195,9 +196,9 @@ TEST_F(CardTest, AStackOfThreeShowsItsTopTwoAndKeepsItsFollowerOnTop) {
 }
 
 TEST_F(CardTest, AStackShuffleDrawsTenTimesPerCardAndLaysTheTopAtFourFour) {
-    HovBonusCardList stack(false, false, false, false);
+    HovBonusCardList stack(false, false, false, false, &host);
     for (int kind : {6, 9, 10, 11})
-        stack.AddCard(new HovBonusCard(kind, 0), false);
+        stack.AddCard(new HovBonusCard(kind, 0, &host), false);
     Tamo::SeedRandom(91);
     EXPECT_TRUE(stack.Shuffle());
     EXPECT_EQ(DrawsSince(91), 40);
@@ -211,30 +212,30 @@ TEST_F(CardTest, AStackShuffleDrawsTenTimesPerCardAndLaysTheTopAtFourFour) {
 TEST_F(CardTest, ArrivalsRaiseTheTipsOfTheirKind) {
     HovBoard board(&host);
     host.board = &board;
-    HovBonusCardList pile(false, false, true, true);
-    pile.AddCard(new HovBonusCard(2, 0), true);
+    HovBonusCardList pile(false, false, true, true, &host);
+    pile.AddCard(new HovBonusCard(2, 0, &host), true);
     EXPECT_EQ(host.tips, (std::vector<int>{25, 26}));
     ASSERT_EQ(host.highlights.size(), 1u);
     EXPECT_EQ(host.highlights[0], Tamo::Rect(0, 0, 42, 50));
     EXPECT_TRUE(host.highlightCentred);
     host.tips.clear();
-    pile.AddCard(new HovBonusCard(9, 0), true);
+    pile.AddCard(new HovBonusCard(9, 0, &host), true);
     EXPECT_EQ(host.tips, (std::vector<int>{25, 30}));
 
     // No arrival tip during the bonus deal or while muted; none at all without tips.
     host.tips.clear();
     board.Phase = 2;
-    pile.AddCard(new HovBonusCard(9, 0), true);
+    pile.AddCard(new HovBonusCard(9, 0, &host), true);
     EXPECT_EQ(host.tips, (std::vector<int>{30}));
     board.Phase = 3;
     pile.SetArrivalTipMuted(true);
     host.tips.clear();
-    pile.AddCard(new HovBonusCard(7, 1), true);
+    pile.AddCard(new HovBonusCard(7, 1, &host), true);
     EXPECT_EQ(host.tips, (std::vector<int>{29}));
     host.tips.clear();
-    pile.AddCard(new HovBonusCard(6, 0), false);
+    pile.AddCard(new HovBonusCard(6, 0, &host), false);
     pile.SetTipsEnabled(false);
-    pile.AddCard(new HovBonusCard(6, 0), true);
+    pile.AddCard(new HovBonusCard(6, 0, &host), true);
     EXPECT_TRUE(host.tips.empty());
     host.board = nullptr;
 }
@@ -243,7 +244,7 @@ TEST_F(CardTest, ASeatNumberMakesABonusCardClickableAndFramed) {
     HovBoard board(&host);
     board.Pulse = 255;
     host.board = &board;
-    HovBonusCard card(9, 0);
+    HovBonusCard card(9, 0, &host);
     card.SetOwnerSeat(2);
     EXPECT_FALSE(card.disabled);
     EXPECT_TRUE(card.mouseVisible);
@@ -293,10 +294,10 @@ protected:
 };
 
 TEST_F(StackLabelTest, WorthLabelsAreRedForNothingGoldFromDeckOneAndGreyOtherwise) {
-    HovBonusCardList pile(false, false, false, false);
+    HovBonusCardList pile(false, false, false, false, &host);
     pile.SetKind(1);
-    pile.AddCard(new HovBonusCard(1, 0), false);
-    pile.AddCard(new HovBonusCard(1, 0), false);
+    pile.AddCard(new HovBonusCard(1, 0, &host), false);
+    pile.AddCard(new HovBonusCard(1, 0, &host), false);
     pile.FinishMoves();
     // A position without a value has no label.
     Paint(pile);
@@ -337,28 +338,28 @@ TEST_F(StackLabelTest, WorthLabelsAreRedForNothingGoldFromDeckOneAndGreyOtherwis
 }
 
 TEST_F(StackLabelTest, AnActionStackShowsItsCountUnlessItsFollowerHoldsCards) {
-    HovBonusCardList stack(true, true, false, false);
+    HovBonusCardList stack(true, true, false, false, &host);
     Paint(stack);
     EXPECT_TRUE(font.drawn->empty());
-    stack.AddCard(new HovBonusCard(9, 0), false);
+    stack.AddCard(new HovBonusCard(9, 0, &host), false);
     Paint(stack);
     ASSERT_EQ(font.drawn->size(), 1u);
     // x = 44 - 6 - 7, y = 52 - 16 + 12 - 5.
     EXPECT_EQ((*font.drawn)[0].x, 31);
     EXPECT_EQ((*font.drawn)[0].y, 43);
-    stack.AddCard(new HovBonusCard(9, 0), false);
+    stack.AddCard(new HovBonusCard(9, 0, &host), false);
     stack.FinishMoves();
     Paint(stack);
     EXPECT_EQ((*font.drawn)[0].text, "2");
     EXPECT_EQ((*font.drawn)[0].x, 35);
     EXPECT_EQ((*font.drawn)[0].y, 47);
 
-    HovBonusCardList follower(false, false, false, false);
+    HovBonusCardList follower(false, false, false, false, &host);
     stack.SetFollower(&follower);
     Paint(stack);
     EXPECT_EQ(font.drawn->size(), 1u);
     // No count while the follower covers the stack.
-    follower.AddCard(new HovBonusCard(10, 0), false);
+    follower.AddCard(new HovBonusCard(10, 0, &host), false);
     Paint(stack);
     EXPECT_TRUE(font.drawn->empty());
 }
@@ -366,7 +367,7 @@ TEST_F(StackLabelTest, AnActionStackShowsItsCountUnlessItsFollowerHoldsCards) {
 #if !defined(NDEBUG) || defined(TAMO_SANITIZED)
 TEST_F(CardTest, BonusPositionsAndFacesOutOfRangeStopDebugBuilds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    HovBonusCardList stack(false, false, false, false);
+    HovBonusCardList stack(false, false, false, false, &host);
     EXPECT_DEATH(stack.GetCard(0), "a stack position out of range");
     EXPECT_DEATH(stack.TakeCard(0), "a stack position out of range");
     EXPECT_DEATH(stack.SetValue(2, 1, false), "a worth position out of range");

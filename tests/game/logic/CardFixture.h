@@ -14,6 +14,7 @@
 #include "game/logic/HovCard.h"
 #include "game/logic/HovCardList.h"
 #include "game/logic/HovGlobals.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/widgets/PlaceKeeping.h"
 #include "tests/game/logic/FakeGameHost.h"
@@ -32,12 +33,11 @@ protected:
     void SetUp() override {
         HovText::ClearTexts();
         HovText::BuildBuiltInTexts();
-        HovText::gTextTable[386] = "%d";
-        HovText::gTextTable[387] = "%d";
-        HovText::gTextTable[388] = "%d";
+        HovText::gTextTable[HovTexts::kPileCount] = "%d";
+        HovText::gTextTable[HovTexts::kStackCount] = "%d";
+        HovText::gTextTable[HovTexts::kWorth] = "%d";
         PauseCounter = 0;
         SetGameSpeed(0.5f);
-        HovPiece::Host = &host;
         HovCard::CardBackPicture = new Tamo::MemoryImage();
         HovCard::CardBackPicture->SetSize(50, 70);
         for (int i = 0; i < HovBonusCard::kFaceCount; ++i) {
@@ -56,7 +56,6 @@ protected:
         HovCard::FreeResources(true, true);
         HovBonusCard::FreeResources(true, true);
         HovCardList::PileCountFont = nullptr;
-        HovPiece::Host = nullptr;
         CategoryTables = HovCategoryTables();
         PauseCounter = 0;
         SetGameSpeed(0.5f);

@@ -15,6 +15,7 @@
 #include "game/logic/HovCardList.h"
 #include "game/logic/HovLevel.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "tests/game/logic/CardFixture.h"
 #include "tests/support/DrawingFakes.h"
 #include "tests/support/TempHome.h"
@@ -32,7 +33,7 @@ TEST_F(CardTest, TheIdNamesDeckCategoryAndIndex) {
                           {15, 1, 0, 0}, {17, 1, 0, 2}, {26, 1, 2, 0}, {29, 1, 2, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        HovCard card(c.id);
+        HovCard card(c.id, &host);
         EXPECT_EQ(card.GetDeck(), c.deck);
         EXPECT_EQ(card.GetCategory(), c.category);
         EXPECT_EQ(card.GetIndexInCategory(), c.index);
@@ -43,7 +44,7 @@ TEST_F(CardTest, TheIdNamesDeckCategoryAndIndex) {
 
 TEST_F(CardTest, ACardWithoutItsFaceHidesItself) {
     HovCard::CardFacePictures[3].reset();
-    HovCard card(3);
+    HovCard card(3, &host);
     EXPECT_FALSE(card.visible);
     // Drawing it draws nothing rather than a null picture.
     TamoTest::RecordingImage image(200, 200);
@@ -65,7 +66,7 @@ TEST_F(CardTest, MovesTakeTheirStepsAndArriveOnTheUpdateAfterTheEndPoint) {
     const Case cases[] = {{900, 100, 101}, {90, 18, 19}, {3, 10, 2}, {0, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
-        HovCard card(0);
+        HovCard card(0, &host);
         card.AnimateTo(c.distance, 0);
         if (c.steps > 0) {
             EXPECT_FALSE(card.IsAtRest());
@@ -78,10 +79,10 @@ TEST_F(CardTest, MovesTakeTheirStepsAndArriveOnTheUpdateAfterTheEndPoint) {
 
 TEST_F(CardTest, AMoveToAPileIsHandedOverTheUpdateAfterItsEndPoint) {
     TamoTest::Table table;
-    auto* pile = new HovCardList(false, false, true);
+    auto* pile = new HovCardList(false, false, true, &host);
     table.AddChild(pile);
     pile->MoveTo(540, 0);
-    auto* card = new HovCard(0);
+    auto* card = new HovCard(0, &host);
     table.AddChild(card);
     card->MoveToList(pile, 0, 0, true);
     EXPECT_TRUE(card->HasMoveTarget());
@@ -97,7 +98,7 @@ TEST_F(CardTest, AMoveToAPileIsHandedOverTheUpdateAfterItsEndPoint) {
     EXPECT_EQ(card->x, 0);
 
     // A move of no length hands over at once.
-    auto* second = new HovCard(1);
+    auto* second = new HovCard(1, &host);
     table.AddChild(second);
     second->MoveTo(540, 0);
     second->MoveToList(pile, 0, 0, true);
@@ -107,10 +108,10 @@ TEST_F(CardTest, AMoveToAPileIsHandedOverTheUpdateAfterItsEndPoint) {
 
 TEST_F(CardTest, AnInterruptedMoveIsNeverHandedOver) {
     TamoTest::Table table;
-    HovCardArray row(74);
+    HovCardArray row(74, &host);
     table.AddChild(&row);
     row.MoveTo(0, 200);
-    auto* card = new HovCard(0);
+    auto* card = new HovCard(0, &host);
     table.AddChild(card);
     card->MoveToArraySlot(&row, 2, 148, 0);
     card->Update();
@@ -127,7 +128,7 @@ TEST_F(CardTest, AnInterruptedMoveIsNeverHandedOver) {
 }
 
 TEST_F(CardTest, AMovingCardStandsStillWhileTheGamePauses) {
-    HovCard card(0);
+    HovCard card(0, &host);
     card.AnimateTo(900, 0);
     card.Update();
     const int at = card.x;
@@ -149,7 +150,7 @@ TEST_F(CardTest, TheSpeedScalesTheSteps) {
     for (const Case& c : {Case{0.0f, 225}, Case{0.5f, 100}, Case{1.0f, 25}}) {
         SCOPED_TRACE(c.speed);
         SetGameSpeed(c.speed);
-        HovCard card(0);
+        HovCard card(0, &host);
         card.AnimateTo(900, 0);
         EXPECT_FLOAT_EQ(card.GetStepX(), 900.0f / static_cast<float>(c.steps));
     }
@@ -157,7 +158,7 @@ TEST_F(CardTest, TheSpeedScalesTheSteps) {
 
 TEST_F(CardTest, UnderTheMouseTheCardRisesToFourPixelsWithinEightUpdates) {
     Tamo::WidgetManager manager(nullptr);
-    auto* card = new HovCard(0);
+    auto* card = new HovCard(0, &host);
     manager.AddChild(card);
     card->MouseEntered();
     EXPECT_TRUE(card->wantsHandCursor);
@@ -176,7 +177,7 @@ TEST_F(CardTest, UnderTheMouseTheCardRisesToFourPixelsWithinEightUpdates) {
 }
 
 TEST_F(CardTest, TheTabReachesThirtyPixelsWideAboveTheCard) {
-    HovCard card(0);
+    HovCard card(0, &host);
     card.SetTabX(14);
     EXPECT_TRUE(card.HitTestPoint(14 + 31, -20));
     card.SetTab(true);
@@ -191,7 +192,7 @@ TEST_F(CardTest, TheTabReachesThirtyPixelsWideAboveTheCard) {
 }
 
 TEST_F(CardTest, ANumberMakesTheCardClickableAndNoneLetsTheMouseThrough) {
-    HovCard card(0);
+    HovCard card(0, &host);
     card.SetSelectionNumber(3);
     EXPECT_FALSE(card.disabled);
     EXPECT_TRUE(card.mouseVisible);
@@ -215,7 +216,7 @@ protected:
 };
 
 TEST_F(CardDrawingTest, APlainCardIsDrawnUntintedWithoutAFrame) {
-    HovCard card(0);
+    HovCard card(0, &host);
     DrawInto(card);
     ASSERT_EQ(image.calls.size(), 1u);
     EXPECT_EQ(image.calls[0].op, "DrawImage");
@@ -230,7 +231,7 @@ TEST_F(CardDrawingTest, ANumberedCardPulsesItsFrameAndTheMouseMakesItOpaque) {
     HovBoard board(&host);
     board.Pulse = 128;
     host.board = &board;
-    HovCard card(0);
+    HovCard card(0, &host);
     card.SetSelectionNumber(0);
     DrawInto(card);
     std::vector<TamoTest::DrawnCall> images = image.Named("DrawImage");
@@ -253,7 +254,7 @@ TEST_F(CardDrawingTest, ANumberedCardPulsesItsFrameAndTheMouseMakesItOpaque) {
 }
 
 TEST_F(CardDrawingTest, AHighlightedCardAddsAnAdditivePassAndThenDrawsNormallyAgain) {
-    HovCard card(0);
+    HovCard card(0, &host);
     card.SetHighlighted(true);
     DrawInto(card);
     const std::vector<TamoTest::DrawnCall> images = image.Named("DrawImage");
@@ -303,10 +304,10 @@ TEST_F(CardDrawingTest, TheFramesRoundTheirCornersWithTwentyOneAndTwelveLines) {
 TEST_F(CardDrawingTest, AFlyingCardDrawsOnlyInTheOverlayAtItsScreenPlace) {
     TamoTest::Table table;
     table.MoveTo(20, 30);
-    auto* pile = new HovCardList(false, false, true);
+    auto* pile = new HovCardList(false, false, true, &host);
     table.AddChild(pile);
     pile->MoveTo(300, 0);
-    auto* card = new HovCard(0);
+    auto* card = new HovCard(0, &host);
     table.AddChild(card);
     card->MoveToList(pile, 0, 0, true);
     card->Update();
@@ -401,7 +402,8 @@ TEST_F(CardLoadingTest, AMissingFaceIsReportedAndTheOthersStillLoad) {
     EXPECT_FALSE(HovCard::LoadResources(&host, false, true));
     EXPECT_EQ(host.loadedImages.size(), 5u);
     ASSERT_EQ(host.boxes.size(), 3u);
-    EXPECT_EQ(host.boxes[0], FormatText(4, std::string("cards\\level3\\rose2")));
+    EXPECT_EQ(host.boxes[0],
+              FormatText(HovTexts::kFileLoadFailed, std::string("cards\\level3\\rose2")));
     EXPECT_EQ(host.steps, 6);
     EXPECT_NE(HovCard::CardFacePictures[5], nullptr);
 }
@@ -410,7 +412,7 @@ TEST_F(CardLoadingTest, AMissingBackIsReported) {
     EXPECT_EQ(HovCard::CountResources(true, false), 1);
     EXPECT_FALSE(HovCard::LoadResources(&host, true, false));
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0], FormatText(4, std::string("cards\\back")));
+    EXPECT_EQ(host.boxes[0], FormatText(HovTexts::kFileLoadFailed, std::string("cards\\back")));
     EXPECT_EQ(host.steps, 1);
 }
 

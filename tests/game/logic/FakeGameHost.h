@@ -1,7 +1,10 @@
 #pragma once
-// A game host for the logic tests: error boxes collected, files on the real disk of
-// the test's temporary home, deletions done at once. The screens' fake host builds
-// on the same members (BasicFakeGameHost<HovScreenHost>).
+// Fake hosts for the logic tests, one part per role of the game's host: error boxes
+// collected, files on the real disk of the test's temporary home, deletions done at
+// once. A test that needs one role takes that part over its interface
+// (FakePictureHost, FakeFileHost); the whole game host is every part together
+// (FakeGameHost), and the screens' fake host builds on the same parts
+// (BasicFakeGameHost<HovScreenHost>).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,31 +22,46 @@
 
 namespace TamoTest {
 
+// Sound and music: the sounds and tracks asked for, in order.
 template <class Host>
-class BasicFakeGameHost : public Host {
+class FakeSoundPart : public Host {
 public:
-    explicit BasicFakeGameHost(std::string folder = "") : folder(std::move(folder)) {}
+    void PlayGameSound(int id) override { sounds.push_back(id); }
+    void PlayNextMusic(int index) override { music.push_back(index); }
+    bool IsTitleMusicPlaying() const override { return titleMusicPlaying; }
+    int GetTrackLength() const override { return trackLength; }
+    float GetTrackPosition() const override { return trackPosition; }
 
-    void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
-    void ShowGameNotice(const std::string& text) override { notices.push_back(text); }
-    void DeleteLater(Tamo::DeletableObject* object) override {
-        ++deletions;
-        if (deferDeletion)
-            pendingDeletions.push_back(object);
-        else
-            delete object;
+    std::vector<int> sounds;
+    std::vector<int> music;
+    bool titleMusicPlaying = false;
+    int trackLength = 0;
+    float trackPosition = 0.0f;
+};
+
+// The tips: the triggers fired and the rectangles pointed at.
+template <class Host>
+class FakeTipPart : public Host {
+public:
+    void ShowTip(int trigger) override { tips.push_back(trigger); }
+    void SetTipHighlight(const Tamo::Rect& rect, bool centred) override {
+        highlights.push_back(rect);
+        highlightCentred = centred;
     }
-    // What the main loop does once it is back at its depth: deletes what was handed
-    // over while deletion was deferred.
-    void DeletePending() {
-        while (!pendingDeletions.empty()) {
-            std::vector<Tamo::DeletableObject*> objects;
-            objects.swap(pendingDeletions);
-            for (Tamo::DeletableObject* object : objects)
-                delete object;
-        }
-    }
-    ~BasicFakeGameHost() { DeletePending(); }
+    void SuspendGameTutorial(bool suspended) override { tutorialSuspended = suspended; }
+    void InvalidateGameTutorial() override { ++tutorialRepaints; }
+
+    std::vector<int> tips;
+    std::vector<Tamo::Rect> highlights;
+    bool highlightCentred = false;
+    bool tutorialSuspended = false;
+    int tutorialRepaints = 0;
+};
+
+// Files and profiles: the real disk under `folder`, the writes and notices noted.
+template <class Host>
+class FakeFilePart : public Host {
+public:
     std::string DataFolder() const override { return folder; }
     bool ReadFileToBuffer(const std::string& path, Tamo::Buffer& buffer) override {
         std::ifstream in(path, std::ios::binary);
@@ -67,11 +85,29 @@ public:
     }
     bool DeleteGameFile(const std::string& path) override { return std::filesystem::remove(path); }
     bool FileExists(const std::string& path) override { return std::filesystem::exists(path); }
+    void ShowGameNotice(const std::string& text) override { notices.push_back(text); }
+    HovProfile* GetCurrentProfile() const override { return profile; }
+    bool SaveProfile(HovProfile* saved) override {
+        savedProfiles.push_back(saved);
+        return true;
+    }
+
+    std::string folder;
+    std::vector<std::string> writes;
+    bool writesFail = false;
+    std::vector<std::string> notices;
+    HovProfile* profile = nullptr;
+    std::vector<HovProfile*> savedProfiles;
+};
+
+// Pictures and fonts: pictures of the sizes in `images` by file name (a name not
+// there fails), no fonts, error boxes and load steps counted.
+template <class Host>
+class FakePicturePart : public Host {
+public:
+    void ShowGameErrorBox(const std::string& text) override { boxes.push_back(text); }
     void AdvanceLoadProgress() override { ++steps; }
     Tamo::ImageFont* GetFont(int) const override { return nullptr; }
-    void PlayGameSound(int id) override { sounds.push_back(id); }
-    void PlayNextMusic(int index) override { music.push_back(index); }
-    // Pictures of the sizes in `images` by file name; a name not there fails.
     Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool, bool) override {
         loadedImages.push_back(fileName);
         auto found = images.find(fileName);
@@ -87,86 +123,105 @@ public:
         copy->SetSize(source->Width(), source->Height());
         return copy;
     }
-    bool StartGame(HovLevel* level) override {
-        startedLevels.push_back(level);
-        return startGameResult;
-    }
-    HovBoard* GetBoard() const override { return board; }
-    bool IsAppActive() const override { return active; }
-    void ShowTip(int trigger) override { tips.push_back(trigger); }
-    void SetTipHighlight(const Tamo::Rect& rect, bool centred) override {
-        highlights.push_back(rect);
-        highlightCentred = centred;
-    }
-    Tamo::Font* GetToolTipFont() const override { return toolTipFont; }
-    // The heading texts by number; a number not there is empty.
-    std::string GetToolTipHeading(int number) const override {
-        auto found = headings.find(number);
-        return found == headings.end() ? std::string() : found->second;
-    }
-    Tamo::Point GetDrawingAreaSize() const override { return drawingArea; }
-    bool ShowResultsScreen(bool show) override {
-        resultsLog.push_back(std::string("results ") + (show ? "on" : "off"));
-        return show && resultsComesUp;
-    }
-    void LeaveResults() override { resultsLog.push_back("leave results"); }
-    HovProfile* GetCurrentProfile() const override { return profile; }
-    bool SaveProfile(HovProfile* saved) override {
-        savedProfiles.push_back(saved);
-        return true;
-    }
-    void ShowMenuScreen(bool show) override {
-        resultsLog.push_back(std::string("menu ") + (show ? "on" : "off"));
-    }
-    bool IsTitleMusicPlaying() const override { return titleMusicPlaying; }
-    int GetTrackLength() const override { return trackLength; }
-    float GetTrackPosition() const override { return trackPosition; }
-    void SuspendGameTutorial(bool suspended) override { tutorialSuspended = suspended; }
-    void InvalidateGameTutorial() override { ++tutorialRepaints; }
     Tamo::Image* GetTablePicture(int textNumber) const override {
         auto found = tablePictures.find(textNumber);
         return found == tablePictures.end() ? nullptr : found->second;
     }
     Tamo::ImageFont* GetButtonLabelFont() const override { return buttonLabelFont; }
 
-    std::string folder;
-    // Widgets handed over during an update are deleted after it, as the main loop does.
-    bool deferDeletion = false;
-    std::vector<Tamo::DeletableObject*> pendingDeletions;
-    HovProfile* profile = nullptr;
-    std::vector<HovProfile*> savedProfiles;
-    bool titleMusicPlaying = false;
-    int trackLength = 0;
-    float trackPosition = 0.0f;
-    bool tutorialSuspended = false;
-    int tutorialRepaints = 0;
-    std::map<int, Tamo::Image*> tablePictures;
-    Tamo::ImageFont* buttonLabelFont = nullptr;
     std::vector<std::string> boxes;
-    std::vector<std::string> notices;
-    std::vector<std::string> writes;
-    bool writesFail = false;
-    std::vector<int> sounds;
-    std::vector<int> music;
+    int steps = 0;
     std::map<std::string, std::pair<int, int>> images;
     std::vector<std::string> loadedImages;
     int duplicates = 0;
+    std::map<int, Tamo::Image*> tablePictures;
+    Tamo::ImageFont* buttonLabelFont = nullptr;
+};
+
+// The running game: deletions (at once, or deferred to DeletePending), the levels
+// started, the board handed out, the screens opened over it.
+template <class Host>
+class FakeTablePart : public Host {
+public:
+    void DeleteLater(Tamo::DeletableObject* object) override {
+        ++deletions;
+        if (deferDeletion)
+            pendingDeletions.push_back(object);
+        else
+            delete object;
+    }
+    // What the main loop does once it is back at its depth: deletes what was handed
+    // over while deletion was deferred.
+    void DeletePending() {
+        while (!pendingDeletions.empty()) {
+            std::vector<Tamo::DeletableObject*> objects;
+            objects.swap(pendingDeletions);
+            for (Tamo::DeletableObject* object : objects)
+                delete object;
+        }
+    }
+    bool StartGame(HovLevel* level) override {
+        startedLevels.push_back(level);
+        return startGameResult;
+    }
+    HovBoard* GetBoard() const override { return board; }
+    bool IsAppActive() const override { return active; }
+    bool ShowResultsScreen(bool show) override {
+        resultsLog.push_back(std::string("results ") + (show ? "on" : "off"));
+        return show && resultsComesUp;
+    }
+    void LeaveResults() override { resultsLog.push_back("leave results"); }
+    void ShowMenuScreen(bool show) override {
+        resultsLog.push_back(std::string("menu ") + (show ? "on" : "off"));
+    }
+
+    int deletions = 0;
+    // Widgets handed over during an update are deleted after it, as the main loop does.
+    bool deferDeletion = false;
+    std::vector<Tamo::DeletableObject*> pendingDeletions;
     std::vector<HovLevel*> startedLevels;
     bool startGameResult = true;
     HovBoard* board = nullptr;
     bool active = true;
-    std::vector<int> tips;
-    std::vector<Tamo::Rect> highlights;
-    bool highlightCentred = false;
-    int deletions = 0;
-    int steps = 0;
-    Tamo::Font* toolTipFont = nullptr;
-    std::map<int, std::string> headings;
-    Tamo::Point drawingArea{800, 600};
     std::vector<std::string> resultsLog;
     bool resultsComesUp = true;
 };
 
+// The tool tips: a font, the heading texts by number (a number not there is empty)
+// and the drawing area.
+template <class Host>
+class FakeToolTipPart : public Host {
+public:
+    Tamo::Font* GetToolTipFont() const override { return toolTipFont; }
+    std::string GetToolTipHeading(int number) const override {
+        auto found = headings.find(number);
+        return found == headings.end() ? std::string() : found->second;
+    }
+    Tamo::Point GetDrawingAreaSize() const override { return drawingArea; }
+
+    Tamo::Font* toolTipFont = nullptr;
+    std::map<int, std::string> headings;
+    Tamo::Point drawingArea{800, 600};
+};
+
+// Every part over a host that has every role of the game's host.
+template <class Host>
+class BasicFakeGameHost
+    : public FakeToolTipPart<
+          FakeSoundPart<FakeTipPart<FakeFilePart<FakePicturePart<FakeTablePart<Host>>>>>> {
+public:
+    explicit BasicFakeGameHost(std::string folder = "") { this->folder = std::move(folder); }
+    // What is still deferred goes while every part is there to answer it.
+    ~BasicFakeGameHost() { this->DeletePending(); }
+};
+
 using FakeGameHost = BasicFakeGameHost<HovGameHost>;
+using FakePictureHost = FakePicturePart<HovPictureHost>;
+
+// Files and profiles alone, with the data folder given.
+class FakeFileHost : public FakeFilePart<HovFileHost> {
+public:
+    explicit FakeFileHost(std::string dataFolder = "") { folder = std::move(dataFolder); }
+};
 
 }  // namespace TamoTest

@@ -47,7 +47,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 std::string BadLine(int line, const std::string& file) {
-    return FormatText(6, line, file);
+    return FormatText(HovTexts::kBadLine, line, file);
 }
 
 class LevelFileTest : public ::testing::Test {
@@ -452,7 +452,6 @@ protected:
     void TearDown() override {
         HovLevel::FreeImages();
         HovLevel::FreeLevels();
-        HovLevel::SetHost(nullptr);
     }
     void CopyShippedLevels() {
         std::filesystem::create_directories(home.Path("work/levels"));
@@ -484,21 +483,20 @@ TEST_F(LevelLoadTest, EveryFileIsTriedAndAMissingOneIsNamed) {
     std::filesystem::remove(home.Path("work/levels/level3.txt"));
     TamoTest::WriteWholeFile(home.Path("work/levels/level7.txt"), "Name\n");
     EXPECT_FALSE(HovLevel::LoadLevels(&host));
-    EXPECT_EQ(host.boxes, (std::vector<std::string>{FormatText(4, "levels\\level3.txt"),
-                                                    BadLine(1, "levels\\level7.txt"),
-                                                    BadLine(0, "levels\\level7.txt")}));
+    EXPECT_EQ(host.boxes, (std::vector<std::string>{
+                              FormatText(HovTexts::kFileLoadFailed, "levels\\level3.txt"),
+                              BadLine(1, "levels\\level7.txt"), BadLine(0, "levels\\level7.txt")}));
     EXPECT_EQ(host.steps, 10);
     EXPECT_EQ(HovLevel::GetLevel(2)->GetCategoryCount(), 0);
     EXPECT_GT(HovLevel::GetLevel(9)->GetCategoryCount(), 0);
 }
 
 TEST_F(LevelLoadTest, TheTabPicturesLoadWithTheLockedOneGivingTheTabSize) {
-    HovLevel::SetHost(&host);
     for (int i = 1; i <= 10; ++i)
         host.images["levels\\tab" + std::to_string(i)] = {160, 106};
     host.images["levels\\locked"] = {164, 110};
     EXPECT_EQ(HovLevel::CountResources(), 21);
-    EXPECT_TRUE(HovLevel::LoadImages());
+    EXPECT_TRUE(HovLevel::LoadImages(host));
     EXPECT_EQ(host.steps, 11);
     EXPECT_EQ(HovLevel::GetTabWidth(), 164);
     EXPECT_EQ(HovLevel::GetTabHeight(), 110);
@@ -509,8 +507,9 @@ TEST_F(LevelLoadTest, TheTabPicturesLoadWithTheLockedOneGivingTheTabSize) {
 
     host.images.erase("levels\\tab4");
     host.steps = 0;
-    EXPECT_FALSE(HovLevel::LoadImages());
-    EXPECT_EQ(host.boxes, std::vector<std::string>{FormatText(4, "levels\\tab4")});
+    EXPECT_FALSE(HovLevel::LoadImages(host));
+    EXPECT_EQ(host.boxes,
+              std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, "levels\\tab4")});
     EXPECT_EQ(host.steps, 11);
 }
 
@@ -521,17 +520,15 @@ protected:
     void SetUp() override {
         HovText::ClearTexts();
         HovText::BuildBuiltInTexts();
-        HovLevel::SetHost(&host);
         host.images["levels\\locked"] = {164, 110};
         for (int i = 1; i <= 10; ++i)
             host.images["levels\\tab" + std::to_string(i)] = {164, 110};
-        ASSERT_TRUE(HovLevel::LoadImages());
+        ASSERT_TRUE(HovLevel::LoadImages(host));
         PauseCounter = 0;
         LevelTabPulse = 0;
     }
     void TearDown() override {
         HovLevel::FreeImages();
-        HovLevel::SetHost(nullptr);
         PauseCounter = 0;
         LevelTabPulse = 0;
     }
@@ -546,7 +543,7 @@ protected:
 };
 
 TEST_F(LevelTabTest, OnlyATabWithAPlaceReactsToTheMouse) {
-    HovLevel level(2);
+    HovLevel level(2, &host);
     level.SetTabIndex(-1);
     EXPECT_FALSE(level.mouseVisible);
     level.MouseEntered();
@@ -570,7 +567,7 @@ TEST_F(LevelTabTest, OnlyATabWithAPlaceReactsToTheMouse) {
 
 TEST_F(LevelTabTest, TheLiftMovesOnOddUpdatesAndStandsStillWhenPaused) {
     Tamo::WidgetManager manager(nullptr);
-    HovLevel level(0);
+    HovLevel level(0, &host);
     manager.AddChild(&level);
     level.SetTabIndex(0);
     level.MouseEntered();
@@ -598,7 +595,7 @@ TEST_F(LevelTabTest, TheLiftMovesOnOddUpdatesAndStandsStillWhenPaused) {
 }
 
 TEST_F(LevelTabTest, AHoveredTabAddsAnAdditivePassOfItsPicture) {
-    HovLevel level(0);
+    HovLevel level(0, &host);
     level.SetProgress(1);
     level.SetTabIndex(0);
     std::vector<TamoTest::DrawnCall> calls = DrawTab(level);
@@ -637,7 +634,7 @@ TEST_F(LevelTabTest, AHoveredTabAddsAnAdditivePassOfItsPicture) {
 }
 
 TEST_F(LevelTabTest, ALockedTabShowsTheLockedPictureAndAPlacelessOneIsGrey) {
-    HovLevel level(0);
+    HovLevel level(0, &host);
     LevelTabPulse = 255;
     std::vector<TamoTest::DrawnCall> calls = DrawTab(level);
     bool sawLocked = false;

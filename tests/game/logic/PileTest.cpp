@@ -25,9 +25,9 @@ using TamoTest::CardTest;
 class PileTest : public CardTest {
 protected:
     // Adds cards of these ids to the pile at its top and lands every move.
-    static void Fill(HovCardList& pile, const std::vector<int>& ids) {
+    void Fill(HovCardList& pile, const std::vector<int>& ids) {
         for (int id : ids)
-            pile.AddCard(new HovCard(id), true);
+            pile.AddCard(new HovCard(id, &host), true);
         pile.FinishMoves();
     }
     static std::vector<int> Ids(const HovCardList& pile) {
@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(PileTest, AFannedHandSpreadsItsCategoriesAndDecksApart) {
-    HovCardList hand(true, false, false);
+    HovCardList hand(true, false, false, &host);
     hand.MoveTo(100, 400);
     // Category 0 deck 0 twice, category 0 deck 1, category 2 deck 1.
     Fill(hand, {IdOf(0, 0, 0), IdOf(0, 0, 1), IdOf(1, 0, 0), IdOf(1, 2, 0)});
@@ -65,10 +65,10 @@ TEST_F(PileTest, AFannedHandSpreadsItsCategoriesAndDecksApart) {
 }
 
 TEST_F(PileTest, ACardOfAnEqualIdGoesAfterItsTwins) {
-    HovCardList hand(true, false, false);
+    HovCardList hand(true, false, false, &host);
     Fill(hand, {5, 3, 8});
     EXPECT_EQ(Ids(hand), (std::vector<int>{3, 5, 8}));
-    auto* twin = new HovCard(5);
+    auto* twin = new HovCard(5, &host);
     hand.AddCard(twin, false);
     EXPECT_EQ(Ids(hand), (std::vector<int>{3, 5, 5, 8}));
     EXPECT_EQ(hand.GetCard(2), twin);
@@ -76,15 +76,15 @@ TEST_F(PileTest, ACardOfAnEqualIdGoesAfterItsTwins) {
     EXPECT_EQ(DepthOrder(hand), (std::vector<int>{3, 5, 5, 8}));
     EXPECT_EQ(*std::next(hand.Children().begin(), 2), twin);
 
-    HovCardList unsorted(false, false, false);
+    HovCardList unsorted(false, false, false, &host);
     Fill(unsorted, {5, 3});
-    unsorted.AddCard(new HovCard(8), false);
+    unsorted.AddCard(new HovCard(8, &host), false);
     EXPECT_EQ(Ids(unsorted), (std::vector<int>{8, 5, 3}));
     EXPECT_EQ(DepthOrder(unsorted), (std::vector<int>{8, 5, 3}));
 }
 
 TEST_F(PileTest, AStackShowsItsTopTwoCards) {
-    HovCardList stack(false, true, true);
+    HovCardList stack(false, true, true, &host);
     Fill(stack, {0, 1, 2, 3, 4});
     std::vector<bool> shown;
     for (int i = 0; i < 5; ++i)
@@ -109,28 +109,28 @@ TEST_F(PileTest, AStackShowsItsTopTwoCards) {
 }
 
 TEST_F(PileTest, TheCardPositionIsWhereAddCardWouldLayTheCard) {
-    HovCard probe(IdOf(1, 2, 0));
-    HovCardList stack(false, false, true);
+    HovCard probe(IdOf(1, 2, 0), &host);
+    HovCardList stack(false, false, true, &host);
     EXPECT_EQ(stack.GetCardPosition(&probe, true), Tamo::Point(0, 0));
     Fill(stack, {0});
     EXPECT_EQ(stack.GetCardPosition(&probe, true), Tamo::Point(6, 4));
     EXPECT_EQ(stack.GetCardPosition(&probe, false), Tamo::Point(0, 0));
 
-    HovCardList hand(true, false, false);
+    HovCardList hand(true, false, false, &host);
     EXPECT_EQ(hand.GetCardPosition(&probe, true), Tamo::Point(0, 0));
     Fill(hand, {IdOf(0, 0, 0), IdOf(0, 0, 1), IdOf(1, 0, 0), IdOf(1, 2, 1)});
     // Before the deck-1 category-2 card of index 1, after the category-0 cards.
     EXPECT_EQ(hand.GetCardPosition(&probe, true), Tamo::Point(59, 0));
-    HovCard first(IdOf(0, 0, 0));
+    HovCard first(IdOf(0, 0, 0), &host);
     EXPECT_EQ(hand.GetCardPosition(&first, true), Tamo::Point(11, 0));
-    HovCard* added = new HovCard(probe.GetId());
+    HovCard* added = new HovCard(probe.GetId(), &host);
     hand.AddCard(added, true);
     hand.FinishMoves();
     EXPECT_EQ(added->x, 59);
 }
 
 TEST_F(PileTest, AShuffleDrawsTenTimesPerCardAndNeverPutsACardLast) {
-    HovCardList pair(false, false, true);
+    HovCardList pair(false, false, true, &host);
     Fill(pair, {4, 9});
     Tamo::SeedRandom(77);
     EXPECT_TRUE(pair.Shuffle());
@@ -138,7 +138,7 @@ TEST_F(PileTest, AShuffleDrawsTenTimesPerCardAndNeverPutsACardLast) {
     // Each pass swaps the two: ten passes leave them as they were.
     EXPECT_EQ(Ids(pair), (std::vector<int>{4, 9}));
 
-    HovCardList stack(false, true, true);
+    HovCardList stack(false, true, true, &host);
     Fill(stack, {0, 1, 2, 3, 4});
     Tamo::SeedRandom(78);
     EXPECT_TRUE(stack.Shuffle());
@@ -153,7 +153,7 @@ TEST_F(PileTest, AShuffleDrawsTenTimesPerCardAndNeverPutsACardLast) {
     EXPECT_EQ(stack.GetCard(4)->x, 6);
     EXPECT_EQ(stack.GetCard(2)->x, 0);
 
-    HovCardList one(false, false, true);
+    HovCardList one(false, false, true, &host);
     Fill(one, {3});
     Tamo::SeedRandom(79);
     EXPECT_TRUE(one.Shuffle());
@@ -161,7 +161,7 @@ TEST_F(PileTest, AShuffleDrawsTenTimesPerCardAndNeverPutsACardLast) {
 }
 
 TEST_F(PileTest, ASortedPileIsNotShuffled) {
-    HovCardList hand(true, false, false);
+    HovCardList hand(true, false, false, &host);
     Fill(hand, {1, 2, 3});
     Tamo::SeedRandom(80);
     EXPECT_FALSE(hand.Shuffle());
@@ -170,7 +170,7 @@ TEST_F(PileTest, ASortedPileIsNotShuffled) {
 }
 
 TEST_F(PileTest, NumbersFollowThePositions) {
-    HovCardList hand(true, false, false);
+    HovCardList hand(true, false, false, &host);
     Fill(hand, {1, 2, 3});
     hand.NumberCards(true);
     EXPECT_EQ(hand.GetCard(2)->GetSelectionNumber(), 2);
@@ -181,14 +181,14 @@ TEST_F(PileTest, NumbersFollowThePositions) {
 }
 
 TEST_F(PileTest, AGoingPileHandsItsCardsToTheApplication) {
-    auto* pile = new HovCardList(false, false, true);
+    auto* pile = new HovCardList(false, false, true, &host);
     Fill(*pile, {1, 2, 3});
     delete pile;
     EXPECT_EQ(host.deletions, 3);
 
-    auto* row = new HovCardArray(74);
-    row->PutCard(new HovCard(0), 1);
-    row->PutCard(new HovCard(1), 3);
+    auto* row = new HovCardArray(74, &host);
+    row->PutCard(new HovCard(0, &host), 1);
+    row->PutCard(new HovCard(1, &host), 3);
     delete row;
     EXPECT_EQ(host.deletions, 5);
 }
@@ -198,7 +198,7 @@ TEST_F(PileTest, TheFaceDownCountShiftsForMoreThanOneCard) {
     HovCardList::PileCountFont = &font;
     TamoTest::Table table;
     table.MoveTo(10, 20);
-    auto* stack = new HovCardList(false, true, true);
+    auto* stack = new HovCardList(false, true, true, &host);
     table.AddChild(stack);
     stack->MoveTo(100, 200);
     struct Case {
@@ -212,7 +212,7 @@ TEST_F(PileTest, TheFaceDownCountShiftsForMoreThanOneCard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         while (stack->GetCount() < c.count)
-            stack->AddCard(new HovCard(id++ % 30), true);
+            stack->AddCard(new HovCard(id++ % 30, &host), true);
         stack->FinishMoves();
         font.drawn->clear();
         TamoTest::RecordingImage image(800, 600);
@@ -233,13 +233,13 @@ TEST_F(PileTest, TheFaceDownCountShiftsForMoreThanOneCard) {
 // ---- Rows ----
 
 TEST_F(PileTest, ARowLaysItsSlotsApartAndCountsWhatIsFilled) {
-    HovCardArray row(74);
+    HovCardArray row(74, &host);
     EXPECT_EQ(row.GetWidth(), 50 + 3 * 74);
     EXPECT_EQ(row.GetSlotPosition(2), Tamo::Point(148, 0));
-    auto* card = new HovCard(0);
+    auto* card = new HovCard(0, &host);
     card->SetFaceDown(true);
     row.PutCard(card, 2);
-    row.PutCard(new HovCard(1), 0);
+    row.PutCard(new HovCard(1, &host), 0);
     EXPECT_FALSE(card->IsFaceDown());
     EXPECT_EQ(card->Parent(), &row);
     card->StepMove(true);
@@ -275,7 +275,7 @@ TEST_F(PileTest, ProjectsAcceptWhatTheirSetLacks) {
     };
     for (const auto& steps : {std::vector<Step>(std::begin(collection), std::end(collection)),
                               std::vector<Step>(std::begin(set), std::end(set))}) {
-        HovCardProject project;
+        HovCardProject project(&host);
         int n = 0;
         for (const Step& s : steps) {
             SCOPED_TRACE(n++);
@@ -283,7 +283,7 @@ TEST_F(PileTest, ProjectsAcceptWhatTheirSetLacks) {
             EXPECT_EQ(project.Accepts(s.category, s.index, s.deck, true), s.onlyStartedAccepted);
             EXPECT_EQ(project.IsCompleteFor(s.category, s.index, s.deck), s.completeFor);
             if (s.accepted)
-                project.AddCard(new HovCard(IdOf(s.deck, s.category, s.index)), true);
+                project.AddCard(new HovCard(IdOf(s.deck, s.category, s.index), &host), true);
             EXPECT_EQ(project.IsComplete(), s.completeAfter);
         }
         // Another category or deck never joins a started project.
@@ -295,10 +295,10 @@ TEST_F(PileTest, ProjectsAcceptWhatTheirSetLacks) {
 }
 
 TEST_F(PileTest, AProjectTabsItsCardsAndRaisesItsTipOnTheFirstCard) {
-    HovCardProject project;
-    project.AddCard(new HovCard(IdOf(0, 2, 1)), true);
+    HovCardProject project(&host);
+    project.AddCard(new HovCard(IdOf(0, 2, 1), &host), true);
     EXPECT_EQ(host.tips, (std::vector<int>{46}));
-    project.AddCard(new HovCard(IdOf(0, 2, 0)), true);
+    project.AddCard(new HovCard(IdOf(0, 2, 0), &host), true);
     EXPECT_EQ(host.tips, (std::vector<int>{46}));
     EXPECT_EQ(project.GetCard(1)->GetTabX(), 14);
     project.FinishMoves();
@@ -308,7 +308,7 @@ TEST_F(PileTest, AProjectTabsItsCardsAndRaisesItsTipOnTheFirstCard) {
     EXPECT_TRUE(project.HitTestPoint(2 * 25 + 5, -10));
     EXPECT_FALSE(project.HitTestPoint(2 * 25 + 6, -10));
     EXPECT_TRUE(project.HitTestPoint(200, 0));
-    HovCardProject empty;
+    HovCardProject empty(&host);
     EXPECT_FALSE(empty.HitTestPoint(0, -1));
 
     project.SetEnabled(true);
@@ -336,9 +336,9 @@ TEST_F(PileTest, AnEnabledProjectFramesItsWholeWidth) {
     HovBoard board(&host);
     board.Pulse = 255;
     host.board = &board;
-    HovCardProject project;
-    project.AddCard(new HovCard(IdOf(0, 2, 0)), true);
-    project.AddCard(new HovCard(IdOf(0, 2, 1)), true);
+    HovCardProject project(&host);
+    project.AddCard(new HovCard(IdOf(0, 2, 0), &host), true);
+    project.AddCard(new HovCard(IdOf(0, 2, 1), &host), true);
     project.SetEnabled(true);
     TamoTest::RecordingImage image(800, 600);
     Tamo::Graphics g(&image);
@@ -358,13 +358,13 @@ class FindSetTest : public PileTest {
 protected:
     // The first index and count of the set the hand of these ids holds.
     std::pair<int, int> Find(const std::vector<int>& ids) {
-        HovCardList hand(true, false, false);
+        HovCardList hand(true, false, false, &host);
         Fill(hand, ids);
         int count = -7;
         const int first = hand.FindSet(&scoreCard, count);
         return {first, count};
     }
-    HovScoreCard scoreCard{nullptr, false};
+    HovScoreCard scoreCard{&host, nullptr, false};
 };
 
 TEST_F(FindSetTest, ACollectionNeedsOneCardOfEveryIndex) {
@@ -411,13 +411,13 @@ TEST_F(FindSetTest, ACategoryWaitingOnAnEmptyRelatedOneIsPassedOver) {
 #if !defined(NDEBUG) || defined(TAMO_SANITIZED)
 TEST_F(PileTest, PositionsOutOfRangeStopDebugBuilds) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    HovCardList pile(false, false, true);
+    HovCardList pile(false, false, true, &host);
     EXPECT_DEATH(pile.GetCard(0), "a pile position out of range");
     EXPECT_DEATH(pile.TakeCard(-1), "a pile position out of range");
-    HovCardArray row(74);
+    HovCardArray row(74, &host);
     EXPECT_DEATH(row.GetCard(4), "a row slot out of range");
-    row.PutCard(new HovCard(0), 1);
-    EXPECT_DEATH(row.PutCard(new HovCard(1), 1), "a card put into a filled row slot");
+    row.PutCard(new HovCard(0, &host), 1);
+    EXPECT_DEATH(row.PutCard(new HovCard(1, &host), 1), "a card put into a filled row slot");
 }
 #endif
 

@@ -64,7 +64,7 @@ protected:
             draw->AddCard(Card(0, c, c == 0 ? 2 : 0), true);
         for (int kind : bonusKinds) {
             if (seat == 0)
-                Seat(0).AddBonusPileForKind(kind)->AddCard(new HovBonusCard(kind, 0), false);
+                Seat(0).AddBonusPileForKind(kind)->AddCard(new HovBonusCard(kind, 0, &host), false);
             else
                 GiveBonus(seat, kind);
         }

@@ -20,6 +20,7 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/CardFixture.h"
 #include "tests/game/logic/TestLevel.h"
@@ -34,21 +35,17 @@ class PlayerTest : public TamoTest::CardTest {
 protected:
     void SetUp() override {
         CardTest::SetUp();
-        HovText::gTextTable[394] = "her";
-        HovText::gTextTable[395] = "his";
-        HovText::gTextTable[396] = "you";
-        HovText::gTextTable[397] = "You";
+        HovText::gTextTable[HovTexts::kHer] = "her";
+        HovText::gTextTable[HovTexts::kHis] = "his";
+        HovText::gTextTable[HovTexts::kYou] = "you";
+        HovText::gTextTable[HovTexts::kYouCapital] = "You";
         ReadLevel(kTestLevel);
         level.SetProgress(0);
         gActiveLevel = &level;
-        HovScoreCard::Host = &host;
-        HovBonusCard::Host = &host;
     }
     void TearDown() override {
         gActiveLevel = nullptr;
         HovPlayer::NameFont = nullptr;
-        HovScoreCard::Host = nullptr;
-        HovBonusCard::Host = nullptr;
         CardTest::TearDown();
     }
     void ReadLevel(const std::string& text) { TamoTest::ReadTestLevel(host, home, text, level); }
@@ -56,7 +53,7 @@ protected:
         seat.SetupPlayer("Ann", board, kind == HovPlayer::kHumanKind ? 0 : 1, nullptr, nullptr,
                          nullptr, nullptr, kind, false, false, false, setMode, false);
     }
-    static HovBonusCard* Bonus(int kind) { return new HovBonusCard(kind, 0); }
+    HovBonusCard* Bonus(int kind) { return new HovBonusCard(kind, 0, &host); }
 
     TamoTest::TempHome home;
     HovLevel level{0};
@@ -281,10 +278,10 @@ TEST_F(PlayerTest, ActiveSeatsAreMouseVisibleAndEnabledTogether) {
 }
 
 TEST_F(PlayerTest, TheLoaderCountsFortyTwoStepsAndGoesOnPastAMissingPicture) {
-    HovText::gTextTable[226] = "seats";
-    HovText::gTextTable[227] = "%s\\portrait%d";
-    HovText::gTextTable[228] = "%s\\mark%d";
-    HovText::gTextTable[229] = "%s\\nameplate";
+    HovText::gTextTable[HovTexts::kSeatFolder] = "seats";
+    HovText::gTextTable[HovTexts::kPortraitFormat] = "%s\\portrait%d";
+    HovText::gTextTable[HovTexts::kOwnerMarkFormat] = "%s\\mark%d";
+    HovText::gTextTable[HovTexts::kNamePlatePicture] = "%s\\nameplate";
     for (int i = 1; i <= 20; ++i) {
         host.images["seats\\portrait" + std::to_string(i)] = {74, i == 20 ? 66 : 69};
         if (i != 7)

@@ -12,6 +12,7 @@
 #include "framework/util/RandomGenerator.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/BoardFixture.h"
 #include "tests/game/logic/TableFixture.h"
@@ -32,8 +33,8 @@ protected:
 
 TEST_F(TurnTest, TwoPendingCardsCostTwoWholeTurns) {
     HovPlayer& seat = Seat(2);
-    pending[2]->AddCard(new HovBonusCard(10, 0), false);
-    pending[2]->AddCard(new HovBonusCard(10, 0), false);
+    pending[2]->AddCard(new HovBonusCard(10, 0, &host), false);
+    pending[2]->AddCard(new HovBonusCard(10, 0, &host), false);
     for (int turn = 0; turn < 2; ++turn) {
         SCOPED_TRACE(turn);
         host.sounds.clear();
@@ -162,7 +163,7 @@ TEST_F(TurnTest, TheHumanIsAwaitedExactlyWhereHeHasAChoice) {
     }
     // An event card waiting to be resolved always awaits him.
     human.TurnState = 2;
-    events->AddCard(new HovBonusCard(10, 0), false);
+    events->AddCard(new HovBonusCard(10, 0, &host), false);
     EXPECT_TRUE(human.IsAwaitingInput());
 }
 
@@ -280,7 +281,7 @@ TEST_F(MoverTest, TransferredCardsGoBackAndTheKindSevenCardOnlyWhenItLiesThere) 
         Offer(*upper, 2, 0, 0, 1);
         HovCard* high = upper->GetCard(3);
         if (withCard)
-            second[2]->AddCard(new HovBonusCard(7, 0), false);
+            second[2]->AddCard(new HovBonusCard(7, 0, &host), false);
         seat.TransferReturnPending = true;
         seat.TransferSeat = 2;
         EXPECT_FALSE(seat.ReturnTransferCards());
@@ -300,7 +301,7 @@ TEST_F(MoverTest, TransferredCardsGoBackAndTheKindSevenCardOnlyWhenItLiesThere) 
 
 TEST_F(MoverTest, AComputersStealFromEmptyHandsMovesNothing) {
     HovPlayer& seat = Seat(1);
-    events->AddCard(new HovBonusCard(7, 0), false);
+    events->AddCard(new HovBonusCard(7, 0, &host), false);
     ASSERT_EQ(board.GetEventKind(), 7);
     Tamo::SeedRandom(3);
     EXPECT_TRUE(seat.ResolveKind7Event());
@@ -313,10 +314,10 @@ TEST_F(MoverTest, AComputersStealFromEmptyHandsMovesNothing) {
 }
 
 TEST_F(MoverTest, TheDiscardPromptAsksForNoMoreThanTheHandHolds) {
-    HovText::gTextTable[243] = "card";
-    HovText::gTextTable[244] = "cards";
-    HovText::gTextTable[246] = "%s.";
-    HovText::gTextTable[402] = "Discard %d %s";
+    HovText::gTextTable[HovTexts::kEmptyWord] = "card";
+    HovText::gTextTable[HovTexts::kPluralWord] = "cards";
+    HovText::gTextTable[HovTexts::kFullStop] = "%s.";
+    HovText::gTextTable[HovTexts::kCompostCards] = "Discard %d %s";
     HovPlayer& human = Seat(0);
     GiveHand(0, {{0, 0, 0}});
     human.TurnState = 3;
@@ -332,21 +333,64 @@ TEST_F(MoverTest, TheDiscardPromptAsksForNoMoreThanTheHandHolds) {
     EXPECT_EQ(human.GetTurnState(), 0);
 }
 
-TEST_F(MoverTest, ARewardCappedByAnEmptyBonusStackAnnouncesNoCards) {
-    HovText::gTextTable[245] = "%s";
-    HovText::gTextTable[247] = "%s!";
-    HovText::gTextTable[423] = "%s win %d bonus cards";
-    HovBonusCardList stack(true, true, false, false);
+// Sets of category 2 earn two bonus cards.
+class RewardTest : public TableTest {
+protected:
+    std::string LevelText() const override {
+        return std::string(TamoTest::kTestLevel) + "SetRewards=0,0,2,0\n";
+    }
+};
+
+TEST_F(RewardTest, ASetAnnouncesTheBonusCardsTheStackStillHoldsAndNothingWhenItIsEmpty) {
+    HovText::gTextTable[HovTexts::kPluralFormat] = "%s";
+    HovText::gTextTable[HovTexts::kExclamation] = "%s!";
+    HovText::gTextTable[HovTexts::kBonusCardsFor] = "%s win %d bonus cards";
+    HovPlayer& human = Seat(0);
+    // One card left: the reward is capped at it and announced. None left: no
+    // "0 bonus cards!", the set's payout stays on the status line; the pause is the same.
+    const struct Case {
+        int left;
+        unsigned owed;
+    } cases[] = {{1, 1}, {0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << " left");
+        HovBonusCardList stack(true, true, false, false);
+        for (int i = 0; i < c.left; ++i)
+            stack.AddCard(new HovBonusCard(0, 0), false);
+        board.BonusStack = &stack;
+        Offer(*rows[0], 0, 2, 0, 0);
+        Offer(*rows[0], 1, 2, 0, 0);
+        human.SetCount = 2;
+        human.SetEarnsReward = true;
+        board.SetStatusText("the set's payout");
+        EXPECT_FALSE(human.PlayChosenCards());
+        EXPECT_EQ(human.RewardOwed, c.owed);
+        EXPECT_EQ(board.GetStatusText(), c.owed > 0
+                                             ? FormatText(HovTexts::kExclamation,
+                                                          FormatText(HovTexts::kBonusCardsFor,
+                                                                     human.GetDisplayName(true), 1))
+                                             : std::string("the set's payout"));
+        EXPECT_EQ(human.Delay, static_cast<int>(35.0f * gDelayFactor));
+        human.RewardOwed = 0;
+        board.BonusStack = nullptr;
+    }
+}
+
+TEST_F(MoverTest, ASetThatEarnsNoRewardKeepsThePayoutAndItsCardsReachTheScoreCard) {
+    HovText::gTextTable[HovTexts::kPluralFormat] = "%s";
+    HovText::gTextTable[HovTexts::kExclamation] = "%s!";
+    HovText::gTextTable[HovTexts::kBonusCardsFor] = "%s win %d bonus cards";
+    HovBonusCardList stack(true, true, false, false, &host);
     board.BonusStack = &stack;
     HovPlayer& human = Seat(0);
     Offer(*rows[0], 0, 2, 0, 0);
     Offer(*rows[0], 1, 2, 0, 0);
     human.SetCount = 2;
     human.SetEarnsReward = true;
+    board.SetStatusText("the set's payout");
     EXPECT_FALSE(human.PlayChosenCards());
     EXPECT_EQ(human.RewardOwed, 0u);
-    EXPECT_EQ(board.GetStatusText(),
-              FormatText(247, FormatText(245, FormatText(423, human.GetDisplayName(true), 0))));
+    EXPECT_EQ(board.GetStatusText(), "the set's payout");
     // The set's cards fly to the score card, which expects them; they are not the
     // table's moves, since the score card hands them to deletion on arrival.
     EXPECT_TRUE(board.MovingCards.empty());
@@ -395,7 +439,7 @@ TEST_F(ModeOneTest, TheMarkedSeatTakesTheTokenAndItsNextTurnTakesTheRows) {
         EXPECT_EQ(other.GetTurnState(), 16);
         EXPECT_EQ(other.PlaysLeft, 1u);
         const int previous = c.seat == 0 ? 3 : c.seat - 1;
-        HovBonusCard* token = new HovBonusCard(15, 0);
+        HovBonusCard* token = new HovBonusCard(15, 0, &host);
         if (c.tokenOnPreviousSeat)
             second[previous]->AddCard(token, false);
         else
@@ -418,13 +462,13 @@ TEST_F(ModeOneTest, TheMarkedSeatTakesTheTokenAndItsNextTurnTakesTheRows) {
 }
 
 TEST_F(ModeOneTest, TheMarkedHumanOffersThreeCardsByClicksAndTakesTheRowsNextTurn) {
-    HovText::gTextTable[245] = "%ss";
-    HovText::gTextTable[433] = "Offer %d card";
-    HovText::gTextTable[434] = "%s to the table";
+    HovText::gTextTable[HovTexts::kPluralFormat] = "%ss";
+    HovText::gTextTable[HovTexts::kStallPickCount] = "Offer %d card";
+    HovText::gTextTable[HovTexts::kStallPrompt] = "%s to the table";
     HovPlayer& human = Seat(0);
     board.SelectedSeat = 0;
     board.CurrentSeat = 0;
-    events->AddCard(new HovBonusCard(15, 0), false);
+    events->AddCard(new HovBonusCard(15, 0, &host), false);
     // Five cards for the refill; the one left at the bottom keeps the game going.
     for (auto [category, deck, index] :
          {std::tuple{1, 1, 0}, {0, 0, 2}, {0, 1, 1}, {0, 1, 2}, {2, 0, 0}})
@@ -530,7 +574,7 @@ protected:
         HovBonusCardList* pile = Seat(0).GetBonusPile(kind);
         if (pile == nullptr)
             pile = Seat(0).AddBonusPileForKind(kind);
-        auto* card = new HovBonusCard(kind, 0);
+        auto* card = new HovBonusCard(kind, 0, &host);
         pile->AddCard(card, false);
         return card;
     }
@@ -615,7 +659,7 @@ TEST_F(ClickTest, AClickOnACardDoesWhatTheFirstRuleThatHoldsSays) {
         Lay(bed, 2, 0, 0, 1);
         HovCard* projectCard = bed.GetCard(0);
         if (c.stealWaits)
-            events->AddCard(new HovBonusCard(13, 0), false);
+            events->AddCard(new HovBonusCard(13, 0, &host), false);
         board.NumberOfferedCards(true);
         hands[0]->NumberCards(true);
         board.NumberProjectCards(c.current);
@@ -627,7 +671,7 @@ TEST_F(ClickTest, AClickOnACardDoesWhatTheFirstRuleThatHoldsSays) {
         seat.PlaysLeft = c.plays;
         seat.DiscardsLeft = c.discards;
         seat.PlacementsLeft = c.placements;
-        HovCard flier(IdOf(0, 3, 0));
+        HovCard flier(IdOf(0, 3, 0), &host);
         if (c.flying)
             seat.CardInFlight = &flier;
         HovCard* clicked = c.clicked == 'P' ? projectCard : c.clicked == 'H' ? mine : offered;
@@ -716,11 +760,11 @@ TEST_F(ClickTest, ARunOfSixEqualCardsIsLaidAsFourThenTheRest) {
 }
 
 TEST_F(ClickTest, EveryCategoryIsAnnouncedOncePerSeat) {
-    HovText::gTextTable[245] = "%s";
-    HovText::gTextTable[247] = "%s!";
-    HovText::gTextTable[423] = "%s win %d bonus cards";
-    HovText::gTextTable[424] = "You have every category: %d more";
-    HovText::gTextTable[425] = "%s has every category: %d more";
+    HovText::gTextTable[HovTexts::kPluralFormat] = "%s";
+    HovText::gTextTable[HovTexts::kExclamation] = "%s!";
+    HovText::gTextTable[HovTexts::kBonusCardsFor] = "%s win %d bonus cards";
+    HovText::gTextTable[HovTexts::kHumanAllBeds] = "You have every category: %d more";
+    HovText::gTextTable[HovTexts::kSeatAllBeds] = "%s has every category: %d more";
     struct Case {
         int seat;
         unsigned rewardOwed;
@@ -729,8 +773,8 @@ TEST_F(ClickTest, EveryCategoryIsAnnouncedOncePerSeat) {
         SCOPED_TRACE(testing::Message() << "seat " << c.seat << " owed " << c.rewardOwed);
         TearDown();
         SetUp();
-        HovBonusCardList stack(true, true, false, false);
-        stack.AddCard(new HovBonusCard(0, 0), false);
+        HovBonusCardList stack(true, true, false, false, &host);
+        stack.AddCard(new HovBonusCard(0, 0, &host), false);
         board.BonusStack = &stack;
         HovPlayer& seat = Seat(c.seat);
         seat.SetBounds(10, 300, 480, 252);
@@ -747,7 +791,8 @@ TEST_F(ClickTest, EveryCategoryIsAnnouncedOncePerSeat) {
         EXPECT_EQ(seat.PlayChosenCards(), c.rewardOwed == 0);
         const int bonus = level.GetAllCategoriesBonus();
         EXPECT_EQ(board.GetStatusText(),
-                  seat.IsHuman() ? FormatText(424, bonus) : FormatText(425, seat.GetName(), bonus));
+                  seat.IsHuman() ? FormatText(HovTexts::kHumanAllBeds, bonus)
+                                 : FormatText(HovTexts::kSeatAllBeds, seat.GetName(), bonus));
         ASSERT_FALSE(host.sounds.empty());
         EXPECT_EQ(host.sounds.front(), 17);
         EXPECT_EQ(std::count(host.sounds.begin(), host.sounds.end(), 17), 1);
@@ -803,8 +848,8 @@ TEST_F(ClickTest, AnAllBedsBonusOfNothingIsNotAnnounced) {
 }
 
 TEST_F(ClickTest, AMissATurnCardOnASeatThatHoldsOneCostsItTwoTurns) {
-    pending[2]->AddCard(new HovBonusCard(10, 0), false);
-    events->AddCard(new HovBonusCard(10, 0), false);
+    pending[2]->AddCard(new HovBonusCard(10, 0, &host), false);
+    events->AddCard(new HovBonusCard(10, 0, &host), false);
     board.CurrentSeat = 0;
     HovPlayer& human = Seat(0);
     // The human is asked to choose the seat and chooses one that already waits.
@@ -995,8 +1040,10 @@ TEST_F(ShowBedTurnTest, TheHumanTakesPlacesAndIsPaidForTheBedHeCompleted) {
     ASSERT_GE(updates, 0);
     // The take first, then the placement, both in state 20.
     EXPECT_EQ(prompts,
-              (std::vector<std::string>{FormatText(246, FormatText(401, 1)),
-                                        FormatText(246, FormatText(404, 1, GetString(243)))}));
+              (std::vector<std::string>{
+                  FormatText(HovTexts::kFullStop, FormatText(HovTexts::kTakeCards, 1)),
+                  FormatText(HovTexts::kFullStop, FormatText(HovTexts::kPlantCards, 1,
+                                                             GetString(HovTexts::kEmptyWord)))}));
     EXPECT_EQ(statesAtPress, (std::vector<int>{20, 20}));
     EXPECT_NE(std::find(host.tips.begin(), host.tips.end(), 44), host.tips.end());
     // The completed bed was paid out: its three apples on his score card and the

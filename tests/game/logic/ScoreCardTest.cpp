@@ -19,6 +19,7 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "tests/game/logic/FakeGameHost.h"
 #include "tests/game/logic/TestLevel.h"
@@ -50,8 +51,6 @@ protected:
         ReadLevel(kLevel);
         level.SetProgress(0);
         gActiveLevel = &level;
-        HovScoreCard::Host = &host;
-        HovBonusCard::Host = &host;
         HovScoreCard::ScoreCardFont = &font;
         PauseCounter = 0;
         SetGameSpeed(0.5f);
@@ -59,8 +58,6 @@ protected:
     void TearDown() override {
         gActiveLevel = nullptr;
         HovScoreCard::FreeResources(true, true);
-        HovScoreCard::Host = nullptr;
-        HovBonusCard::Host = nullptr;
         SetGameSpeed(0.5f);
     }
     void ReadLevel(const std::string& text) { ReadLevelInto(text, level); }
@@ -93,7 +90,7 @@ protected:
 
 TEST_F(ScoreCardTest, StatesScoresAndFilledCategoriesFollowTheCategoryKinds) {
     HovPlayer seat(0, HovPlayer::kHumanKind, "You");
-    HovScoreCard card(&seat, false);
+    HovScoreCard card(&host, &seat, false);
     // A collection of four with counters (2, 1): 2 x 4 + 1 x 4 x 2.
     Set(card, 0, 2, 1);
     EXPECT_EQ(card.GetCategoryState(0), 3);
@@ -114,7 +111,7 @@ TEST_F(ScoreCardTest, StatesScoresAndFilledCategoriesFollowTheCategoryKinds) {
     level.SetProgress(1);
     EXPECT_FALSE(card.HasAllCategories());
 
-    HovScoreCard sets(&seat, true);
+    HovScoreCard sets(&host, &seat, true);
     Set(sets, 1, 3, 0);
     EXPECT_EQ(sets.GetCategoryState(1), 1);
     EXPECT_EQ(sets.CountFilledCategories(), 1);
@@ -144,7 +141,7 @@ TEST_F(ScoreCardTest, CategoryBonusCardsAreWorthWhatTheCountersGive) {
     HovPlayer seat(0, HovPlayer::kHumanKind, "You");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HovScoreCard card(&seat, c.setMode);
+        HovScoreCard card(&host, &seat, c.setMode);
         Set(card, c.c, c.c0, c.c1);
         HovScoreCard::Worth w = card.ComputeWorth(c.c, c.t);
         EXPECT_EQ(w.e, c.e);
@@ -156,13 +153,13 @@ TEST_F(ScoreCardTest, CategoryBonusCardsAreWorthWhatTheCountersGive) {
 
 TEST_F(ScoreCardTest, ThePileLabelsCarryTheWorthTopFirst) {
     HovPlayer seat(0, HovPlayer::kHumanKind, "You");
-    HovBonusCardList pile(false, false, false, false);
+    HovBonusCardList pile(false, false, false, false, &host);
     pile.SetKind(0);
     seat.CategoryPiles.push_back(&pile);
-    HovScoreCard card(&seat, false);
+    HovScoreCard card(&host, &seat, false);
     Set(card, 0, 1, 0);
-    pile.AddCard(new HovBonusCard(0, 0), false);
-    pile.AddCard(new HovBonusCard(0, 0), false);
+    pile.AddCard(new HovBonusCard(0, 0, &host), false);
+    pile.AddCard(new HovBonusCard(0, 0, &host), false);
     card.NoteCategoryBonus(&pile, 0);
     EXPECT_EQ(pile.GetValue(0), 0);
     EXPECT_EQ(pile.GetValue(1), 4);
@@ -170,14 +167,14 @@ TEST_F(ScoreCardTest, ThePileLabelsCarryTheWorthTopFirst) {
     // The final summary names the worth of every card that counts.
     card.ComputeFinalScore();
     EXPECT_EQ(card.GetFinalScore(), 4 + 2 + 4);
-    EXPECT_EQ(card.GetSummaryText(), FormatText(393, 4, "apples") + "\n\n");
+    EXPECT_EQ(card.GetSummaryText(), FormatText(HovTexts::kSummaryLine, 4, "apples") + "\n\n");
 }
 
 TEST_F(ScoreCardTest, AComputerSeatsMultipliersFollowFilledCategoriesChainsAndLeftOvers) {
     HovPlayer seat(1, 0, "Ann");
-    HovBonusCardList pile(true, true, false, false);
+    HovBonusCardList pile(true, true, false, false, &host);
     seat.BonusPile = &pile;
-    HovScoreCard card(&seat, false);
+    HovScoreCard card(&host, &seat, false);
     Set(card, 0, 1, 0);
     Set(card, 1, 1, 0);
     card.UpdateMultipliers();
@@ -186,7 +183,7 @@ TEST_F(ScoreCardTest, AComputerSeatsMultipliersFollowFilledCategoriesChainsAndLe
     // Category 3 waits for category 2.
     EXPECT_EQ(card.GetChainDepth(3), 1);
     EXPECT_FLOAT_EQ(card.GetMultiplier(3), 1.1f);
-    pile.AddCard(new HovBonusCard(2, 0), false);
+    pile.AddCard(new HovBonusCard(2, 0, &host), false);
     card.UpdateMultipliers();
     EXPECT_FLOAT_EQ(card.GetMultiplier(2), 5.0f);
 
@@ -196,7 +193,7 @@ TEST_F(ScoreCardTest, AComputerSeatsMultipliersFollowFilledCategoriesChainsAndLe
 
     // A human's card keeps them as they are.
     HovPlayer human(0, HovPlayer::kHumanKind, "You");
-    HovScoreCard mine(&human, false);
+    HovScoreCard mine(&host, &human, false);
     Set(mine, 0, 1, 0);
     Set(mine, 1, 1, 0);
     mine.UpdateMultipliers();
@@ -205,7 +202,7 @@ TEST_F(ScoreCardTest, AComputerSeatsMultipliersFollowFilledCategoriesChainsAndLe
 
 TEST_F(ScoreCardTest, AChainOfEmptyCategoriesInACycleIsCutAtTheCategoryCount) {
     HovPlayer seat(0, HovPlayer::kHumanKind, "You");
-    HovScoreCard card(&seat, false);
+    HovScoreCard card(&host, &seat, false);
     // 2 and 3 need each other: the walk stops after N steps instead of recursing.
     CategoryTables.CategoryRelations[2 * 4 + 3] = 1;
     CategoryTables.CategoryRelations[3 * 4 + 2] = 1;
@@ -216,23 +213,23 @@ TEST_F(ScoreCardTest, AChainOfEmptyCategoriesInACycleIsCutAtTheCategoryCount) {
 
 TEST_F(ScoreCardTest, TheThreatRatingDividesForPendingCardsAndNeverByAZeroTarget) {
     HovPlayer seat(1, 0, "Ann");
-    HovBonusCardList pile(true, true, false, false);
-    HovBonusCardList pending(false, true, false, false);
+    HovBonusCardList pile(true, true, false, false, &host);
+    HovBonusCardList pending(false, true, false, false, &host);
     seat.BonusPile = &pile;
     seat.PendingPile = &pending;
-    pile.AddCard(new HovBonusCard(6, 0), false);
-    pile.AddCard(new HovBonusCard(6, 0), false);
-    HovScoreCard card(&seat, false);
+    pile.AddCard(new HovBonusCard(6, 0, &host), false);
+    pile.AddCard(new HovBonusCard(6, 0, &host), false);
+    HovScoreCard card(&host, &seat, false);
     seat.ScoreCard = &card;
     // s = 7 + one filled category x 2 = 9: 5 x 9 + 3 + 2 bonus cards = 50.
     Set(card, 2, 7, 0);
     int percentage = -1;
     EXPECT_EQ(HovScoreCard::ThreatRating(&seat, percentage), 50);
     EXPECT_EQ(percentage, 100 - 9 * 200 / 40);
-    pending.AddCard(new HovBonusCard(9, 0), false);
+    pending.AddCard(new HovBonusCard(9, 0, &host), false);
     EXPECT_EQ(HovScoreCard::ThreatRating(&seat, percentage), 16);
     EXPECT_EQ(percentage, 100);
-    pending.AddCard(new HovBonusCard(9, 0), false);
+    pending.AddCard(new HovBonusCard(9, 0, &host), false);
     EXPECT_EQ(HovScoreCard::ThreatRating(&seat, percentage), 5);
     EXPECT_EQ(percentage, 100);
 
@@ -252,14 +249,14 @@ TEST_F(ScoreCardTest, TheThreatRatingDividesForPendingCardsAndNeverByAZeroTarget
 
 TEST_F(ScoreCardTest, ABatchIsCreditedOnItsLastArrival) {
     HovPlayer seat(0, HovPlayer::kHumanKind, "You");
-    HovScoreCard card(&seat, false);
+    HovScoreCard card(&host, &seat, false);
     card.ExpectCards(0, 3, 1);
     EXPECT_TRUE(card.HasPendingCards());
-    card.AddCard(new HovCard(0));
-    card.AddCard(new HovCard(0));
+    card.AddCard(new HovCard(0, &host));
+    card.AddCard(new HovCard(0, &host));
     EXPECT_EQ(card.GetCounter(1, 0), 0u);
     EXPECT_TRUE(host.tips.empty());
-    card.AddCard(new HovCard(0));
+    card.AddCard(new HovCard(0, &host));
     EXPECT_EQ(card.GetCounter(1, 0), 1u);
     EXPECT_FALSE(card.HasPendingCards());
     EXPECT_EQ(host.deletions, 3);
@@ -268,8 +265,8 @@ TEST_F(ScoreCardTest, ABatchIsCreditedOnItsLastArrival) {
     EXPECT_TRUE(host.highlightCentred);
     // A set-sized batch counts its cards.
     card.ExpectCards(1, 2, 0);
-    card.AddCard(new HovCard(4));
-    card.AddCard(new HovCard(4));
+    card.AddCard(new HovCard(4, &host));
+    card.AddCard(new HovCard(4, &host));
     EXPECT_EQ(card.GetCounter(0, 1), 2u);
 }
 
@@ -279,12 +276,12 @@ TEST_F(ScoreCardTest, TheShakeRunsBySpeedAndReturnsHome) {
     for (auto [speed, timer] : speeds) {
         SCOPED_TRACE(speed);
         SetGameSpeed(speed);
-        HovScoreCard card(&seat, false);
+        HovScoreCard card(&host, &seat, false);
         card.MoveTo(40, 50);
         Set(card, 0, 2, 1);
         card.SetTargetCategory(0);
         host.sounds.clear();
-        card.AddBonusCard(new HovBonusCard(9, 0));
+        card.AddBonusCard(new HovBonusCard(9, 0, &host));
         EXPECT_EQ(card.GetShakeTimer(), timer);
         EXPECT_EQ(host.sounds, std::vector<int>{12});
         for (int i = 0; i < timer - 10; ++i)
@@ -297,9 +294,9 @@ TEST_F(ScoreCardTest, TheShakeRunsBySpeedAndReturnsHome) {
     }
     // Paused, nothing moves.
     SetGameSpeed(0.5f);
-    HovScoreCard card(&seat, false);
+    HovScoreCard card(&host, &seat, false);
     Set(card, 0, 2, 1);
-    card.AddBonusCard(new HovBonusCard(9, 0));
+    card.AddBonusCard(new HovBonusCard(9, 0, &host));
     PauseCounter = 1;
     card.Update();
     EXPECT_EQ(card.GetShakeTimer(), 225);
@@ -325,10 +322,10 @@ TEST_F(ScoreCardTest, AHitLowersTheCategoryAsItsKindSays) {
     HovPlayer seat(1, 0, "Ann");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HovScoreCard card(&seat, c.setMode);
+        HovScoreCard card(&host, &seat, c.setMode);
         Set(card, c.c, c.c0, c.c1);
         card.SetTargetCategory(c.c);
-        card.AddBonusCard(new HovBonusCard(9, 0));
+        card.AddBonusCard(new HovBonusCard(9, 0, &host));
         ASSERT_GT(card.GetShakeTimer(), 0);
         RunShake(card);
         EXPECT_EQ(card.GetCounter(0, c.c), c.after0);
@@ -338,16 +335,16 @@ TEST_F(ScoreCardTest, AHitLowersTheCategoryAsItsKindSays) {
 
 TEST_F(ScoreCardTest, AHitOnACategoryEmptiedDuringTheShakeLeavesItAtZero) {
     HovPlayer seat(1, 0, "Ann");
-    HovScoreCard card(&seat, false);
+    HovScoreCard card(&host, &seat, false);
     Set(card, 0, 1, 0);
-    card.AddBonusCard(new HovBonusCard(9, 0));
+    card.AddBonusCard(new HovBonusCard(9, 0, &host));
     ASSERT_GT(card.GetShakeTimer(), 0);
     Set(card, 0, 0, 0);
     RunShake(card);
     EXPECT_EQ(card.GetCounter(0, 0), 0u);
     EXPECT_EQ(card.GetCounter(1, 0), 0u);
     // Aimed at an empty category, the card vanishes without a shake.
-    card.AddBonusCard(new HovBonusCard(9, 0));
+    card.AddBonusCard(new HovBonusCard(9, 0, &host));
     EXPECT_EQ(card.GetShakeTimer(), 0);
 }
 
@@ -355,9 +352,9 @@ TEST_F(ScoreCardTest, ToolTipsNameTheCategoryTheScoreOrTheCard) {
     WithPicture();
     HovPlayer human(0, HovPlayer::kHumanKind, "You");
     HovPlayer ann(1, 0, "Ann");
-    HovScoreCard mine(&human, false);
-    HovScoreCard theirs(&ann, false);
-    const std::string word3 = GetString(244);
+    HovScoreCard mine(&host, &human, false);
+    HovScoreCard theirs(&host, &ann, false);
+    const std::string word3 = GetString(HovTexts::kPluralWord);
     struct Case {
         const char* name;
         HovScoreCard* card;
@@ -368,18 +365,29 @@ TEST_F(ScoreCardTest, ToolTipsNameTheCategoryTheScoreOrTheCard) {
         bool below;
     };
     std::vector<Case> cases = {
-        {"an empty collection", &mine, 0, 0, 0, 10, 10, FormatText(541, "Apples"), true},
+        {"an empty collection", &mine, 0, 0, 0, 10, 10,
+         FormatText(HovTexts::kNothingPlanted, "Apples"), true},
         {"an empty category that waits for another", &mine, 3, 0, 0, 60, 40,
-         FormatText(2, FormatText(554, FormatText(541, "Dill"), "Dill plants", "Corn")), true},
-        {"a set with deck-0 cards", &mine, 1, 2, 0, 60, 10, FormatText(545, 2, "Beans"), true},
-        {"a set with deck-1 cards", &mine, 1, 0, 1, 60, 10, FormatText(546, 1, "Beans"), true},
-        {"a set with both", &mine, 1, 2, 1, 60, 10, FormatText(547, 2, "Beans", 1), true},
-        {"a collection with both", &mine, 0, 1, 2, 10, 10, FormatText(544, 1, 2, "Apples", word3),
+         FormatText(HovTexts::kTipFullStop,
+                    FormatText(HovTexts::kNeedsABed, FormatText(HovTexts::kNothingPlanted, "Dill"),
+                               "Dill plants", "Corn")),
          true},
+        {"a set with deck-0 cards", &mine, 1, 2, 0, 60, 10,
+         FormatText(HovTexts::kPlantedInSets, 2, "Beans"), true},
+        {"a set with deck-1 cards", &mine, 1, 0, 1, 60, 10,
+         FormatText(HovTexts::kPrizePlantedInSets, 1, "Beans"), true},
+        {"a set with both", &mine, 1, 2, 1, 60, 10,
+         FormatText(HovTexts::kMixedPlantedInSets, 2, "Beans", 1), true},
+        {"a collection with both", &mine, 0, 1, 2, 10, 10,
+         FormatText(HovTexts::kMixedBedsPlanted, 1, 2, "Apples", word3), true},
         {"the human's score line", &mine, 0, 1, 0, 50, 108,
-         FormatText(535, FormatText(530, 4 + 2, GetString(244)), 4, GetString(244), 2), false},
-        {"the human's card", &mine, 0, 0, 0, 50, 130, GetString(539), true},
-        {"a computer's card", &theirs, 0, 0, 0, 50, 130, FormatText(540, "Ann"), true},
+         FormatText(HovTexts::kPlantAndSetPoints,
+                    FormatText(HovTexts::kYourScoreTip, 4 + 2, GetString(HovTexts::kPluralWord)), 4,
+                    GetString(HovTexts::kPluralWord), 2),
+         false},
+        {"the human's card", &mine, 0, 0, 0, 50, 130, GetString(HovTexts::kYourScoreCardTip), true},
+        {"a computer's card", &theirs, 0, 0, 0, 50, 130,
+         FormatText(HovTexts::kSeatScoreCardTip, "Ann"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,11 +411,11 @@ TEST_F(ScoreCardTest, ToolTipsNameTheCategoryTheScoreOrTheCard) {
     HovPlayer seat(2, 0, "Bob");
     board.AddChild(&seat);
     seat.MoveTo(496, 205);
-    HovScoreCard onSeat(&seat, false);
+    HovScoreCard onSeat(&host, &seat, false);
     seat.AddChild(&onSeat);
     onSeat.MoveTo(10, 20);
     ASSERT_TRUE(onSeat.BuildToolTip(496 + 10 + 10, 205 + 20 + 10, text, below));
-    EXPECT_EQ(text, FormatText(541, "Apples"));
+    EXPECT_EQ(text, FormatText(HovTexts::kNothingPlanted, "Apples"));
     EXPECT_FALSE(onSeat.BuildToolTip(10, 10, text, below));
     seat.RemoveChild(&onSeat);
     board.RemoveChild(&seat);
@@ -417,7 +425,7 @@ TEST_F(ScoreCardTest, ToolTipsNameTheCategoryTheScoreOrTheCard) {
 TEST_F(ScoreCardTest, ACachedCardThatIsNotEnabledDrawsOneImage) {
     WithPicture();
     HovPlayer seat(1, 0, "Ann");
-    HovScoreCard card(&seat, false);
+    HovScoreCard card(&host, &seat, false);
     EXPECT_EQ(card.GetRenderMode(), 1);
     ASSERT_NE(card.GetCache(), nullptr);
     EXPECT_EQ(host.duplicates, 1);
@@ -448,7 +456,7 @@ TEST_F(ScoreCardTest, ACachedCardThatIsNotEnabledDrawsOneImage) {
 
 TEST_F(ScoreCardTest, CountersShiftForOneAndForTwoDigits) {
     HovPlayer seat(1, 0, "Ann");
-    HovScoreCard card(&seat, false);  // no picture: drawn directly
+    HovScoreCard card(&host, &seat, false);  // no picture: drawn directly
     Set(card, 0, 1, 12);
     Set(card, 1, 12, 0);
     TamoTest::RecordingImage screen(800, 600);
@@ -485,17 +493,17 @@ TEST_F(ScoreCardTest, CountersShiftForOneAndForTwoDigits) {
 TEST_F(ScoreCardTest, AClickOnAStartedCategoryPlaysTheEventCardAgainstIt) {
     HovBoard board(&host);
     host.board = &board;
-    HovBonusCardList events(false, false, false, false);
+    HovBonusCardList events(false, false, false, false, &host);
     board.EventStack = &events;
     HovPlayer ann(1, 0, "Ann");
-    HovScoreCard card(&ann, false);
+    HovScoreCard card(&host, &ann, false);
     // Away from the stack, so the event card has a way to fly.
     card.MoveTo(300, 200);
     ann.ScoreCard = &card;
     board.Seats[1] = &ann;
     Set(card, 1, 2, 0);
     card.SetEnabled(true);
-    HovBonusCard* event = new HovBonusCard(9, 0);
+    HovBonusCard* event = new HovBonusCard(9, 0, &host);
     events.AddCard(event, false);
     board.SetStatusText("Choose");
 
@@ -526,8 +534,8 @@ namespace {
 // A card that was never announced credits nothing; checked builds stop at the caller.
 TEST_F(ScoreCardTest, ACardWithoutAnAnnouncedBatchStopsCheckedBuilds) {
     HovPlayer seat(0, HovPlayer::kHumanKind, "You");
-    HovScoreCard card(&seat, false);
-    EXPECT_DEATH(card.AddCard(new HovCard(0)), "without an announced batch");
+    HovScoreCard card(&host, &seat, false);
+    EXPECT_DEATH(card.AddCard(new HovCard(0, &host)), "without an announced batch");
 }
 #endif
 

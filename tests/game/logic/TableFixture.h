@@ -37,16 +37,14 @@ protected:
         level.SetProgress(0);
         gActiveLevel = &level;
         SetTables({4, 1, 1, 2}, {0, 3, 2, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0});
-        HovScoreCard::Host = &host;
-        HovBonusCard::Host = &host;
         host.board = &board;
         host.deferDeletion = true;
-        discard = std::make_unique<HovCardList>(false, false, true);
-        draw = std::make_unique<HovCardList>(false, true, true);
-        lower = std::make_unique<HovCardArray>(74);
-        upper = std::make_unique<HovCardArray>(74);
-        used = std::make_unique<HovBonusCardList>(false, false, false, false);
-        events = std::make_unique<HovBonusCardList>(false, false, false, false);
+        discard = std::make_unique<HovCardList>(false, false, true, &host);
+        draw = std::make_unique<HovCardList>(false, true, true, &host);
+        lower = std::make_unique<HovCardArray>(74, &host);
+        upper = std::make_unique<HovCardArray>(74, &host);
+        used = std::make_unique<HovBonusCardList>(false, false, false, false, &host);
+        events = std::make_unique<HovBonusCardList>(false, false, false, false, &host);
         board.DiscardPile = discard.get();
         board.DrawPile = draw.get();
         board.LowerRow = lower.get();
@@ -58,19 +56,19 @@ protected:
             seats[i] = std::make_unique<HovPlayer>(i, kind, "Seat" + std::to_string(i));
             HovPlayer& seat = *seats[i];
             seat.Board = &board;
-            hands[i] = std::make_unique<HovCardList>(true, true, true);
+            hands[i] = std::make_unique<HovCardList>(true, true, true, &host);
             seat.Hand = hands[i].get();
-            bonus[i] = std::make_unique<HovBonusCardList>(true, true, false, true);
+            bonus[i] = std::make_unique<HovBonusCardList>(true, true, false, true, &host);
             if (kind != HovPlayer::kHumanKind)
                 seat.BonusPile = bonus[i].get();
-            pending[i] = std::make_unique<HovBonusCardList>(false, true, false, false);
-            second[i] = std::make_unique<HovBonusCardList>(false, false, false, false);
-            rows[i] = std::make_unique<HovCardArray>(70);
+            pending[i] = std::make_unique<HovBonusCardList>(false, true, false, false, &host);
+            second[i] = std::make_unique<HovBonusCardList>(false, false, false, false, &host);
+            rows[i] = std::make_unique<HovCardArray>(70, &host);
             seat.PendingPile = pending[i].get();
             seat.SecondPile = second[i].get();
             seat.Row = rows[i].get();
             seat.GameMode = level.GetGameMode();
-            scoreCards[i] = std::make_unique<HovScoreCard>(&seat, SetMode());
+            scoreCards[i] = std::make_unique<HovScoreCard>(&host, &seat, SetMode());
             seat.ScoreCard = scoreCards[i].get();
             seat.SetMode = SetMode();
             board.Seats[i] = &seat;
@@ -115,16 +113,14 @@ protected:
         host.deferDeletion = false;
         host.board = nullptr;
         gActiveLevel = nullptr;
-        HovScoreCard::Host = nullptr;
-        HovBonusCard::Host = nullptr;
         CardTest::TearDown();
     }
     virtual std::string LevelText() const { return kTestLevel; }
     virtual bool SetMode() const { return false; }
 
     HovPlayer& Seat(int n) { return *seats[n]; }
-    static HovCard* Card(int deck, int category, int index) {
-        return new HovCard(IdOf(deck, category, index));
+    HovCard* Card(int deck, int category, int index) {
+        return new HovCard(IdOf(deck, category, index), &host);
     }
     // Hand cards by (category, deck, index).
     void GiveHand(int seat, std::initializer_list<std::initializer_list<int>> cards) {
@@ -138,7 +134,7 @@ protected:
     }
     void GiveBonus(int seat, int kind, int count = 1) {
         for (int i = 0; i < count; ++i)
-            bonus[seat]->AddCard(new HovBonusCard(kind, 0), false);
+            bonus[seat]->AddCard(new HovBonusCard(kind, 0, &host), false);
     }
     // Runs the seat's turn, the moving pieces and the score cards one update at a
     // time until the turn is over or `click` (called each update) asks to stop; the
@@ -165,7 +161,7 @@ protected:
         return limit;
     }
     HovCardProject& AddProject() {
-        projects.push_back(std::make_unique<HovCardProject>());
+        projects.push_back(std::make_unique<HovCardProject>(&host));
         board.Projects.push_back(projects.back().get());
         return *projects.back();
     }

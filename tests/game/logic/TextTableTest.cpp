@@ -45,7 +45,7 @@ protected:
     }
 
     TamoTest::TempHome home;
-    TamoTest::FakeGameHost host;
+    TamoTest::FakePictureHost host;
 };
 
 TEST(BuiltInTexts, TheUnscrambledTableIsTheListEntryByEntry) {

@@ -72,7 +72,7 @@ public:
         if (!LoadRepositoryTexts(*this))
             boxes.push_back("no texts in " + RepositoryDataFolder());
         // The small and big buttons and the check box, at the generated sizes.
-        for (int n = HovTexts::kPalettePicture; n <= 50; ++n)
+        for (int n = HovTexts::kCheckboxPicture; n <= 50; ++n)
             tablePictures[n] = std::make_unique<Picture>(n == 42  ? 52
                                                          : n < 47 ? 100
                                                                   : 188,
@@ -103,7 +103,6 @@ public:
             onSplashHidden();
     }
     void ShowTitleScreen(bool show) override { Log("title", show); }
-    bool LoadingHandedOver() const override { return true; }
     HovTutorial* GetTipOverlay() const override { return tipOverlay; }
 
     bool ShowProfilesScreen(bool show) override {

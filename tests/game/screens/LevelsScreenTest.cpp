@@ -34,7 +34,7 @@ protected:
         host.images["levels\\page1"] = {800, 600};
         host.images["levels\\page2"] = {800, 600};
         host.images["menus\\backdrop"] = {800, 600};
-        ASSERT_TRUE(HovLevel::LoadImages());
+        ASSERT_TRUE(HovLevel::LoadImages(host));
         HovAwardPictures::EarnedPip = new Tamo::MemoryImage();
         HovAwardPictures::EarnedPip->SetSize(24, 24);
         host.tipOverlay = &overlay;
@@ -280,7 +280,7 @@ TEST_F(LevelsTest, AnOpenLevelWithoutCardCategoriesShowsButDoesNotReact) {
     TamoTest::LoadLevelFiles(host, folder);
     ASSERT_NE(HovLevel::GetLevel(0), nullptr);
     ASSERT_EQ(HovLevel::GetLevel(0)->GetCategoryCount(), 0);
-    ASSERT_TRUE(HovLevel::LoadImages());
+    ASSERT_TRUE(HovLevel::LoadImages(host));
 
     HovLevelsScreen screen(&host);
     ASSERT_TRUE(screen.Init());

@@ -17,6 +17,7 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovNewAwardScreen.h"
 #include "tests/game/screens/FakeScreenHost.h"
@@ -86,12 +87,23 @@ TEST_F(NewAwardTest, CompletionChangesAnnounceInTheirOrder) {
         std::vector<int> balloons;  // balloons flying on each screen
     };
     const Case cases[] = {
-        {"0 to 1", 0, 1, {FormatText(353, GetString(278 + g)), GetString(354)}, {10, 0}},
-        {"1 to 2", 1, 2, {FormatText(353, GetString(280 + g))}, {18}},
+        {"0 to 1",
+         0,
+         1,
+         {FormatText(HovTexts::kTrophyTitle, GetString(HovTexts::kFriendlyRosette + g)),
+          GetString(HovTexts::kWholeFairTitle)},
+         {10, 0}},
+        {"1 to 2",
+         1,
+         2,
+         {FormatText(HovTexts::kTrophyTitle, GetString(HovTexts::kFriendlyCup + g))},
+         {18}},
         {"0 to 2",
          0,
          2,
-         {FormatText(353, GetString(278 + g)), GetString(354), FormatText(353, GetString(280 + g))},
+         {FormatText(HovTexts::kTrophyTitle, GetString(HovTexts::kFriendlyRosette + g)),
+          GetString(HovTexts::kWholeFairTitle),
+          FormatText(HovTexts::kTrophyTitle, GetString(HovTexts::kFriendlyCup + g))},
          {10, 0, 18}},
     };
     for (const Case& c : cases) {
@@ -111,7 +123,7 @@ TEST_F(NewAwardTest, CompletionChangesAnnounceInTheirOrder) {
         // The jingle for each big achievement.
         EXPECT_EQ(host.music.size(), std::count_if(c.balloons.begin(), c.balloons.end(),
                                                    [](int n) { return n != 0; }));
-        EXPECT_EQ(screens[0]->GroupLine, FormatText(322, group));
+        EXPECT_EQ(screens[0]->GroupLine, FormatText(HovTexts::kAwardGroupLine, group));
     }
 }
 
@@ -138,8 +150,10 @@ TEST_F(NewAwardTest, TheWalkCarriesItsBitsThroughEveryKindOfAnnouncement) {
          false,
          0,
          0,
-         {FormatText(345, 5, Name(4)), FormatText(347, 5, Name(4)), FormatText(349, 5, Name(4)),
-          FormatText(351, 5, Name(4))},
+         {FormatText(HovTexts::kAllBedsTitle, 5, Name(4)),
+          FormatText(HovTexts::kTopScoreTitle, 5, Name(4)),
+          FormatText(HovTexts::kPrizeBedsTitle, 5, Name(4)),
+          FormatText(HovTexts::kThreeInARowTitle, 5, Name(4))},
          {3, 4, 5, 6},
          // Check 1 sets its bit only when it applies; the others once they ran.
          0x2 | 0x4 | 0x8 | 0x10 | 0x20},
@@ -150,7 +164,8 @@ TEST_F(NewAwardTest, TheWalkCarriesItsBitsThroughEveryKindOfAnnouncement) {
          false,
          0,
          0,
-         {FormatText(345, 5, Name(4)), FormatText(349, 5, Name(4))},
+         {FormatText(HovTexts::kAllBedsTitle, 5, Name(4)),
+          FormatText(HovTexts::kPrizeBedsTitle, 5, Name(4))},
          {3, 5},
          0x2 | 0x4 | 0x8 | 0x10},
         {"everything in one game",
@@ -159,9 +174,14 @@ TEST_F(NewAwardTest, TheWalkCarriesItsBitsThroughEveryKindOfAnnouncement) {
          true,
          1,
          2,
-         {FormatText(323, 5, Name(4)), FormatText(329, 5, Name(4)), FormatText(345, 5, Name(4)),
-          FormatText(333, GetString(243), 5, Name(4)), GetString(343),
-          FormatText(353, GetString(278 + g)), GetString(354), FormatText(353, GetString(280 + g))},
+         {FormatText(HovTexts::kBestScoreTitle, 5, Name(4)),
+          FormatText(HovTexts::kWidestWinTitle, 5, Name(4)),
+          FormatText(HovTexts::kAllBedsTitle, 5, Name(4)),
+          FormatText(HovTexts::kStarsTitle, GetString(HovTexts::kEmptyWord), 5, Name(4)),
+          GetString(HovTexts::kNewLevelTitle),
+          FormatText(HovTexts::kTrophyTitle, GetString(HovTexts::kFriendlyRosette + g)),
+          GetString(HovTexts::kWholeFairTitle),
+          FormatText(HovTexts::kTrophyTitle, GetString(HovTexts::kFriendlyCup + g))},
          {0, 0, 3, 1, -5, 7 + g, 11 + g, 9 + g},
          0x7FF & ~0x80},
     };
@@ -190,10 +210,12 @@ TEST_F(NewAwardTest, TheWalkCarriesItsBitsThroughEveryKindOfAnnouncement) {
         EXPECT_EQ(board.GetPendingAwardCount(), 0);
         // The award texts name what was won.
         if (c.flags == allAwards && c.recordFlags == 0) {
-            EXPECT_EQ(screens[0]->text, GetString(346));
-            EXPECT_EQ(screens[1]->text, FormatText(348, five.GetScoreTarget()));
-            EXPECT_EQ(screens[2]->text, FormatText(350, GetString(472 + five.GetSetTarget())));
-            EXPECT_EQ(screens[3]->text, GetString(352));
+            EXPECT_EQ(screens[0]->text, GetString(HovTexts::kAllBedsTitle + 1));
+            EXPECT_EQ(screens[1]->text, FormatText(HovTexts::kTopScoreText, five.GetScoreTarget()));
+            EXPECT_EQ(screens[2]->text,
+                      FormatText(HovTexts::kPrizeBedsText,
+                                 GetString(HovTexts::kCountWordNone + five.GetSetTarget())));
+            EXPECT_EQ(screens[3]->text, GetString(HovTexts::kThreeInARowTitle + 1));
         }
     }
 }
@@ -205,13 +227,15 @@ TEST_F(NewAwardTest, FillingALevelAnnouncesItThenOpensTheNext) {
     board.LevelCapacity = 3;
     board.PendingAwards = 2;
     host.images["awards\\gate6"] = {96, 96};
-    EXPECT_EQ(Walk(), (std::vector<std::string>{FormatText(333, "", 5, Name(4)), GetString(343)}));
+    EXPECT_EQ(Walk(), (std::vector<std::string>{FormatText(HovTexts::kStarsTitle, "", 5, Name(4)),
+                                                GetString(HovTexts::kNewLevelTitle)}));
     HovNewAwardScreen& full = *screens[0];
-    EXPECT_EQ(full.text, FormatText(336, GetString(334), 5, Name(4)));
+    EXPECT_EQ(full.text,
+              FormatText(HovTexts::kLevelFullOfStars, GetString(HovTexts::kNewStar), 5, Name(4)));
     EXPECT_EQ(full.PictureOffset, 4);
     EXPECT_NE(full.GetCheckBits() & 0x80, 0);
     HovNewAwardScreen& opens = *screens[1];
-    EXPECT_EQ(opens.text, FormatText(344, 6, Name(5)));
+    EXPECT_EQ(opens.text, FormatText(HovTexts::kLevelIsOpen, 6, Name(5)));
     EXPECT_EQ(opens.GetCheckBits() & 0x80, 0);
     EXPECT_EQ(opens.pictureKind, -5);
     ASSERT_NE(opens.AwardPicture, nullptr);
@@ -238,10 +262,12 @@ TEST_F(NewAwardTest, ProgressShortOfFullSaysHowMuchIsMissing) {
         board.LevelCapacity = c.capacity;
         board.PendingAwards = 1;
         Walk();
-        const std::string base = GetString(c.gained == 1 ? 334 : 335);
+        const std::string base =
+            GetString(c.gained == 1 ? HovTexts::kNewStar : HovTexts::kNewStars);
         const std::string missing = FormatText(c.missingText, base);
         const std::string expected =
-            c.lastLevel < 9 ? FormatText(341, missing, c.lastLevel + 2) : FormatText(342, missing);
+            c.lastLevel < 9 ? FormatText(HovTexts::kThenLevelOpens, missing, c.lastLevel + 2)
+                            : FormatText(HovTexts::kThenFairComplete, missing);
         EXPECT_EQ(screens[0]->text, expected) << c.missingText;
         EXPECT_EQ(screens[0]->GetCheckBits() & 0x80, 0);
         EXPECT_EQ(screens[0]->pictureKind, c.gained == 1 ? 1 : 2);
@@ -271,10 +297,11 @@ TEST_F(NewAwardTest, ABestScoreCountsOnlyWhenHigherOrNewlyWon) {
         board.PendingAwards = 1;
         Walk();
         HovNewAwardScreen& s = *screens[0];
-        EXPECT_EQ(s.Title == FormatText(323, 1, Name(0)), c.applies);
+        EXPECT_EQ(s.Title == FormatText(HovTexts::kBestScoreTitle, 1, Name(0)), c.applies);
         EXPECT_EQ((s.GetCheckBits() & 1) != 0, c.applies);
         if (c.applies) {
-            EXPECT_EQ(s.Summary, FormatText(328, c.best, GetString(244)));
+            EXPECT_EQ(s.Summary, FormatText(HovTexts::kBestScoreSummary, c.best,
+                                            GetString(HovTexts::kPluralWord)));
         }
     }
     // The margin needs a win.
@@ -291,9 +318,11 @@ TEST_F(NewAwardTest, ABestScoreCountsOnlyWhenHigherOrNewlyWon) {
     board.humanWon = true;
     board.PendingAwards = 1;
     Walk();
-    EXPECT_EQ(screens[0]->Title, FormatText(329, 1, Name(0)));
+    EXPECT_EQ(screens[0]->Title, FormatText(HovTexts::kWidestWinTitle, 1, Name(0)));
     EXPECT_EQ(screens[0]->text,
-              FormatText(331, FormatText(330, 12, GetString(244)), 5, GetString(244)));
+              FormatText(HovTexts::kWidestLeadBefore,
+                         FormatText(HovTexts::kWonBy, 12, GetString(HovTexts::kPluralWord)), 5,
+                         GetString(HovTexts::kPluralWord)));
 }
 
 TEST_F(NewAwardTest, MorePendingThanChecksOpensAnEmptyScreenWithItsButtonSoonOn) {
@@ -316,7 +345,7 @@ TEST_F(NewAwardTest, EffectsFreezeWithoutFocusAndTheButtonWaitsForThem) {
     board.PendingAwards = 1;
     Walk();
     HovNewAwardScreen& s = *screens[0];
-    EXPECT_EQ(s.Title, FormatText(345, 1, Name(0)));
+    EXPECT_EQ(s.Title, FormatText(HovTexts::kAllBedsTitle, 1, Name(0)));
     // 24 points, rows 3 and 7.
     EXPECT_EQ(s.Sparkles.size(), 48u);
     const float x0 = s.Sparkles[0].x;
@@ -416,7 +445,7 @@ TEST_F(NewAwardTest, AMissingPopupFailsInitWithItsBox) {
     host.images.erase("menus\\newaward");
     HovNewAwardScreen screen(&host, &board, 0);
     EXPECT_FALSE(screen.Init());
-    EXPECT_EQ(host.boxes.back(), FormatText(4, "menus\\newaward"));
+    EXPECT_EQ(host.boxes.back(), FormatText(HovTexts::kFileLoadFailed, "menus\\newaward"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovOptionsScreen.h"
 #include "game/screens/HovScreenParts.h"
@@ -21,7 +22,8 @@ using TamoTest::FakeScreenHost;
 class OptionsScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.images[FormatText(109, GetString(110))] = {800, 600};
+        host.images[FormatText(HovTexts::kBackdropFormat, GetString(HovTexts::kMenusFolder))] = {
+            800, 600};
         host.images[HovScreenParts::PicturePath(110, 111)] = {30, 10};
         host.images[HovScreenParts::PicturePath(110, 112)] = {20, 26};
         SetGameSpeed(0.5f);
@@ -183,8 +185,9 @@ TEST_F(OptionsScreenTest, TheRowsAndTrophiesExplainThemselves) {
         EXPECT_EQ(heading, c.heading);
         EXPECT_TRUE(below);
         if (c.text >= 557)
-            EXPECT_EQ(text, FormatText(c.text, GetString(278 + (c.text - 557) * 2), GetString(397),
-                                       player.GetOpponentGroupText()));
+            EXPECT_EQ(text,
+                      FormatText(c.text, GetString(HovTexts::kFriendlyRosette + (c.text - 557) * 2),
+                                 GetString(HovTexts::kYouCapital), player.GetOpponentGroupText()));
         else
             EXPECT_EQ(text, FormatText(c.text));
     }

@@ -10,6 +10,7 @@
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovCreditsScreen.h"
 #include "game/screens/HovMenuScreen.h"
@@ -26,7 +27,7 @@ using TamoTest::FakeScreenHost;
 using TamoTest::RecordingImage;
 
 std::string Path(int folder, int file) {
-    return FormatText(3, GetString(folder), GetString(file));
+    return FormatText(HovTexts::kPathFormat, GetString(folder), GetString(file));
 }
 
 class PopupTest : public ::testing::Test {
@@ -34,8 +35,10 @@ protected:
     void SetUp() override {
         host.images[Path(235, 236)] = {308, 330};
         host.images[Path(237, 238)] = {310, 280};
-        host.images[FormatText(182, GetString(181), 1)] = {800, 600};
-        host.images[FormatText(182, GetString(181), 2)] = {800, 600};
+        host.images[FormatText(HovTexts::kCreditsPageFormat, GetString(HovTexts::kCreditsFolder),
+                               1)] = {800, 600};
+        host.images[FormatText(HovTexts::kCreditsPageFormat, GetString(HovTexts::kCreditsFolder),
+                               2)] = {800, 600};
     }
     void TearDown() override { gCurrentProfile = nullptr; }
 
@@ -88,8 +91,8 @@ TEST_F(PopupTest, MenuAndQuitCentreTheirPictureAndStackTheirButtons) {
             EXPECT_FALSE(button->label.empty());
             EXPECT_EQ(button->GetBounds(),
                       Tamo::Rect(px + 90, c.firstTop + 50 * static_cast<int>(id), 188, 44));
-            EXPECT_EQ(button->normalImage, host.GetTablePicture(47));
-            EXPECT_EQ(button->disabledImage, host.GetTablePicture(50));
+            EXPECT_EQ(button->normalImage, host.GetTablePicture(HovTexts::kBigButtonPicture));
+            EXPECT_EQ(button->disabledImage, host.GetTablePicture(HovTexts::kBigButtonPicture + 3));
             EXPECT_TRUE(button->wantsHandCursor);
             EXPECT_EQ(button->GetColorEntry(1), Tamo::Color(235, 240, 31));
             EXPECT_NE(button->GetFont(), nullptr);
@@ -229,7 +232,8 @@ TEST_F(PopupTest, AMissingPictureOrFontFailsInitAfterTheErrorBox) {
     host.images.erase(Path(237, 238));
     HovQuitScreen quit(&host);
     EXPECT_FALSE(quit.Init());
-    EXPECT_EQ(host.boxes, std::vector<std::string>{FormatText(4, Path(237, 238))});
+    EXPECT_EQ(host.boxes,
+              std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, Path(237, 238))});
     EXPECT_TRUE(quit.children.empty());
 
     host.boxes.clear();
@@ -239,24 +243,29 @@ TEST_F(PopupTest, AMissingPictureOrFontFailsInitAfterTheErrorBox) {
     EXPECT_TRUE(host.boxes.empty());
 
     host.missingFonts.clear();
-    host.images.erase(FormatText(182, GetString(181), 2));
+    host.images.erase(
+        FormatText(HovTexts::kCreditsPageFormat, GetString(HovTexts::kCreditsFolder), 2));
     HovCreditsScreen credits(&host);
     EXPECT_FALSE(credits.Init());
     EXPECT_EQ(host.boxes,
-              std::vector<std::string>{FormatText(4, FormatText(182, GetString(181), 2))});
+              std::vector<std::string>{FormatText(
+                  HovTexts::kFileLoadFailed, FormatText(HovTexts::kCreditsPageFormat,
+                                                        GetString(HovTexts::kCreditsFolder), 2))});
 }
 
 TEST_F(PopupTest, CreditsStandCentredAtTheTopAndTurnTheirTwoPages) {
-    host.images[FormatText(182, GetString(181), 1)] = {640, 560};
+    host.images[FormatText(HovTexts::kCreditsPageFormat, GetString(HovTexts::kCreditsFolder), 1)] =
+        {640, 560};
     HovCreditsScreen credits(&host);
     ASSERT_TRUE(credits.Init());
     EXPECT_EQ(credits.depthOrder, 0);
     EXPECT_EQ(credits.GetBounds(), Tamo::Rect(80, 0, 640, 560));
     EXPECT_EQ(credits.GetCloseButton()->GetBounds(), Tamo::Rect(405, 451, 188, 44));
-    EXPECT_EQ(credits.GetCloseButton()->label, GetString(289));
+    EXPECT_EQ(credits.GetCloseButton()->label, GetString(HovTexts::kCreditsBack));
     EXPECT_EQ(credits.GetPageButton()->GetBounds(), Tamo::Rect(395 - 188, 451, 188, 44));
 
-    const std::string labels[] = {GetString(291), GetString(290)};
+    const std::string labels[] = {GetString(HovTexts::kLicencesPage),
+                                  GetString(HovTexts::kThanksPage)};
     auto drawnPicture = [&] {
         auto draws = DrawOf(credits);
         return draws.empty() ? nullptr : draws.front().image;

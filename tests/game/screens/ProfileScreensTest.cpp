@@ -281,7 +281,8 @@ TEST_F(ProfileScreensTest, SelectOpensThePlayerScreenOnTheNewEntryOrAppliesThePr
     // Delete asks with the profile's line and keeps the list open.
     host.log.clear();
     screen.ButtonClick(1);
-    EXPECT_EQ(host.log, std::vector<std::string>{"delete on " + FormatText(304 + 1, "Bea")});
+    EXPECT_EQ(host.log, std::vector<std::string>{
+                            "delete on " + FormatText(HovTexts::kProfileLineFormat + 1, "Bea")});
     EXPECT_EQ(host.sounds, (std::vector<int>{1, 1, 1}));
 }
 
@@ -475,7 +476,8 @@ TEST_F(ProfileScreensTest, TheNewProfileTakesTheFirstIdWithNeitherFileNorPlayer)
         host.writes.clear();
         player.ButtonClick(0);
         if (c.id == -1) {
-            EXPECT_EQ(host.boxes, std::vector<std::string>{FormatText(4, FileOf(9))});
+            EXPECT_EQ(host.boxes,
+                      std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, FileOf(9))});
             EXPECT_TRUE(host.writes.empty());
             EXPECT_FALSE(gProfileSlots[c.validCount]->IsValid());
             EXPECT_TRUE(host.log.empty() || host.log.back() != "player off 0");
@@ -576,8 +578,8 @@ TEST_F(ProfileScreensTest, TheTrophyTipsFollowTheCompletion) {
         if (c.text == 0)
             continue;
         const int first = c.text == 557 ? 278 : 280;
-        EXPECT_EQ(text,
-                  FormatText(c.text, GetString(first + 1), GetString(397), GetString(302 + 1)));
+        EXPECT_EQ(text, FormatText(c.text, GetString(first + 1), GetString(HovTexts::kYouCapital),
+                                   GetString(HovTexts::kOpponentGroupText + 1)));
         EXPECT_EQ(heading, 1);
         EXPECT_TRUE(below);
     }

@@ -16,6 +16,7 @@
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
 #include "game/screens/HovResultsScreen.h"
 #include "tests/game/screens/FakeScreenHost.h"
@@ -32,7 +33,7 @@ protected:
         const char* names[] = {"You", "Ana", "Bo", "Cy"};
         for (int i = 0; i < 4; ++i) {
             seats[i] = std::make_unique<HovPlayer>(i, i == 0 ? HovPlayer::kHumanKind : 0, names[i]);
-            cards[i] = std::make_unique<HovScoreCard>(seats[i].get(), false);
+            cards[i] = std::make_unique<HovScoreCard>(&host, seats[i].get(), false);
             seats[i]->ScoreCard = cards[i].get();
             board.Seats[i] = seats[i].get();
         }
@@ -64,10 +65,14 @@ TEST_F(ResultsTest, TheHeadlineCountsThenNamesTheWinners) {
     // Counting: one extender per 60 updates of the countdown.
     EXPECT_EQ(screen->HeadlineText(), "The judges are counting");
     board.EndTimer = 780 - 119;
-    EXPECT_EQ(screen->HeadlineText(), FormatText(246, GetString(312)));
+    EXPECT_EQ(screen->HeadlineText(),
+              FormatText(HovTexts::kFullStop, GetString(HovTexts::kResultsCounting)));
     board.EndTimer = 780 - 180;
     EXPECT_EQ(screen->HeadlineText(),
-              FormatText(246, FormatText(246, FormatText(246, GetString(312)))));
+              FormatText(HovTexts::kFullStop,
+                         FormatText(HovTexts::kFullStop,
+                                    FormatText(HovTexts::kFullStop,
+                                               GetString(HovTexts::kResultsCounting)))));
 
     struct Case {
         const char* what;
@@ -76,19 +81,23 @@ TEST_F(ResultsTest, TheHeadlineCountsThenNamesTheWinners) {
     };
     const std::vector<Case> cases = {
         {"human alone", {{0, 50}, {1, 40}, {2, 30}, {3, 20}}, "First prize is yours!"},
-        {"computer alone", {{2, 50}, {1, 40}, {0, 30}, {3, 20}}, FormatText(314, "Bo")},
-        {"human shares with one", {{0, 50}, {3, 50}, {2, 30}, {1, 20}}, FormatText(315, "Cy")},
+        {"computer alone",
+         {{2, 50}, {1, 40}, {0, 30}, {3, 20}},
+         FormatText(HovTexts::kSeatWins, "Bo")},
+        {"human shares with one",
+         {{0, 50}, {3, 50}, {2, 30}, {1, 20}},
+         FormatText(HovTexts::kYouShareWithOne, "Cy")},
         // Tied for first, the human placed second: both names.
         {"human tied at place 1",
          {{1, 50}, {0, 50}, {2, 30}, {3, 20}},
          "First prize shared: Ana and You"},
         {"three-way, human first",
          {{0, 50}, {1, 50}, {2, 50}, {3, 20}},
-         FormatText(317, "Ana", "Bo")},
+         FormatText(HovTexts::kYouShareWithTwo, "Ana", "Bo")},
         {"three-way without the human first",
          {{3, 50}, {1, 50}, {0, 50}, {2, 20}},
-         FormatText(318, "Cy", "Ana", "You")},
-        {"four-way", {{0, 50}, {1, 50}, {2, 50}, {3, 50}}, GetString(319)},
+         FormatText(HovTexts::kThreeShare, "Cy", "Ana", "You")},
+        {"four-way", {{0, 50}, {1, 50}, {2, 50}, {3, 50}}, GetString(HovTexts::kFourWayTie)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -249,7 +258,8 @@ TEST_F(ResultsTest, AMissingPictureOrFontFailsInit) {
     host.images.erase("results\\winner");
     HovResultsScreen screen(&host, &board);
     EXPECT_FALSE(screen.Init());
-    EXPECT_EQ(host.boxes, (std::vector<std::string>{FormatText(4, "results\\winner")}));
+    EXPECT_EQ(host.boxes,
+              (std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, "results\\winner")}));
 
     host.missingFonts.insert(32);
     host.boxes.clear();
@@ -294,8 +304,8 @@ TEST_F(ResultsTest, DrawShowsEachRevealedPlaceAndTheSparklesOverlay) {
 
 TEST_F(ResultsTest, TiedPlacesShareTheirLabelAndTheWinnersFrame) {
     // The headline's and the labels' fonts note what they draw.
-    auto headline = std::make_unique<TamoTest::NotingFont>(*host.GetFont(26));
-    auto label = std::make_unique<TamoTest::NotingFont>(*host.GetFont(32));
+    auto headline = std::make_unique<TamoTest::NotingFont>(*host.GetFont(HovTexts::kDefaultFont));
+    auto label = std::make_unique<TamoTest::NotingFont>(*host.GetFont(HovTexts::kLabelFont));
     TamoTest::NotingFont* headlineFont = headline.get();
     TamoTest::NotingFont* labelFont = label.get();
     host.ReplaceFont(26, std::move(headline));
@@ -312,32 +322,32 @@ TEST_F(ResultsTest, TiedPlacesShareTheirLabelAndTheWinnersFrame) {
          {{0, 50}, {1, 50}, {2, 50}, {3, 50}},
          {308, 308, 308, 308},
          {true, true, true, true},
-         GetString(319)},
+         GetString(HovTexts::kFourWayTie)},
         {"human tied at place 1",
          {{1, 50}, {0, 50}, {2, 30}, {3, 20}},
          {308, 308, 310, 311},
          {true, true, false, false},
-         FormatText(316, "Ana", "You")},
+         FormatText(HovTexts::kTwoShare, "Ana", "You")},
         {"three-way",
          {{0, 50}, {1, 50}, {2, 50}, {3, 20}},
          {308, 308, 308, 311},
          {true, true, true, false},
-         FormatText(317, "Ana", "Bo")},
+         FormatText(HovTexts::kYouShareWithTwo, "Ana", "Bo")},
         {"no tie",
          {{3, 50}, {1, 40}, {2, 30}, {0, 20}},
          {308, 309, 310, 311},
          {true, false, false, false},
-         FormatText(314, "Cy")},
+         FormatText(HovTexts::kSeatWins, "Cy")},
         {"two pairs",
          {{2, 50}, {0, 50}, {3, 30}, {1, 30}},
          {308, 308, 310, 310},
          {true, true, false, false},
-         FormatText(316, "Bo", "You")},
+         FormatText(HovTexts::kTwoShare, "Bo", "You")},
         {"tied for second",
          {{0, 50}, {1, 40}, {2, 40}, {3, 40}},
          {308, 309, 309, 309},
          {true, false, false, false},
-         GetString(313)},
+         GetString(HovTexts::kYouWin)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -384,7 +394,7 @@ TEST_F(ResultsTest, TiedPlacesShareTheirLabelAndTheWinnersFrame) {
 }
 
 TEST_F(ResultsTest, WhileCountingTheHeadlineIsGoldAndDrawnTwice) {
-    auto headline = std::make_unique<TamoTest::NotingFont>(*host.GetFont(26));
+    auto headline = std::make_unique<TamoTest::NotingFont>(*host.GetFont(HovTexts::kDefaultFont));
     TamoTest::NotingFont* font = headline.get();
     host.ReplaceFont(26, std::move(headline));
     Reveal(3, 3, 10);
@@ -393,7 +403,7 @@ TEST_F(ResultsTest, WhileCountingTheHeadlineIsGoldAndDrawnTwice) {
     TamoTest::RecordingImage frame(800, 600);
     Tamo::Graphics g(&frame);
     screen->Draw(g);
-    const std::string text = FormatText(246, GetString(312));
+    const std::string text = FormatText(HovTexts::kFullStop, GetString(HovTexts::kResultsCounting));
     ASSERT_GE(font->drawn.size(), 2u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(font->drawn[i].text, text) << i;

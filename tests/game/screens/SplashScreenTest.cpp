@@ -304,7 +304,8 @@ TEST_F(SplashTest, TheStatusLineGlowsAndWelcomesOnlyALoadThatSucceeded) {
         SCOPED_TRACE(testing::Message() << c.progress << (c.shutdown ? " failed" : ""));
         HovSplashScreen::FreeResources();
         Reset();
-        auto noting = std::make_unique<TamoTest::NotingFont>(*host->GetFont(26));
+        auto noting =
+            std::make_unique<TamoTest::NotingFont>(*host->GetFont(HovTexts::kDefaultFont));
         TamoTest::NotingFont* font = noting.get();
         host->ReplaceFont(26, std::move(noting));
         Offer(kLoading, 700, 600);

@@ -18,6 +18,7 @@
 #include "game/logic/HovLevel.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
+#include "game/logic/TextNumbers.h"
 #include "game/screens/HovTutorial.h"
 #include "tests/game/screens/FakeScreenHost.h"
 #include "tests/support/DrawingFakes.h"
@@ -57,7 +58,7 @@ protected:
         EXPECT_TRUE(tutorial->Init()) << (host.boxes.empty() ? "" : host.boxes.back());
         return *tutorial;
     }
-    std::string BadLine(int line) const { return FormatText(6, line, "t.txt"); }
+    std::string BadLine(int line) const { return FormatText(HovTexts::kBadLine, line, "t.txt"); }
 
     TamoTest::TempHome home;
     FakeScreenHost host{home.Root() + "/"};
@@ -98,7 +99,9 @@ TEST_F(TipsTest, TheReaderReportsEachBadLineAndKeepsWhatItRead) {
     };
     const std::vector<Case> cases = {
         {"a key before any record", "Trigger=3\n", {BadLine(1)}},
-        {"no separator", "Tip=\nTrigger\n", {BadLine(2), FormatText(196, 2, "t.txt")}},
+        {"no separator",
+         "Tip=\nTrigger\n",
+         {BadLine(2), FormatText(HovTexts::kTipNotClosed, 2, "t.txt")}},
         {"begin inside a record", "Tip=\nTip=\nTrigger=1\nText=a\n" + box + "End=\n", {BadLine(2)}},
         {"end without Trigger", "Tip=\nText=a\n" + box + "End=\n", {BadLine(4)}},
         {"end without Text", "Tip=\nTrigger=1\n" + box + "End=\n", {BadLine(4)}},
@@ -108,7 +111,9 @@ TEST_F(TipsTest, TheReaderReportsEachBadLineAndKeepsWhatItRead) {
          {BadLine(7)}},
         {"an end without a record", "End=\n", {BadLine(1)}},
         {"an unknown key", "Tip=\nColour=3\nTrigger=1\nText=a\n" + box + "End=\n", {BadLine(2)}},
-        {"unterminated", "Tip=\nTrigger=1\nText=a\n" + box, {FormatText(196, 4, "t.txt")}},
+        {"unterminated",
+         "Tip=\nTrigger=1\nText=a\n" + box,
+         {FormatText(HovTexts::kTipNotClosed, 4, "t.txt")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +195,7 @@ std::vector<std::string> Words(std::string text) {
 TEST_F(TipsTest, TheShippedTipFilesReadCleanlyAndLoseNoWordInTheirLayout) {
     const char* source = std::getenv("TAMO_SOURCE_DIR");
     ASSERT_NE(source, nullptr);
-    Tamo::Font* font = host.GetFont(28);
+    Tamo::Font* font = host.GetFont(HovTexts::kTextFont);
     ASSERT_NE(font, nullptr);
     for (int n = 0; n <= 10; ++n) {
         SCOPED_TRACE(n);

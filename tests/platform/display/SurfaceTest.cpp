@@ -1,3 +1,4 @@
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -247,6 +248,68 @@ TEST_F(SurfaceTest, RepeatedStretchesEqualAFreshOne) {
             EXPECT_EQ(pixels(kept, 23, 17), pixels(fresh, 23, 17)) << kind << c.what;
             fresh->Release();
         }
+        src->Release();
+        kept->Release();
+    }
+}
+
+// A blit told which source part changed redoes only what shows or mixes it, with
+// the mapping of the whole blit: the destination then holds what a whole blit into
+// a fresh surface gives, and a whole blit after it (comparing with what it last
+// stretched) still does, also where a pixel changed back.
+TEST_F(SurfaceTest, ABlitOfAChangedPartEqualsAWholeOne) {
+    const struct {
+        const char* what;
+        Rect part;  // source pixels changed, and stated
+    } parts[] = {{"a middle block", {3, 2, 6, 5}},
+                 {"the first corner", {0, 0, 1, 1}},
+                 {"the last column", {9, 0, 10, 8}},
+                 {"the last corner", {8, 6, 10, 8}}};
+    auto pixels = [this](Surface* from, int w, int h) {
+        Surface* s = Offscreen(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+        EXPECT_EQ(s->Blt(nullptr, from, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        std::vector<uint32_t> all;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                all.push_back(PixelAt(s, x, y));
+        s->Release();
+        return all;
+    };
+    const struct {
+        const char* kind;
+        uint32_t how;
+        Rect into;
+    } blits[] = {{"filtered", DDBLT_WAIT | DDBLT_DDFX, {1, 2, 14, 12}},
+                 {"nearest", DDBLT_WAIT, {1, 2, 21, 18}},
+                 {"same size", DDBLT_WAIT, {3, 1, 13, 9}}};
+    for (const auto& blit : blits) {
+        BltFx fx;
+        fx.ddfx = DDBLTFX_ARITHSTRETCHY;
+        Surface* src = Offscreen(10, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 10; ++x)
+                SetPixel(src, x, y,
+                         static_cast<uint32_t>(x * 25) << 16 | static_cast<uint32_t>(y * 30));
+        Surface* kept = Offscreen(23, 19);
+        ASSERT_EQ(kept->Blt(&blit.into, src, nullptr, blit.how, &fx), DD_OK);
+        auto expectFresh = [&](const std::string& after) {
+            Surface* fresh = Offscreen(23, 19);
+            ASSERT_EQ(fresh->Blt(&blit.into, src, nullptr, blit.how, &fx), DD_OK);
+            EXPECT_EQ(pixels(kept, 23, 19), pixels(fresh, 23, 19)) << blit.kind << ": " << after;
+            fresh->Release();
+        };
+        uint32_t value = 0x00FFFFFF;
+        for (const auto& p : parts) {
+            for (int y = p.part.top; y < p.part.bottom; ++y)
+                for (int x = p.part.left; x < p.part.right; ++x)
+                    SetPixel(src, x, y, value -= 0x00050A0F);
+            ASSERT_EQ(kept->BltChanged(&blit.into, src, nullptr, blit.how, &fx, p.part), DD_OK);
+            expectFresh(p.what);
+        }
+        // A pixel back as it first was, shown by a whole blit.
+        SetPixel(src, 9, 7, static_cast<uint32_t>(9 * 25) << 16 | static_cast<uint32_t>(7 * 30));
+        ASSERT_EQ(kept->Blt(&blit.into, src, nullptr, blit.how, &fx), DD_OK);
+        expectFresh("a whole blit after the parts");
         src->Release();
         kept->Release();
     }

@@ -33,12 +33,20 @@ TEST(LinearFilterTest, TheVectorRowsAreTheReferenceBitForBit) {
     struct Case {
         int sw, sh, dw, dh, firstColumn;
     };
-    const Case cases[] = {
-        {800, 600, 1280, 960, 0}, {800, 600, 1024, 768, 0}, {800, 600, 1600, 1200, 0},
-        {400, 300, 123, 77, 0},   {7, 5, 13, 9, 0},         {7, 5, 14, 10, 3},
-        {1, 1, 5, 3, 0},          {1, 9, 6, 4, 1},          {9, 1, 4, 6, 2},
-        {2, 2, 1, 1, 0},          {33, 17, 34, 18, 0},      {5, 5, 5, 5, 0},
+    std::vector<Case> cases = {
+        {800, 600, 1280, 960, 0}, {800, 600, 1024, 768, 0},  {800, 600, 1600, 1200, 0},
+        {400, 300, 123, 77, 0},   {7, 5, 13, 9, 0},          {7, 5, 14, 10, 3},
+        {1, 1, 5, 3, 0},          {1, 9, 6, 4, 1},           {9, 1, 4, 6, 2},
+        {2, 2, 1, 1, 0},          {33, 17, 34, 18, 0},       {5, 5, 5, 5, 0},
+        {640, 480, 800, 600, 0},  {640, 480, 800, 600, 333},
     };
+    // Enlargements to every width up to 17, whole and from an odd first column (the
+    // part of a stretch that shows), which leave every remainder of the loops.
+    for (int w = 1; w <= 17; ++w) {
+        cases.push_back({(w * 4 + 4) / 5, 4, w, 5, 0});
+        if (w > 1)
+            cases.push_back({(w * 4 + 4) / 5, 4, w + 3, 5, 3});
+    }
     std::mt19937 random(20261224);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh

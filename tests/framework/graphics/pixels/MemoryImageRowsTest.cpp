@@ -267,6 +267,32 @@ TEST(MemoryImageRows, EmptyBlocksWriteNothing) {
         }
 }
 
+// The vector copies give memcpy's words and write nothing around the row: every
+// count up to 17 and a few longer ones (past the four-group loop and its remainder),
+// from every offset within a group on both sides, so that the aligned stores start
+// anywhere and the last group overlaps the aligned ones by any amount.
+TEST(MemoryImageRows, CopiesAreTheWordsForEveryCountAndOffset) {
+    std::mt19937 rng(17);
+    const int counts[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,  11,
+                          12, 13, 14, 15, 16, 17, 31, 33, 63, 65, 100, 257};
+    for (PixelPath path : VectorPaths())
+        for (int n : counts)
+            for (int destOffset = 0; destOffset < 17; destOffset += 3)
+                for (int srcOffset = 0; srcOffset < 5; ++srcOffset) {
+                    std::vector<uint32_t> source(static_cast<size_t>(n + 24));
+                    for (uint32_t& w : source)
+                        w = static_cast<uint32_t>(rng());
+                    std::vector<uint32_t> want(static_cast<size_t>(n + 40), 0xDEADBEEFu);
+                    std::vector<uint32_t> got = want;
+                    std::memcpy(want.data() + destOffset, source.data() + srcOffset,
+                                static_cast<size_t>(n) * 4);
+                    PixelRows::CopyWords(got.data() + destOffset, source.data() + srcOffset, n,
+                                         path);
+                    ASSERT_EQ(got, want) << Name(path) << " count " << n << " offsets "
+                                         << destOffset << ", " << srcOffset;
+                }
+}
+
 // ---------------------------------------------------------------------------
 // Whole images: the same calls with the vector forms on and off.
 
@@ -339,6 +365,60 @@ TEST(MemoryImageRows, ImageFillsAndDrawsMatchTheScalarPath) {
         for (PixelPath path : VectorPaths())
             ASSERT_EQ(RunImage(c, destWords, srcWords, dw, dh, sw, sh, x, y, rect, path), want)
                 << "trial " << trial << " " << Name(path);
+    }
+}
+
+// A palette picture drawn white onto an opaque image takes whole runs of one alpha
+// class from the picture's run table. Its rows are segments of one class (up to
+// 40 pixels, so that runs cover many groups, end inside a group or span fewer than
+// one) in colours of that class; the draws cover every width up to 17 and wider
+// ones, from odd positions, with rectangles that start inside the picture or reach
+// past either image and clip.
+TEST(MemoryImageRows, PaletteRunsDrawTheScalarWords) {
+    std::mt19937 rng(41);
+    std::vector<uint32_t> byClass[3];
+    byClass[0] = {0x00123456u};
+    for (int k = 0; k < 100; ++k) {
+        byClass[1].push_back(0xFF000000u | (rng() & 0xFFFFFF));
+        byClass[2].push_back((1 + rng() % 254) << 24 | (rng() & 0xFFFFFF));
+    }
+    auto picture = [&](int w, int h) {
+        std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
+        size_t i = 0;
+        while (i < words.size()) {
+            const std::vector<uint32_t>& kind = byClass[rng() % 3];
+            for (size_t k = 1 + rng() % 40; k > 0 && i < words.size(); --k)
+                words[i++] = kind[rng() % kind.size()];
+        }
+        return words;
+    };
+    struct Case {
+        int sw, sh, x, y;
+        Rect rect;
+    };
+    std::vector<Case> cases;
+    for (int w = 1; w <= 17; ++w)
+        cases.push_back({w, 3, w % 2, 1, Rect(0, 0, w, 3)});
+    const Case more[] = {
+        {40, 5, 3, 1, Rect(0, 0, 40, 5)},   {64, 4, 0, 0, Rect(0, 0, 64, 4)},
+        {64, 4, 5, 2, Rect(7, 1, 33, 3)},   {300, 3, 1, 0, Rect(0, 0, 300, 3)},
+        {45, 6, -9, -2, Rect(0, 0, 45, 6)}, {45, 6, 30, 5, Rect(-3, -1, 60, 9)},
+        {17, 9, 2, 3, Rect(5, 4, 50, 50)},  {33, 7, 11, 0, Rect(1, 0, 31, 7)},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    const int dw = 70, dh = 12;
+    for (const Case& c : cases) {
+        std::vector<uint32_t> destWords = RunWords(rng, dw * dh);
+        for (uint32_t& w : destWords)
+            w |= 0xFF000000u;
+        const std::vector<uint32_t> srcWords = picture(c.sw, c.sh);
+        const ImageCase ic{true, true, Color(255, 255, 255, 255), DRAWMODE_NORMAL, false};
+        const auto want = RunImage(ic, destWords, srcWords, dw, dh, c.sw, c.sh, c.x, c.y, c.rect,
+                                   PixelPath::Scalar);
+        for (PixelPath path : VectorPaths())
+            ASSERT_EQ(RunImage(ic, destWords, srcWords, dw, dh, c.sw, c.sh, c.x, c.y, c.rect, path),
+                      want)
+                << c.sw << "x" << c.sh << " at " << c.x << ", " << c.y << " " << Name(path);
     }
 }
 

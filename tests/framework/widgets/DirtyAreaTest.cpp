@@ -1,0 +1,201 @@
+// A small change repaints only its area: the areas asked for are the right ones,
+// and repainting them gives the very pixels a repaint of everything gives.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
+#include "tests/framework/widgets/WidgetTestSupport.h"
+
+namespace Tamo {
+namespace {
+
+using TamoTest::Log;
+using TamoTest::LoggingWidget;
+
+struct Tree {
+    Log log;
+    WidgetManager manager{nullptr};
+    Tree() { manager.SetMouseMapping({0, 0, 800, 600}, {0, 0, 800, 600}); }
+    ~Tree() { manager.RemoveAllChildren(false, true); }
+};
+
+TEST(DirtyArea, AChildsAreaReachesTheManagerInItsCoordinatesAndNothingElseIsDirty) {
+    Tree t;
+    LoggingWidget screen(&t.log, "screen", 0, 0, 800, 600),
+        panel(&t.log, "panel", 100, 50, 300, 300), tab(&t.log, "tab", 20, 30, 40, 40);
+    t.manager.AddChild(&screen);
+    screen.AddChild(&panel);
+    panel.AddChild(&tab);
+    t.manager.DrawDirtyWidgets();
+    t.log.clear();
+
+    // Past its own rectangle on the left and top, as a frame around it would be.
+    tab.InvalidateArea(Rect(-3, -9, 46, 52));
+    EXPECT_EQ(t.manager.DirtyAreas(), std::vector<Rect>{Rect(117, 71, 46, 52)});
+    EXPECT_FALSE(screen.dirty);
+    EXPECT_FALSE(tab.dirty);
+    // The same again, or a part of it, adds nothing; an overlapping one joins it;
+    // one apart stays apart; what lies outside the drawing area is left out.
+    tab.InvalidateArea(Rect(0, 0, 10, 10));
+    tab.InvalidateArea(Rect(-3, -9, 46, 52));
+    EXPECT_EQ(t.manager.DirtyAreas().size(), 1u);
+    screen.InvalidateArea(Rect(150, 100, 50, 50));
+    screen.InvalidateArea(Rect(600, 500, 10, 10));
+    screen.InvalidateArea(Rect(790, 590, 40, 40));
+    EXPECT_EQ(
+        t.manager.DirtyAreas(),
+        (std::vector<Rect>{Rect(117, 71, 83, 79), Rect(600, 500, 10, 10), Rect(790, 590, 10, 10)}));
+
+    // The pass repaints each area through the whole tree there, and nothing more.
+    EXPECT_TRUE(t.manager.DrawDirtyWidgets());
+    EXPECT_FALSE(t.manager.PassDrewWhole());
+    EXPECT_EQ(
+        t.manager.PassDrawnAreas(),
+        (std::vector<Rect>{Rect(117, 71, 83, 79), Rect(600, 500, 10, 10), Rect(790, 590, 10, 10)}));
+    EXPECT_TRUE(t.manager.DirtyAreas().empty());
+    EXPECT_EQ(t.log.size(), 3u * 3u);
+    EXPECT_FALSE(t.manager.DrawDirtyWidgets());
+
+    // A widget dirty as a whole is drawn whole; the pass says so.
+    panel.Invalidate();
+    EXPECT_TRUE(t.manager.DrawDirtyWidgets());
+    EXPECT_TRUE(t.manager.PassDrewWhole());
+    EXPECT_TRUE(t.manager.PassDrawnAreas().empty());
+}
+
+TEST(DirtyArea, ManySeparateAreasBecomeTheOneAroundThem) {
+    Tree t;
+    LoggingWidget screen(nullptr, "screen", 0, 0, 800, 600);
+    t.manager.AddChild(&screen);
+    for (size_t i = 0; i <= WidgetManager::kMaxDirtyAreas; ++i)
+        screen.InvalidateArea(Rect(static_cast<int>(i) * 20, static_cast<int>(i) * 15, 10, 10));
+    const int last = static_cast<int>(WidgetManager::kMaxDirtyAreas);
+    EXPECT_EQ(t.manager.DirtyAreas(),
+              std::vector<Rect>{Rect(0, 0, last * 20 + 10, last * 15 + 10)});
+}
+
+// An opaque backdrop with a panel whose pulsing, moving frame reaches out of the
+// panel (the way a level tab's does), a see-through tip in front of it and an
+// overlay the backdrop queues over everything.
+struct Pulse {
+    int alpha = 60;
+    int lift = 0;
+};
+
+class Backdrop : public Widget {
+public:
+    Widget* overlay = nullptr;
+    void Draw(Graphics& g) override {
+        for (int row = 0; row < height; row += 8) {
+            g.SetColor(Color(row % 256, (row * 3) % 256, 90));
+            g.FillRect(0, row, width, 8);
+        }
+        if (overlay != nullptr)
+            overlay->QueueOverlay(1);
+    }
+};
+
+class Framed : public Widget {
+public:
+    const Pulse* pulse = nullptr;
+    void Draw(Graphics& g) override {
+        g.SetClipRect(-3, -3 + pulse->lift, width + 6, height + 6);
+        g.SetColor(Color(235, 240, 31, pulse->alpha));
+        g.FillRect(-3, -3 + pulse->lift, width + 6, height + 6);
+        g.SetColor(Color(20, 20, 200));
+        g.FillRect(4, 4 + pulse->lift, width - 8, height - 8);
+    }
+};
+
+class Tip : public Widget {
+public:
+    Tip() { hasTransparency = true; }
+    void Draw(Graphics& g) override {
+        g.SetColor(Color(255, 255, 255, 100));
+        g.FillRect(0, 0, width, height);
+    }
+};
+
+class Glow : public Widget {
+public:
+    void PaintOverlayAtPriority(Graphics& g, int) override {
+        g.SetColor(Color(0, 255, 0, 70));
+        g.FillRect(100, 60, 200, 150);
+    }
+};
+
+struct PulseScene {
+    Pulse pulse;
+    WidgetManager manager{nullptr};
+    MemoryImage image;
+    Backdrop backdrop;
+    Framed left, right;
+    Tip tip;
+    Glow glow;
+
+    PulseScene() {
+        image.SetSize(800, 600);
+        manager.SetMouseMapping({0, 0, 800, 600}, {0, 0, 800, 600});
+        manager.SetDrawImage(&image);
+        backdrop.SetBounds(0, 0, 800, 600);
+        backdrop.overlay = &glow;
+        left.SetBounds(120, 100, 60, 50);
+        right.SetBounds(500, 300, 60, 50);
+        left.pulse = right.pulse = &pulse;
+        tip.SetBounds(150, 80, 400, 100);
+        manager.AddChild(&backdrop);
+        backdrop.AddChild(&left);
+        backdrop.AddChild(&right);
+        manager.AddChild(&tip);
+        manager.AddChild(&glow);
+        glow.SetBounds(0, 0, 0, 0);
+        manager.InvalidateTree();
+        manager.DrawDirtyWidgets();
+    }
+    ~PulseScene() { manager.RemoveAllChildren(false, true); }
+
+    std::vector<uint32_t> Pixels() {
+        const uint32_t* bits = image.PixelData();
+        return std::vector<uint32_t>(bits, bits + 800 * 600);
+    }
+};
+
+TEST(DirtyArea, RepaintingTheAreasGivesTheFramesAWholeRepaintGives) {
+    const struct {
+        int alpha;
+        int lift;
+    } steps[] = {{140, 0}, {250, -3}, {0, -6}, {90, -2}, {60, 0}};
+    PulseScene areas, whole;
+    for (const auto& step : steps) {
+        areas.pulse = whole.pulse = Pulse{step.alpha, step.lift};
+        for (Framed* tab : {&areas.left, &areas.right})
+            tab->InvalidateArea(Rect(-3, -9, tab->width + 6, tab->height + 12));
+        ASSERT_TRUE(areas.manager.DrawDirtyWidgets());
+        EXPECT_FALSE(areas.manager.PassDrewWhole());
+        whole.manager.InvalidateTree();
+        ASSERT_TRUE(whole.manager.DrawDirtyWidgets());
+        EXPECT_TRUE(areas.Pixels() == whole.Pixels())
+            << "alpha " << step.alpha << " lift " << step.lift;
+    }
+}
+
+TEST(DirtyArea, AClipSetWholeStaysInsideTheLimit) {
+    MemoryImage image;
+    image.SetSize(100, 100);
+    Graphics g(&image);
+    g.LimitClip(Rect(10, 20, 30, 40));
+    g.Translate(5, 5);
+    g.SetClipRect(0, 0, 100, 100);
+    EXPECT_EQ(g.GetClipRect(), Rect(10, 20, 30, 40));
+    Graphics copy(g);
+    copy.SetClipRect(-50, -50, 60, 200);
+    EXPECT_EQ(copy.GetClipRect(), Rect(10, 20, 5, 40));
+}
+
+}  // namespace
+}  // namespace Tamo
