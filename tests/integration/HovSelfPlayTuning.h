@@ -244,6 +244,15 @@ inline std::string SelfPlayTuningSummary(const std::vector<SelfPlayRecord>& reco
                       100.0 * line.awards / std::max<size_t>(1, line.humanWins.size()));
         out << row;
     }
+    // Seat 0's winning scores of every line, for choosing a ScoreTarget across lines.
+    for (const auto& [key, line] : lines) {
+        const auto [index, group, progress] = key;
+        out << "tune-wins level=" << index + 1 << " group=" << (group == 0 ? "friendly" : "keen")
+            << " progress=" << progress << " scores=";
+        for (size_t w = 0; w < line.humanWins.size(); ++w)
+            out << (w > 0 ? "," : "") << line.humanWins[w];
+        out << "\n";
+    }
     for (const auto& [index, wins] : humanWinsByLevel) {
         char row[160];
         std::snprintf(row, sizeof row,
