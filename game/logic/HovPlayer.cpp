@@ -123,7 +123,7 @@ void HovPlayer::FreeResources() {
 // ---- Life ----
 
 HovGameHost* HovPlayer::TableHost() const {
-    return Board != nullptr ? Board->App : nullptr;
+    return BoundHost;
 }
 
 void HovPlayer::SetupPlayer(const std::string& name, HovBoard* board, int seatIndex,
@@ -131,6 +131,7 @@ void HovPlayer::SetupPlayer(const std::string& name, HovBoard* board, int seatIn
                             Tamo::Image* badge2, int kind, bool linearMultipliers, bool sloppy,
                             bool novice, bool setMode, bool nameFlag) {
     Board = board;
+    BoundHost = board != nullptr ? board->App : nullptr;
     Name = name;
     if (NameFont != nullptr) {
         while (!Name.empty() && NameFont->StringWidth(Name) > kNameWidth)
@@ -228,6 +229,7 @@ void HovPlayer::ReleasePiles() {
     Badge1 = nullptr;
     Badge2 = nullptr;
     Board = nullptr;
+    BoundHost = nullptr;
 }
 
 // ---- Accessors ----

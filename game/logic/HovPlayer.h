@@ -286,6 +286,9 @@ public:
 
     // The turn machines and the computer's search work on these fields.
     HovBoard* Board = nullptr;
+    // The board's host, kept from binding: a seat whose board is gone (its deletion
+    // comes later) still hands its piles to the host, never through the board.
+    HovGameHost* BoundHost = nullptr;
     std::string Name;
     std::string NameFlagText;
     int SeatIndex = 0;

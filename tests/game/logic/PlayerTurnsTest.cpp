@@ -341,40 +341,45 @@ protected:
     }
 };
 
-TEST_F(RewardTest, ASetAnnouncesTheBonusCardsTheStackStillHoldsAndNothingWhenItIsEmpty) {
+// One card left: the reward is capped at it and announced. None left: no
+// "0 bonus cards!", the set's payout stays on the status line; the pause is the same.
+class RewardStackTest : public RewardTest, public testing::WithParamInterface<int> {};
+
+TEST_P(RewardStackTest, ASetAnnouncesTheBonusCardsTheStackStillHoldsAndNothingWhenItIsEmpty) {
     HovText::gTextTable[HovTexts::kPluralFormat] = "%s";
     HovText::gTextTable[HovTexts::kExclamation] = "%s!";
     HovText::gTextTable[HovTexts::kBonusCardsFor] = "%s win %d bonus cards";
     HovPlayer& human = Seat(0);
-    // One card left: the reward is capped at it and announced. None left: no
-    // "0 bonus cards!", the set's payout stays on the status line; the pause is the same.
-    const struct Case {
-        int left;
-        unsigned owed;
-    } cases[] = {{1, 1}, {0, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.left << " left");
-        HovBonusCardList stack(true, true, false, false);
-        for (int i = 0; i < c.left; ++i)
-            stack.AddCard(new HovBonusCard(0, 0), false);
-        board.BonusStack = &stack;
-        Offer(*rows[0], 0, 2, 0, 0);
-        Offer(*rows[0], 1, 2, 0, 0);
-        human.SetCount = 2;
-        human.SetEarnsReward = true;
-        board.SetStatusText("the set's payout");
-        EXPECT_FALSE(human.PlayChosenCards());
-        EXPECT_EQ(human.RewardOwed, c.owed);
-        EXPECT_EQ(board.GetStatusText(), c.owed > 0
-                                             ? FormatText(HovTexts::kExclamation,
-                                                          FormatText(HovTexts::kBonusCardsFor,
-                                                                     human.GetDisplayName(true), 1))
-                                             : std::string("the set's payout"));
-        EXPECT_EQ(human.Delay, static_cast<int>(35.0f * gDelayFactor));
-        human.RewardOwed = 0;
-        board.BonusStack = nullptr;
-    }
+    const int left = GetParam();
+    const unsigned owed = left > 0 ? 1u : 0u;
+    HovBonusCardList stack(true, true, false, false, &host);
+    for (int i = 0; i < left; ++i)
+        stack.AddCard(new HovBonusCard(0, 0, &host), false);
+    board.BonusStack = &stack;
+    Offer(*rows[0], 0, 2, 0, 0);
+    Offer(*rows[0], 1, 2, 0, 0);
+    human.SetCount = 2;
+    human.SetEarnsReward = true;
+    board.SetStatusText("the set's payout");
+    EXPECT_FALSE(human.PlayChosenCards());
+    EXPECT_EQ(human.RewardOwed, owed);
+    EXPECT_EQ(board.GetStatusText(),
+              owed > 0
+                  ? FormatText(HovTexts::kExclamation,
+                               FormatText(HovTexts::kBonusCardsFor, human.GetDisplayName(true), 1))
+                  : std::string("the set's payout"));
+    EXPECT_EQ(human.Delay, static_cast<int>(35.0f * gDelayFactor));
+    // The set's cards reach the score card, which hands them to deletion.
+    const std::vector<Tamo::Widget*> flying(board.Children().begin(), board.Children().end());
+    for (int i = 0; i < 500; ++i)
+        for (Tamo::Widget* piece : flying)
+            piece->Update();
+    EXPECT_FALSE(human.GetScoreCard()->HasPendingCards());
+    human.RewardOwed = 0;
+    board.BonusStack = nullptr;
 }
+
+INSTANTIATE_TEST_SUITE_P(CardsLeft, RewardStackTest, testing::Values(1, 0));
 
 TEST_F(MoverTest, ASetThatEarnsNoRewardKeepsThePayoutAndItsCardsReachTheScoreCard) {
     HovText::gTextTable[HovTexts::kPluralFormat] = "%s";

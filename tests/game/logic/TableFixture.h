@@ -56,6 +56,7 @@ protected:
             seats[i] = std::make_unique<HovPlayer>(i, kind, "Seat" + std::to_string(i));
             HovPlayer& seat = *seats[i];
             seat.Board = &board;
+            seat.BoundHost = board.App;
             hands[i] = std::make_unique<HovCardList>(true, true, true, &host);
             seat.Hand = hands[i].get();
             bonus[i] = std::make_unique<HovBonusCardList>(true, true, false, true, &host);
