@@ -49,11 +49,24 @@ close-with-mode-switch)
         # for once the title screen had time to come up.
         xvfb_wait_for_window "Hov"
         sleep 3
-        xvfb_wait_for_window "Hov"
-        [ -n "$window" ] || fail "$how: no window"
-        # Xvfb runs no window manager: the keys go where the focus is put.
-        xdotool windowfocus --sync "$window" || fail "$how: the window takes no focus"
-        python3 "$here/x11_close.py" "$window" after-alt-enter || fail "$how: not sent"
+        # On a loaded machine the start may still replace its window after the look:
+        # a window gone before the close reached it is looked up again.
+        sent=""
+        for _ in 1 2 3; do
+            xvfb_wait_for_window "Hov"
+            [ -n "$window" ] || fail "$how: no window"
+            # Xvfb runs no window manager: the keys go where the focus is put.
+            if xdotool windowfocus --sync "$window"; then
+                python3 "$here/x11_close.py" "$window" after-alt-enter
+                case $? in
+                0) sent=1; break ;;
+                3) ;;
+                *) fail "$how: not sent" ;;
+                esac
+            fi
+            sleep 1
+        done
+        [ -n "$sent" ] || fail "$how: not sent, the window was replaced each time"
         for _ in $(seq 1 100); do
             kill -0 "$program" 2>/dev/null || break
             sleep 0.1
