@@ -8,6 +8,8 @@
 #                   screenshot with anything lit; headless: -1)
 #   first_present_ms  start to the first frame handed to the X server (with the
 #                   probe, see below; -1 without it or headless)
+#   first_lit_present_ms  the same for the first frame with anything lit in it (a
+#                   window's first expose may send one not yet drawn)
 #   bare_sdl_first_present_ms  the same for a bare SDL2 window on the same server
 #                   (with the probe and WAITING_COST_BARE; its software surface)
 #   peak_rss_mb     the peak resident set on the title; threads the threads there
@@ -68,6 +70,7 @@ if [ "${WAITING_COST_HEADLESS:-0}" = 1 ] || ! command -v Xvfb >/dev/null || ! co
     sleep 9
     echo "startup_ms -1"
     echo "first_present_ms -1"
+    echo "first_lit_present_ms -1"
     peak
     measure title_cpu
     sleep $((seconds + 3))
@@ -87,8 +90,10 @@ h=${rest%%x*}
 # With the probe (WAITING_COST_PROBE, the library bench_waiting names) preloaded,
 # the program notes when it hands its first frame to the server.
 probe_file="$root/first-present"
+lit_file="$root/first-lit-present"
 probe=()
-[ -n "${WAITING_COST_PROBE:-}" ] && probe=(env LD_PRELOAD="$WAITING_COST_PROBE" TAMO_FIRST_PRESENT_FILE="$probe_file")
+[ -n "${WAITING_COST_PROBE:-}" ] && probe=(env LD_PRELOAD="$WAITING_COST_PROBE"
+    TAMO_FIRST_PRESENT_FILE="$probe_file" TAMO_FIRST_LIT_PRESENT_FILE="$lit_file")
 start=$(now_ms)
 (cd "$(dirname "$hov")" && exec "${probe[@]}" ./hov) 2>"$log" &
 program=$!
@@ -103,11 +108,13 @@ for _ in $(seq 1 400); do
     fi
 done
 echo "startup_ms $first"
-if [ -s "$probe_file" ]; then
-    echo "first_present_ms $(($(cat "$probe_file") - start))"
-else
-    echo "first_present_ms -1"
-fi
+for figure in first_present_ms:"$probe_file" first_lit_present_ms:"$lit_file"; do
+    if [ -s "${figure#*:}" ]; then
+        echo "${figure%%:*} $(($(cat "${figure#*:}") - start))"
+    else
+        echo "${figure%%:*} -1"
+    fi
+done
 # The yardstick (WAITING_COST_BARE, a bare SDL2 window) on the same server, while the
 # game loads: the best of three starts.
 if [ -n "${WAITING_COST_PROBE:-}" ] && [ -n "${WAITING_COST_BARE:-}" ]; then
