@@ -5,7 +5,8 @@
 # drives it: a new player, the title, the levels, level 1's table with its tip.
 # Prints one "name value" line per figure:
 #   startup_ms      start to the first frame on the screen (X: the first
-#                   screenshot with anything lit; headless: -1)
+#                   screenshot with anything lit, with the probe the first taken
+#                   after its lit frame; headless: -1)
 #   first_present_ms  start to the first frame handed to the X server (with the
 #                   probe, see below; -1 without it or headless)
 #   first_lit_present_ms  the same for the first frame with anything lit in it (a
@@ -97,6 +98,16 @@ probe=()
 start=$(now_ms)
 (cd "$(dirname "$hov")" && exec "${probe[@]}" ./hov) 2>"$log" &
 program=$!
+# With the probe, the screenshots wait until it has noted the first lit frame (at most
+# 5 s): a screenshot holds the server up, and taken alongside the start it slowed
+# the very presents the probe times.
+if [ -n "${WAITING_COST_PROBE:-}" ]; then
+    for _ in $(seq 1 500); do
+        [ -s "$lit_file" ] && break
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.01
+    done
+fi
 # The first frame: the first screenshot of the screen with anything lit on it.
 first=-1
 for _ in $(seq 1 400); do
