@@ -6,8 +6,9 @@
 //       screens at most twice the title)
 //   startup_ms   start to the first lit frame on the screen (by screenshots)
 //   first_present_ms   start to the first frame handed to the X server (the probe
-//       library, preloaded, notes it); bare_sdl_first_present_ms the same for a bare
-//       SDL2 window on the same server, its yardstick
+//       library, preloaded, notes it; goal: under 60 ms); first_lit_present_ms to the
+//       first such frame with anything lit in it; bare_sdl_first_present_ms the same
+//       for a bare SDL2 window on the same server, its yardstick
 //   peak_rss_mb, threads   on the title
 // Without Xvfb or xdotool the script runs the headless window layer on the real
 // clock and reports what it can there (-1 for the rest).
@@ -50,7 +51,8 @@ void WaitingCost(benchmark::State& state, const char* mode, const char* screen) 
             }
             if (name == "title_cpu" || name == "levels_cpu" || name == "table_cpu" ||
                 name == "startup_ms" || name == "first_present_ms" ||
-                name == "bare_sdl_first_present_ms" || name == "peak_rss_mb" || name == "threads") {
+                name == "first_lit_present_ms" || name == "bare_sdl_first_present_ms" ||
+                name == "peak_rss_mb" || name == "threads") {
                 state.counters[name] = value;
                 ++figures;
             }

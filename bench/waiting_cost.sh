@@ -5,9 +5,12 @@
 # drives it: a new player, the title, the levels, level 1's table with its tip.
 # Prints one "name value" line per figure:
 #   startup_ms      start to the first frame on the screen (X: the first
-#                   screenshot with anything lit; headless: -1)
+#                   screenshot with anything lit, with the probe the first taken
+#                   after its lit frame; headless: -1)
 #   first_present_ms  start to the first frame handed to the X server (with the
 #                   probe, see below; -1 without it or headless)
+#   first_lit_present_ms  the same for the first frame with anything lit in it (a
+#                   window's first expose may send one not yet drawn)
 #   bare_sdl_first_present_ms  the same for a bare SDL2 window on the same server
 #                   (with the probe and WAITING_COST_BARE; its software surface)
 #   peak_rss_mb     the peak resident set on the title; threads the threads there
@@ -68,6 +71,7 @@ if [ "${WAITING_COST_HEADLESS:-0}" = 1 ] || ! command -v Xvfb >/dev/null || ! co
     sleep 9
     echo "startup_ms -1"
     echo "first_present_ms -1"
+    echo "first_lit_present_ms -1"
     peak
     measure title_cpu
     sleep $((seconds + 3))
@@ -87,11 +91,23 @@ h=${rest%%x*}
 # With the probe (WAITING_COST_PROBE, the library bench_waiting names) preloaded,
 # the program notes when it hands its first frame to the server.
 probe_file="$root/first-present"
+lit_file="$root/first-lit-present"
 probe=()
-[ -n "${WAITING_COST_PROBE:-}" ] && probe=(env LD_PRELOAD="$WAITING_COST_PROBE" TAMO_FIRST_PRESENT_FILE="$probe_file")
+[ -n "${WAITING_COST_PROBE:-}" ] && probe=(env LD_PRELOAD="$WAITING_COST_PROBE"
+    TAMO_FIRST_PRESENT_FILE="$probe_file" TAMO_FIRST_LIT_PRESENT_FILE="$lit_file")
 start=$(now_ms)
 (cd "$(dirname "$hov")" && exec "${probe[@]}" ./hov) 2>"$log" &
 program=$!
+# With the probe, the screenshots wait until it has noted the first lit frame (at most
+# 5 s): a screenshot holds the server up, and taken alongside the start it slowed
+# the very presents the probe times.
+if [ -n "${WAITING_COST_PROBE:-}" ]; then
+    for _ in $(seq 1 500); do
+        [ -s "$lit_file" ] && break
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.01
+    done
+fi
 # The first frame: the first screenshot of the screen with anything lit on it.
 first=-1
 for _ in $(seq 1 400); do
@@ -103,11 +119,13 @@ for _ in $(seq 1 400); do
     fi
 done
 echo "startup_ms $first"
-if [ -s "$probe_file" ]; then
-    echo "first_present_ms $(($(cat "$probe_file") - start))"
-else
-    echo "first_present_ms -1"
-fi
+for figure in first_present_ms:"$probe_file" first_lit_present_ms:"$lit_file"; do
+    if [ -s "${figure#*:}" ]; then
+        echo "${figure%%:*} $(($(cat "${figure#*:}") - start))"
+    else
+        echo "${figure%%:*} -1"
+    fi
+done
 # The yardstick (WAITING_COST_BARE, a bare SDL2 window) on the same server, while the
 # game loads: the best of three starts.
 if [ -n "${WAITING_COST_PROBE:-}" ] && [ -n "${WAITING_COST_BARE:-}" ]; then

@@ -453,6 +453,11 @@ bool TamoAppBase::RedrawIfDue() {
     presentAreas.clear();
     AccumulateFrameTime();
     frameTiming.lastPresentDuration = static_cast<int>(TickCount() - presentStart);
+    if (fullScreenToSettle) {
+        // What settling costs the window system comes after the first frame is up.
+        fullScreenToSettle = false;
+        SettleFullScreen(mainWindow);
+    }
 
     uint32_t current = TickCount();
     if (loadingThreadStarted && !loadingFinished) {

@@ -478,6 +478,7 @@ void TamoAppBase::CreateMainWindow() {
             MoveWindow(mainWindow, centredX, centredY, outerWidth, outerHeight);
         }
         actuallyWindowed = true;
+        fullScreenToSettle = false;
     } else {
         desc.kind = WindowKind::FullScreen;
         desc.x = 0;
@@ -486,6 +487,7 @@ void TamoAppBase::CreateMainWindow() {
         desc.height = height;
         mainWindow = CreateWindow(desc);
         actuallyWindowed = false;
+        fullScreenToSettle = mainWindow != 0;
     }
 
     if (mainWindow != 0) {

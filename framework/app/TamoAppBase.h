@@ -422,6 +422,9 @@ public:
     int height = 600;
     int colorDepth = 32;
     bool actuallyWindowed = true;
+    // A full-screen main window whose first frame is still to come: the window
+    // system settles its full-screen state after it (SettleFullScreen).
+    bool fullScreenToSettle = false;
     bool desktopModeChanged = false;
     bool fullScreenForced = false;
     bool windowedModeUnavailable = false;

@@ -75,8 +75,10 @@ HovGameApp::HovGameApp() {
     SetSfxVolume(1.0);
 
     loaders[HovLoader::Profiles].load = [this] { return LoadProfiles(*this); };
+    // Only what the splash opens with comes before the first frame; the splash loads
+    // its other early pictures once that frame is up.
     loaders[HovLoader::SplashEarly].load = [this] {
-        return HovSplashScreen::LoadResources(this, true);
+        return HovSplashScreen::LoadOpeningResources(this);
     };
     loaders[HovLoader::SplashLate].steps = HovSplashScreen::CountResources();
     loaders[HovLoader::SplashLate].load = [this] {
@@ -353,6 +355,11 @@ bool HovGameApp::LoadTrack(int id, const MusicTrack& track) {
 }
 
 // ---- Start-up ----
+
+void HovGameApp::FailStart() {
+    RequestExitCode(1);
+    shutdownRequested = true;
+}
 
 void HovGameApp::Initialize() {
     Tamo::TamoAppBase::Initialize();

@@ -95,6 +95,7 @@ public:
     HovTutorial* GetTipOverlay() const override { return tipOverlay; }
     double LoadingProgress() override { return GetLoadingProgress(); }
     bool IsShutdownRequested() const override { return shutdownRequested; }
+    void FailStart() override;
     void LeaveResults() override;
     Tamo::Widget* ScreenBeneathTips(bool inGame, bool& clearsDim) const override;
     Tamo::Widget* ToolTipScreenBeneathTips() const override;

@@ -57,19 +57,40 @@ bool HovSplashScreen::LoadResources(HovScreenHost* host, bool early) {
         host->AdvanceLoadProgress();
         return good;
     }
-    SplashLoadingPicture =
-        LoadPicture(host, HovTexts::kSplashFolder, HovTexts::kLoadingPicture, true, good);
-    if (SplashLoadingPicture != nullptr)
-        SplashBarPicture =
-            LoadPicture(host, HovTexts::kSplashFolder, HovTexts::kBarPicture, true, good);
-    SplashFirstPicture =
-        LoadPicture(host, HovTexts::kOptionalSplashFolder, HovTexts::kMakerPicture, false, good);
-    SplashSecondPicture =
-        LoadPicture(host, HovTexts::kOptionalSplashFolder, HovTexts::kLogoPicture, false, good);
+    LoadEarly(host, kLoadingTried | kMakerTried | kLogoTried, good);
     return good;
 }
 
+bool HovSplashScreen::LoadOpeningResources(HovScreenHost* host) {
+    bool good = true;
+    LoadEarly(host, kMakerTried, good);
+    if (SplashFirstPicture == nullptr)
+        LoadEarly(host, kLogoTried, good);
+    if (SplashFirstPicture == nullptr && SplashSecondPicture == nullptr)
+        LoadEarly(host, kLoadingTried, good);
+    return good;
+}
+
+void HovSplashScreen::LoadEarly(HovScreenHost* host, unsigned which, bool& good) {
+    which &= ~EarlyTried;
+    EarlyTried |= which;
+    if (which & kLoadingTried) {
+        SplashLoadingPicture =
+            LoadPicture(host, HovTexts::kSplashFolder, HovTexts::kLoadingPicture, true, good);
+        if (SplashLoadingPicture != nullptr)
+            SplashBarPicture =
+                LoadPicture(host, HovTexts::kSplashFolder, HovTexts::kBarPicture, true, good);
+    }
+    if (which & kMakerTried)
+        SplashFirstPicture = LoadPicture(host, HovTexts::kOptionalSplashFolder,
+                                         HovTexts::kMakerPicture, false, good);
+    if (which & kLogoTried)
+        SplashSecondPicture =
+            LoadPicture(host, HovTexts::kOptionalSplashFolder, HovTexts::kLogoPicture, false, good);
+}
+
 void HovSplashScreen::FreeResources() {
+    EarlyTried = 0;
     DeletePicture(SplashFirstPicture);
     DeletePicture(SplashSecondPicture);
     DeletePicture(SplashLoadingPicture);
@@ -107,6 +128,13 @@ void HovSplashScreen::Shutdown() {
 
 void HovSplashScreen::Update() {
     Tamo::Widget::Update();
+    // The rest of the early pictures, once the first frame is up (a draw comes with
+    // its present), and at the latest before the first of them may be shown.
+    if (!EarlyLoaded && (Drawn || UpdateCount + 1 >= SwitchAt)) {
+        EarlyLoaded = true;
+        if (!LoadResources(host, true))
+            host->FailStart();
+    }
     float progress = static_cast<float>(host->LoadingProgress());
     if (progress != LastProgress)
         Invalidate();
@@ -151,6 +179,7 @@ void HovSplashScreen::Update() {
 }
 
 void HovSplashScreen::Draw(Tamo::Graphics& g) {
+    Drawn = true;
     if (CurrentPicture == nullptr)
         return;
     g.DrawImage(CurrentPicture, 0, 0);

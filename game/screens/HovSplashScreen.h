@@ -25,10 +25,17 @@ public:
 
     // One load step: the closing picture.
     static int CountResources() { return 1; }
-    // Early (start-up): the loading picture, its bar, the two optional pictures.
-    // Late (loading thread): the closing picture and its step. False when a
+    // Early (start-up): the loading picture, its bar, the two optional pictures, each
+    // tried once until FreeResources (those the opening load tried are not tried
+    // again). Late (loading thread): the closing picture and its step. False when a
     // required picture did not load (after the error box).
     static bool LoadResources(HovScreenHost* host, bool early);
+    // The early picture the splash opens with, before its first frame: the maker's,
+    // else the logo, else the loading picture and its bar. The splash loads the
+    // other early ones itself once it has been drawn (or before its first change of
+    // picture, should it not be drawn by then); a required one that fails there
+    // ends the start (FailStart).
+    static bool LoadOpeningResources(HovScreenHost* host);
     static void FreeResources();
 
     explicit HovSplashScreen(HovScreenHost* host);
@@ -45,7 +52,16 @@ public:
     unsigned SwitchAt = 150;
     float LastProgress = 0.0f;
     bool LoadComplete = false;
+    bool Drawn = false;
+    bool EarlyLoaded = false;
 
 private:
+    // The early pictures tried since FreeResources.
+    static constexpr unsigned kLoadingTried = 1;  // with its bar
+    static constexpr unsigned kMakerTried = 2;
+    static constexpr unsigned kLogoTried = 4;
+    static inline unsigned EarlyTried = 0;
+    static void LoadEarly(HovScreenHost* host, unsigned which, bool& good);
+
     HovScreenHost* host;
 };

@@ -8,6 +8,9 @@ public:
     virtual double LoadingProgress() = 0;
     // The shut-down request, which a failed load raises too.
     virtual bool IsShutdownRequested() const = 0;
+    // A start-up step failed after showing its own error box: the program ends with
+    // exit code 1, as when a step before the first frame fails.
+    virtual void FailStart() = 0;
     // The application's version text.
     virtual std::string GetVersionText() const = 0;
 

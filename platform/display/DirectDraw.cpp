@@ -623,7 +623,7 @@ Result DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out, void* o
         state->caps = surfaceCaps;
         state->caps2 = (desc.flags & DDSD_CAPS) ? desc.caps.caps2 : 0;
         try {
-            state->pixels.assign(static_cast<size_t>(state->pitch) * height, 0);
+            state->pixels = ZeroedBytes(static_cast<size_t>(state->pitch) * height);
         } catch (const std::bad_alloc&) {
             delete state;
             return nullptr;

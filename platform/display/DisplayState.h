@@ -3,14 +3,47 @@
 // before any surface's mutex; never the other way round.
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/display/DirectDraw.h"
 #include "platform/display/DisplayTesting.h"
 
 namespace Platform::Display {
+
+// Storage that comes zeroed without being written: a block the size of a screen is
+// fresh pages from the system, which cost nothing until they are touched (a
+// desktop-sized primary and its back buffer are 15 MB at 1600 x 1200, and writing
+// zeros into them held up the first frame). Elements made without a value keep
+// the zero they came with, so a vector of these is only ever sized when made.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t count) {
+        if (void* block = std::calloc(count, sizeof(T)))
+            return static_cast<T*>(block);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* block, std::size_t) noexcept { std::free(block); }
+    template <class U>
+    void construct(U*) noexcept {}
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    template <class U>
+    bool operator==(const ZeroedAllocator<U>&) const noexcept {
+        return true;
+    }
+};
+using ZeroedBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 struct ClipperState {
     std::mutex mutex;
@@ -38,7 +71,8 @@ struct SurfaceState {
     PixelFormat format;
     uint32_t caps = 0;
     uint32_t caps2 = 0;
-    std::vector<uint8_t> pixels;
+    // All zero when made; replaced whole (ZeroedBytes(size)), never grown.
+    ZeroedBytes pixels;
     Palette* palette = nullptr;  // counted; 8-bit textures
     // Raised whenever the pixels may have changed (unlock, blit, flip, text), so a
     // reader that converts them can tell its copy is stale.

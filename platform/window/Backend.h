@@ -65,6 +65,9 @@ public:
     virtual void SetIcon(WindowHandle window, const uint32_t* pixels, int width, int height) = 0;
     // The window system's own id of the window, 0 when it has none.
     virtual uint64_t NativeId(WindowHandle /*window*/) { return 0; }
+    // See SettleFullScreen in Window.h; nothing to do where a full-screen window is
+    // full screen from the start.
+    virtual void SettleFullScreen(WindowHandle /*window*/) {}
 
     // Turns the events that arrived since the last call into message records.
     virtual void PollEvents(std::vector<Message>& out) = 0;

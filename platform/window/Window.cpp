@@ -720,6 +720,13 @@ uint64_t NativeWindowId(WindowHandle window) {
     return TheCore().backend->NativeId(window);
 }
 
+void SettleFullScreen(WindowHandle window) {
+    if (!HasNative(window))
+        return;
+    AssertMainThread();
+    TheCore().backend->SettleFullScreen(window);
+}
+
 void SetWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height) {
     if (!HasNative(window) || !pixels || width <= 0 || height <= 0)
         return;

@@ -130,6 +130,13 @@ void SetWindowTitle(WindowHandle window, const std::string& title);
 // The window system's own id of the window (the X window on SDL's X11 driver), for
 // tools that drive the window from outside the process; 0 when it has none.
 uint64_t NativeWindowId(WindowHandle window);
+// A full-screen window shows at once covering the desktop, marked full screen for the
+// window manager before it maps; on SDL's X11 driver SDL's own full-screen state
+// follows only here, as SDL takes it by asking the manager and waiting up to a tenth
+// of a second for a change that a window already covering the screen never makes.
+// The program calls this once the window's first frame is up; further calls, and
+// calls for any other window, do nothing.
+void SettleFullScreen(WindowHandle window);
 // 32-bit 0xAARRGGBB pixels, row by row.
 void SetWindowIcon(WindowHandle window, const uint32_t* pixels, int width, int height);
 

@@ -50,6 +50,9 @@ struct NativeWindow {
     std::shared_ptr<Sdl::X11Presenter> presenter;
     bool presenterTried = false;
     bool staleFromPresenter = false;
+    // A full-screen window shown covering the desktop that SDL does not yet take
+    // for full screen (SettleFullScreen).
+    bool fullScreenUnsettled = false;
 };
 
 // SDL's shape for a system cursor id; the core has already refused unknown ids.
@@ -184,6 +187,7 @@ public:
                       IntRect client, bool maximizeBox) override {
         uint32_t flags = 0;
         int x = client.left, y = client.top, w = client.Width(), h = client.Height();
+        bool settleLater = false;
         if (kind == WindowKind::FullScreen) {
             // The desktop's own mode: no mode change, the presentation letterboxes.
             // Shown once its renderer is made (below).
@@ -193,6 +197,21 @@ public:
             y = SDL_WINDOWPOS_UNDEFINED_DISPLAY(0);
             w = mode.w;
             h = mode.h;
+            // On X11 SDL takes a window shown full screen only after waiting for the
+            // window manager to move or resize it, which a window made at the
+            // desktop's size never needs: it waits its whole tenth of a second before
+            // the first frame. The window is made as borderless at the desktop's
+            // place instead, marked full screen for the manager before it maps, and
+            // SDL's state follows once the first frame is up.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            SDL_Rect bounds{};
+            if (driver && std::strcmp(driver, "x11") == 0 &&
+                SDL_GetDisplayBounds(0, &bounds) == 0) {
+                settleLater = true;
+                flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_HIDDEN;
+                x = bounds.x;
+                y = bounds.y;
+            }
         } else {
             flags = SDL_WINDOW_HIDDEN;
             // X11 window managers offer a maximise box only for a window that may
@@ -214,6 +233,14 @@ public:
         // the window is still hidden, that happens before it is placed and shown,
         // and a new window appears only once.
         EnsureRenderer(native);
+        if (settleLater) {
+            // SDL makes the window anew for a renderer of another kind: marked on the
+            // window it shows.
+            if (Sdl::MarkX11FullScreenBeforeShowing(window))
+                native.fullScreenUnsettled = true;
+            else
+                SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
         if (kind == WindowKind::FullScreen)
             SDL_ShowWindow(window);
         native.normalClient = ClientOf(window);
@@ -321,6 +348,16 @@ public:
     void SetTitle(WindowHandle handle, const std::string& title) override {
         if (NativeWindow* w = Get(handle))
             SDL_SetWindowTitle(w->window, title.c_str());
+    }
+
+    void SettleFullScreen(WindowHandle handle) override {
+        NativeWindow* w = Get(handle);
+        if (!w || !w->fullScreenUnsettled)
+            return;
+        w->fullScreenUnsettled = false;
+        SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // SDL gives the window a new surface of the same size.
+        ForgetSurface(*w);
     }
 
     uint64_t NativeId(WindowHandle handle) override {
@@ -627,7 +664,8 @@ private:
         if (!w)
             return;
         uint32_t flags = SDL_GetWindowFlags(w->window);
-        if (!(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)))
+        if (w->kind != WindowKind::FullScreen &&
+            !(flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)))
             w->normalClient = ClientOf(w->window);
     }
 

@@ -94,10 +94,30 @@ X11FrameExtents QueryX11FrameExtents(SDL_Window* window) {
     return frame;
 }
 
+bool MarkX11FullScreenBeforeShowing(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    // SDL wrote the window's states when it made it; full screen joins them, as SDL
+    // itself adds it for a window made full screen.
+    Display* display = info.info.x11.display;
+    Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+    Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    XChangeProperty(display, info.info.x11.window, state, XA_ATOM, 32, PropModeAppend,
+                    reinterpret_cast<unsigned char*>(&fullScreen), 1);
+    XFlush(display);
+    return true;
+}
+
 #else
 
 X11FrameExtents QueryX11FrameExtents(SDL_Window*) {
     return {};
+}
+
+bool MarkX11FullScreenBeforeShowing(SDL_Window*) {
+    return false;
 }
 
 #endif

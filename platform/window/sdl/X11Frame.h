@@ -17,4 +17,8 @@ struct X11FrameExtents {
 // manager that does not answer, and off X11.
 X11FrameExtents QueryX11FrameExtents(SDL_Window* window);
 
+// Adds full screen to the states a window not yet shown asks the window manager for
+// (_NET_WM_STATE), so that a manager maps it full screen at once. False off X11.
+bool MarkX11FullScreenBeforeShowing(SDL_Window* window);
+
 }  // namespace Platform::Window::Sdl

@@ -133,6 +133,10 @@ public:
     void EndGame() override { log.push_back("end game"); }
     double LoadingProgress() override { return progress; }
     bool IsShutdownRequested() const override { return shutdownRequested; }
+    void FailStart() override {
+        log.push_back("start failed");
+        shutdownRequested = true;
+    }
     bool ShowResultsScreen(bool show) override {
         Log("results", show);
         return show && resultsComesUp;

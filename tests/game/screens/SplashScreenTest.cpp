@@ -33,6 +33,9 @@ protected:
     void SetUp() override { Reset(); }
     // A fresh host; the splash hidden frees its pictures as the application does.
     void Reset() {
+        // A fresh start: the class pictures freed, each early one to be tried again.
+        splash.reset();
+        HovSplashScreen::FreeResources();
         owned = std::make_unique<FakeScreenHost>();
         host = owned.get();
         host->windowed = true;
@@ -357,6 +360,81 @@ TEST_F(SplashTest, EarlyLoadingTriesTheBarOnlyAfterTheLoadingPicture) {
     EXPECT_FALSE(HovSplashScreen::LoadResources(host, true));
     EXPECT_EQ(host->boxes, (std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, kBar)}));
     EXPECT_NE(HovSplashScreen::SplashLoadingPicture, nullptr);
+}
+
+TEST_F(SplashTest, OnlyTheOpeningPictureComesBeforeTheFirstFrame) {
+    // The opening load stops at the first picture the splash shows; the others come
+    // with the first update after a draw, or, never drawn, with the update that
+    // changes the picture; a required one missing then ends the start.
+    struct Case {
+        const char* what;
+        bool first;  // the optional pictures offered
+        bool second;
+        bool loading;  // the loading picture offered (its bar always is)
+        bool drawn;
+        std::vector<std::string> opening;
+        std::vector<std::string> rest;
+    };
+    const Case cases[] = {
+        {"all, drawn", true, true, true, true, {kFirst}, {kLoading, kBar, kSecond}},
+        {"all, never drawn", true, true, true, false, {kFirst}, {kLoading, kBar, kSecond}},
+        {"logo only", false, true, true, true, {kFirst, kSecond}, {kLoading, kBar}},
+        {"neither", false, false, true, true, {kFirst, kSecond, kLoading, kBar}, {}},
+        {"no loading picture", true, true, false, true, {kFirst}, {kLoading, kSecond}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        Offer(kBar, 20, 18);
+        if (c.loading)
+            Offer(kLoading);
+        if (c.first)
+            Offer(kFirst);
+        if (c.second)
+            Offer(kSecond);
+        ASSERT_TRUE(HovSplashScreen::LoadOpeningResources(host));
+        EXPECT_EQ(host->loadedImages, c.opening);
+        splash = std::make_unique<HovSplashScreen>(host);
+        splash->Layout();
+        Tamo::MemoryImage* opening = HovSplashScreen::SplashFirstPicture != nullptr
+                                         ? HovSplashScreen::SplashFirstPicture
+                                         : HovSplashScreen::SplashSecondPicture;
+        if (opening != nullptr) {
+            EXPECT_EQ(splash->CurrentPicture, opening);
+        }
+        // Updates before any draw load nothing until the picture is due to change.
+        const unsigned before = c.drawn ? 3 : splash->SwitchAt - 1;
+        for (unsigned i = 0; i < before; ++i)
+            splash->Update();
+        EXPECT_EQ(host->loadedImages, c.opening);
+        if (c.drawn) {
+            RecordingImage frame(800, 600);
+            Tamo::Graphics g(&frame);
+            splash->Draw(g);
+        }
+        splash->Update();
+        std::vector<std::string> all = c.opening;
+        all.insert(all.end(), c.rest.begin(), c.rest.end());
+        EXPECT_EQ(host->loadedImages, all);
+        if (c.loading) {
+            EXPECT_TRUE(host->boxes.empty());
+            EXPECT_FALSE(host->shutdownRequested);
+            EXPECT_TRUE(host->log.empty());
+        } else {
+            EXPECT_EQ(host->boxes,
+                      (std::vector<std::string>{FormatText(HovTexts::kFileLoadFailed, kLoading)}));
+            EXPECT_TRUE(host->shutdownRequested);
+            EXPECT_EQ(host->log, (std::vector<std::string>{"start failed"}));
+        }
+        // Never drawn, the update that loaded them went on to the logo.
+        if (!c.drawn) {
+            EXPECT_EQ(splash->CurrentPicture, HovSplashScreen::SplashSecondPicture);
+        }
+        // Each is tried once: later updates load nothing more.
+        splash->Update();
+        EXPECT_EQ(host->loadedImages, all);
+        splash.reset();
+    }
 }
 
 TEST_F(SplashTest, TheClosingPictureCountsItsStepEvenWhenItFails) {
