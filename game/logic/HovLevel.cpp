@@ -779,6 +779,8 @@ void HovLevel::SetTabIndex(int n) {
     mouseVisible = n != -1;
     Hovered = false;
     Lift = 0;
+    // Laid out anew (shown, hidden, opened): the next update repaints the whole tab.
+    LastLook.reset();
 }
 
 void HovLevel::MouseEntered() {
@@ -814,29 +816,52 @@ void HovLevel::Update() {
             ++Lift;
     }
     Widget::Update();
+    // Draw keeps to the frame around the tab picture's size, lifted: a repaint of
+    // another tab's frame leaves this one out.
+    drawingReach = Tamo::Insets(kFrame, kFrame + kMaxLift, kFrame + gTabWidth - width,
+                                kFrame + gTabHeight - height);
+    const Look look = CurrentLook();
+    // Most steps of the pulse change the frame's alpha, some do not: a step that
+    // leaves the tab as it was drawn repaints nothing.
+    if (LastLook && look == *LastLook)
+        return;
     const int w = gTabWidth;
     const int h = gTabHeight;
-    // Resting as at the last update, on a picture opaque but for its edges, only
-    // the frame's colour changes: the four strips around the picture's opaque
-    // part (the picture is drawn at 1, 1) are repainted.
-    const auto [picture, inset] = ShownPicture();
-    const bool resting = !Hovered && Lift == 0;
-    if (resting && RestedLastUpdate && picture == LastPicture && inset >= 0) {
+    // Where only the frame's colour changed, on a picture opaque but for its
+    // edges, the four strips around the picture's opaque part (the picture is
+    // drawn at 1, 1 + lift) are repainted.
+    const int inset = ShownPicture().second;
+    const bool onlyFrame = LastLook && look.lift == LastLook->lift &&
+                           look.hovered == LastLook->hovered && look.picture == LastLook->picture;
+    LastLook = look;
+    if (onlyFrame && inset >= 0) {
+        const int y = look.lift;
         const int top = kFrame + 1 + inset;     // rows -kFrame .. inset
         const int bottom = kFrame - 1 + inset;  // rows h + 1 - inset .. h + kFrame - 1
-        InvalidateArea(Tamo::Rect(-kFrame, -kFrame, w + 2 * kFrame, top));
-        InvalidateArea(Tamo::Rect(-kFrame, h + 1 - inset, w + 2 * kFrame, bottom));
-        InvalidateArea(Tamo::Rect(-kFrame, 1 + inset, top, h - 2 * inset));
-        InvalidateArea(Tamo::Rect(w + 1 - inset, 1 + inset, bottom, h - 2 * inset));
-    } else {
-        // Else the tab and its frame, which reaches past the tab's rectangle
-        // (kFrame on each side, and up by the highest lift): that much is
-        // repainted, not the screen around it.
-        InvalidateArea(
-            Tamo::Rect(-kFrame, -kFrame - kMaxLift, w + 2 * kFrame, h + 2 * kFrame + kMaxLift));
+        InvalidateArea(Tamo::Rect(-kFrame, -kFrame + y, w + 2 * kFrame, top));
+        InvalidateArea(Tamo::Rect(-kFrame, h + 1 - inset + y, w + 2 * kFrame, bottom));
+        InvalidateArea(Tamo::Rect(-kFrame, 1 + inset + y, top, h - 2 * inset));
+        InvalidateArea(Tamo::Rect(w + 1 - inset, 1 + inset + y, bottom, h - 2 * inset));
+        return;
     }
-    RestedLastUpdate = resting;
-    LastPicture = picture;
+    // Else the tab and its frame, which reaches past the tab's rectangle (kFrame on
+    // each side, and up by the highest lift): that much is repainted, not the
+    // screen around it.
+    InvalidateArea(
+        Tamo::Rect(-kFrame, -kFrame - kMaxLift, w + 2 * kFrame, h + 2 * kFrame + kMaxLift));
+}
+
+Tamo::Color HovLevel::FrameColor() const {
+    Tamo::Color frame(235, 240, 31, 255);
+    if (!Hovered)
+        frame.alpha = LevelTabPulse * 176 / 255 + 64;
+    if (TabIndex == -1)
+        frame = Tamo::Color(197, 197, 197, frame.alpha);
+    return frame;
+}
+
+HovLevel::Look HovLevel::CurrentLook() const {
+    return Look{FrameColor(), Lift, Hovered, ShownPicture().first};
 }
 
 std::pair<const Tamo::Image*, int> HovLevel::ShownPicture() const {
@@ -852,12 +877,7 @@ void HovLevel::Draw(Tamo::Graphics& g) {
     const int h = gTabHeight;
     const int y = Lift;
     g.SetClipRect(-kFrame, -kFrame + y, w + 2 * kFrame, h + 2 * kFrame);
-    Tamo::Color frame(235, 240, 31, 255);
-    if (!Hovered)
-        frame.alpha = LevelTabPulse * 176 / 255 + 64;
-    if (TabIndex == -1)
-        frame = Tamo::Color(197, 197, 197, frame.alpha);
-    g.SetColor(frame);
+    g.SetColor(FrameColor());
     g.FillRect(3, -3 + y, w - 6, 4);
     g.FillRect(2, 1 + y, w - 4, 2);
     g.FillRect(3, h - 1 + y, w - 6, 4);

@@ -2,6 +2,7 @@
 // One of the game's ten levels: the rules of a table variant read from its level
 // file, the player's progress in it, and the clickable tab that stands for it on the
 // levels screen. The class keeps the level table and the tab pictures.
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -155,10 +156,24 @@ private:
     // The picture the tab shows now, and how far in from its edges it is opaque
     // all over (-1: not known to be).
     std::pair<const Tamo::Image*, int> ShownPicture() const;
-    // As the last update left the tab: resting (not hovered, not lifted), and
-    // the picture it showed.
-    bool RestedLastUpdate = false;
-    const Tamo::Image* LastPicture = nullptr;
+    // The frame's colour as Draw gives it: the pulse's glow (LevelTabPulse) shows in
+    // its alpha, and only through it.
+    Tamo::Color FrameColor() const;
+    // All the tab's drawing depends on: a step that leaves it as it was has nothing
+    // to repaint.
+    struct Look {
+        Tamo::Color frame;
+        int lift = 0;
+        bool hovered = false;
+        const Tamo::Image* picture = nullptr;
+        bool operator==(const Look& other) const {
+            return frame == other.frame && lift == other.lift && hovered == other.hovered &&
+                   picture == other.picture;
+        }
+    };
+    Look CurrentLook() const;
+    // As the last update left the tab (none: not known, the next repaints all).
+    std::optional<Look> LastLook;
     std::string Name;
     std::string Description;
     int Capacity = 0;
