@@ -87,6 +87,11 @@ void Graphics::LimitClip(const Rect& part) {
     clipRect = Rect::OverlapRect(clipRect, clipLimit);
 }
 
+bool Graphics::CanReach(const Rect& area) const {
+    return !IsEmpty(Rect::OverlapRect(
+        Rect(TranslatedX(area.x), TranslatedY(area.y), area.width, area.height), clipLimit));
+}
+
 void Graphics::ClipRect(int x, int y, int w, int h) {
     clipRect = Rect::OverlapRect(Rect(TranslatedX(x), TranslatedY(y), w, h), clipRect);
 }

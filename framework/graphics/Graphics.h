@@ -88,6 +88,9 @@ public:
     void SetClipRect(const Rect& rect) { SetClipRect(rect.x, rect.y, rect.width, rect.height); }
     // The translated rectangle limited to the current clip: it can only shrink.
     void ClipRect(int x, int y, int w, int h);
+    // Whether drawing inside the translated rectangle could change a pixel, with any
+    // clip set later (which stays inside the limit, see LimitClip).
+    bool CanReach(const Rect& area) const;
     // Keeps this and every later clip, also those set whole, inside `part` (in
     // destination pixels): a pass that repaints part of the screen draws nothing
     // outside it.

@@ -5,6 +5,7 @@
 // operations the manager calls, and text and number drawing. Most event
 // operations are empty and exist to be overridden.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,10 @@ public:
     bool mouseOver = false;
     // Never taken as an opaque cover by overlap invalidation.
     bool noCover = false;
+    // How far past its rectangle the widget's drawing (its children's and the
+    // overlays it queues with it) can reach, where it says: a pass that repaints
+    // only part of the screen leaves it out when that part is beyond the reach.
+    std::optional<Insets> drawingReach;
     std::vector<Color> colors;
     // Shrink the hit rectangle; a negative inset extends it.
     Insets mouseInsets;

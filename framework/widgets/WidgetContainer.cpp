@@ -415,6 +415,11 @@ void WidgetContainer::DrawTree(ModalFlagSet& flags, Graphics& g) {
             flags.reachedModal = true;
         Graphics childGraphics(g);
         childGraphics.Translate(child->x, child->y);
+        if (const std::optional<Insets>& reach = child->drawingReach;
+            reach && !childGraphics.CanReach(Rect(-reach->left, -reach->top,
+                                                  child->width + reach->left + reach->right,
+                                                  child->height + reach->top + reach->bottom)))
+            continue;
         child->DrawTree(flags, childGraphics);
         child->dirty = false;
     }

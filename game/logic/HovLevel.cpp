@@ -30,35 +30,11 @@ Tamo::MemoryImage* gLockedImage = nullptr;
 // every glowing tab repaints on every update.
 std::unique_ptr<Tamo::MemoryImage> gTintedTabImages[HovLevel::kLevelCount];
 constexpr int kTabTint = 245;
-// How far in from its edges each of those pictures, and the locked one, is opaque
-// all over (-1: nowhere it could be told): a pulse shows only on the frame around
-// that part, as rounded corners let the frame through only near the edges.
-// Set with the pictures.
-int gTintedInset[HovLevel::kLevelCount] = {};
-int gLockedInset = -1;
-// Past this inset a picture counts as not opaque: the strips would be most of the
-// tab.
-constexpr int kMostOpaqueInset = 12;
-
-int OpaqueInset(const Tamo::MemoryImage* picture, int width, int height) {
-    if (picture == nullptr || picture->Width() != width || picture->Height() != height ||
-        (!picture->HasPalette() && !picture->HasBits()))
-        return -1;
-    const auto opaque = [&](int x, int y) {
-        return (picture->SourceWord(static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                    static_cast<size_t>(x)) >>
-                24) == 255;
-    };
-    for (int inset = 0; inset <= kMostOpaqueInset && 2 * inset < std::min(width, height); ++inset) {
-        bool all = true;
-        for (int y = inset; y < height - inset && all; ++y)
-            for (int x = inset; x < width - inset && all; ++x)
-                all = opaque(x, y);
-        if (all)
-            return inset;
-    }
-    return -1;
-}
+// Where the frame shows through each of those pictures and the locked one: a pulse
+// shows only there and on the frame around the picture, as rounded corners let the
+// frame through only near the edges. Set with the pictures.
+HovLevel::SeeThrough gTintedSeeThrough[HovLevel::kLevelCount];
+HovLevel::SeeThrough gLockedSeeThrough;
 
 std::unique_ptr<Tamo::MemoryImage> TintedCopy(Tamo::MemoryImage& picture) {
     if (!picture.HasPalette() && !picture.HasBits())
@@ -659,9 +635,9 @@ bool HovLevel::LoadImages(HovPictureHost& host) {
         gTabWidth = gLockedImage->Width();
         gTabHeight = gLockedImage->Height();
     }
-    gLockedInset = OpaqueInset(gLockedImage, gTabWidth, gTabHeight);
+    gLockedSeeThrough = FindSeeThrough(gLockedImage);
     for (int i = 0; i < kLevelCount; ++i)
-        gTintedInset[i] = OpaqueInset(gTintedTabImages[i].get(), gTabWidth, gTabHeight);
+        gTintedSeeThrough[i] = FindSeeThrough(gTintedTabImages[i].get());
     return result;
 }
 
@@ -674,9 +650,9 @@ void HovLevel::FreeImages() {
         tinted.reset();
     delete gLockedImage;
     gLockedImage = nullptr;
-    gLockedInset = -1;
-    for (int& inset : gTintedInset)
-        inset = -1;
+    gLockedSeeThrough = {};
+    for (SeeThrough& each : gTintedSeeThrough)
+        each = {};
 }
 
 bool HovLevel::ParseLevelFile(HovPictureHost* host, Tamo::ArchiveFileHandle* file, HovLevel* level,
@@ -779,6 +755,8 @@ void HovLevel::SetTabIndex(int n) {
     mouseVisible = n != -1;
     Hovered = false;
     Lift = 0;
+    // Laid out anew (shown, hidden, opened): the next update repaints the whole tab.
+    LastLook.reset();
 }
 
 void HovLevel::MouseEntered() {
@@ -814,37 +792,104 @@ void HovLevel::Update() {
             ++Lift;
     }
     Widget::Update();
+    // Draw keeps to the frame around the tab picture's size, lifted: a repaint of
+    // another tab's frame leaves this one out.
+    drawingReach = Tamo::Insets(kFrame, kFrame + kMaxLift, kFrame + gTabWidth - width,
+                                kFrame + gTabHeight - height);
+    const Look look = CurrentLook();
+    // Most steps of the pulse change the frame's alpha, some do not: a step that
+    // leaves the tab as it was drawn repaints nothing.
+    if (LastLook && look == *LastLook)
+        return;
     const int w = gTabWidth;
     const int h = gTabHeight;
-    // Resting as at the last update, on a picture opaque but for its edges, only
-    // the frame's colour changes: the four strips around the picture's opaque
-    // part (the picture is drawn at 1, 1) are repainted.
-    const auto [picture, inset] = ShownPicture();
-    const bool resting = !Hovered && Lift == 0;
-    if (resting && RestedLastUpdate && picture == LastPicture && inset >= 0) {
+    // Where only the frame's colour changed, on a picture opaque but for its
+    // edges, the four strips around the picture's opaque part (the picture is
+    // drawn at 1, 1 + lift) are repainted.
+    const auto [inset, inside] = ShownPicture().second;
+    const bool onlyFrame = LastLook && look.lift == LastLook->lift &&
+                           look.hovered == LastLook->hovered && look.picture == LastLook->picture;
+    LastLook = look;
+    if (onlyFrame && inset >= 0) {
+        const int y = look.lift;
         const int top = kFrame + 1 + inset;     // rows -kFrame .. inset
         const int bottom = kFrame - 1 + inset;  // rows h + 1 - inset .. h + kFrame - 1
-        InvalidateArea(Tamo::Rect(-kFrame, -kFrame, w + 2 * kFrame, top));
-        InvalidateArea(Tamo::Rect(-kFrame, h + 1 - inset, w + 2 * kFrame, bottom));
-        InvalidateArea(Tamo::Rect(-kFrame, 1 + inset, top, h - 2 * inset));
-        InvalidateArea(Tamo::Rect(w + 1 - inset, 1 + inset, bottom, h - 2 * inset));
-    } else {
-        // Else the tab and its frame, which reaches past the tab's rectangle
-        // (kFrame on each side, and up by the highest lift): that much is
-        // repainted, not the screen around it.
-        InvalidateArea(
-            Tamo::Rect(-kFrame, -kFrame - kMaxLift, w + 2 * kFrame, h + 2 * kFrame + kMaxLift));
+        InvalidateArea(Tamo::Rect(-kFrame, -kFrame + y, w + 2 * kFrame, top));
+        InvalidateArea(Tamo::Rect(-kFrame, h + 1 - inset + y, w + 2 * kFrame, bottom));
+        InvalidateArea(Tamo::Rect(-kFrame, 1 + inset + y, top, h - 2 * inset));
+        InvalidateArea(Tamo::Rect(w + 1 - inset, 1 + inset + y, bottom, h - 2 * inset));
+        if (inside.width > 0 && inside.height > 0)
+            InvalidateArea(Tamo::Rect(1 + inside.x, 1 + inside.y + y, inside.width, inside.height));
+        return;
     }
-    RestedLastUpdate = resting;
-    LastPicture = picture;
+    // Else the tab and its frame, which reaches past the tab's rectangle (kFrame on
+    // each side, and up by the highest lift): that much is repainted, not the
+    // screen around it.
+    InvalidateArea(
+        Tamo::Rect(-kFrame, -kFrame - kMaxLift, w + 2 * kFrame, h + 2 * kFrame + kMaxLift));
 }
 
-std::pair<const Tamo::Image*, int> HovLevel::ShownPicture() const {
+Tamo::Color HovLevel::FrameColor() const {
+    Tamo::Color frame(235, 240, 31, 255);
+    if (!Hovered)
+        frame.alpha = LevelTabPulse * 176 / 255 + 64;
+    if (TabIndex == -1)
+        frame = Tamo::Color(197, 197, 197, frame.alpha);
+    return frame;
+}
+
+HovLevel::Look HovLevel::CurrentLook() const {
+    return Look{FrameColor(), Lift, Hovered, ShownPicture().first};
+}
+
+std::pair<const Tamo::Image*, HovLevel::SeeThrough> HovLevel::ShownPicture() const {
     if (IsLocked())
-        return {gLockedImage, gLockedInset};
+        return {gLockedImage, gLockedSeeThrough};
     if (Tamo::MemoryImage* tinted = TintedTabImage(Index))
-        return {tinted, Index >= 0 && Index < kLevelCount ? gTintedInset[Index] : -1};
-    return {GetTabImage(Index), -1};
+        return {tinted,
+                Index >= 0 && Index < kLevelCount ? gTintedSeeThrough[Index] : SeeThrough{}};
+    return {GetTabImage(Index), {}};
+}
+
+HovLevel::SeeThrough HovLevel::FindSeeThrough(const Tamo::MemoryImage* picture) {
+    const int width = gTabWidth, height = gTabHeight;
+    if (picture == nullptr || picture->Width() != width || picture->Height() != height ||
+        (!picture->HasPalette() && !picture->HasBits()))
+        return {};
+    const auto opaque = [&](int x, int y) {
+        return (picture->SourceWord(static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                    static_cast<size_t>(x)) >>
+                24) == 255;
+    };
+    // As Update repaints: the strips, and the whole tab with the lift.
+    const auto strips = [&](int inset) {
+        return static_cast<long>(width + 2 * kFrame) * (2 * kFrame + 2 * inset) +
+               static_cast<long>(2 * kFrame + 2 * inset) * (height - 2 * inset);
+    };
+    SeeThrough best;
+    long fewest = static_cast<long>(width + 2 * kFrame) * (height + 2 * kFrame + kMaxLift);
+    for (int inset = 0; inset <= kMostOpaqueInset && 2 * inset < std::min(width, height); ++inset) {
+        int left = width, top = height, right = -1, bottom = -1;
+        for (int y = inset; y < height - inset; ++y)
+            for (int x = inset; x < width - inset; ++x)
+                if (!opaque(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        const Tamo::Rect inside =
+            right < 0 ? Tamo::Rect() : Tamo::Rect(left, top, right - left + 1, bottom - top + 1);
+        const long pixels = strips(inset) + static_cast<long>(inside.width) * inside.height;
+        if (pixels < fewest) {
+            fewest = pixels;
+            best = SeeThrough{inset, inside};
+        }
+        // Further in the strips only grow.
+        if (right < 0)
+            break;
+    }
+    return best;
 }
 
 void HovLevel::Draw(Tamo::Graphics& g) {
@@ -852,12 +897,7 @@ void HovLevel::Draw(Tamo::Graphics& g) {
     const int h = gTabHeight;
     const int y = Lift;
     g.SetClipRect(-kFrame, -kFrame + y, w + 2 * kFrame, h + 2 * kFrame);
-    Tamo::Color frame(235, 240, 31, 255);
-    if (!Hovered)
-        frame.alpha = LevelTabPulse * 176 / 255 + 64;
-    if (TabIndex == -1)
-        frame = Tamo::Color(197, 197, 197, frame.alpha);
-    g.SetColor(frame);
+    g.SetColor(FrameColor());
     g.FillRect(3, -3 + y, w - 6, 4);
     g.FillRect(2, 1 + y, w - 4, 2);
     g.FillRect(3, h - 1 + y, w - 6, 4);

@@ -2,6 +2,7 @@
 // One of the game's ten levels: the rules of a table variant read from its level
 // file, the player's progress in it, and the clickable tab that stands for it on the
 // levels screen. The class keeps the level table and the tab pictures.
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -129,6 +130,14 @@ public:
 
     // ---- The tab ----
 
+    // Where the frame shows through a tab picture (drawn at 1, 1): its edges up to
+    // `inset` in (-1: not known, the whole tab counts) and, further in, `inside`
+    // (empty: nowhere), in the picture's pixels.
+    struct SeeThrough {
+        int inset = -1;
+        Tamo::Rect inside;
+    };
+
     // The tab's place on the levels screen; -1: none (disabled, lets the mouse through).
     void SetTabIndex(int n);
     int GetTabIndex() const { return TabIndex; }
@@ -152,13 +161,33 @@ private:
     // How far the frame reaches past the tab, and how high a hovered tab rises.
     static constexpr int kFrame = 3;
     static constexpr int kMaxLift = 6;
-    // The picture the tab shows now, and how far in from its edges it is opaque
-    // all over (-1: not known to be).
-    std::pair<const Tamo::Image*, int> ShownPicture() const;
-    // As the last update left the tab: resting (not hovered, not lifted), and
-    // the picture it showed.
-    bool RestedLastUpdate = false;
-    const Tamo::Image* LastPicture = nullptr;
+    // The picture the tab shows now, and where the frame shows through it.
+    std::pair<const Tamo::Image*, SeeThrough> ShownPicture() const;
+    // Of the edges' widths up to kMostOpaqueInset, the one that leaves the fewest
+    // pixels to repaint for a change of the frame's colour: its four strips and the
+    // box around the picture's other see-through pixels. None when the whole tab
+    // would be as few, or the picture's pixels cannot be read.
+    static SeeThrough FindSeeThrough(const Tamo::MemoryImage* picture);
+    // Past it the strips would be most of the tab.
+    static constexpr int kMostOpaqueInset = 12;
+    // The frame's colour as Draw gives it: the pulse's glow (LevelTabPulse) shows in
+    // its alpha, and only through it.
+    Tamo::Color FrameColor() const;
+    // All the tab's drawing depends on: a step that leaves it as it was has nothing
+    // to repaint.
+    struct Look {
+        Tamo::Color frame;
+        int lift = 0;
+        bool hovered = false;
+        const Tamo::Image* picture = nullptr;
+        bool operator==(const Look& other) const {
+            return frame == other.frame && lift == other.lift && hovered == other.hovered &&
+                   picture == other.picture;
+        }
+    };
+    Look CurrentLook() const;
+    // As the last update left the tab (none: not known, the next repaints all).
+    std::optional<Look> LastLook;
     std::string Name;
     std::string Description;
     int Capacity = 0;

@@ -27,47 +27,6 @@ struct Box {
     bool Empty() const { return right <= left || bottom <= top; }
 };
 
-Box Union(const Box& a, const Box& b) {
-    if (a.Empty())
-        return b;
-    if (b.Empty())
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
-bool Overlap(const Box& a, const Box& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// The parts of the frame an image has not taken yet. A few apart stay apart, so
-// changes in far corners of the frame do not make the image copy all between them.
-struct Stale {
-    static constexpr size_t kMostBoxes = 16;
-    std::vector<Box> boxes;
-
-    void Add(Box box) {
-        if (box.Empty())
-            return;
-        for (auto it = boxes.begin(); it != boxes.end();) {
-            if (Overlap(*it, box)) {
-                box = Union(*it, box);
-                it = boxes.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        boxes.push_back(box);
-        if (boxes.size() <= kMostBoxes)
-            return;
-        Box all;
-        for (const Box& each : boxes)
-            all = Union(all, each);
-        boxes.assign(1, all);
-    }
-    void All(int width, int height) { boxes.assign(1, Box{0, 0, width, height}); }
-};
-
 // X reports errors to one handler for the whole process, and the default one ends
 // the program. Ours is swapped in around every call on our connection (errors of
 // a connection are only read inside calls on it, so SDL's never reach it): an
@@ -95,9 +54,11 @@ class ShmPresenter final : public X11Presenter {
 public:
     // While the server copies from one image, the next frames go into the others.
     // With two, a present waited on the server for most frames: it is woken for
-    // each put and does not always run before our next one. With four, a present
-    // waits only when the server is four frames behind.
-    static constexpr int kImages = 4;
+    // each put and does not always run before our next one. With three, a present
+    // waits only when the server is three frames behind. An image holds only the
+    // parts it was last put with; the whole frame shown is kept apart (shown_), so
+    // a change is copied twice, not once into every image.
+    static constexpr int kImages = 3;
 
     ShmPresenter(Display* display, ::Window window, int width, int height)
         : display_(display), window_(window), width_(width), height_(height) {}
@@ -147,9 +108,8 @@ public:
             if (!asked || trap.Caught())
                 return false;
             image.attached = true;
-            // Nothing of the frame is in it yet.
-            image.stale.All(width_, height_);
         }
+        shown_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
         gc_ = XCreateGC(display_, window_, 0, nullptr);
         XSync(display_, False);
         return gc_ != nullptr && !trap.Caught();
@@ -175,30 +135,31 @@ public:
         if (changed.empty())
             return true;
         const ErrorTrap trap;
-        const int k = (shown_ + 1) % kImages;
+        const int k = (last_ + 1) % kImages;
         Image& image = images_[k];
         AwaitDone(image);
-        // The image catches up with the frames the others showed, then takes
-        // this one's change.
-        for (const Box& dirty : changed)
-            image.stale.Add(dirty);
-        for (const Box& copy : image.stale.boxes) {
+        // Nothing to compare with yet: the frame shown is this one from now on.
+        if (!everShown_)
+            for (int row = 0; row < height_; ++row)
+                std::memcpy(shown_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_),
+                            reinterpret_cast<const uint8_t*>(pixels) +
+                                static_cast<size_t>(row) * static_cast<size_t>(pitch),
+                            static_cast<size_t>(width_) * 4);
+        // The changed parts go into the image the server reads them from, and into
+        // the frame shown, which the next present is compared with.
+        for (const Box& copy : changed) {
             const size_t bytes = static_cast<size_t>(copy.right - copy.left) * 4;
             for (int row = copy.top; row < copy.bottom; ++row) {
+                const size_t at = static_cast<size_t>(row) * static_cast<size_t>(width_) +
+                                  static_cast<size_t>(copy.left);
                 const auto* from = reinterpret_cast<const uint8_t*>(pixels) +
                                    static_cast<size_t>(row) * static_cast<size_t>(pitch) +
                                    static_cast<size_t>(copy.left) * 4;
-                auto* to = reinterpret_cast<uint8_t*>(image.x->data) +
-                           static_cast<size_t>(row) * static_cast<size_t>(width_) * 4 +
-                           static_cast<size_t>(copy.left) * 4;
-                std::memcpy(to, from, bytes);
+                std::memcpy(reinterpret_cast<uint32_t*>(image.x->data) + at, from, bytes);
+                std::memcpy(shown_.data() + at, from, bytes);
             }
         }
-        image.stale.boxes.clear();
         for (const Box& dirty : changed) {
-            for (Image& other : images_)
-                if (&other != &image)
-                    other.stale.Add(dirty);
             // Only the last put asks to be told when the server is done: the
             // server reads the puts in order.
             if (!XShmPutImage(
@@ -208,7 +169,7 @@ public:
                 return false;
         }
         image.pending = true;
-        shown_ = k;
+        last_ = k;
         everShown_ = true;
         XFlush(display_);
         if (trap.Caught())
@@ -216,9 +177,7 @@ public:
         return !failed_;
     }
 
-    const uint32_t* Shown() const override {
-        return reinterpret_cast<const uint32_t*>(images_[shown_].x->data);
-    }
+    const uint32_t* Shown() const override { return shown_.data(); }
 
     void Finish() override {
         const ErrorTrap trap;
@@ -236,8 +195,6 @@ public:
 
     void Forget() override {
         Finish();
-        for (Image& image : images_)
-            image.stale.All(width_, height_);
         // The screen shows that frame now, not ours: compare with nothing.
         everShown_ = false;
     }
@@ -295,8 +252,6 @@ private:
         bool attached = false;
         // The server has been asked to read it and has not said it is done.
         bool pending = false;
-        // What changed in the frame since this image last took it.
-        Stale stale;
     };
 
     // An X error came back on our connection: every later put is refused.
@@ -337,8 +292,11 @@ private:
     GC gc_ = nullptr;
     int completionType_ = 0;
     Image images_[kImages];
-    int shown_ = 0;
-    // Whether an image holds a whole frame to compare the next one with.
+    // The image last put.
+    int last_ = 0;
+    // The frame as the window shows it, width_ a row, and whether it holds one to
+    // compare the next with.
+    std::vector<uint32_t> shown_;
     bool everShown_ = false;
 };
 

@@ -19,7 +19,8 @@ public:
 
     // Copies rows [top, bottom) and columns [left, right) of a width x height frame
     // (pitch bytes a row, XRGB words) into the shared image and has the server put
-    // them at (x + left, y + top) in the window. The rest of the image keeps the
+    // them at (x + left, y + top) in the window; only the part that differs from
+    // the frame shown is copied and put, and the rest of the window keeps the
     // earlier frames' pixels. False when the server could not be asked; the
     // presenter is then of no further use.
     virtual bool Put(const uint32_t* pixels, int pitch, int left, int top, int right, int bottom,

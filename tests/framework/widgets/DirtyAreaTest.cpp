@@ -103,7 +103,9 @@ public:
 class Framed : public Widget {
 public:
     const Pulse* pulse = nullptr;
+    int draws = 0;
     void Draw(Graphics& g) override {
+        ++draws;
         g.SetClipRect(-3, -3 + pulse->lift, width + 6, height + 6);
         g.SetColor(Color(235, 240, 31, pulse->alpha));
         g.FillRect(-3, -3 + pulse->lift, width + 6, height + 6);
@@ -181,6 +183,43 @@ TEST(DirtyArea, RepaintingTheAreasGivesTheFramesAWholeRepaintGives) {
         ASSERT_TRUE(whole.manager.DrawDirtyWidgets());
         EXPECT_TRUE(areas.Pixels() == whole.Pixels())
             << "alpha " << step.alpha << " lift " << step.lift;
+    }
+}
+
+TEST(DirtyArea, AWidgetThatSaysHowFarItDrawsIsLeftOutOfAreasBeyondThat) {
+    // The frame reaches 3 around the panel and 6 more up for the lift.
+    const struct {
+        bool saysReach;
+        int rightDraws;
+    } cases[] = {{true, 0}, {false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saysReach ? "with its reach" : "without");
+        PulseScene areas, whole;
+        for (Framed* tab : {&areas.left, &areas.right})
+            if (c.saysReach)
+                tab->drawingReach = Insets(3, 9, 3, 3);
+        areas.pulse = whole.pulse = Pulse{200, -4};
+        const int leftBefore = areas.left.draws, rightBefore = areas.right.draws;
+        areas.left.InvalidateArea(Rect(-3, -9, areas.left.width + 6, areas.left.height + 12));
+        ASSERT_TRUE(areas.manager.DrawDirtyWidgets());
+        EXPECT_EQ(areas.left.draws - leftBefore, 1);
+        EXPECT_EQ(areas.right.draws - rightBefore, c.rightDraws);
+        // Areas beside the right frame: one that ends just short of its reach,
+        // and one that touches it.
+        areas.backdrop.InvalidateArea(Rect(500 - 3 - 10, 300, 10, 10));
+        ASSERT_TRUE(areas.manager.DrawDirtyWidgets());
+        EXPECT_EQ(areas.right.draws - rightBefore, 2 * c.rightDraws);
+        areas.backdrop.InvalidateArea(Rect(500 - 3 - 10, 300, 11, 10));
+        ASSERT_TRUE(areas.manager.DrawDirtyWidgets());
+        EXPECT_EQ(areas.right.draws - rightBefore, 2 * c.rightDraws + 1);
+        // The left frame's area comes out as a whole repaint gives it.
+        whole.manager.InvalidateTree();
+        ASSERT_TRUE(whole.manager.DrawDirtyWidgets());
+        const std::vector<uint32_t> a = areas.Pixels(), w = whole.Pixels();
+        for (int y = 91; y < 153; ++y)
+            for (int x = 117; x < 183; ++x)
+                ASSERT_EQ(a[static_cast<size_t>(y) * 800 + x], w[static_cast<size_t>(y) * 800 + x])
+                    << x << "," << y;
     }
 }
 

@@ -515,15 +515,39 @@ TEST_F(LevelLoadTest, TheTabPicturesLoadWithTheLockedOneGivingTheTabSize) {
 
 // ---- The tab ----
 
+// Pictures opaque all over, as the shipped tab pictures are but for their corners,
+// or but for one half-transparent row, as one of them is.
+class OpaquePictureHost : public TamoTest::FakeGameHost {
+public:
+    int seeThroughRow = -1;
+    Tamo::MemoryImage* LoadGameImage(const std::string& fileName, bool a, bool b) override {
+        Tamo::MemoryImage* image = TamoTest::FakeGameHost::LoadGameImage(fileName, a, b);
+        if (image != nullptr) {
+            const int w = image->Width();
+            std::fill_n(image->PixelData(), static_cast<size_t>(w) * image->Height(), 0xFF336699u);
+            if (seeThroughRow >= 0)
+                std::fill_n(image->PixelData() + static_cast<size_t>(seeThroughRow) * w, w,
+                            0x80336699u);
+            image->MarkPixelsChanged();
+        }
+        return image;
+    }
+};
+
+// The texts, and the tab pictures through host, all of the locked one's size.
+void LoadTabPictures(TamoTest::FakeGameHost& host) {
+    HovText::ClearTexts();
+    HovText::BuildBuiltInTexts();
+    host.images["levels\\locked"] = {164, 110};
+    for (int i = 1; i <= 10; ++i)
+        host.images["levels\\tab" + std::to_string(i)] = {164, 110};
+    ASSERT_TRUE(HovLevel::LoadImages(host));
+}
+
 class LevelTabTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        HovText::ClearTexts();
-        HovText::BuildBuiltInTexts();
-        host.images["levels\\locked"] = {164, 110};
-        for (int i = 1; i <= 10; ++i)
-            host.images["levels\\tab" + std::to_string(i)] = {164, 110};
-        ASSERT_TRUE(HovLevel::LoadImages(host));
+        LoadTabPictures(host);
         PauseCounter = 0;
         LevelTabPulse = 0;
     }
@@ -592,6 +616,73 @@ TEST_F(LevelTabTest, TheLiftMovesOnOddUpdatesAndStandsStillWhenPaused) {
     level.Update();
     EXPECT_EQ(level.GetLift(), -5);
     manager.RemoveChild(&level);
+}
+
+TEST(LevelTabRepaint, AnUpdateRepaintsWhatChangedOnTheTabAndNothingWhenNothingDid) {
+    OpaquePictureHost host;
+    PauseCounter = 0;
+    // At (100, 100): the tab with its frame (3 around, 6 more above for the lift),
+    // and the four strips of the frame around the opaque picture drawn at 1, 1.
+    const std::vector<Tamo::Rect> whole{Tamo::Rect(97, 91, 170, 122)};
+    const std::vector<Tamo::Rect> strips{Tamo::Rect(97, 97, 170, 4), Tamo::Rect(97, 211, 170, 2),
+                                         Tamo::Rect(97, 101, 4, 110), Tamo::Rect(265, 101, 2, 110)};
+    // A picture the frame shows through along its row 60 adds that row.
+    std::vector<Tamo::Rect> stripsAndRow = strips;
+    stripsAndRow.emplace_back(101, 161, 164, 1);
+    const std::vector<Tamo::Rect> nothing;
+    struct Case {
+        const char* what;
+        bool open;
+        bool hovered;
+        int pulseBefore;
+        int pulseAfter;
+        int seeThroughRow;
+        const std::vector<Tamo::Rect>* repainted;
+    };
+    // The frame's alpha is pulse * 176 / 255 + 64: 66 at 3 and at 4, 67 at 5.
+    const Case cases[] = {
+        {"a pulse step that leaves the alpha", true, false, 3, 4, -1, &nothing},
+        {"no pulse step", true, false, 200, 200, -1, &nothing},
+        {"a step that changes the alpha", true, false, 4, 5, -1, &strips},
+        {"a locked tab's grey frame, alpha kept", false, false, 3, 4, -1, &nothing},
+        {"a locked tab's grey frame, alpha changed", false, false, 255, 254, -1, &strips},
+        {"a hovered tab at its full lift, whose frame does not glow", true, true, 255, 100, -1,
+         &nothing},
+        {"a picture with a see-through row", true, false, 4, 5, 60, &stripsAndRow},
+        {"a locked one with it", false, false, 255, 254, 60, &stripsAndRow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.seeThroughRow = c.seeThroughRow;
+        LoadTabPictures(host);
+        Tamo::WidgetManager manager(nullptr);
+        HovLevel level(0, &host);
+        manager.AddChild(&level);
+        level.SetBounds(100, 100, HovLevel::GetTabWidth(), HovLevel::GetTabHeight());
+        level.SetProgress(c.open ? 1 : -1);
+        level.SetTabIndex(c.open ? 0 : -1);
+        if (c.hovered)
+            level.MouseEntered();
+        // The first update after the layout repaints the whole tab; the lift
+        // settles.
+        LevelTabPulse = c.pulseBefore;
+        manager.updateCount = 1;
+        level.Update();
+        EXPECT_EQ(manager.DirtyAreas(), whole);
+        for (int i = 2; i < 20; ++i) {
+            manager.updateCount = i;
+            level.Update();
+        }
+        manager.DrawDirtyWidgets();
+        ASSERT_TRUE(manager.DirtyAreas().empty());
+        LevelTabPulse = c.pulseAfter;
+        manager.updateCount = 21;
+        level.Update();
+        EXPECT_EQ(manager.DirtyAreas(), *c.repainted);
+        manager.RemoveChild(&level);
+        HovLevel::FreeImages();
+    }
+    LevelTabPulse = 0;
 }
 
 TEST_F(LevelTabTest, AHoveredTabAddsAnAdditivePassOfItsPicture) {
