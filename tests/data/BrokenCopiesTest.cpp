@@ -35,7 +35,7 @@ int LineOf(const std::string& bytes, const std::string& text) {
 TEST(BrokenCopies, EachFamilyFailsWithItsMessage) {
     const Break kBreaks[] = {
         // A score target of 0 would divide the threat rating by zero.
-        {1, "levels/level1.txt", "ScoreTarget=40", "ScoreTarget=0", "", 6, ""},
+        {1, "levels/level1.txt", "ScoreTarget=38", "ScoreTarget=0", "", 6, ""},
         // Five star pips run into the award marks.
         {1, "levels/level1.txt", "Capacity=2", "Capacity=5", "", 6, ""},
         // Beds that need each other make the search recurse for ever.
@@ -44,7 +44,7 @@ TEST(BrokenCopies, EachFamilyFailsWithItsMessage) {
         // The lists are laid out by the count they were read with.
         {3, "levels/level3.txt", "", "", "CategoryCount=2", 6, ""},
         // The game takes a short key; the shipped files spell theirs whole.
-        {1, "levels/level1.txt", "HandSize=4", "Hand=4", "", 0, "not spelt"},
+        {1, "levels/level1.txt", "HandSize=3", "Hand=3", "", 0, "not spelt"},
         {0, "music/music.txt", "Slot=1", "Slot=2", "", 6, ""},
         // A text missing from the main file puts every later one out of step.
         {-1, "texts/main.txt", "T=Play\n", "", "", 0, "out of step"},

@@ -164,13 +164,17 @@ TEST_F(AwardsTest, ToolTipsExplainPipsAwardsAndTrophies) {
         int page, x, y;
         const char* text;  // null: no tip
     };
+    // The score award names the level file's target, which a retuning moves.
+    const std::string scoreAward = "Level 1 award: score " +
+                                   std::to_string(HovLevel::GetLevel(0)->GetScoreTarget()) +
+                                   " or more in one game.";
     const Case cases[] = {
         {0, 408, 150, "Level 1 needs no more stars to open level 2."},
         {0, 408, 300, "Level 3 needs one more star to open level 4."},
         {0, 408, 370, "Level 4 needs three more stars to open level 5."},
         {1, 400, 460, "Level 10 needs four more stars to complete the fair."},
         {0, 500, 150, "Level 1 award won: all two kinds of bed planted in one game."},
-        {0, 550, 191, "Level 1 award: score 40 or more in one game."},
+        {0, 550, 191, scoreAward.c_str()},
         {0, 600, 127, "Level 1 award won: prize plants in at least one of the beds in one game."},
         {0, 650, 200, "Level 2 award won: three wins in a row."},
         {0, 660, 280, "Level 3 award: two wins in a row so far, one more to go."},
