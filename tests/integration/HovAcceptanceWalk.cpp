@@ -8,6 +8,8 @@
 // hov_acceptance_xvfb.sh, which starts the server and exports DISPLAY.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovPlayer.h"
 #include "game/logic/HovProfile.h"
 #include "game/screens/HovLevelsScreen.h"
 #include "game/screens/HovNewAwardScreen.h"
@@ -316,116 +319,233 @@ protected:
             return false;
         });
     }
+
+    // The table watched while the human plays: a screenshot every `every` updates
+    // (100 a second), a line of the hands and the draw pile with each, and the
+    // longest each seat's hand sat empty while the pile still held cards.
+    struct TableWatch {
+        explicit TableWatch(int every) : every(every) {}
+        int every;
+        int from = -1;
+        int nextShot = 0;
+        int emptySince[HovBoard::kSeatCount];
+        int longestEmpty[HovBoard::kSeatCount] = {};
+        ToolRun shooter;
+    };
+    void Watch(TableWatch& watch) {
+        HovBoard* board = app->GetBoard();
+        if (board == nullptr || app->GetResultsScreen() != nullptr)
+            return;
+        const int now = app->Manager()->updateCount;
+        if (watch.from < 0) {
+            watch.from = now;
+            watch.nextShot = now + watch.every;
+            std::fill(std::begin(watch.emptySince), std::end(watch.emptySince), -1);
+        }
+        const int pile = board->GetDrawPileCount();
+        std::string hands;
+        for (int seat = 0; seat < HovBoard::kSeatCount; ++seat) {
+            const HovPlayer* player = board->GetPlayer(seat);
+            if (player == nullptr)
+                continue;
+            const int hand = player->GetHandCount();
+            hands += " " + std::to_string(hand) + (player->IsHuman() ? "*" : "");
+            int& since = watch.emptySince[seat];
+            if (hand == 0 && pile > 0) {
+                if (since < 0)
+                    since = now;
+                watch.longestEmpty[seat] = std::max(watch.longestEmpty[seat], now - since);
+            } else {
+                since = -1;
+            }
+        }
+        if (now < watch.nextShot || !watch.shooter.Idle())
+            return;
+        const int seconds = (now - watch.from) / 100;
+        char name[32];
+        std::snprintf(name, sizeof name, "table-%03ds", seconds);
+        watch.shooter.Start("import", {"-window", "root", review + "/walk-" + name + ".png"});
+        std::printf("[ watch    ] %3d s: hands%s (* the human's), pile %d\n", seconds,
+                    hands.c_str(), pile);
+        std::fflush(stdout);
+        watch.nextShot += watch.every;
+    }
+
+    // The walk from the first start to the title's quit, through a whole game of the
+    // level of index `level` by mouse. A level past the first is opened on the new
+    // player's profile before Play, its page turned to when it is not the first. With
+    // `shotEvery` updates, the table is shot that often as well (table-<s>s), and
+    // the human's hand and the draw pile are logged at each shot.
+    void WholeGame(int level, int shotEvery) {
+        // ---- The splash, then the player screen for a first player, its tip above ----
+        Until([this] { return app->GetSplashScreen() != nullptr; });
+        Shot("splash");
+        Until([this] {
+            return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr;
+        });
+        Shot("player-tip");
+        DismissTip();
+        Check([] { EXPECT_EQ(PauseCounter, 0); });
+        Click([this]() -> Tamo::Widget* {
+            return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetNameField() : nullptr;
+        });
+        Type("Ash");
+        Check([this] { EXPECT_FALSE(app->GetPlayerScreen()->GetOkButton()->disabled); });
+        Shot("player");
+        Click([this]() -> Tamo::Widget* {
+            return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetOkButton() : nullptr;
+        });
+        Until([this] { return app->GetPlayerScreen() == nullptr; });
+        Check([] {
+            ASSERT_NE(gCurrentProfile, nullptr);
+            EXPECT_EQ(gCurrentProfile->GetName(), "Ash");
+        });
+        Shot("title");
+        if (level > 0)
+            Check([level] {
+                // The stars of every level before it: the level opens, none after it.
+                int progress = 0;
+                for (int i = 0; i < level; ++i)
+                    progress += HovLevel::GetLevel(i)->GetCapacity();
+                gCurrentProfile->SetProgress(progress);
+            });
+
+        // ---- Options: the speed thumb dragged past the right end, then OK ----
+        Click([this] { return TitleButton(3); });
+        Until([this] { return app->GetOptionsScreen() != nullptr; });
+        DismissTip();
+        Shot("options");
+        auto speed = [this]() -> Tamo::Slider* {
+            HovOptionsScreen* options = app->GetOptionsScreen();
+            return options ? options->GetSlider(HovOptionsScreen::kSpeedSlider) : nullptr;
+        };
+        DragThumbPastTheEnd(speed);
+        Button(false);
+        Check([speed] { EXPECT_EQ(speed()->value, 1.0); });
+        Shot("options-fastest");
+        Click([this]() -> Tamo::Widget* {
+            return app->GetOptionsScreen() ? app->GetOptionsScreen()->GetButton(0) : nullptr;
+        });
+        Until([this] { return app->GetOptionsScreen() == nullptr; });
+        Check([] { EXPECT_EQ(gGameSpeed, 1.0f); });
+
+        // ---- Play: the levels with their tip, the level's page, its tab ----
+        Click([this] { return TitleButton(1); });
+        Until([this] { return app->GetLevelsScreen() != nullptr; });
+        Shot("levels-tip");
+        DismissTip();
+        Shot("levels");
+        if (level / HovLevelsScreen::kTabsPerPage != 0) {
+            Click([this]() -> Tamo::Widget* {
+                return app->GetLevelsScreen() ? app->GetLevelsScreen()->GetPageButton() : nullptr;
+            });
+            DismissTip();
+            Check([this, level] {
+                EXPECT_EQ(app->GetLevelsScreen()->GetPage(), level / HovLevelsScreen::kTabsPerPage);
+                EXPECT_FALSE(HovLevel::GetLevel(level)->IsLocked());
+            });
+            Shot("levels-page");
+        }
+        Click([this, level]() -> Tamo::Widget* {
+            return app->GetLevelsScreen() ? HovLevel::GetLevel(level) : nullptr;
+        });
+        Until([this] { return app->GetBoard() != nullptr; });
+        Shot("table-tip");
+        DismissTip();
+        Shot("table");
+
+        // ---- The whole game by mouse, a screenshot on the way ----
+        auto human = std::make_shared<TamoTest::ScriptedHuman>(5);
+        auto watch = shotEvery > 0 ? std::make_shared<TableWatch>(shotEvery) : nullptr;
+        auto over = [this, watch] {
+            if (watch != nullptr)
+                Watch(*watch);
+            return app->GetResultsScreen() != nullptr;
+        };
+        // Mid-game: 15 seconds in.
+        auto from = std::make_shared<int>(-1);
+        PlayByMouse(human, [this, over, from] {
+            const int now = app->Manager()->updateCount;
+            if (*from < 0)
+                *from = now;
+            return over() || now - *from >= 1500;
+        });
+        Shot("table-mid-game", [over] { return !over(); });
+        PlayByMouse(human, over);
+        // The human seat's part was played by mouse.
+        Check([human] { EXPECT_GT(human->presses, 10); });
+        if (watch != nullptr) {
+            Until([watch] { return watch->shooter.Idle(); });
+            Check([this, watch] {
+                std::string longest;
+                for (int seat = 0; seat < HovBoard::kSeatCount; ++seat) {
+                    const HovPlayer* player = app->GetBoard()->GetPlayer(seat);
+                    char line[48];
+                    std::snprintf(line, sizeof line, " %.1f%s", watch->longestEmpty[seat] / 100.0,
+                                  player != nullptr && player->IsHuman() ? "*" : "");
+                    longest += line;
+                }
+                std::printf(
+                    "[ watch    ] %d s of play; each hand sat empty with cards in the pile "
+                    "for at most (s):%s\n",
+                    (app->Manager()->updateCount - watch->from) / 100, longest.c_str());
+                RecordProperty("longest_empty_hands_seconds", longest);
+            });
+        }
+
+        // ---- The results, then each announcement by its button ----
+        Until([this] {
+            HovResultsScreen* results = app->GetResultsScreen();
+            return results != nullptr && !results->button->disabled;
+        });
+        auto pending = std::make_shared<int>(0);
+        Check([this, pending] {
+            ASSERT_NE(app->GetBoard(), nullptr);
+            *pending = app->GetBoard()->GetPendingAwardCount();
+        });
+        Shot("results");
+        Click([this]() -> Tamo::Widget* {
+            return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
+        });
+        EveryAnnouncement(pending, [this](int i) {
+            Shot("award-" + std::to_string(i + 1),
+                 [this] { return app->GetNewAwardScreen() != nullptr; });
+        });
+        Until([this] { return app->GetLevelsScreen() != nullptr; });
+        Check([this] {
+            EXPECT_EQ(app->GetBoard(), nullptr);
+            EXPECT_NE(app->GetTitleScreen(), nullptr);
+        });
+
+        // ---- The title again, under the levels; closed, then the title's quit ----
+        DismissTip();
+        Shot("title-levels");
+        Click([this]() -> Tamo::Widget* {
+            return app->GetLevelsScreen() ? app->GetLevelsScreen()->GetCloseButton() : nullptr;
+        });
+        Until([this] { return app->GetLevelsScreen() == nullptr; });
+        Shot("title-again");
+        QuitAndRun();
+        // No exit code asked for: main returns 0.
+        EXPECT_LE(Tamo::TamoAppBase::RequestedExitCode(), 0);
+    }
 };
 
 TEST_F(AcceptanceWalk, AWholeGameByMouseAndKeyboardThroughTheXServer) {
-    // ---- The splash, then the player screen for a first player, its tip above ----
-    Until([this] { return app->GetSplashScreen() != nullptr; });
-    Shot("splash");
-    Until([this] { return app->GetTitleScreen() != nullptr && app->GetPlayerScreen() != nullptr; });
-    Shot("player-tip");
-    DismissTip();
-    Check([] { EXPECT_EQ(PauseCounter, 0); });
-    Click([this]() -> Tamo::Widget* {
-        return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetNameField() : nullptr;
-    });
-    Type("Ash");
-    Check([this] { EXPECT_FALSE(app->GetPlayerScreen()->GetOkButton()->disabled); });
-    Shot("player");
-    Click([this]() -> Tamo::Widget* {
-        return app->GetPlayerScreen() ? app->GetPlayerScreen()->GetOkButton() : nullptr;
-    });
-    Until([this] { return app->GetPlayerScreen() == nullptr; });
-    Check([] {
-        ASSERT_NE(gCurrentProfile, nullptr);
-        EXPECT_EQ(gCurrentProfile->GetName(), "Ash");
-    });
-    Shot("title");
+    WholeGame(0, 0);
+}
 
-    // ---- Options: the speed thumb dragged past the right end, then OK ----
-    Click([this] { return TitleButton(3); });
-    Until([this] { return app->GetOptionsScreen() != nullptr; });
-    DismissTip();
-    Shot("options");
-    auto speed = [this]() -> Tamo::Slider* {
-        HovOptionsScreen* options = app->GetOptionsScreen();
-        return options ? options->GetSlider(HovOptionsScreen::kSpeedSlider) : nullptr;
-    };
-    DragThumbPastTheEnd(speed);
-    Button(false);
-    Check([speed] { EXPECT_EQ(speed()->value, 1.0); });
-    Shot("options-fastest");
-    Click([this]() -> Tamo::Widget* {
-        return app->GetOptionsScreen() ? app->GetOptionsScreen()->GetButton(0) : nullptr;
-    });
-    Until([this] { return app->GetOptionsScreen() == nullptr; });
-    Check([] { EXPECT_EQ(gGameSpeed, 1.0f); });
-
-    // ---- Play: the levels with their tip, level 1 ----
-    Click([this] { return TitleButton(1); });
-    Until([this] { return app->GetLevelsScreen() != nullptr; });
-    Shot("levels-tip");
-    DismissTip();
-    Shot("levels");
-    Click([this]() -> Tamo::Widget* {
-        return app->GetLevelsScreen() ? HovLevel::GetLevel(0) : nullptr;
-    });
-    Until([this] { return app->GetBoard() != nullptr; });
-    Shot("table-tip");
-    DismissTip();
-    Shot("table");
-
-    // ---- The whole game by mouse, a screenshot on the way ----
-    auto human = std::make_shared<TamoTest::ScriptedHuman>(5);
-    auto over = [this] { return app->GetResultsScreen() != nullptr; };
-    // Mid-game: 15 seconds in.
-    auto from = std::make_shared<int>(-1);
-    PlayByMouse(human, [this, over, from] {
-        const int now = app->Manager()->updateCount;
-        if (*from < 0)
-            *from = now;
-        return over() || now - *from >= 1500;
-    });
-    Shot("table-mid-game", [over] { return !over(); });
-    PlayByMouse(human, over);
-    // The human seat's part was played by mouse.
-    Check([human] { EXPECT_GT(human->presses, 10); });
-
-    // ---- The results, then each announcement by its button ----
-    Until([this] {
-        HovResultsScreen* results = app->GetResultsScreen();
-        return results != nullptr && !results->button->disabled;
-    });
-    auto pending = std::make_shared<int>(0);
-    Check([this, pending] {
-        ASSERT_NE(app->GetBoard(), nullptr);
-        *pending = app->GetBoard()->GetPendingAwardCount();
-    });
-    Shot("results");
-    Click([this]() -> Tamo::Widget* {
-        return app->GetResultsScreen() ? app->GetResultsScreen()->button : nullptr;
-    });
-    EveryAnnouncement(pending, [this](int i) {
-        Shot("award-" + std::to_string(i + 1),
-             [this] { return app->GetNewAwardScreen() != nullptr; });
-    });
-    Until([this] { return app->GetLevelsScreen() != nullptr; });
-    Check([this] {
-        EXPECT_EQ(app->GetBoard(), nullptr);
-        EXPECT_NE(app->GetTitleScreen(), nullptr);
-    });
-
-    // ---- The title again, under the levels; closed, then the title's quit ----
-    DismissTip();
-    Shot("title-levels");
-    Click([this]() -> Tamo::Widget* {
-        return app->GetLevelsScreen() ? app->GetLevelsScreen()->GetCloseButton() : nullptr;
-    });
-    Until([this] { return app->GetLevelsScreen() == nullptr; });
-    Shot("title-again");
-    QuitAndRun();
-    // No exit code asked for: main returns 0.
-    EXPECT_LE(Tamo::TamoAppBase::RequestedExitCode(), 0);
+// A whole game of the level HOV_ACCEPTANCE_LEVEL names (1-10), the table shot every
+// 10 seconds: for looking at a level as a player would. Skipped without it.
+TEST_F(AcceptanceWalk, AWholeGameOfTheChosenLevelByMouse) {
+    const char* chosen = std::getenv("HOV_ACCEPTANCE_LEVEL");
+    if (chosen == nullptr || *chosen == '\0')
+        GTEST_SKIP() << "HOV_ACCEPTANCE_LEVEL is unset";
+    const int level = std::atoi(chosen);
+    ASSERT_TRUE(level >= 1 && level <= HovLevel::kLevelCount) << "no level " << chosen;
+    // A long level's game outlasts the runner's limit for one step.
+    app->stepLimit = 120000;
+    WholeGame(level - 1, 1000);
 }
 
 }  // namespace
