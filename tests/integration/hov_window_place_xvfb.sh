@@ -148,6 +148,9 @@ check_desktop() {
         sleep 0.05
     done
     expect_corner "$movedCorner" "moved from outside:"
+    # The server has moved the window; the program takes the move from its queue at
+    # its next update. A start this fast can be told to end before that update.
+    sleep 1
     stop_game
     expect_stored "$movedX" "$movedY" "after the move"
 
