@@ -3,7 +3,8 @@
 # it, so a run reads and writes nothing of the real user's.
 #   fresh_home_root <name>   make $root (call once)
 #   fresh_home               (re)create the folders empty and export the paths
-#   fail <message>           print the message and the program output, exit 1
+#   fail <message>           print the message, the program output and what a
+#                            sourced helper adds (fail_details, when defined), exit 1
 # A script with its own clean-up sets its trap after fresh_home_root.
 
 fresh_home_root() {
@@ -24,5 +25,6 @@ fail() {
     echo "FAIL: $*" >&2
     echo "--- program output ---" >&2
     cat "$log" >&2 2>/dev/null
+    declare -F fail_details >/dev/null && fail_details >&2
     exit 1
 }

@@ -54,12 +54,16 @@ xvfb_start_server() {
     # removes the winner's socket as it ends: a client started next cannot connect.
     # Starts are therefore one at a time across the tests running side by side, each
     # held until its server answers.
+    # The server never resets: by default it starts afresh whenever its last client
+    # leaves (a check's xdotool, a program that ended before the next one starts), and
+    # a program that connects just then is turned away ("x11 not available"), though
+    # a connection a moment later succeeds.
     exec 4>"${TMPDIR:-/tmp}/tamo-xvfb-start.lock"
     flock 4
     local attempt
     for attempt in 1 2 3; do
         exec 3>"$root/display"
-        Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp "$@" 2>"$root/xvfb.log" 4>&- &
+        Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset "$@" 2>"$root/xvfb.log" 4>&- &
         server=$!
         exec 3>&-
         for _ in $(seq 1 100); do
@@ -112,6 +116,17 @@ xvfb_state() {
         state="$state answers"
     fi
     echo "$state; its log: $(tail -n1 "$root/xvfb.log" 2>/dev/null)"
+}
+
+# Added to every failure's message: the server's state, its log and the sockets of
+# all servers on the machine (a server that lost its socket cannot be reached).
+fail_details() {
+    [ -n "$server" ] || return 0
+    echo "--- X server ---"
+    xvfb_state
+    tail -n 5 "$root/xvfb.log" 2>/dev/null
+    echo "sockets: $(ls /tmp/.X11-unix 2>/dev/null | tr '\n' ' ')"
+    echo "abstract sockets: $(grep -o '@/tmp/.X11-unix/X[0-9]*' /proc/net/unix 2>/dev/null | sort -u | tr '\n' ' ')"
 }
 
 xvfb_wait_for_window() {
