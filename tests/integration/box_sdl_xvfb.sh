@@ -33,14 +33,7 @@ answer_with() {
         kill -0 "$program" 2>/dev/null || break
         xdotool key --window "$window" "$key" 2>/dev/null
     done
-    for _ in $(seq 1 40); do
-        kill -0 "$program" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$program" 2>/dev/null && fail "$key: the box did not take the key"
-    wait "$program"
-    local rc=$?
-    program=""
+    xvfb_wait_for_end 2 "$key: the box did not take the key"
     [ "$rc" -eq 0 ] || fail "$key: exit code $rc"
     grep -q "could not be shown" "$log" && fail "$key: SDL could not show the box"
     [ "$(cat "$root/answer")" = "$want" ] || fail "$key: answered $(cat "$root/answer"), not $want"

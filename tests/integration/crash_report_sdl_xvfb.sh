@@ -37,13 +37,6 @@ awk -v h="$heading" -v r="$report" 'BEGIN { exit !(h > 50 && h < 1400 && r > 200
     fail "the window's texts were not drawn (heading $heading, report $report dark pixels)"
 # "Close Now", alone and across the window: its middle ends the report.
 xdotool mousemove 264 344 click 1
-for _ in $(seq 1 100); do
-    kill -0 "$program" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$program" 2>/dev/null && fail "Close Now did not end the report"
-wait "$program"
-rc=$?
-program=""
+xvfb_wait_for_end 5 "Close Now did not end the report"
 [ "$rc" -eq $((128 + 11)) ] || fail "exit code $rc, not SIGSEGV"
 echo "PASS: the report window showed its texts and Close Now ended the process by its signal"

@@ -100,14 +100,7 @@ if [ -z "$level" ]; then
     kill -0 "$program" 2>/dev/null || fail "the program ended before Alt+F4"
     xdotool windowfocus --sync "$window" 2>/dev/null
     xdotool key alt+F4
-    for _ in $(seq 1 100); do
-        kill -0 "$program" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$program" 2>/dev/null && fail "still running 10 s after Alt+F4"
-    wait "$program"
-    rc=$?
-    program=""
+    xvfb_wait_for_end 10 "still running 10 s after Alt+F4"
     [ "$rc" -eq 0 ] || fail "exit code $rc"
     grep -q "^Update Count  = " "$log" || fail "no run statistics"
     profile="$(find "$XDG_DATA_HOME" -name 'profile*.dat' | head -n1)"

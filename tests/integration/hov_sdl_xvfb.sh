@@ -67,14 +67,7 @@ close-with-mode-switch)
             sleep 1
         done
         [ -n "$sent" ] || fail "$how: not sent, the window was replaced each time"
-        for _ in $(seq 1 100); do
-            kill -0 "$program" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -0 "$program" 2>/dev/null && fail "$how: the close was lost, the program runs on"
-        wait "$program"
-        rc=$?
-        program=""
+        xvfb_wait_for_end 10 "$how: the close was lost, the program runs on"
         [ "$rc" -eq 0 ] || fail "$how: exit code $rc"
         grep -q "^Desktop is " "$log" || fail "$how: Alt+Enter did not switch to full screen"
         grep -q "^Update Count  = " "$log" || fail "$how: no orderly end"

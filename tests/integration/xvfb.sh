@@ -10,6 +10,9 @@
 #   xvfb_state   a line saying whether the server still runs and answers
 #   xvfb_wait_for_window <title>   sets $window to the window of that title, or to
 #       "" when none appears in 10 seconds or $program ends first
+#   xvfb_wait_for_end <seconds> <message>   waits up to that long for $program to
+#       end: fails with the message while it still runs, else sets $rc to its exit
+#       code and clears $program
 server=""
 program=""
 
@@ -141,4 +144,16 @@ xvfb_wait_for_window() {
         [ -n "$window" ] && break
         sleep 0.05
     done
+}
+
+xvfb_wait_for_end() {
+    local _
+    for _ in $(seq 1 $(($1 * 20))); do
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$program" 2>/dev/null && fail "$2"
+    wait "$program"
+    rc=$?
+    program=""
 }
