@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <initializer_list>
 #include <memory>
 
@@ -27,9 +28,17 @@ Tamo::MemoryImage* gTabImages[HovLevel::kLevelCount] = {};
 Tamo::MemoryImage* gLockedImage = nullptr;
 // Each tab picture with the open tab's constant tint already applied: drawn plainly
 // it gives what the tinted draw of the picture gives, for a fraction of the cost, as
-// every glowing tab repaints on every update.
+// glowing tab repaints many times a second.
 std::unique_ptr<Tamo::MemoryImage> gTintedTabImages[HovLevel::kLevelCount];
 constexpr int kTabTint = 245;
+// The resting frame's alpha: kGlowFaintest at no glow, kGlowBrightest at full glow.
+constexpr int kGlowFaintest = 64;
+constexpr int kGlowBrightest = kGlowFaintest + 176;
+// The glow moves the frame's alpha by 0 to 6 an update, faster than a screen shows
+// such small changes apart: a tab repaints once the alpha has moved this far (about
+// 3 % of the glow's range) from what was drawn, and at the glow's faintest and
+// brightest, which leaves about one update in four of the pulse to repaint.
+constexpr int kLeastShownGlowStep = 8;
 // Where the frame shows through each of those pictures and the locked one: a pulse
 // shows only there and on the frame around the picture, as rounded corners let the
 // frame through only near the edges. Set with the pictures.
@@ -797,9 +806,10 @@ void HovLevel::Update() {
     drawingReach = Tamo::Insets(kFrame, kFrame + kMaxLift, kFrame + gTabWidth - width,
                                 kFrame + gTabHeight - height);
     const Look look = CurrentLook();
-    // Most steps of the pulse change the frame's alpha, some do not: a step that
-    // leaves the tab as it was drawn repaints nothing.
-    if (LastLook && look == *LastLook)
+    // A step of the pulse that leaves the tab as it was drawn, or moves its glow less
+    // than shows, repaints nothing: the glow repaints when its steps add up to one
+    // that shows, and at its brightest and faintest.
+    if (LastLook && look.ShowsAs(*LastLook))
         return;
     const int w = gTabWidth;
     const int h = gTabHeight;
@@ -832,10 +842,20 @@ void HovLevel::Update() {
 Tamo::Color HovLevel::FrameColor() const {
     Tamo::Color frame(235, 240, 31, 255);
     if (!Hovered)
-        frame.alpha = LevelTabPulse * 176 / 255 + 64;
+        frame.alpha = LevelTabPulse * (kGlowBrightest - kGlowFaintest) / 255 + kGlowFaintest;
     if (TabIndex == -1)
         frame = Tamo::Color(197, 197, 197, frame.alpha);
     return frame;
+}
+
+bool HovLevel::Look::ShowsAs(const Look& drawn) const {
+    if (lift != drawn.lift || hovered != drawn.hovered || picture != drawn.picture ||
+        frame.red != drawn.frame.red || frame.green != drawn.frame.green ||
+        frame.blue != drawn.frame.blue)
+        return false;
+    const int moved = std::abs(frame.alpha - drawn.frame.alpha);
+    const bool atEnd = frame.alpha == kGlowFaintest || frame.alpha == kGlowBrightest;
+    return moved == 0 || (moved < kLeastShownGlowStep && !atEnd);
 }
 
 HovLevel::Look HovLevel::CurrentLook() const {

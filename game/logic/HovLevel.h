@@ -180,10 +180,9 @@ private:
         int lift = 0;
         bool hovered = false;
         const Tamo::Image* picture = nullptr;
-        bool operator==(const Look& other) const {
-            return frame == other.frame && lift == other.lift && hovered == other.hovered &&
-                   picture == other.picture;
-        }
+        // Whether the tab drawn with `drawn` shows as this look would: the same but
+        // for a glow too little changed to see.
+        bool ShowsAs(const Look& drawn) const;
     };
     Look CurrentLook() const;
     // As the last update left the tab (none: not known, the next repaints all).

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/display/D3DInterface.h"
@@ -108,6 +109,35 @@ void WithLayout(const LockedSurfaceDesc& d, const Body& body) {
         body(MasksOf(d));
 }
 
+// A translucent fill of an XRGB surface: each channel becomes d (256 - a) / 256 and
+// the colour's term is added as one word, as Blend<MasksXRGB, false, false> does
+// (a carry out of a channel goes where the scalar sum takes it), four pixels a step.
+void FillBlendXrgb(const LockedSurfaceDesc& d, const Rect& r, uint32_t term, uint32_t a) {
+    uint8_t* row = d.pixels + static_cast<std::ptrdiff_t>(r.y) * d.pitch;
+    const Blend<MasksXRGB, false, false> blend{MasksXRGB{}, term, a};
+    for (int y = 0; y < r.height; ++y, row += d.pitch) {
+        uint32_t* p = reinterpret_cast<uint32_t*>(row) + r.x;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - a));
+        const __m128i add = _mm_set1_epi32(static_cast<int>(term));
+        const __m128i channels = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 4 <= r.width; x += 4) {
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+            const __m128i low =
+                _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(words, zero), keep), 8);
+            const __m128i high =
+                _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(words, zero), keep), 8);
+            const __m128i kept = _mm_and_si128(_mm_packus_epi16(low, high), channels);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), _mm_add_epi32(kept, add));
+        }
+#endif
+        for (; x < r.width; ++x)
+            p[x] = blend(p[x]);
+    }
+}
+
 template <typename Pixel, typename M>
 void FillNormalIn(const LockedSurfaceDesc& d, const Rect& r, const Color& c, const M& m) {
     const uint32_t a = U(c.alpha);
@@ -125,7 +155,10 @@ void FillNormalIn(const LockedSurfaceDesc& d, const Rect& r, const Color& c, con
                           FillBlendTerm16(U(c.blue), a, m.B())
                     : FillBlendTerm32(U(c.red), a, m.R()) + FillBlendTerm32(U(c.green), a, m.G()) +
                           FillBlendTerm32(U(c.blue), a, m.B());
-        FillLoop<Pixel>(d, r, Blend<M, false, sixteen>{m, t, a});
+        if constexpr (std::is_same_v<Pixel, uint32_t> && std::is_same_v<M, MasksXRGB>)
+            FillBlendXrgb(d, r, t, a);
+        else
+            FillLoop<Pixel>(d, r, Blend<M, false, sixteen>{m, t, a});
     }
 }
 

@@ -564,8 +564,10 @@ bool DDInterface::PresentFrameAreas(const std::vector<Rect>& areas) {
     // goes whole.
     if (areas.empty() || cursorImage != nullptr || (waitForVSync && !sleepPacing))
         return PresentFrame(nullptr);
-    if (IsScaled())
-        return PresentScaledAreas(areas);
+    // Full screen, a flip would show the whole back buffer, which holds only the
+    // areas put there since the flip before: the areas go straight to the screen.
+    if (IsScaled() || !windowed)
+        return PresentFullScreenAreas(areas);
     Platform::Display::HoldScreenChanges();
     bool shown = true;
     for (const Rect& area : areas)
@@ -575,7 +577,7 @@ bool DDInterface::PresentFrameAreas(const std::vector<Rect>& areas) {
     return shown;
 }
 
-bool DDInterface::PresentScaledAreas(const std::vector<Rect>& areas) {
+bool DDInterface::PresentFullScreenAreas(const std::vector<Rect>& areas) {
     {
         CriticalSectionGuard guard(lock);
         // Windowed, on a 3-D device or drawn in video memory, the frame takes its

@@ -268,9 +268,9 @@ private:
     };
     PresentStretch StretchOfPresent() const;
     void FinishPendingDrawing();
-    // PresentFrameAreas on a scaled full screen: the parts go straight onto the
-    // screen surface, which holds the frame shown last.
-    bool PresentScaledAreas(const std::vector<Rect>& areas);
+    // PresentFrameAreas full screen (or scaled): the parts that changed go straight
+    // onto the screen surface, which holds the frame shown last, in one present.
+    bool PresentFullScreenAreas(const std::vector<Rect>& areas);
     // The parts of `areas` that differ from the frame shown (the areas themselves
     // when that is not known), and the shown frame brought up to the draw surface.
     std::vector<Rect> ChangedPartsOf(const std::vector<Rect>& areas);

@@ -635,21 +635,39 @@ TEST(LevelTabRepaint, AnUpdateRepaintsWhatChangedOnTheTabAndNothingWhenNothingDi
         bool open;
         bool hovered;
         int pulseBefore;
-        int pulseAfter;
+        // The pulse at each of the next updates, in turn.
+        std::vector<int> pulseAfter;
         int seeThroughRow;
         const std::vector<Tamo::Rect>* repainted;
     };
-    // The frame's alpha is pulse * 176 / 255 + 64: 66 at 3 and at 4, 67 at 5.
+    // The frame's alpha is pulse * 176 / 255 + 64: 66 at 3 and at 4, 64 at 0, 133 at
+    // 100, 140 at 111, 141 at 112, 239 at 254 and 240 at 255. The glow repaints once
+    // its alpha has moved 8 from what was drawn, and at its faintest and brightest.
+    std::vector<int> slowSteps, slowStepsShort;
+    for (int pulse = 101; pulse <= 112; ++pulse)
+        slowSteps.push_back(pulse);
+    slowStepsShort.assign(slowSteps.begin(), slowSteps.end() - 1);
     const Case cases[] = {
-        {"a pulse step that leaves the alpha", true, false, 3, 4, -1, &nothing},
-        {"no pulse step", true, false, 200, 200, -1, &nothing},
-        {"a step that changes the alpha", true, false, 4, 5, -1, &strips},
-        {"a locked tab's grey frame, alpha kept", false, false, 3, 4, -1, &nothing},
-        {"a locked tab's grey frame, alpha changed", false, false, 255, 254, -1, &strips},
-        {"a hovered tab at its full lift, whose frame does not glow", true, true, 255, 100, -1,
+        {"a pulse step that leaves the alpha", true, false, 3, {4}, -1, &nothing},
+        {"no pulse step", true, false, 200, {200}, -1, &nothing},
+        {"a glow step too small to show", true, false, 100, {104}, -1, &nothing},
+        {"small steps that add up to 7", true, false, 100, slowStepsShort, -1, &nothing},
+        {"small steps that add up to 8", true, false, 100, slowSteps, -1, &strips},
+        {"one step of 8", true, false, 100, {112}, -1, &strips},
+        {"a small step to the faintest glow", true, false, 3, {0}, -1, &strips},
+        {"a small step to the brightest glow", true, false, 254, {255}, -1, &strips},
+        {"a locked tab's grey frame, alpha kept", false, false, 3, {4}, -1, &nothing},
+        {"a locked tab's grey frame, a small step", false, false, 255, {254}, -1, &nothing},
+        {"a locked tab's grey frame, alpha changed", false, false, 112, {100}, -1, &strips},
+        {"a hovered tab at its full lift, whose frame does not glow",
+         true,
+         true,
+         255,
+         {100},
+         -1,
          &nothing},
-        {"a picture with a see-through row", true, false, 4, 5, 60, &stripsAndRow},
-        {"a locked one with it", false, false, 255, 254, 60, &stripsAndRow},
+        {"a picture with a see-through row", true, false, 100, {112}, 60, &stripsAndRow},
+        {"a locked one with it", false, false, 112, {100}, 60, &stripsAndRow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -675,9 +693,12 @@ TEST(LevelTabRepaint, AnUpdateRepaintsWhatChangedOnTheTabAndNothingWhenNothingDi
         }
         manager.DrawDirtyWidgets();
         ASSERT_TRUE(manager.DirtyAreas().empty());
-        LevelTabPulse = c.pulseAfter;
-        manager.updateCount = 21;
-        level.Update();
+        int update = 21;
+        for (int pulse : c.pulseAfter) {
+            LevelTabPulse = pulse;
+            manager.updateCount = update++;
+            level.Update();
+        }
         EXPECT_EQ(manager.DirtyAreas(), *c.repainted);
         manager.RemoveChild(&level);
         HovLevel::FreeImages();

@@ -264,6 +264,39 @@ TEST_F(WrappedSurfaceTest, FastFillLoopsMatchTheGenericLoop) {
     }
 }
 
+// A translucent fill of an XRGB surface goes four pixels a step: every width, with
+// its tail, and any top byte in the surface gives the words of the per-pixel rule.
+TEST_F(WrappedSurfaceTest, TranslucentXrgbFillsGiveThePerPixelWordsAtEveryWidth) {
+    std::mt19937 rng(11);
+    DDImage* image = Wrap(kXRGB, 20, 4);
+    for (int width = 1; width <= 13; ++width) {
+        const Color c(static_cast<int>(rng() % 256), static_cast<int>(rng() % 256),
+                      static_cast<int>(rng() % 256), static_cast<int>(rng() % 255));
+        std::vector<uint32_t> before(80);
+        for (size_t i = 0; i < before.size(); ++i) {
+            before[i] = static_cast<uint32_t>(rng());
+            Set(image, static_cast<int>(i % 20), static_cast<int>(i / 20), before[i]);
+        }
+        const Rect r(static_cast<int>(rng() % 7), 1, width, 2);
+        image->FillRect(r, c, DRAWMODE_NORMAL);
+        const uint32_t a = static_cast<uint32_t>(c.alpha);
+        const SurfacePixels::MasksXRGB m;
+        const SurfacePixels::Blend<SurfacePixels::MasksXRGB, false, false> rule{
+            m,
+            SurfacePixels::FillBlendTerm32(static_cast<uint32_t>(c.red), a, m.R()) +
+                SurfacePixels::FillBlendTerm32(static_cast<uint32_t>(c.green), a, m.G()) +
+                SurfacePixels::FillBlendTerm32(static_cast<uint32_t>(c.blue), a, m.B()),
+            a};
+        for (int i = 0; i < 80; ++i) {
+            const int x = i % 20, y = i / 20;
+            const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+            const uint32_t word = before[static_cast<size_t>(i)];
+            ASSERT_EQ(Get(image, x, y), inside ? rule(word) : word)
+                << "width " << width << " at " << x << ", " << y;
+        }
+    }
+}
+
 // The spread 565 and 555 blends of the antialiased line against the per-channel form.
 // Their weights are 5-bit, so at weights that are multiples of 8 (exact in 5 bits)
 // they may differ only by the rounding of their two terms.

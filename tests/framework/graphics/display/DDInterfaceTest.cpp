@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/display/D3DInterface.h"
 #include "framework/graphics/display/DDImage.h"
@@ -623,6 +625,59 @@ TEST_F(DisplayTest, TheFirstFrameIsTheSameWindowedAndFullScreen) {
         Window::Shutdown();
     }
     EXPECT_TRUE(frames[0] == frames[1]);
+}
+
+// A frame that changed in a few areas shows all of them at once, in one present,
+// and a later frame's areas leave the earlier ones shown: at 1:1 (where a whole
+// frame would flip), at a whole factor and at a fractional one.
+TEST_F(DisplayTest, AFrameOfSeveralAreasShowsThemAllInOnePresent) {
+    const struct {
+        int width, height, scale1000;
+    } desktops[] = {{800, 600, 1000}, {1600, 1200, 2000}, {1024, 768, 1280}};
+    for (const auto& desktop : desktops) {
+        SCOPED_TRACE(desktop.width);
+        SetUpDesktop(desktop.width, desktop.height, 60);
+        {
+            DDInterface display;
+            ASSERT_EQ(display.InitDisplay(MakeWindow(true), false), RESULT_OK);
+            Graphics g(display.ScreenImage());
+            g.SetColor(Color(0, 0, 0));
+            g.FillRect(0, 0, 800, 600);
+            ASSERT_TRUE(display.PresentFrame(nullptr)) << display.errorText;
+            const Rect areas[] = {{100, 100, 40, 30}, {500, 300, 60, 20}, {300, 450, 30, 30}};
+            const Color colours[] = {Color(250, 0, 0), Color(0, 250, 0), Color(0, 0, 250)};
+            // The centre of an area as the screen shows it.
+            const auto shown = [&](const Rect& r) {
+                const Headless::Frame frame = Headless::LastFrame();
+                const int x = (r.x + r.width / 2) * desktop.scale1000 / 1000;
+                const int y = (r.y + r.height / 2) * desktop.scale1000 / 1000;
+                return frame.pixels[static_cast<size_t>(y) * frame.width + x] & 0xFFFFFFu;
+            };
+            // The fill may differ from the colour in the lowest bit.
+            const auto near = [](uint32_t p, const Color& c) {
+                return std::abs(static_cast<int>(p >> 16) - c.red) <= 1 &&
+                       std::abs(static_cast<int>((p >> 8) & 0xFF) - c.green) <= 1 &&
+                       std::abs(static_cast<int>(p & 0xFF) - c.blue) <= 1;
+            };
+            for (int i = 0; i < 2; ++i) {
+                g.SetColor(colours[i]);
+                g.FillRect(areas[i].x, areas[i].y, areas[i].width, areas[i].height);
+            }
+            const int before = Platform::Display::Testing::GetCounters().present;
+            ASSERT_TRUE(display.PresentFrameAreas({areas[0], areas[1]})) << display.errorText;
+            EXPECT_EQ(Platform::Display::Testing::GetCounters().present, before + 1);
+            EXPECT_TRUE(near(shown(areas[0]), colours[0])) << std::hex << shown(areas[0]);
+            EXPECT_TRUE(near(shown(areas[1]), colours[1])) << std::hex << shown(areas[1]);
+            g.SetColor(colours[2]);
+            g.FillRect(areas[2].x, areas[2].y, areas[2].width, areas[2].height);
+            ASSERT_TRUE(display.PresentFrameAreas({areas[2]})) << display.errorText;
+            for (int i = 0; i < 3; ++i)
+                EXPECT_TRUE(near(shown(areas[i]), colours[i]))
+                    << i << " " << std::hex << shown(areas[i]);
+        }
+        Platform::Display::Testing::Reset();
+        Window::Shutdown();
+    }
 }
 
 }  // namespace
