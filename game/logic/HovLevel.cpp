@@ -28,7 +28,7 @@ Tamo::MemoryImage* gTabImages[HovLevel::kLevelCount] = {};
 Tamo::MemoryImage* gLockedImage = nullptr;
 // Each tab picture with the open tab's constant tint already applied: drawn plainly
 // it gives what the tinted draw of the picture gives, for a fraction of the cost, as
-// glowing tab repaints many times a second.
+// a glowing tab repaints many times a second.
 std::unique_ptr<Tamo::MemoryImage> gTintedTabImages[HovLevel::kLevelCount];
 constexpr int kTabTint = 245;
 // The resting frame's alpha: kGlowFaintest at no glow, kGlowBrightest at full glow.
