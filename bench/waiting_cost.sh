@@ -29,17 +29,19 @@ here="$(cd "$(dirname "$0")/../tests/integration" && pwd)"
 . "$here/xvfb.sh"
 . "$here/hov_support.sh"
 fresh_home_root waiting-cost
-hz=$(getconf CLK_TCK)
-ticks() { awk '{ print $14 + $15 }' "/proc/$program/stat"; }
+# The CPU time of all the program's threads so far, in microseconds (the scheduler's
+# count in nanoseconds: the 10 ms ticks of /proc/PID/stat are too coarse to tell a
+# screen at 2 % from one at 4 % in a few seconds).
+cpu_us() { cat /proc/"$program"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s / 1000 }'; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 measure() {  # measure NAME
     local a b t0 t1
-    a=$(ticks)
+    a=$(cpu_us)
     t0=$(now_ms)
     sleep "$seconds"
-    b=$(ticks)
+    b=$(cpu_us)
     t1=$(now_ms)
-    echo "$1 $(((b - a) * 100000 / hz / (t1 - t0)))"
+    awk -v cpu=$((b - a)) -v wall=$((t1 - t0)) -v name="$1" 'BEGIN { printf "%s %.1f\n", name, cpu / 10 / wall }'
 }
 peak() {
     echo "peak_rss_mb $(($(awk '/^VmHWM/ { print $2 }' "/proc/$program/status") / 1024))"
