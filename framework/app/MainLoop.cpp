@@ -445,8 +445,15 @@ bool TamoAppBase::RedrawIfDue() {
 
     uint32_t presentStart = TickCount();
     frameTiming.lastPresentTime = presentStart;
-    if (!presentWhole && !presentAreas.empty())
+    if (!presentWhole && !presentAreas.empty()) {
         repaintAreas = &presentAreas;
+    } else if (display != nullptr && !display->windowed) {
+        // Full screen, a whole frame goes the way of a frame's areas: only what
+        // differs from the frame shown reaches the screen, and the flip chain's
+        // back buffer (the desktop's size) is never drawn into.
+        presentAreas.assign(1, Rect(0, 0, display->drawWidth, display->drawHeight));
+        repaintAreas = &presentAreas;
+    }
     Repaint(nullptr);
     repaintAreas = nullptr;
     presentWhole = false;

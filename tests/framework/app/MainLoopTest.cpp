@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "framework/app/TamoAppBase.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/display/DDImage.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/display/DisplayTesting.h"
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/window/Headless.h"
@@ -267,6 +270,36 @@ TEST_F(MainLoopTest, WithoutDirtyWidgetsAFrameIsPresentedOncePerSecond) {
     Headless::Frame frame = Headless::LastFrame();
     EXPECT_EQ(frame.width, 800);
     EXPECT_EQ(frame.height, 600);
+}
+
+// Full screen, a whole frame is presented as the frame's changed parts are: no
+// flip (whose back buffer is the desktop's size), and only a frame that differs
+// from the one shown goes to the window.
+TEST_F(MainLoopTest, AFullScreenWholeFrameGoesToTheScreenWithoutAFlip) {
+    app->ChangeWindowedMode(false);
+    ASSERT_NE(app->display, nullptr);
+    ASSERT_FALSE(app->display->windowed);
+    const auto present = [&] {
+        TimingOf(*app).forcePresent = true;
+        TimingOf(*app).updateRanSinceDraw = true;
+        TimingOf(*app).nextPresentAllowedTime = TickCount();
+        return app->RedrawIfDue();
+    };
+    ASSERT_TRUE(present());
+    Platform::Display::Testing::ResetCounters();
+    ASSERT_TRUE(present());
+    EXPECT_EQ(Platform::Display::Testing::GetCounters().flip, 0);
+    EXPECT_EQ(Platform::Display::Testing::GetCounters().present, 0);  // nothing changed
+    Graphics g(app->display->ScreenImage());
+    g.SetColor(Color(250, 0, 0));
+    g.FillRect(10, 10, 20, 20);
+    ASSERT_TRUE(present());
+    EXPECT_EQ(Platform::Display::Testing::GetCounters().flip, 0);
+    EXPECT_EQ(Platform::Display::Testing::GetCounters().present, 1);
+    const Headless::Frame frame = Headless::LastFrame();
+    const Rect& shown = app->display->presentationRect;
+    const int x = shown.x + 20 * shown.width / 800, y = shown.y + 20 * shown.height / 600;
+    EXPECT_GE((frame.pixels[static_cast<size_t>(y) * frame.width + x] >> 16) & 0xFF, 249u);
 }
 
 TEST_F(MainLoopTest, WhileLoadingPresentsAreSpacedBehindTheLoadingThread) {
