@@ -490,7 +490,8 @@ void TamoAppBase::Repaint(const Rect* rectangle) {
     display->waitForVSync = waitForVSync;
     display->sleepPacing = sleepFramePacing;
     const bool shown = repaintAreas != nullptr ? display->PresentFrameAreas(*repaintAreas)
-                                               : display->PresentFrame(rectangle);
+                       : rectangle != nullptr  ? display->PresentFrame(rectangle)
+                                               : display->PresentWholeFrame();
     if (shown) {
         if (frameTiming.presentFailing) {
             frameTiming.presentFailing = false;

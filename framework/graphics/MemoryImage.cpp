@@ -109,7 +109,8 @@ uint32_t* MemoryImage::NativePremultipliedCopy(const DisplayPixelFormat& format)
         // PixelData may have made the copy itself from an older one; that one holds.
         if (nativeCopy)
             return nativeCopy.get();
-        nativeCopy = std::make_unique<uint32_t[]>(std::max<size_t>(n, 1));
+        nativeCopy =
+            n ? std::make_unique_for_overwrite<uint32_t[]>(n) : std::make_unique<uint32_t[]>(1);
         for (size_t i = 0; i < n; ++i)
             nativeCopy[i] = Premultiply(words[i], layout);
     }
@@ -282,7 +283,9 @@ void MemoryImage::CopyPixelsIn(const uint32_t* words, int newWidth, int newHeigh
     palette.reset();
     size_t n = PixelCount(newWidth, newHeight);
     if (!bits || newWidth != width || newHeight != height) {
-        bits = std::make_unique<uint32_t[]>(n + 1);
+        // Words about to be copied over need no zeros first.
+        bits = words && n ? std::make_unique_for_overwrite<uint32_t[]>(n + 1)
+                          : std::make_unique<uint32_t[]>(n + 1);
         width = newWidth;
         height = newHeight;
     }

@@ -46,6 +46,11 @@ bool WritePngRgba(const std::string& path, int width, int height, const std::vec
     }
     png_init_io(png, file.get());
     png_set_compression_level(png, 9);
+    // Rows go unfiltered. Our pictures are flat art: without a filter a run of one
+    // colour is a long match at the pixel's or the row's distance, which inflates
+    // several times faster than the near-zero rows the adaptive filters leave, and
+    // compresses smaller too (the start-up decodes every picture).
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);

@@ -577,6 +577,14 @@ bool DDInterface::PresentFrameAreas(const std::vector<Rect>& areas) {
     return shown;
 }
 
+bool DDInterface::PresentWholeFrame() {
+    {
+        CriticalSectionGuard guard(lock);
+        shownFrameValid = false;
+    }
+    return PresentFrameAreas({Rect(0, 0, drawWidth, drawHeight)});
+}
+
 bool DDInterface::PresentFullScreenAreas(const std::vector<Rect>& areas) {
     {
         CriticalSectionGuard guard(lock);

@@ -86,6 +86,9 @@ public:
     // goes to the screen by itself, so what lies between them is neither copied
     // nor compared. The whole frame where the areas cannot be shown apart.
     bool PresentFrameAreas(const std::vector<Rect>& areas);
+    // Shows all of the frame again, whatever was sent before (the screen may have
+    // lost what it showed): full screen as a frame's areas go, without a flip.
+    bool PresentWholeFrame();
     // Shows what another thread (the cursor thread) drew onto the screen since the
     // last present; only the main thread may, between frames. False when nothing
     // was waiting.

@@ -46,10 +46,16 @@ struct NativeWindow {
     bool textureStale = false;
     // On X11 those presents go to the server through shared memory of our own
     // instead of the surface (X11Present.h); the texture then lags behind the
-    // presenter's image rather than the surface. Tried once per texture size.
+    // presenter's image rather than the surface. Tried once per frame size.
     std::shared_ptr<Sdl::X11Presenter> presenter;
     bool presenterTried = false;
+    int presenterWidth = 0, presenterHeight = 0;
     bool staleFromPresenter = false;
+    // With the software renderer, a frame that fills the window goes to the
+    // presenter whole without SDL drawing it: the window then shows the presenter's
+    // frame at `surfaceDestination`, and SDL's texture and surface are not touched
+    // (nor made) until something else must draw the window.
+    bool presenterShows = false;
     // A full-screen window shown covering the desktop that SDL does not yet take
     // for full screen (SettleFullScreen).
     bool fullScreenUnsettled = false;
@@ -470,22 +476,32 @@ public:
     void Present(WindowHandle handle, const uint32_t* pixels, int pitch, int width, int height,
                  IntRect dirty, IntRect destination) override {
         NativeWindow* w = Get(handle);
-        if (!w || !EnsureTexture(*w, width, height))
+        if (!w)
             return;
         const bool anyDirty = dirty.Width() > 0 && dirty.Height() > 0;
-        w->presented = true;
-        w->lastDestination = destination;
-        if (SDL_Surface* surface = HeldSurface(*w);
-            surface && destination == w->surfaceDestination) {
-            if (anyDirty)
-                PresentToSurface(*w, surface, pixels, pitch, dirty);
+        if (ShowsStraight(*w, width, height, destination)) {
+            w->presented = true;
+            w->lastDestination = destination;
+            if (!anyDirty || PresentToSurface(*w, HeldSurface(*w), pixels, pitch, dirty))
+                return;
+            // The presenter refused with no surface of SDL's to fall back on.
+            dirty = IntRect{0, 0, width, height};
+        } else if (PresentWholeToPresenter(*w, pixels, pitch, width, height, destination)) {
             return;
         }
-        RefreshTexture(*w);
+        bool made = false;
+        if (!EnsureTexture(*w, width, height, made))
+            return;
+        w->presented = true;
+        w->lastDestination = destination;
+        // A texture just made, or one that lags with nothing to bring it up from,
+        // takes the whole frame.
+        if (!RefreshTexture(*w) || made)
+            dirty = IntRect{0, 0, width, height};
         // This frame reaches the screen without the presenter.
         if (w->presenter)
             w->presenter->Forget();
-        if (anyDirty) {
+        if (dirty.Width() > 0 && dirty.Height() > 0) {
             SDL_Rect part{dirty.left, dirty.top, dirty.Width(), dirty.Height()};
             const auto* first = reinterpret_cast<const uint8_t*>(pixels) +
                                 static_cast<size_t>(dirty.top) * static_cast<size_t>(pitch) +
@@ -499,8 +515,9 @@ public:
                       const std::vector<IntRect>& parts, IntRect destination) override {
         NativeWindow* w = Get(handle);
         // Only our shared-memory images take the parts in one go.
-        if (w && w->presenter && w->presenter->IsFor(w->window) && w->textureWidth == width &&
-            w->textureHeight == height && HeldSurface(*w) && destination == w->surfaceDestination) {
+        if (w && ShowsStraight(*w, width, height, destination) && w->presenter &&
+            w->presenter->IsFor(w->window) && w->presenterWidth == width &&
+            w->presenterHeight == height) {
             std::vector<std::array<int, 4>> boxes;
             for (const IntRect& part : parts)
                 if (part.Width() > 0 && part.Height() > 0)
@@ -517,6 +534,7 @@ public:
             }
             // The server refused: the whole frame goes the other way.
             w->presenter.reset();
+            w->presenterShows = false;
             Present(handle, pixels, pitch, width, height, IntRect{0, 0, width, height},
                     destination);
             return;
@@ -532,7 +550,7 @@ public:
             [this, owner] {
                 // Nobody draws the owner while its dialog runs: show the last frame.
                 if (NativeWindow* o = Get(owner); o && o->presented)
-                    ShowTexture(*o);
+                    ShowLastFrame(*o);
             },
             deferred);
         // What the rest of the program was told meanwhile (focus, moves, quit) it
@@ -731,36 +749,97 @@ private:
                d.top >= 0 && d.right <= surface->w && d.bottom <= surface->h;
     }
 
-    // The dirty rows copied straight into the window surface, and only they shown.
-    static void PresentToSurface(NativeWindow& w, SDL_Surface* surface, const uint32_t* pixels,
-                                 int pitch, const IntRect& dirty) {
-        const IntRect& d = w.surfaceDestination;
-        if (w.presenter && !w.presenter->IsFor(w.window)) {
-            // SDL made a new X window: the images are for the old one, which is
-            // never drawn on again.
+    // Whether the window shows the frames of this size at this destination without
+    // SDL drawing them: SDL's surface holds the texture unscaled there, or the
+    // presenter's frame fills the window (the X window it was made for, not one SDL
+    // made anew).
+    static bool ShowsStraight(NativeWindow& w, int width, int height, const IntRect& destination) {
+        if (destination != w.surfaceDestination)
+            return false;
+        if (w.presenterShows)
+            return w.presenter && w.presenter->IsFor(w.window) && w.presenterWidth == width &&
+                   w.presenterHeight == height;
+        return w.textureWidth == width && w.textureHeight == height && HeldSurface(w);
+    }
+
+    // The presenter for frames of this size on the window's current X window: made
+    // once per size, null where the server or the display refuses it.
+    static Sdl::X11Presenter* EnsurePresenter(NativeWindow& w, int width, int height) {
+        // SDL made a new X window (the images are for the old one, which is never
+        // drawn on again), or the frames changed size.
+        if ((w.presenter && !w.presenter->IsFor(w.window)) || w.presenterWidth != width ||
+            w.presenterHeight != height) {
             w.presenter.reset();
             w.presenterTried = false;
+            w.presenterShows = false;
         }
         if (!w.presenter && !w.presenterTried) {
             w.presenterTried = true;
-            w.presenter = Sdl::MakeX11Presenter(w.window, w.textureWidth, w.textureHeight);
+            w.presenterWidth = width;
+            w.presenterHeight = height;
+            w.presenter = Sdl::MakeX11Presenter(w.window, width, height);
         }
-        if (w.presenter) {
-            if (w.presenter->Put(pixels, pitch, dirty.left, dirty.top, dirty.right, dirty.bottom,
-                                 d.left, d.top)) {
+        return w.presenter.get();
+    }
+
+    // A frame that fills the window goes to the presenter whole, where the software
+    // renderer would otherwise draw it: SDL's texture and surface stay untouched.
+    // False when it must take SDL's way (another renderer, a letterbox or scale,
+    // no presenter).
+    static bool PresentWholeToPresenter(NativeWindow& w, const uint32_t* pixels, int pitch,
+                                        int width, int height, const IntRect& destination) {
+        int clientWidth = 0, clientHeight = 0;
+        SDL_GetWindowSize(w.window, &clientWidth, &clientHeight);
+        if (!w.softwareRenderer || destination != IntRect{0, 0, width, height} ||
+            clientWidth != width || clientHeight != height)
+            return false;
+        Sdl::X11Presenter* presenter = EnsurePresenter(w, width, height);
+        if (!presenter)
+            return false;
+        // The window may show anything now (a new window, an exposure): all of the
+        // frame goes.
+        presenter->Forget();
+        if (!presenter->Put(pixels, pitch, 0, 0, width, height, 0, 0)) {
+            w.presenter.reset();
+            w.presenterShows = false;
+            return false;
+        }
+        w.presenterShows = true;
+        w.heldSurface = nullptr;
+        w.surfaceDestination = destination;
+        w.textureStale = true;
+        w.staleFromPresenter = true;
+        w.presented = true;
+        w.lastDestination = destination;
+        return true;
+    }
+
+    // The dirty rows copied straight into the window surface, and only they shown;
+    // through the presenter where there is one. False when the presenter refused and
+    // there is no surface to fall back on.
+    static bool PresentToSurface(NativeWindow& w, SDL_Surface* surface, const uint32_t* pixels,
+                                 int pitch, const IntRect& dirty) {
+        const IntRect& d = w.surfaceDestination;
+        const int width = w.presenterShows ? w.presenterWidth : w.textureWidth;
+        const int height = w.presenterShows ? w.presenterHeight : w.textureHeight;
+        if (Sdl::X11Presenter* presenter = EnsurePresenter(w, width, height)) {
+            if (presenter->Put(pixels, pitch, dirty.left, dirty.top, dirty.right, dirty.bottom,
+                               d.left, d.top)) {
                 w.textureStale = true;
                 w.staleFromPresenter = true;
-                return;
+                return true;
             }
             // The server refused: from here on the surface shows the frames, all of
             // this one first.
             w.presenter.reset();
-            PresentToSurface(w, surface, pixels, pitch,
-                             IntRect{0, 0, w.textureWidth, w.textureHeight});
-            return;
+            w.presenterShows = false;
+            return surface && PresentToSurface(w, surface, pixels, pitch,
+                                               IntRect{0, 0, w.textureWidth, w.textureHeight});
         }
+        if (!surface)
+            return false;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-            return;
+            return true;
         const size_t bytes = static_cast<size_t>(dirty.Width()) * 4;
         for (int y = dirty.top; y < dirty.bottom; ++y) {
             const auto* from = reinterpret_cast<const uint8_t*>(pixels) +
@@ -776,6 +855,7 @@ private:
         w.textureStale = true;
         const SDL_Rect shown{d.left + dirty.left, d.top + dirty.top, dirty.Width(), dirty.Height()};
         SDL_UpdateWindowSurfaceRects(w.window, &shown, 1);
+        return true;
     }
 
     // The surface may no longer show the frame: bring the texture up to date while
@@ -783,27 +863,36 @@ private:
     static void ForgetSurface(NativeWindow& w) {
         RefreshTexture(w);
         w.heldSurface = nullptr;
+        w.presenterShows = false;
     }
 
-    // Brings a lagging texture up to date from the surface that shows it.
-    static void RefreshTexture(NativeWindow& w) {
+    // Brings a lagging texture up to date from the surface or presenter that shows
+    // its frame. False when the texture may still lag (nothing to read it from).
+    static bool RefreshTexture(NativeWindow& w) {
         if (!w.textureStale)
-            return;
-        w.textureStale = false;
+            return true;
+        // Without a texture yet there is nothing to bring up: the flags stay for it.
+        if (!w.texture)
+            return false;
         if (w.staleFromPresenter && w.presenter) {
+            // Frames of another size than the texture's: not the texture's frame.
+            if (w.presenterWidth != w.textureWidth || w.presenterHeight != w.textureHeight)
+                return false;
+            w.textureStale = false;
             w.staleFromPresenter = false;
             // What SDL draws next must not be overtaken by an older put of ours.
             w.presenter->Finish();
             SDL_UpdateTexture(w.texture, nullptr, w.presenter->Shown(), w.textureWidth * 4);
-            return;
+            return true;
         }
+        w.textureStale = false;
         w.staleFromPresenter = false;
         // The held surface itself, not the window's current one: after a resize
         // SDL frees it only when the surface is asked for next, so until then it
         // still holds the frame.
         SDL_Surface* surface = w.heldSurface;
         if (!surface || (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0))
-            return;
+            return false;
         const IntRect& d = w.surfaceDestination;
         const auto* first = static_cast<const uint8_t*>(surface->pixels) +
                             static_cast<size_t>(d.top) * static_cast<size_t>(surface->pitch) +
@@ -811,6 +900,7 @@ private:
         SDL_UpdateTexture(w.texture, nullptr, first, surface->pitch);
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
+        return true;
     }
 
     static void ShowTexture(NativeWindow& w) {
@@ -830,6 +920,7 @@ private:
         // The software renderer has drawn into the window surface: from now on
         // presents at this destination may write there directly.
         w.heldSurface = nullptr;
+        w.presenterShows = false;
         if (w.softwareRenderer) {
             SDL_Surface* surface = SDL_GetWindowSurface(w.window);
             if (SurfaceFitsTexture(w, surface, d)) {
@@ -903,7 +994,9 @@ private:
         return true;
     }
 
-    bool EnsureTexture(NativeWindow& w, int width, int height) {
+    // `made` tells whether the texture was made here (it then holds nothing yet).
+    static bool EnsureTexture(NativeWindow& w, int width, int height, bool& made) {
+        made = false;
         if (!EnsureRenderer(w))
             return false;
         if (w.texture && w.textureWidth == width && w.textureHeight == height)
@@ -913,13 +1006,28 @@ private:
         w.heldSurface = nullptr;
         w.textureStale = false;
         w.staleFromPresenter = false;
-        w.presenter.reset();
-        w.presenterTried = false;
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_RGB888,
                                       SDL_TEXTUREACCESS_STREAMING, width, height);
         w.textureWidth = w.texture ? width : 0;
         w.textureHeight = w.texture ? height : 0;
-        return w.texture != nullptr;
+        made = w.texture != nullptr;
+        return made;
+    }
+
+    // Shows the last frame again through SDL (while a dialog runs over the window);
+    // a frame the presenter showed last is read back from it, into a texture made
+    // for it if need be.
+    static void ShowLastFrame(NativeWindow& w) {
+        if (w.staleFromPresenter && w.presenter) {
+            bool made = false;
+            if (!EnsureTexture(w, w.presenterWidth, w.presenterHeight, made))
+                return;
+            w.textureStale = true;
+            w.staleFromPresenter = true;
+        } else if (!w.texture) {
+            return;
+        }
+        ShowTexture(w);
     }
 
     std::map<WindowHandle, NativeWindow> windows_;

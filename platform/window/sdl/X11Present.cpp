@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(TAMO_HAVE_XSHM)
@@ -109,7 +110,9 @@ public:
                 return false;
             image.attached = true;
         }
-        shown_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_), 0);
+        // Not zeroed: the first put copies the whole frame in before anything reads it.
+        shown_ = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(width_) *
+                                                            static_cast<size_t>(height_));
         gc_ = XCreateGC(display_, window_, 0, nullptr);
         XSync(display_, False);
         return gc_ != nullptr && !trap.Caught();
@@ -138,27 +141,24 @@ public:
         const int k = (last_ + 1) % kImages;
         Image& image = images_[k];
         AwaitDone(image);
-        // Nothing to compare with yet: the frame shown is this one from now on.
-        if (!everShown_)
-            for (int row = 0; row < height_; ++row)
-                std::memcpy(shown_.data() + static_cast<size_t>(row) * static_cast<size_t>(width_),
-                            reinterpret_cast<const uint8_t*>(pixels) +
-                                static_cast<size_t>(row) * static_cast<size_t>(pitch),
-                            static_cast<size_t>(width_) * 4);
-        // The changed parts go into the image the server reads them from, and into
-        // the frame shown, which the next present is compared with.
-        for (const Box& copy : changed) {
-            const size_t bytes = static_cast<size_t>(copy.right - copy.left) * 4;
-            for (int row = copy.top; row < copy.bottom; ++row) {
-                const size_t at = static_cast<size_t>(row) * static_cast<size_t>(width_) +
-                                  static_cast<size_t>(copy.left);
-                const auto* from = reinterpret_cast<const uint8_t*>(pixels) +
-                                   static_cast<size_t>(row) * static_cast<size_t>(pitch) +
-                                   static_cast<size_t>(copy.left) * 4;
-                std::memcpy(reinterpret_cast<uint32_t*>(image.x->data) + at, from, bytes);
-                std::memcpy(shown_.data() + at, from, bytes);
+        // The changed parts go into the image the server reads them from, and,
+        // once the server has been asked for them, into the frame shown, which the
+        // next present is compared with (the server copies meanwhile).
+        const auto copyParts = [&](uint32_t* into, const std::vector<Box>& boxes) {
+            for (const Box& copy : boxes) {
+                const size_t bytes = static_cast<size_t>(copy.right - copy.left) * 4;
+                for (int row = copy.top; row < copy.bottom; ++row) {
+                    const size_t at = static_cast<size_t>(row) * static_cast<size_t>(width_) +
+                                      static_cast<size_t>(copy.left);
+                    std::memcpy(into + at,
+                                reinterpret_cast<const uint8_t*>(pixels) +
+                                    static_cast<size_t>(row) * static_cast<size_t>(pitch) +
+                                    static_cast<size_t>(copy.left) * 4,
+                                bytes);
+                }
             }
-        }
+        };
+        copyParts(reinterpret_cast<uint32_t*>(image.x->data), changed);
         for (const Box& dirty : changed) {
             // Only the last put asks to be told when the server is done: the
             // server reads the puts in order.
@@ -170,14 +170,17 @@ public:
         }
         image.pending = true;
         last_ = k;
-        everShown_ = true;
         XFlush(display_);
+        // Nothing to compare with yet: the frame shown is this one, all of it, from
+        // now on.
+        copyParts(shown_.get(), everShown_ ? changed : std::vector<Box>{{0, 0, width_, height_}});
+        everShown_ = true;
         if (trap.Caught())
             failed_ = true;
         return !failed_;
     }
 
-    const uint32_t* Shown() const override { return shown_.data(); }
+    const uint32_t* Shown() const override { return shown_.get(); }
 
     void Finish() override {
         const ErrorTrap trap;
@@ -296,7 +299,7 @@ private:
     int last_ = 0;
     // The frame as the window shows it, width_ a row, and whether it holds one to
     // compare the next with.
-    std::vector<uint32_t> shown_;
+    std::unique_ptr<uint32_t[]> shown_;
     bool everShown_ = false;
 };
 

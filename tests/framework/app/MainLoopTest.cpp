@@ -274,7 +274,7 @@ TEST_F(MainLoopTest, WithoutDirtyWidgetsAFrameIsPresentedOncePerSecond) {
 
 // Full screen, a whole frame is presented as the frame's changed parts are: no
 // flip (whose back buffer is the desktop's size), and only a frame that differs
-// from the one shown goes to the window.
+// from the one shown goes to the window, but for a repaint the window asks for.
 TEST_F(MainLoopTest, AFullScreenWholeFrameGoesToTheScreenWithoutAFlip) {
     app->ChangeWindowedMode(false);
     ASSERT_NE(app->display, nullptr);
@@ -300,6 +300,14 @@ TEST_F(MainLoopTest, AFullScreenWholeFrameGoesToTheScreenWithoutAFlip) {
     const Rect& shown = app->display->presentationRect;
     const int x = shown.x + 20 * shown.width / 800, y = shown.y + 20 * shown.height / 600;
     EXPECT_GE((frame.pixels[static_cast<size_t>(y) * frame.width + x] >> 16) & 0xFF, 249u);
+
+    // A repaint the window asks for (it lost what it showed) sends the whole
+    // frame though nothing changed, still without a flip.
+    Platform::Display::Testing::ResetCounters();
+    app->Repaint(nullptr);
+    EXPECT_EQ(Platform::Display::Testing::GetCounters().flip, 0);
+    EXPECT_EQ(Platform::Display::Testing::GetCounters().present, 1);
+    EXPECT_GT(Headless::LastFrame().presentCount, frame.presentCount);
 }
 
 TEST_F(MainLoopTest, WhileLoadingPresentsAreSpacedBehindTheLoadingThread) {

@@ -6,6 +6,7 @@
 // presents must still show every frame.
 // The window layer's headers come first: X11's headers define None, Bool and the
 // like as macros.
+#include "platform/window/ModalDialog.h"
 #include "platform/window/Window.h"
 #include "platform/window/sdl/X11Present.h"
 
@@ -227,20 +228,26 @@ PW::LRESULT Ignore(PW::WindowHandle w, uint32_t m, PW::WPARAM wp, PW::LPARAM lp)
     return PW::DefaultProcessing(w, m, wp, lp);
 }
 
-// Whole frames and dirty rectangles through the window layer, the way the
-// display presents.
-void CheckWindowPresents(Display* display) {
+// A framed window of the window layer's with a client of the frame's size, shown.
+PW::WindowHandle ShowFramedWindow(const char* title) {
     PW::WindowDesc desc;
     desc.kind = PW::WindowKind::Framed;
-    desc.title = "present";
+    desc.title = title;
     const PW::IntRect outer = PW::OuterRectFromClient({0, 0, kWidth, kHeight});
     desc.width = outer.Width();
     desc.height = outer.Height();
     desc.procedure = Ignore;
     PW::WindowHandle handle = PW::CreateWindow(desc);
     if (!handle)
-        Fail("no window");
+        Fail(std::string("no window ") + title);
     PW::ShowWindow(handle, PW::SW_SHOWNORMAL);
+    return handle;
+}
+
+// Whole frames and dirty rectangles through the window layer, the way the
+// display presents.
+void CheckWindowPresents(Display* display) {
+    PW::WindowHandle handle = ShowFramedWindow("present");
     const ::Window window = FindWindow(display);
     const PW::IntRect whole{0, 0, kWidth, kHeight};
     std::mt19937 rng(11);
@@ -276,7 +283,8 @@ void CheckWindowPresents(Display* display) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         while (PW::PumpMessage()) {
         }
-        // The first part goes through SDL, the other two alternate between the
+        // The first part goes out with the whole frame (through the presenter, or
+        // SDL where there is none), the other two alternate between the
         // presenter's images, so that the newest image has seen neither the first
         // part nor (the second within the third) anything around it. In the other
         // order the second time, so that the part drawn at once after an exposure
@@ -290,6 +298,96 @@ void CheckWindowPresents(Display* display) {
             ExpectShown(display, window, frame, "a dirty rectangle after an exposure");
         }
     }
+    PW::DestroyWindow(handle);
+}
+
+// Where the window shows something else than the frame, outside every other window
+// over it (the server keeps no hidden pixels: what another covers reads as that
+// one), or "".
+std::string UncoveredDifference(Display* display, ::Window window,
+                                const std::vector<uint32_t>& frame) {
+    XWindowAttributes own;
+    if (!XGetWindowAttributes(display, window, &own))
+        return "the window has gone";
+    std::vector<PW::IntRect> over;
+    ::Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (children[i] != window && XGetWindowAttributes(display, children[i], &a) &&
+                a.map_state == IsViewable)
+                over.push_back({a.x - own.x, a.y - own.y,
+                                a.x - own.x + a.width + 2 * a.border_width,
+                                a.y - own.y + a.height + 2 * a.border_width});
+        }
+        XFree(children);
+    }
+    std::vector<uint32_t> shown = ReadBack(display, window);
+    std::vector<uint32_t> expected = frame;
+    int uncovered = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            bool covered = false;
+            for (const PW::IntRect& r : over)
+                covered = covered || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
+            const size_t i = static_cast<size_t>(y) * kWidth + static_cast<size_t>(x);
+            if (covered && i < shown.size())
+                shown[i] = expected[i] & 0xFFFFFFu;
+            uncovered += covered ? 0 : 1;
+        }
+    if (uncovered < kWidth * kHeight / 4)
+        return "the dialog covers most of the window";
+    return Difference(shown, expected);
+}
+
+// A dialog over a window (whose frames only the presenter may have shown, SDL
+// drawing none): when the window loses what it shows while the dialog runs, the
+// window layer shows its last frame there again.
+void CheckDialogOverAShownFrame(Display* display) {
+    PW::WindowHandle handle = ShowFramedWindow("owner");
+    const ::Window window = FindWindow(display);
+    std::mt19937 rng(5);
+    const std::vector<uint32_t> frame = Noise(rng);
+    const PW::IntRect whole{0, 0, kWidth, kHeight};
+    PW::Present(handle, frame.data(), kWidth * 4, kWidth, kHeight, whole, whole);
+    ExpectShown(display, window, frame, "the frame before the dialog");
+
+    struct Handler : PW::DialogHandler {
+        Display* display = nullptr;
+        ::Window window = 0;
+        const std::vector<uint32_t>* frame = nullptr;
+        int ticks = 0;
+        std::string last = "not looked at";
+        void OnInitDialog(PW::DialogOperations& d) override { d.SetTimer(1, 100); }
+        void OnCommand(PW::DialogOperations&, int, int) override {}
+        void OnTimer(PW::DialogOperations& d, int) override {
+            if (++ticks == 2) {
+                // The window loses what it showed (painted over from another
+                // connection), and the server tells its owner so.
+                GC gc = XCreateGC(display, window, 0, nullptr);
+                XSetForeground(display, gc, 0x345678);
+                XFillRectangle(display, window, gc, 0, 0, kWidth, kHeight);
+                XFreeGC(display, gc);
+                XClearArea(display, window, 0, 0, 0, 0, True);
+                XSync(display, False);
+            } else if (ticks > 2) {
+                last = UncoveredDifference(display, window, *frame);
+                if (last.empty() || ticks > 20)
+                    d.EndDialog(PW::IDOK);
+            }
+        }
+    } handler;
+    handler.display = display;
+    handler.window = window;
+    handler.frame = &frame;
+    PW::DialogTemplateWriter writer("Over", "Tahoma", 8, {10, 10, 100, 30});
+    writer.AlignItem();
+    writer.AddItem(PW::DialogItemKind::DefaultButton, 1, 0, {20, 8, 60, 15}, "Ok");
+    if (PW::RunModalDialog(handle, writer.Bytes(), handler) != PW::IDOK)
+        Fail("the dialog did not run");
+    if (!handler.last.empty())
+        Fail("the window under a dialog after it lost what it showed: " + handler.last);
     PW::DestroyWindow(handle);
 }
 
@@ -309,6 +407,7 @@ int main(int argc, char** argv) {
         Fail("no X display");
     CheckPresenter(display, shared);
     CheckWindowPresents(display);
+    CheckDialogOverAShownFrame(display);
     if (shared) {
         CheckDestroyedWindow(display);
         // SDL would now fail on the window destroyed under it: no orderly end.

@@ -1,18 +1,23 @@
-// The asset generator's font step: what it writes must read back through the
-// game's own description parser exactly as meant.
+// The asset generator's font and picture steps: what they write must read back
+// through the game's own parser and loader exactly as meant.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/fonts/DescParser.h"
+#include "framework/resources/ImageLib.h"
 #include "tests/support/TempHome.h"
 #include "tools/assetgen/Cp1252.h"
 #include "tools/assetgen/FontDescriptionWriter.h"
 #include "tools/assetgen/FontRecipe.h"
 #include "tools/assetgen/FontSheet.h"
+#include "tools/assetgen/PngWriter.h"
 
 namespace {
 
@@ -300,3 +305,49 @@ TEST(AssetgenSheetErrors, AFileThatIsNoFaceIsRefused) {
 }
 
 }  // namespace
+
+// A generated picture reads back through the game's loader pixel for pixel, and
+// its rows go unfiltered: flat art then inflates several times faster at start-up.
+TEST(AssetgenPng, APictureReadsBackExactlyWithEveryRowUnfiltered) {
+    TamoTest::TempHome home;
+    const int width = 37, height = 5;
+    std::vector<uint8_t> rgba;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int channel = 0; channel < 4; ++channel)
+                rgba.push_back(
+                    static_cast<uint8_t>(x < 20 ? 40 * channel + y : x * 7 + channel * y));
+    const std::string path = home.Path("picture.png");
+    std::string error;
+    ASSERT_TRUE(AssetGen::WritePngRgba(path, width, height, rgba, error)) << error;
+
+    std::unique_ptr<Tamo::ImageLib::Image> image = Tamo::ImageLib::LoadImageFile(path);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->PixelWidth(), width);
+    ASSERT_EQ(image->PixelHeight(), height);
+    for (int i = 0; i < width * height; ++i) {
+        const uint8_t* p = &rgba[static_cast<std::size_t>(i) * 4];
+        const uint32_t expected = static_cast<uint32_t>(p[3]) << 24 | p[0] << 16 | p[1] << 8 | p[2];
+        ASSERT_EQ(image->PixelData()[i], expected) << "pixel " << i;
+    }
+
+    // The data chunks joined and inflated: a filter byte before every row.
+    const std::string file = TamoTest::ReadWholeFile(path);
+    std::string compressed;
+    for (std::size_t at = 8; at + 8 <= file.size();) {
+        const auto byte = [&](std::size_t k) { return static_cast<uint8_t>(file[at + k]); };
+        const std::size_t length =
+            static_cast<std::size_t>(byte(0)) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3);
+        if (file.compare(at + 4, 4, "IDAT") == 0)
+            compressed += file.substr(at + 8, length);
+        at += 12 + length;
+    }
+    std::vector<uint8_t> rows(static_cast<std::size_t>(height) * (1 + width * 4));
+    uLongf size = static_cast<uLongf>(rows.size());
+    ASSERT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(compressed.data()),
+                         static_cast<uLong>(compressed.size())),
+              Z_OK);
+    ASSERT_EQ(size, rows.size());
+    for (int y = 0; y < height; ++y)
+        EXPECT_EQ(rows[static_cast<std::size_t>(y) * (1 + width * 4)], 0) << "row " << y;
+}
