@@ -9,6 +9,7 @@
 #include "platform/display/DisplayState.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Module.h"
+#include "platform/system/Prefault.h"
 #include "platform/window/Window.h"
 
 namespace Platform::Display {
@@ -647,6 +648,11 @@ Result DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out, void* o
     }
     if (primary) {
         surface->State().isFront = true;
+        // A flipping screen is full screen: the first frame is stretched over all of
+        // it. (Its back buffer may never be drawn, and a windowed screen is the
+        // desktop, mostly outside the window.)
+        if (flipping)
+            PrefaultInBackground(surface->State().pixels.data(), surface->State().pixels.size());
         Global& g = TheGlobal();
         std::lock_guard<std::mutex> lock(g.mutex);
         g.primary = &surface->State();

@@ -239,6 +239,10 @@ public:
         // the window is still hidden, that happens before it is placed and shown,
         // and a new window appears only once.
         EnsureRenderer(native);
+        // Frames that fill the window go to our presenter from the first: made now,
+        // it has the pages of its first image while the program sets up.
+        if (native.softwareRenderer)
+            EnsurePresenter(native, w, h);
         if (settleLater) {
             // SDL makes the window anew for a renderer of another kind: marked on the
             // window it shows.

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/system/Prefault.h"
+
 #if defined(TAMO_HAVE_XSHM)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -111,8 +113,11 @@ public:
             image.attached = true;
         }
         // Not zeroed: the first put copies the whole frame in before anything reads it.
-        shown_ = std::make_unique_for_overwrite<uint32_t[]>(static_cast<size_t>(width_) *
-                                                            static_cast<size_t>(height_));
+        const size_t words = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+        shown_ = std::make_unique_for_overwrite<uint32_t[]>(words);
+        // The first put fills both, whole: their pages are had meanwhile.
+        PrefaultInBackground(images_[(last_ + 1) % kImages].segment.shmaddr, words * 4);
+        PrefaultInBackground(shown_.get(), words * 4);
         gc_ = XCreateGC(display_, window_, 0, nullptr);
         XSync(display_, False);
         return gc_ != nullptr && !trap.Caught();
