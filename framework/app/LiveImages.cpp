@@ -4,6 +4,7 @@
 // between 3-D and plain drawing.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "framework/app/TamoAppBase.h"
@@ -166,23 +167,42 @@ void TamoAppBase::SetHardwareAcceleration(bool on, bool reinitialize) {
 }
 
 // Returns a MemoryImage pointer because without a display the picture is a memory
-// image (see NewDisplayImage); with one it is a DDImage.
+// image (see NewDisplayImage); with one it is a DDImage. A picture decoded ahead for
+// this load is taken instead of read again.
 MemoryImage* TamoAppBase::LoadImage(const std::string& fileName, bool scanAlpha, bool lookForAlpha,
                                     const std::string& alphaName) {
-    std::unique_ptr<ImageLib::Image> alphaImage;
-    if (!alphaName.empty())
-        alphaImage = ImageLib::LoadImageFile(alphaName, false);
-    std::unique_ptr<ImageLib::Image> decoded =
-        ImageLib::LoadImageFile(fileName, lookForAlpha, alphaImage.get());
-    if (decoded == nullptr)
+    std::optional<ImagesAhead::Pixels> ahead;
+    if (alphaName.empty())
+        ahead = imagesAhead.Take(fileName, lookForAlpha);
+    std::unique_ptr<ImageLib::Image> decoded;
+    if (!ahead) {
+        std::unique_ptr<ImageLib::Image> alphaImage;
+        if (!alphaName.empty())
+            alphaImage = ImageLib::LoadImageFile(alphaName, false);
+        decoded = ImageLib::LoadImageFile(fileName, lookForAlpha, alphaImage.get());
+        if (decoded == nullptr)
+            return nullptr;
+    } else if (ahead->words == nullptr) {
         return nullptr;
+    }
 
     std::unique_ptr<MemoryImage> image(NewDisplayImage(this));
     image->filePath = fileName;
-    image->CopyPixelsIn(decoded->PixelData(), decoded->PixelWidth(), decoded->PixelHeight(),
-                        scanAlpha);
+    if (decoded != nullptr)
+        image->CopyPixelsIn(decoded->PixelData(), decoded->PixelWidth(), decoded->PixelHeight(),
+                            scanAlpha);
+    else
+        image->AdoptPixels(std::move(ahead->words), ahead->width, ahead->height, scanAlpha);
     image->filePath = fileName;
     return image.release();
+}
+
+void TamoAppBase::DecodeImageAhead(const std::string& fileName, bool lookForAlpha) {
+    imagesAhead.Start(fileName, lookForAlpha);
+}
+
+void TamoAppBase::ForgetImagesDecodedAhead() {
+    imagesAhead.Clear();
 }
 
 MemoryImage* TamoAppBase::CopyImageRect(Image* source, const Rect& rect, TamoAppBase* application) {

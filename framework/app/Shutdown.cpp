@@ -94,6 +94,8 @@ void TamoAppBase::RestoreDisplayMode() {
 void TamoAppBase::RestoreDisplayAndExit(int exitCode) {
     RestoreDisplayMode();
     if (!initialized) {
+        // No decode ahead may still read the archives as the process ends.
+        imagesAhead.Clear();
         std::exit(exitCode);
     }
     // Once running, the orderly way out keeps the settings and waits for the

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/app/DemoFile.h"
+#include "framework/app/ImagesAhead.h"
 #include "framework/graphics/ImageHost.h"
 #include "framework/graphics/SharedImageHandle.h"
 #include "framework/graphics/display/DisplayHost.h"
@@ -212,6 +213,11 @@ public:
     virtual double GetLoadingProgress();
     virtual MemoryImage* LoadImage(const std::string& fileName, bool scanAlpha, bool lookForAlpha,
                                    const std::string& alphaName);
+    // Starts decoding a picture that a LoadImage of the same name and lookForAlpha,
+    // without an alpha file, will want soon; that load takes the pixels. The rest are
+    // dropped by ForgetImagesDecodedAhead (and at exit).
+    void DecodeImageAhead(const std::string& fileName, bool lookForAlpha);
+    void ForgetImagesDecodedAhead();
     void AcquireSharedImage(SharedImageHandle& handle, const std::string& fileName,
                             const std::string& variant, bool* created) override;
     virtual void SetScreenMode(bool windowedMode, bool use3D, bool force);
@@ -694,6 +700,7 @@ public:
     bool drawInVideoMemory = false;
     bool changed3DThisRun = false;
     std::set<MemoryImage*> liveImages;
+    ImagesAhead imagesAhead;
     // By (upper-cased file name, upper-cased variant). The table owns the images.
     std::map<std::pair<std::string, std::string>, SharedImageEntry> sharedImages;
     // Raised by the release that drops an entry's count to 0 (on either thread).

@@ -291,7 +291,30 @@ void MemoryImage::CopyPixelsIn(const uint32_t* words, int newWidth, int newHeigh
     }
     if (words && n)
         std::memcpy(bits.get(), words, n * sizeof(uint32_t));
-    bits[n] = kPixelGuardWord;
+    PixelsArrived(n, scan);
+}
+
+std::unique_ptr<uint32_t[]> MemoryImage::CopyOfPixels(const uint32_t* words, int width,
+                                                      int height) {
+    size_t n = PixelCount(width, height);
+    auto copy = std::make_unique_for_overwrite<uint32_t[]>(n + 1);
+    if (n != 0)
+        std::memcpy(copy.get(), words, n * sizeof(uint32_t));
+    return copy;
+}
+
+void MemoryImage::AdoptPixels(std::unique_ptr<uint32_t[]> words, int newWidth, int newHeight,
+                              bool scan) {
+    colorIndices.reset();
+    palette.reset();
+    bits = std::move(words);
+    width = newWidth;
+    height = newHeight;
+    PixelsArrived(PixelCount(newWidth, newHeight), scan);
+}
+
+void MemoryImage::PixelsArrived(size_t count, bool scan) {
+    bits[count] = kPixelGuardWord;
     MarkPixelsChanged();
     if (scan)
         ScanAlphaFlags();

@@ -80,6 +80,12 @@ public:
     virtual void DropNativeCopy();
     virtual void ClearPixels();
     virtual void CopyPixelsIn(const uint32_t* words, int newWidth, int newHeight, bool scan);
+    // The words CopyPixelsIn would make of these pixels, with room for the guard word
+    // after them: a copy the caller may make on another thread, for AdoptPixels.
+    static std::unique_ptr<uint32_t[]> CopyOfPixels(const uint32_t* words, int width, int height);
+    // Takes a CopyOfPixels of newWidth x newHeight pixels as the image's pixels: what
+    // CopyPixelsIn does, without the copy.
+    void AdoptPixels(std::unique_ptr<uint32_t[]> words, int newWidth, int newHeight, bool scan);
     virtual void SetSize(int newWidth, int newHeight);
     virtual uint32_t* PixelData();
     virtual void ForceImageMode(bool transparency, bool alpha);
@@ -139,6 +145,9 @@ public:
     bool changed = false;
 
 private:
+    // After new pixels are in: the guard word after them, the change, the scan.
+    void PixelsArrived(size_t count, bool scan);
+
     ImageHost* host = nullptr;
     std::unique_ptr<uint32_t[]> whiteAddends;
     // The change count and pixel words the white addends were asked for or made

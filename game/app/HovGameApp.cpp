@@ -361,12 +361,19 @@ void HovGameApp::FailStart() {
     shutdownRequested = true;
 }
 
+void HovGameApp::BeforeDisplaySetup() {
+    Tamo::TamoAppBase::BeforeDisplaySetup();
+    // The first archive is there before the windows are made, so that the picture
+    // the splash opens with decodes while they are.
+    archiveAdded[0] = Tamo::gPakInterface->AddArchive(GetString(HovTexts::kFirstArchive));
+    DecodeImageAhead(HovSplashScreen::OpeningPicturePath(), true);
+}
+
 void HovGameApp::Initialize() {
     Tamo::TamoAppBase::Initialize();
     if (shutdownRequested || shuttingDown)
         return;
 
-    archiveAdded[0] = Tamo::gPakInterface->AddArchive(GetString(HovTexts::kFirstArchive));
     if (!CheckStampFile(HovTexts::kMarkerFile, 16, 3, 11, HOV_MARKER_STAMP, 0))
         return;
     if (!LoadFont(HovTexts::kDefaultFont))
@@ -378,7 +385,9 @@ void HovGameApp::Initialize() {
         shutdownRequested = true;
         return;
     }
-    if (!loaders.Run(HovLoader::SplashEarly, [] {})) {
+    const bool opened = loaders.Run(HovLoader::SplashEarly, [] {});
+    ForgetImagesDecodedAhead();
+    if (!opened) {
         RequestExitCode(1);
         shutdownRequested = true;
         return;

@@ -56,6 +56,7 @@ public:
     void LoadResources() override;
     void SaveSettings() override;
     void SettingsLoaded() override;
+    void BeforeDisplaySetup() override;
     void Shutdown() override;
     void HandleCommandLineOption(const std::string& name, const std::string& value) override;
     void Initialize() override;

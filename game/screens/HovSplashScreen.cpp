@@ -71,6 +71,10 @@ bool HovSplashScreen::LoadOpeningResources(HovScreenHost* host) {
     return good;
 }
 
+std::string HovSplashScreen::OpeningPicturePath() {
+    return HovScreenParts::PicturePath(HovTexts::kOptionalSplashFolder, HovTexts::kMakerPicture);
+}
+
 void HovSplashScreen::LoadEarly(HovScreenHost* host, unsigned which, bool& good) {
     which &= ~EarlyTried;
     EarlyTried |= which;
@@ -82,8 +86,7 @@ void HovSplashScreen::LoadEarly(HovScreenHost* host, unsigned which, bool& good)
                 LoadPicture(host, HovTexts::kSplashFolder, HovTexts::kBarPicture, true, good);
     }
     if (which & kMakerTried)
-        SplashFirstPicture = LoadPicture(host, HovTexts::kOptionalSplashFolder,
-                                         HovTexts::kMakerPicture, false, good);
+        SplashFirstPicture = host->LoadGameImage(OpeningPicturePath(), true, true);
     if (which & kLogoTried)
         SplashSecondPicture =
             LoadPicture(host, HovTexts::kOptionalSplashFolder, HovTexts::kLogoPicture, false, good);

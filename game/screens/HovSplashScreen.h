@@ -4,6 +4,7 @@
 // line, the closing picture), then the title screen. Each picture is deleted as
 // soon as it has been shown.
 #include <atomic>
+#include <string>
 
 #include "framework/widgets/Widget.h"
 #include "game/screens/HovScreenHost.h"
@@ -36,6 +37,9 @@ public:
     // picture, should it not be drawn by then); a required one that fails there
     // ends the start (FailStart).
     static bool LoadOpeningResources(HovScreenHost* host);
+    // The picture LoadOpeningResources tries first, as it loads it (looking for an
+    // alpha file): one the start-up may decode ahead.
+    static std::string OpeningPicturePath();
     static void FreeResources();
 
     explicit HovSplashScreen(HovScreenHost* host);

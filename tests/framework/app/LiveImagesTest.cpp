@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -101,6 +102,44 @@ TEST_F(LiveImagesTest, AnAlphaImageNamedByTheCallerGivesTheAlpha) {
         EXPECT_EQ(pixels[i] >> 24, alphas[i]) << i;
         EXPECT_EQ(pixels[i] & 0xFFFFFF, picture[i] & 0xFFFFFF) << i;
     }
+}
+
+TEST_F(LiveImagesTest, PicturesDecodedAheadServeOnlyTheLoadTheyWereStartedFor) {
+    const std::vector<uint32_t> changed = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000,
+                                           0xFF111111, 0xFF222222, 0xFF333333};
+    // Started with the alpha file looked for: a load that does not look for it reads
+    // the file itself and gets no alpha from the companion.
+    TamoTest::WriteTga(home.Path("work/_pic.tga"), 3, 2,
+                       {0xFF000011, 0xFF000022, 0xFF000033, 0xFF000044, 0xFF000055, 0xFF000066});
+    app->DecodeImageAhead("pic.tga", true);
+    std::unique_ptr<MemoryImage> plain(app->LoadImage("pic.tga", true, false, ""));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(Pixels(plain.get()), picture);
+    std::unique_ptr<MemoryImage> merged(app->LoadImage("pic.tga", true, true, ""));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->filePath, "pic.tga");
+    EXPECT_EQ(app->liveImages.count(merged.get()), 1u);
+    EXPECT_EQ(Pixels(merged.get())[0], 0x11102030u);
+
+    // Taken once: the next load of the same name reads the file as it is now.
+    TamoTest::WriteTga(home.Path("work/_pic.tga"), 3, 2, changed);
+    std::unique_ptr<MemoryImage> again(app->LoadImage("pic.tga", true, true, ""));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Pixels(again.get())[0] >> 24, 0xFFu);
+
+    // Forgotten decodes serve nothing.
+    std::remove(home.Path("work/_pic.tga").c_str());
+    app->DecodeImageAhead("pic.tga", false);
+    app->ForgetImagesDecodedAhead();
+    TamoTest::WriteTga(home.Path("work/pic.tga"), 3, 2, changed);
+    std::unique_ptr<MemoryImage> fresh(app->LoadImage("pic.tga", true, false, ""));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(Pixels(fresh.get()), changed);
+
+    // A file that does not decode ahead gives no image, as a plain load would.
+    app->DecodeImageAhead("missing.tga", false);
+    EXPECT_EQ(app->LoadImage("missing.tga", true, false, ""), nullptr);
+    EXPECT_EQ(app->liveImages.size(), 4u);
 }
 
 // An opaque word drawn onto the transparent pixels of a new image: the plain draw's
@@ -338,6 +377,27 @@ TEST_F(DisplayImagesTest, LoadedImagesAreSurfaceImagesWithTheirPixels) {
     EXPECT_TRUE(blendedOnDisplay->IsKeptInMemory());
     EXPECT_EQ(blendedOnDisplay->Surface(), nullptr);
     EXPECT_EQ(Pixels(blended.get()), picture);
+}
+
+TEST_F(DisplayImagesTest, PicturesDecodedAheadAreSurfaceImagesWithTheirPixels) {
+    app->DecodeImageAhead("opaque.tga", false);
+    app->DecodeImageAhead("pic.tga", false);
+    std::unique_ptr<MemoryImage> solid(app->LoadImage("opaque.tga", true, false, ""));
+    std::unique_ptr<MemoryImage> blended(app->LoadImage("pic.tga", true, false, ""));
+    ASSERT_NE(solid, nullptr);
+    ASSERT_NE(blended, nullptr);
+    DDImage* solidOnDisplay = OnDisplay(solid.get());
+    DDImage* blendedOnDisplay = OnDisplay(blended.get());
+    ASSERT_NE(solidOnDisplay, nullptr);
+    ASSERT_NE(blendedOnDisplay, nullptr);
+    // Scanned as a load that reads the file is: the opaque one goes into a surface.
+    EXPECT_FALSE(solidOnDisplay->IsKeptInMemory());
+    ASSERT_NE(solidOnDisplay->Surface(), nullptr);
+    solidOnDisplay->DropMemoryCopies();
+    EXPECT_EQ(Pixels(solid.get()), opaque);
+    EXPECT_TRUE(blendedOnDisplay->IsKeptInMemory());
+    EXPECT_EQ(Pixels(blended.get()), picture);
+    EXPECT_EQ(blended->PixelData()[picture.size()], kPixelGuardWord);
 }
 
 TEST_F(DisplayImagesTest, CopiesAreSurfaceImagesWithTheMemoryPathsPixels) {
