@@ -94,8 +94,9 @@ void TamoAppBase::RestoreDisplayMode() {
 void TamoAppBase::RestoreDisplayAndExit(int exitCode) {
     RestoreDisplayMode();
     if (!initialized) {
-        // No decode ahead may still read the archives as the process ends.
+        // Nothing started ahead may still be reading as the process ends.
         imagesAhead.Clear();
+        musicLibraryAhead = {};
         std::exit(exitCode);
     }
     // Once running, the orderly way out keeps the settings and waits for the

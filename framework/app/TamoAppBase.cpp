@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <future>
 #include <new>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/FModMusicInterface.h"
 #include "framework/sound/MusicInterface.h"
+#include "framework/sound/MusicLibraries.h"
 #include "framework/util/RandomGenerator.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/WidgetManager.h"
@@ -321,6 +323,13 @@ void TamoAppBase::Initialize() {
     if (screenSaverMode)
         singleInstance = false;
 
+    // The music library loads on a thread of its own while the windows are made: the
+    // music interface made after them finds it loaded.
+    if (!soundOff)
+        musicLibraryAhead = std::async(std::launch::async, [fmod = useFmod] {
+            return Platform::Module::Load(fmod ? kFModLibraryFile : kBassLibraryFile);
+        });
+
     if (!ChangeToWorkingFolder(programFolder)) {
         const std::string& folder = workingFolder.empty() ? programFolder : workingFolder;
         if (!folder.empty() && !Platform::Files::ChangeFolder(folder))
@@ -408,6 +417,7 @@ void TamoAppBase::Initialize() {
         soundManager = std::make_unique<DSoundManager>(soundOff ? 0 : mainWindow, useFmod);
     SetSfxVolume(sfxVolume);
     musicInterface = CreateMusicInterface(invisibleWindow);
+    musicLibraryAhead = {};
     SetMusicVolume(musicVolume);
 
     if (screenSaverMode)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <list>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "framework/util/Rect.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/WidgetHost.h"
+#include "platform/system/Module.h"
 #include "platform/system/Thread.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
@@ -701,6 +703,9 @@ public:
     bool changed3DThisRun = false;
     std::set<MemoryImage*> liveImages;
     ImagesAhead imagesAhead;
+    // The music library loaded while the windows are made; dropped (the music
+    // interface holding its own) once that interface is made.
+    std::future<std::unique_ptr<Platform::Module>> musicLibraryAhead;
     // By (upper-cased file name, upper-cased variant). The table owns the images.
     std::map<std::pair<std::string, std::string>, SharedImageEntry> sharedImages;
     // Raised by the release that drops an entry's count to 0 (on either thread).

@@ -41,7 +41,7 @@ void ReportMissingFModFunction(const void* pointer, const char* decoratedName) {
 }
 
 BASS_INSTANCE::BASS_INSTANCE() {
-    module = Platform::Module::Load(".\\bass.dll");
+    module = Platform::Module::Load(kBassLibraryFile);
     if (!module)
         return;
     const Platform::Module& m = *module;
@@ -123,7 +123,7 @@ BASS_INSTANCE::BASS_INSTANCE() {
 BASS_INSTANCE::~BASS_INSTANCE() = default;
 
 FMOD_INSTANCE::FMOD_INSTANCE() {
-    module = Platform::Module::Load("fmod.dll");
+    module = Platform::Module::Load(kFModLibraryFile);
     if (!module)
         return;
     const Platform::Module& m = *module;

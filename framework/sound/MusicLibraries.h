@@ -18,6 +18,10 @@ class Module;
 
 namespace Tamo {
 
+// The files the libraries load from.
+inline constexpr const char* kBassLibraryFile = ".\\bass.dll";
+inline constexpr const char* kFModLibraryFile = "fmod.dll";
+
 class BASS_INSTANCE {
 public:
     // Loads ".\bass.dll" and binds the table; a missing library leaves every

@@ -13,6 +13,7 @@
 #include "framework/util/StringHelpers.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Module.h"
+#include "platform/system/Prefault.h"
 #include "platform/window/Window.h"
 
 namespace Tamo {
@@ -100,6 +101,8 @@ bool DDInterface::CheckDDResult(const char* description, Result result) {
 DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow, bool newWindowed) {
     CriticalSectionGuard guard(lock);
     initialized = false;
+    // New surfaces show nothing of the frame kept.
+    shownFrameValid = false;
     ReleaseAll();
 
     Result createResult = Dd::DD_OK;
@@ -239,6 +242,7 @@ DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow,
             return RESULT_SURFACE_FAIL;
         if (DisplayResult clip = CreateClipper("CreateClipper FullScreen"); clip != RESULT_OK)
             return clip;
+        MakeShownFrameRoom();
         if (!pageFlippingAllowed)
             directDraw->FlipToGDISurface();
     }
@@ -524,19 +528,19 @@ std::vector<Rect> DDInterface::ChangedPartsOf(const std::vector<Rect>& areas) {
     } else {
         const auto* frame = static_cast<const uint32_t*>(desc.surface);
         const int pitch = desc.pitch / 4;
-        if (shownFrameValid && shownFrame.size() == words) {
+        if (shownFrameValid && shownFrameWords == words) {
             parts.clear();
             const Rect all(0, 0, drawWidth, drawHeight);
             for (const Rect& area : areas) {
                 const std::vector<Rect> changed = ChangedParts(
-                    frame, pitch, shownFrame.data(), drawWidth, Rect::OverlapRect(area, all));
+                    frame, pitch, shownFrame.get(), drawWidth, Rect::OverlapRect(area, all));
                 parts.insert(parts.end(), changed.begin(), changed.end());
             }
         } else {
             // The first such present sends the areas whole and keeps the frame.
-            shownFrame.resize(words);
+            MakeShownFrameRoom();
             for (int y = 0; y < drawHeight; ++y)
-                std::memcpy(shownFrame.data() + static_cast<size_t>(y) * drawWidth,
+                std::memcpy(shownFrame.get() + static_cast<size_t>(y) * drawWidth,
                             frame + static_cast<size_t>(y) * pitch,
                             static_cast<size_t>(drawWidth) * 4);
             shownFrameValid = true;
@@ -544,6 +548,18 @@ std::vector<Rect> DDInterface::ChangedPartsOf(const std::vector<Rect>& areas) {
     }
     drawSurface->Unlock(nullptr);
     return parts;
+}
+
+void DDInterface::MakeShownFrameRoom() {
+    const size_t words = static_cast<size_t>(drawWidth) * static_cast<size_t>(drawHeight);
+    if (shownFrameWords == words)
+        return;
+    shownFrameValid = false;
+    // Copied over whole before it is read.
+    shownFrame = std::make_unique_for_overwrite<uint32_t[]>(words);
+    shownFrameWords = words;
+    // The first present writes all of it: the pages come in meanwhile.
+    Platform::PrefaultInBackground(shownFrame.get(), words * sizeof(uint32_t));
 }
 
 DDInterface::PresentStretch DDInterface::StretchOfPresent() const {

@@ -186,7 +186,8 @@ public:
     Surface* drawSurface = nullptr;
     // The draw surface as the screen shows it, where the scaled present of areas
     // looks for what of them changed; not valid after any other present.
-    std::vector<uint32_t> shownFrame;
+    std::unique_ptr<uint32_t[]> shownFrame;
+    size_t shownFrameWords = 0;
     bool shownFrameValid = false;
 
     // The drawing area; the application sets it before InitDisplay.
@@ -277,6 +278,9 @@ private:
     // The parts of `areas` that differ from the frame shown (the areas themselves
     // when that is not known), and the shown frame brought up to the draw surface.
     std::vector<Rect> ChangedPartsOf(const std::vector<Rect>& areas);
+    // The shown frame's words for the drawing size, its pages had ahead (not valid
+    // until a present fills it).
+    void MakeShownFrameRoom();
     Result BlitFollowingBeam(const Platform::Display::Rect& destination,
                              const Platform::Display::Rect& source);
     // Blits into the cursor target and tells the observer.
