@@ -118,6 +118,15 @@ uint32_t* MemoryImage::NativePremultipliedCopy(const DisplayPixelFormat& format)
     return nativeCopy.get();
 }
 
+bool MemoryImage::PixelsAreNative(const DisplayPixelFormat& format) {
+    ScanAlphaFlags();
+    if (!bits || palette || forcedMode || changed || hasAlpha || hasTransparency)
+        return false;
+    // An opaque word premultiplies to itself in the layout it is kept in (the
+    // default one).
+    return LayoutOf(format) == NativeLayout{};
+}
+
 uint8_t* MemoryImage::AlphaRunTable() {
     if (alphaRunTable)
         return alphaRunTable.get();

@@ -29,6 +29,8 @@ struct NativeLayout {
     int redShift = 16;
     int greenShift = 8;
     int blueShift = 0;
+
+    bool operator==(const NativeLayout&) const = default;
 };
 
 class MemoryImage : public Image {
@@ -120,6 +122,11 @@ public:
     bool HasPalette() const { return palette != nullptr; }
     bool HasBits() const { return bits != nullptr; }
     bool HasNativeCopy() const { return nativeCopy != nullptr; }
+    // True when NativePremultipliedCopy(format) would hold the pixel words
+    // unchanged: kept as words, every one opaque (as scanned, not forced), and the
+    // format the one the words are in. A draw then reads the words themselves and
+    // no copy is made.
+    bool PixelsAreNative(const DisplayPixelFormat& format);
 
     // Source word i (row-major) of whichever of palette or bits holds the picture;
     // the caller has made sure one of them exists.

@@ -48,7 +48,8 @@ SurfaceLoops::Target TargetOf(const DDImage& image) {
 
 SurfaceLoops::SourceView NativeViewOf(MemoryImage& source, const DisplayPixelFormat& format) {
     SurfaceLoops::SourceView view;
-    view.words = source.NativePremultipliedCopy(format);
+    view.words = source.PixelsAreNative(format) ? source.PixelData()
+                                                : source.NativePremultipliedCopy(format);
     view.indices = source.HasPalette() ? source.colorIndices.get() : nullptr;
     view.width = source.width;
     return view;

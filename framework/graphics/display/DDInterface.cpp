@@ -246,6 +246,8 @@ DisplayResult DDInterface::InitDisplay(Platform::Window::WindowHandle newWindow,
         if (!pageFlippingAllowed)
             directDraw->FlipToGDISurface();
     }
+    if (!is3D)
+        PrefaultDrawSurface();
     DebugPrint("Draw buffer is       %4lu x %4lu [%2d:%2d]\n", U(drawWidth), U(drawHeight),
                drawAspect.numerator, drawAspect.denominator);
 
@@ -548,6 +550,17 @@ std::vector<Rect> DDInterface::ChangedPartsOf(const std::vector<Rect>& areas) {
     }
     drawSurface->Unlock(nullptr);
     return parts;
+}
+
+void DDInterface::PrefaultDrawSurface() {
+    // The first frame draws all of it: its pages come in meanwhile.
+    Dd::SurfaceDesc desc;
+    if (Dd::Failed(
+            drawSurface->Lock(nullptr, &desc, Dd::DDLOCK_WAIT | Dd::DDLOCK_READONLY, nullptr)))
+        return;
+    if (desc.surface != nullptr)
+        Platform::PrefaultInBackground(desc.surface, static_cast<size_t>(desc.pitch) * desc.height);
+    drawSurface->Unlock(nullptr);
 }
 
 void DDInterface::MakeShownFrameRoom() {

@@ -281,6 +281,8 @@ private:
     // The shown frame's words for the drawing size, its pages had ahead (not valid
     // until a present fills it).
     void MakeShownFrameRoom();
+    // Has the system back the drawing surface's pages on a thread of its own.
+    void PrefaultDrawSurface();
     Result BlitFollowingBeam(const Platform::Display::Rect& destination,
                              const Platform::Display::Rect& source);
     // Blits into the cursor target and tells the observer.

@@ -294,9 +294,37 @@ TEST_F(DispatchTest, EachLayoutAndStorageDrawsWithItsFamily) {
                 dest->DrawImage(&source, kAtX, kAtY, kFrom, c.color, c.mode);
                 EXPECT_EQ(Bytes(dest), expected);
                 EXPECT_EQ(dest->LockCount(), 0);
+                // Opaque words in the layout they are kept in are read as they stand:
+                // the picture is not kept a second time.
+                if (c.kind == Case::Opaque && !paletteSource) {
+                    EXPECT_EQ(source.HasNativeCopy(), std::string(l.name) != "XRGB");
+                }
             }
         }
     }
+}
+
+// Flags forced opaque over pixels that are not: the draw still reads the
+// premultiplied words, not the pixels as they stand.
+TEST_F(DispatchTest, APictureForcedOpaqueDrawsItsPremultipliedWords) {
+    const Layout& l = kLayouts[0];
+    ASSERT_STREQ(l.name, "XRGB");
+    const std::vector<uint32_t> picture = Picture(kSrcW, kSrcH, true, false);
+    MemoryImage words(nullptr);
+    words.CopyPixelsIn(picture.data(), kSrcW, kSrcH, true);
+    MemoryImage source(nullptr);
+    source.CopyPixelsIn(picture.data(), kSrcW, kSrcH, true);
+    source.ForceImageMode(false, false);
+    DDImage* dest = Wrap(l);
+    ASSERT_NE(dest, nullptr);
+    const std::vector<uint8_t> start =
+        RandomBytes(static_cast<size_t>(kDstW) * kDstH * (l.bits / 8), 11);
+    Fill(dest, start);
+    const std::vector<uint8_t> expected = Expected(l, kCases[0], words, start);
+
+    dest->DrawImage(&source, kAtX, kAtY, kFrom, kCases[0].color, kCases[0].mode);
+    EXPECT_EQ(Bytes(dest), expected);
+    EXPECT_TRUE(source.HasNativeCopy());
 }
 
 // The fast families of the 16-bit layouts are told apart from the channel form: on
