@@ -1,10 +1,8 @@
 #include "platform/system/InstanceLock.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/system/DebugOutput.h"
+#include "platform/system/PrivateFolder.h"
 
 namespace Platform {
 
@@ -35,60 +34,12 @@ std::string TrimSlashes(std::string path) {
     return path;
 }
 
-bool IsOwnDirectory(const std::string& path) {
-    struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
-}
-
-bool MakeDirectories(const std::string& path) {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = slash == std::string::npos ? path : path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/')
-        return home;
-    if (passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return {};
-}
-
-// The per-user folder for the lock and the socket. Never a shared folder such as
-// /tmp, where anyone could create our names first.
+// The per-user folder for the lock and the socket.
 std::string RunFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/' && IsOwnDirectory(TrimSlashes(runtime)))
+    if (runtime && *runtime == '/' && IsOwnFolder(TrimSlashes(runtime)))
         return TrimSlashes(runtime);
-
-    std::string cache;
-    const char* xdgCache = std::getenv("XDG_CACHE_HOME");
-    if (xdgCache && *xdgCache == '/') {
-        cache = TrimSlashes(xdgCache);
-    } else {
-        std::string home = HomeFolder();
-        if (home.empty())
-            return {};
-        cache = TrimSlashes(home) + "/.cache";
-    }
-    if (!MakeDirectories(cache))
-        return {};
-    std::string folder = cache + "/tamo-run";
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    if (!IsOwnDirectory(folder))
-        return {};
-    struct stat st {};
-    if (stat(folder.c_str(), &st) == 0 && (st.st_mode & 0777) != 0700)
-        chmod(folder.c_str(), 0700);
-    return folder;
+    return PrivateCacheFolder("tamo-run");
 }
 
 std::string FileSafe(const std::string& name) {

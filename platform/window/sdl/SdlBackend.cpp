@@ -13,6 +13,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/DebugOutput.h"
 #include "platform/window/Backend.h"
+#include "platform/window/sdl/ComposeCache.h"
 #include "platform/window/sdl/SdlModalDialog.h"
 #include "platform/window/sdl/SdlTranslate.h"
 #include "platform/window/sdl/X11Frame.h"
@@ -153,6 +154,7 @@ public:
         // update: the software renderer draws there, and a dirty present then
         // sends only its rectangle.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Sdl::UseOwnComposeCache();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             OutputDebugText(std::string("SDL video could not start: ") + SDL_GetError() + "\n");
             return false;
