@@ -16,7 +16,8 @@ namespace {
 
 TEST(Prefault, TheWholePagesOfTheRangeComeInAndKeepWhatTheyHold) {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t pages = 64;
+    // More than three of the steps the pages come in by, the last one short.
+    const std::size_t pages = 200;
     void* block =
         ::mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(block, MAP_FAILED);
@@ -33,12 +34,12 @@ TEST(Prefault, TheWholePagesOfTheRangeComeInAndKeepWhatTheyHold) {
 #endif
     bytes[page + 5] = 0xA5;  // written before: stays
 
-    // From the middle of page 0 to the middle of page 60: pages 1 to 59 whole.
-    Platform::PrefaultInBackground(bytes + page / 2, 60 * page);
+    // From the middle of page 0 to the middle of page 196: pages 1 to 195 whole.
+    Platform::PrefaultInBackground(bytes + page / 2, 196 * page);
     std::vector<unsigned char> resident(pages);
     const auto wholeIn = [&] {
         ::mincore(block, pages * page, resident.data());
-        for (std::size_t i = 1; i < 60; ++i)
+        for (std::size_t i = 1; i < 196; ++i)
             if (!(resident[i] & 1))
                 return false;
         return true;
@@ -48,9 +49,9 @@ TEST(Prefault, TheWholePagesOfTheRangeComeInAndKeepWhatTheyHold) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(wholeIn());
     EXPECT_FALSE(resident[0] & 1);
-    EXPECT_FALSE(resident[60] & 1);
+    EXPECT_FALSE(resident[196] & 1);
     EXPECT_EQ(bytes[page + 5], 0xA5);
-    for (std::size_t i = 2 * page; i < 60 * page; ++i)
+    for (std::size_t i = 2 * page; i < 196 * page; ++i)
         ASSERT_EQ(bytes[i], 0) << i;
     ::munmap(block, pages * page);
 }
