@@ -25,9 +25,8 @@ ImagesAhead::Pixels Decode(const std::string& fileName, bool lookForAlpha) {
 
 void ImagesAhead::Start(const std::string& fileName, bool lookForAlpha) {
     std::lock_guard<std::mutex> guard(lock);
-    for (const Entry& entry : entries)
-        if (entry.fileName == fileName && entry.lookForAlpha == lookForAlpha)
-            return;
+    if (Find(fileName, lookForAlpha) != entries.end())
+        return;
     entries.push_back(
         {fileName, lookForAlpha, std::async(std::launch::async, Decode, fileName, lookForAlpha)});
 }
@@ -37,9 +36,7 @@ std::optional<ImagesAhead::Pixels> ImagesAhead::Take(const std::string& fileName
     std::future<Pixels> pixels;
     {
         std::lock_guard<std::mutex> guard(lock);
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
-            return entry.fileName == fileName && entry.lookForAlpha == lookForAlpha;
-        });
+        const auto it = Find(fileName, lookForAlpha);
         if (it == entries.end())
             return std::nullopt;
         pixels = std::move(it->pixels);
@@ -47,6 +44,13 @@ std::optional<ImagesAhead::Pixels> ImagesAhead::Take(const std::string& fileName
     }
     // Waited for outside the lock: another load need not wait for this one.
     return pixels.get();
+}
+
+std::vector<ImagesAhead::Entry>::iterator ImagesAhead::Find(const std::string& fileName,
+                                                            bool lookForAlpha) {
+    return std::find_if(entries.begin(), entries.end(), [&](const Entry& entry) {
+        return entry.fileName == fileName && entry.lookForAlpha == lookForAlpha;
+    });
 }
 
 void ImagesAhead::Clear() {

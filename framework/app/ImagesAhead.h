@@ -42,6 +42,9 @@ private:
         bool lookForAlpha = false;
         std::future<Pixels> pixels;
     };
+    // The entry started for exactly this name and flag; called with the lock held.
+    std::vector<Entry>::iterator Find(const std::string& fileName, bool lookForAlpha);
+
     std::mutex lock;
     std::vector<Entry> entries;
 };
