@@ -216,10 +216,6 @@ bool HovGameApp::SaveProfile(HovProfile* profile) {
     return ::SaveProfile(*profile, *this);
 }
 
-bool HovGameApp::LoadProfile(HovProfile* profile) {
-    return ::LoadProfile(*this, *profile);
-}
-
 // ---- Fonts, pictures, stamps ----
 
 Tamo::Image* HovGameApp::GetTablePicture(int textNumber) const {

@@ -186,7 +186,6 @@ public:
     // ---- Profiles ----
     HovProfile* GetCurrentProfile() const override;
     bool SaveProfile(HovProfile* profile) override;
-    bool LoadProfile(HovProfile* profile);
 
     HovLoaders loaders;
     HovMusic music;

@@ -664,7 +664,7 @@ void HovScoreCard::MousePressedButton(int mx, int my, int, int) {
         // Not one of the table's moves: this card hands it to deletion on arrival, and
         // its shake is what the turn waits for.
         board->MoveBonusCardToScoreCard(card, Owner->GetSeatIndex(), c);
-        board->SetDelay(static_cast<int>(gDelayFactor * 250.0f));
+        board->SetDelay(ScaledDelay(250.0f));
         board->SetComputerScoreCardsEnabled(false);
         board->SetStatusText("");
         return;
