@@ -26,6 +26,9 @@ using Platform::Display::Succeeded;
 
 namespace {
 
+// The data size an AU header states when the writer did not know it.
+constexpr uint32_t kAuUnknownSize = 0xFFFFFFFF;
+
 // A file opened through the archive interface, closed on every path.
 class SoundFile {
 public:
@@ -336,10 +339,13 @@ bool DSoundManager::LoadAuSound(uint32_t id, const std::string& file) {
         return false;
     if (channelCount < 1 || channelCount > 2 || fileSize < offset)
         return false;
-    // A size past the end (0xFFFFFFFF is the format's "unknown") is cut to the bytes
-    // that are there.
-    if (static_cast<uint64_t>(size) > static_cast<uint64_t>(fileSize - offset))
-        size = static_cast<uint32_t>(fileSize - offset);
+    // 0xFFFFFFFF is the format's "unknown size": the data runs to the end of the file.
+    // Any other size past the end is a cut file, found before allocating.
+    const uint64_t there = static_cast<uint64_t>(fileSize - offset);
+    if (size == kAuUnknownSize)
+        size = static_cast<uint32_t>(std::min<uint64_t>(there, kAuUnknownSize));
+    else if (size > there)
+        return false;
     const uint64_t length = static_cast<uint64_t>(bits) * size / 8;
     if (length > kMaxBufferBytes)
         return false;

@@ -292,10 +292,13 @@ bool LoadProfile(HovFileHost& host, HovProfile& profile) {
     }
     for (int tip = 0; tip < HovProfile::kTipCount; ++tip)
         profile.SetTipSeen(tip, (bytes[59 + tip / 8] >> (tip % 8)) & 1);
+    // The name is the text up to its first zero whenever the stated field ends in one,
+    // however long the field: a writer may have padded it. A field that would end past
+    // the file (its stated offset lying before the header's end) holds no name.
     int nameLength = static_cast<int>(Get16(bytes, 8));
     std::string name;
-    if (nameLength >= 1 && nameLength <= HovProfile::kMaxNameLength + 1 &&
-        kProfileHeaderSize + nameLength <= size && bytes[kProfileHeaderSize + nameLength - 1] == 0)
+    if (nameLength >= 1 && kProfileHeaderSize + nameLength <= size &&
+        bytes[kProfileHeaderSize + nameLength - 1] == 0)
         name = reinterpret_cast<const char*>(bytes + kProfileHeaderSize);
     name = name.substr(0, HovProfile::kMaxNameLength);
     if (Tamo::ImageFont* font = HovLookups::seatNameFont)

@@ -798,10 +798,10 @@ std::string HovScoreCard::CategoryToolTip(int c) const {
         const int full = FullSize(c);
         auto part = [&](int v, int notFull, int isFull) {
             if (v < full) {
-                std::string t = FormatText(notFull, nm, v);
+                std::string t = FormatText(notFull, v, nm);
                 return v != 1 ? FormatText(HovTexts::kPluralFormat, t) : t;
             }
-            return FormatText(isFull, nm, v);
+            return FormatText(isFull, v, nm);
         };
         const std::string a = part(d, HovTexts::kCardsInBed, HovTexts::kFullBed);
         const std::string b = part(e, HovTexts::kPrizeCardsInBed, HovTexts::kFullPrizeBed);

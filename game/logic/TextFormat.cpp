@@ -182,7 +182,7 @@ constexpr Signature kSignatures[] = {
     {"is", HovTexts::kPlantedInSets, HovTexts::kPrizePlantedInSets},
     {"isi", HovTexts::kMixedPlantedInSets},
     {"s", HovTexts::kNothingInShowBeds},
-    {"si", HovTexts::kCardsInBed, HovTexts::kFullPrizeBed},
+    {"is", HovTexts::kCardsInBed, HovTexts::kFullPrizeBed},
     {"ss", HovTexts::kBothDecks},
     {"sss", HovTexts::kNeedsABed, HovTexts::kNeedsBeds},
     {"sss", HovTexts::kTrophyWonTip, HovTexts::kEveryAwardTip},

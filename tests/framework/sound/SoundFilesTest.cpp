@@ -188,7 +188,7 @@ TEST_F(SoundFiles, TheCacheFileHasTheDocumentedLayout) {
     EXPECT_EQ(Pcm(1), (std::vector<uint8_t>{129, 130, 131, 132}));
 }
 
-TEST_F(SoundFiles, AuDecodesMuLawAndLinearAndCutsAStatedSizePastTheEnd) {
+TEST_F(SoundFiles, AuDecodesMuLawAndLinearAndReadsAnUnknownSizeToTheEnd) {
     Write("mulaw.au", AuFile(1, 1, {0xFF, 0x7F, 0x80, 0x00}, 4));
     ASSERT_TRUE(manager->LoadSoundFile(1, "mulaw"));
     std::vector<uint8_t> pcm = Pcm(1);
@@ -203,15 +203,37 @@ TEST_F(SoundFiles, AuDecodesMuLawAndLinearAndCutsAStatedSizePastTheEnd) {
     ASSERT_TRUE(manager->LoadSoundFile(2, "linear"));
     EXPECT_EQ(Pcm(2), (std::vector<uint8_t>{0x80, 0xFF, 0x00, 0x7F}));
     EXPECT_EQ(Format(2).channels, 2);
-    Write("long.au", AuFile(2, 1, {1, 2, 3, 4, 5}, 1000));
-    ASSERT_TRUE(manager->LoadSoundFile(3, "long"));
-    EXPECT_EQ(manager->DataLength(3), 5u);
 
     Write("float.au", AuFile(3, 1, {1, 2, 3, 4}, 4));
     EXPECT_FALSE(manager->LoadSoundFile(4, "float"));
     ExpectEmptySlot(4, "float");
     EXPECT_TRUE(Exists(CachePath("mulaw.wav")));
     EXPECT_FALSE(Exists(CachePath("float.wav")));
+}
+
+TEST_F(SoundFiles, AnAuFileHoldingFewerBytesThanItStatesFails) {
+    const struct {
+        const char* name;
+        uint32_t encoding;
+        std::vector<uint8_t> data;
+        uint32_t stated;
+    } cases[] = {
+        {"cut-linear", 2, {1, 2, 3, 4, 5, 6}, 20},
+        {"cut-mulaw", 1, {1, 2, 3, 4, 5, 6}, 20},
+        {"one-short", 2, {1, 2, 3, 4}, 5},
+        {"no-data", 2, {}, 1},
+    };
+    for (const auto& c : cases) {
+        Write(std::string(c.name) + ".au", AuFile(c.encoding, 1, c.data, c.stated));
+        EXPECT_FALSE(manager->LoadSoundFile(3, c.name)) << c.name;
+        ExpectEmptySlot(3, c.name);
+        // A failed decode leaves no cache to be read in its place next time.
+        EXPECT_FALSE(Exists(CachePath(std::string(c.name) + ".wav"))) << c.name;
+    }
+    // The same bytes with their size stated truly load.
+    Write("whole.au", AuFile(2, 1, {1, 2, 3, 4, 5, 6}, 6));
+    ASSERT_TRUE(manager->LoadSoundFile(3, "whole"));
+    EXPECT_EQ(manager->DataLength(3), 6u);
 }
 
 TEST_F(SoundFiles, AStaleCacheIsDecodedAgainAndRewritten) {

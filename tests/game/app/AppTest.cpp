@@ -21,6 +21,7 @@
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovLevel.h"
+#include "game/logic/HovLookups.h"
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
@@ -298,6 +299,35 @@ TEST_F(GameAppTest, TheLastProfileBecomesCurrentWithItsSettingsAndIsSavedAsLast)
     app.SaveSettings();
     ASSERT_TRUE(app.ReadRegistryInt(GetString(HovTexts::kProfileValueName), saved));
     EXPECT_EQ(saved, -1);
+}
+
+// A name read from a field longer than the game writes is trimmed to the seats'
+// name plate like any other.
+TEST_F(GameAppTest, ANameFromALongFieldIsTrimmedToTheNamePlate) {
+    ASSERT_TRUE(app.SetUpDataFolder());
+    app.LoadScreenResources();
+    Tamo::ImageFont* font = app.GetFont(HovTexts::kNameFont);
+    ASSERT_NE(font, nullptr);
+    const std::string name = "Wilhelmina Whitworth";
+    ASSERT_GT(font->StringWidth(name), 62);
+    HovProfile source(&app, 2);
+    source.SetName(name);
+    std::string bytes = EncodeProfile(source).substr(0, 84) + name;
+    bytes[8] = 40;
+    bytes.resize(84 + 40, '\0');
+    ASSERT_TRUE(
+        app.WriteFile(ProfileFileName(app, 2), bytes.data(), static_cast<int>(bytes.size())));
+
+    HovLookups::seatNameFont = font;
+    HovProfile profile(&app, 2);
+    const bool loaded = app.LoadProfile(&profile);
+    HovLookups::seatNameFont = nullptr;
+    ASSERT_TRUE(loaded);
+    const std::string& read = profile.GetName();
+    EXPECT_FALSE(read.empty());
+    EXPECT_EQ(name.compare(0, read.size(), read), 0) << read;
+    EXPECT_LE(font->StringWidth(read), 62) << read;
+    EXPECT_GT(font->StringWidth(name.substr(0, read.size() + 1)), 62) << read;
 }
 
 TEST_F(GameAppTest, ThePauseCountFollowsFocusAndThePauseScreens) {

@@ -229,9 +229,20 @@ TEST_F(ProfileTest, OddButReadableFieldsStillLoad) {
     portrait25[17] = 25;
     std::string completion3 = bytes;
     completion3[16] = 3;
-    std::string longLength = bytes;  // L = 33 is more than a name may hold
-    longLength[8] = 33;
-    longLength.resize(84 + 33, '\0');
+    // Name fields longer than the game writes: the name is the text up to its first
+    // zero, as long as the field ends in one.
+    auto field = [&](int length, const std::string& name, char last = '\0') {
+        std::string out = bytes.substr(0, 84) + name;
+        out[8] = static_cast<char>(length);
+        out.resize(84 + length, '\0');
+        out.back() = last;
+        return out;
+    };
+    // A name offset below 84 lets the stated field end inside the file while the
+    // field read from 84 would end past it.
+    std::string lowOffset = field(40, "Iris");
+    lowOffset[6] = 0;
+    lowOffset.resize(84 + 20);
 
     struct Case {
         const char* name;
@@ -244,7 +255,12 @@ TEST_F(ProfileTest, OddButReadableFieldsStillLoad) {
         {"no terminator", noTerminator, "", 7, 0},
         {"portrait 25", portrait25, "Iris", 0, 0},
         {"completion 3", completion3, "Iris", 7, 2},
-        {"name length 33", longLength, "", 7, 0},
+        {"name length 33", field(33, "Iris"), "Iris", 7, 0},
+        {"name length 40", field(40, "Bob"), "Bob", 7, 0},
+        {"name length 255", field(255, "Bob"), "Bob", 7, 0},
+        {"39 characters in 40", field(40, std::string(39, 'w')), std::string(31, 'w'), 7, 0},
+        {"name length 40 without its terminator", field(40, "Bob", 'x'), "", 7, 0},
+        {"a field past the end", lowOffset, "", 7, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +273,20 @@ TEST_F(ProfileTest, OddButReadableFieldsStillLoad) {
         EXPECT_EQ(profile.GetCompletion(), c.completion);
         EXPECT_TRUE(std::filesystem::exists(File(5)));
     }
+}
+
+TEST_F(ProfileTest, ANameReadFromALongFieldIsSavedBackInTheGamesOwnLength) {
+    HovProfile source(&host, 6);
+    source.SetName("Bob");
+    std::string bytes = EncodeProfile(source).substr(0, 84);
+    bytes[8] = 40;
+    bytes += "Bob";
+    bytes.resize(84 + 40, '\0');
+    TamoTest::WriteWholeFile(File(6), bytes);
+    HovProfile profile(&host, 6);
+    ASSERT_TRUE(LoadProfile(host, profile));
+    ASSERT_TRUE(SaveProfile(profile, host));
+    EXPECT_EQ(TamoTest::ReadWholeFile(File(6)), EncodeProfile(source));
 }
 
 TEST_F(ProfileTest, AFileThatCannotBeReadStaysInPlaceWithAnEmptySlot) {

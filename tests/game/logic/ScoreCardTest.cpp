@@ -422,6 +422,69 @@ TEST_F(ScoreCardTest, ToolTipsNameTheCategoryTheScoreOrTheCard) {
     host.board = nullptr;
 }
 
+// In set counting each deck's part of a category's tip takes the count first, then the
+// bed's name: the table's texts are worded for that order, and a count is never passed
+// where the name goes.
+TEST_F(ScoreCardTest, SetCountingTipsPassTheCountBeforeTheBedsName) {
+    WithPicture();
+    HovPlayer human(0, HovPlayer::kHumanKind, "You");
+    HovScoreCard card(&host, &human, true);
+    // Text n with (count, name) as the plain formatter reads it, plural past one.
+    auto part = [](int n, int count, const std::string& name) {
+        const std::string t = FormatText(GetString(n), {count, name});
+        return count != 1 && n != HovTexts::kFullBed && n != HovTexts::kFullPrizeBed
+                   ? FormatText(GetString(HovTexts::kPluralFormat), {t})
+                   : t;
+    };
+    auto stop = [](const std::string& t) {
+        return FormatText(GetString(HovTexts::kFullStop), {t});
+    };
+    auto both = [](const std::string& a, const std::string& b) {
+        return FormatText(GetString(HovTexts::kBothDecks), {a, b});
+    };
+    struct Case {
+        int c;
+        unsigned c0, c1;
+        int x, y;
+        std::string expected;
+    };
+    // Beans fill a bed at 3, Apples at 4.
+    const Case cases[] = {
+        {1, 1, 0, 60, 10, stop(part(HovTexts::kCardsInBed, 1, "Beans"))},
+        {1, 2, 0, 60, 10, stop(part(HovTexts::kCardsInBed, 2, "Beans"))},
+        {1, 0, 2, 60, 10, stop(part(HovTexts::kPrizeCardsInBed, 2, "Beans"))},
+        {1, 3, 1, 60, 10,
+         both(part(HovTexts::kFullBed, 3, "Beans"), part(HovTexts::kPrizeCardsInBed, 1, "Beans"))},
+        {1, 0, 4, 60, 10, stop(part(HovTexts::kFullPrizeBed, 4, "Beans"))},
+        {0, 2, 3, 10, 10,
+         both(part(HovTexts::kCardsInBed, 2, "Apples"),
+              part(HovTexts::kPrizeCardsInBed, 3, "Apples"))},
+    };
+    const std::vector<int> before = TextsCalledWithOtherKinds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        for (int k = 0; k < 4; ++k)
+            Set(card, k, 0, 0);
+        Set(card, c.c, c.c0, c.c1);
+        std::string text;
+        bool below = false;
+        ASSERT_TRUE(card.BuildToolTip(c.x, c.y, text, below));
+        EXPECT_EQ(text, c.expected);
+        EXPECT_TRUE(below);
+        // Each number stands before the bed it counts.
+        EXPECT_LT(text.find(std::to_string(c.c0 != 0 ? c.c0 : c.c1)),
+                  text.find(c.c == 1 ? "Beans" : "Apples"));
+    }
+    EXPECT_EQ(TextsCalledWithOtherKinds(), before);
+    // How a full bed beside a prize card reads.
+    Set(card, 0, 0, 0);
+    Set(card, 1, 3, 1);
+    std::string text;
+    bool below = false;
+    ASSERT_TRUE(card.BuildToolTip(60, 10, text, below));
+    EXPECT_EQ(text, "3 Beans cards (a full bed), 1 prize Beans card.");
+}
+
 TEST_F(ScoreCardTest, ACachedCardThatIsNotEnabledDrawsOneImage) {
     WithPicture();
     HovPlayer seat(1, 0, "Ann");
