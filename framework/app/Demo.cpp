@@ -576,6 +576,13 @@ bool TamoAppBase::SetDemoJumpTarget(int64_t target) {
     return true;
 }
 
+std::string TamoAppBase::DemoTimeLeftText(int fromUpdate) const {
+    const int64_t ms = (int64_t{demoReplay.lengthUpdates} - fromUpdate) * frameTime;
+    const int64_t seconds = ms / 1000;
+    return FormatString("%02d:%02d:%02d", static_cast<int>(seconds / 3600),
+                        static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
+}
+
 bool TamoAppBase::JumpToDemoTimeText(const std::string& text) {
     int64_t seconds = 0;
     std::size_t start = 0;
@@ -608,12 +615,8 @@ public:
         for (const DemoMarker& marker : app_.demoMarkers) {
             if (marker.updateNumber <= app_.updateCount)
                 continue;
-            int64_t ms =
-                (int64_t{app_.demoReplay.lengthUpdates} - marker.updateNumber) * app_.frameTime;
-            int64_t seconds = ms / 1000;
-            std::string text = FormatString(
-                "%s (%02d:%02d:%02d)", marker.name.c_str(), static_cast<int>(seconds / 3600),
-                static_cast<int>((seconds / 60) % 60), static_cast<int>(seconds % 60));
+            std::string text = FormatString("%s (%s)", marker.name.c_str(),
+                                            app_.DemoTimeLeftText(marker.updateNumber).c_str());
             int index = dialog.AddString(kMarkerListId, text);
             dialog.SetItemData(kMarkerListId, index, marker.updateNumber);
             widest = std::max(widest, dialog.MeasureText(text).x);

@@ -8,6 +8,8 @@
 #include "framework/app/TamoAppBase.h"
 
 #include "framework/app/CrashHosting.h"
+#include "framework/app/DebugOverlays.h"
+#include "framework/graphics/display/DDImage.h"
 #include "framework/graphics/display/DDInterface.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -396,8 +398,19 @@ bool TamoAppBase::RedrawIfDue() {
         return false;
     }
 
-    // The debug overlays need fonts and images, which do not exist yet; nothing
-    // turns them on.
+    const bool showOverlays = debugOverlayShown && display != nullptr;
+    if (showOverlays) {
+        if (debugOverlays == nullptr)
+            debugOverlays = std::make_unique<DebugOverlays>();
+        if (overlayKind == 0)
+            debugOverlays->RenewFrameRate(display.get());
+        else if (overlayKind == 1)
+            debugOverlays->RenewMousePosition(display.get(), widgetManager->mouseX,
+                                              widgetManager->mouseY);
+        if (demoPlaying)
+            debugOverlays->RenewDemoTime(display.get(), DemoTimeLeftText(updateCount),
+                                         updateRateMultiplier, TickCount());
+    }
 
     uint32_t now = TickCount();
     if (now - frameTiming.lastRedrawSaverPoll > 1000) {
@@ -436,6 +449,14 @@ bool TamoAppBase::RedrawIfDue() {
     ++frameTiming.drawCount;
     frameTiming.redrawPending = false;
     frameTiming.drawTimeTotal += static_cast<int>(TickCount() - now);
+
+    if (showOverlays && display->ScreenImage() != nullptr) {
+        std::vector<Rect> boxes;
+        debugOverlays->DrawOnto(display->ScreenImage(), width, height, demoPlaying, boxes);
+        // A present of the drawn areas alone would leave the boxes out.
+        if (!presentWhole && !presentAreas.empty())
+            presentAreas.insert(presentAreas.end(), boxes.begin(), boxes.end());
+    }
 
     if (waitForVSync && actuallyWindowed && sleepFramePacing && display != nullptr) {
         uint32_t sincePresent = TickCount() - frameTiming.lastPresentTime;

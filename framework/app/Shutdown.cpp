@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "framework/app/CrashHosting.h"
+#include "framework/app/DebugOverlays.h"
 #include "framework/app/HttpDemoHosting.h"
 #include "framework/app/ResourceHosting.h"
 #include "framework/app/TamoAppBase.h"
@@ -186,7 +187,9 @@ TamoAppBase::~TamoAppBase() {
     resourceManager.reset();
     resourceHost.reset();
 
-    // The debug overlays do not exist yet.
+    // Both overlay images go here, while the display they are registered with
+    // still exists.
+    debugOverlays.reset();
     DeleteAllSharedImages();
 
     display.reset();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/app/CrashHosting.h"
+#include "framework/app/DebugOverlays.h"
 #include "framework/app/HttpDemoHosting.h"
 #include "framework/app/ResourceHosting.h"
 #include "framework/diagnostics/CrashHandler.h"

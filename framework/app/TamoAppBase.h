@@ -75,6 +75,7 @@ class DDImage;
 class Dialog;
 class Font;
 class SharedImageHandle;
+class DebugOverlays;
 enum DisplayResult : int;
 
 // One message as the window procedure received it, queued for the main loop.
@@ -317,6 +318,8 @@ public:
     void ShowDemoMarkerList();
     void ShowDemoJumpDialog();
     void ToggleDemoSound();
+    // "hh:mm:ss" of the playing demo's time from that update to its end.
+    std::string DemoTimeLeftText(int fromUpdate) const;
     // The jump target for a typed "h:m:s", "m:s" or "s" text; false when it would
     // not lie ahead.
     bool JumpToDemoTimeText(const std::string& text);
@@ -483,8 +486,12 @@ public:
     bool leaveNestedLoops = false;
     std::atomic<bool> shutdownRequested{false};
     bool inMainLoop = false;
+    // The developer's boxes in the corner of the frame: kind 0 the frame rate,
+    // kind 1 the mouse position, and the demo time while a demo plays. Nothing in
+    // the program shows them.
     bool debugOverlayShown = false;
     int overlayKind = 0;
+    std::unique_ptr<DebugOverlays> debugOverlays;
 
     // Frame timing: what a product or the display sets, and the depth of the loops
     // that deferred deletion and modal dialogs go by.
