@@ -320,7 +320,7 @@ TEST_F(GameAppTest, ANameFromALongFieldIsTrimmedToTheNamePlate) {
 
     HovLookups::seatNameFont = font;
     HovProfile profile(&app, 2);
-    const bool loaded = app.LoadProfile(&profile);
+    const bool loaded = LoadProfile(app, profile);
     HovLookups::seatNameFont = nullptr;
     ASSERT_TRUE(loaded);
     const std::string& read = profile.GetName();
