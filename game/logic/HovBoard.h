@@ -124,6 +124,13 @@ public:
     // ---- Drawing and effects (HovBoardDraw.cpp) ----
     void RenderSnapshot();
     void PaintEmptyPileNotice(Tamo::Graphics& g);
+    // The ground the empty-packet notice stands on while its text is in `grey`: the
+    // notice takes the status line's flash, which sweeps its grey from white to black
+    // each time the line changes. No one ground keeps that whole sweep readable, but
+    // black does from grey 118 up and white below it, each at 4.5:1 or more (still so
+    // when both land a step darker on the screen), so the ground turns over as the text
+    // darkens past the middle.
+    static Tamo::Color EmptyPileNoticeGround(int grey);
     // The status box under the rows.
     void DrawStatusBox(Tamo::Graphics& g);
     // Title, goal lines, progress and award marks: what the snapshot holds.

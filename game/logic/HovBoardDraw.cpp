@@ -167,13 +167,6 @@ std::string FitStatusText(const Tamo::Font& font, const std::string& text) {
     return cut + ellipsis;
 }
 
-// The grey of the empty-packet notice: white as the game ends, darkening by 5 an update
-// to black, where it stays while the notice shows. The status line's flashes (the
-// countdown adds a dot a second) would bring it back to white on the pale panel.
-int EmptyPileNoticeGrey(int endTimer) {
-    return std::clamp((endTimer - (HovBoard::kEndTimerStart - 51)) * 5, 0, 255);
-}
-
 bool Inside(int px, int py, int x, int y, int w, int h) {
     return px >= x && py >= y && px < x + w && py < y + h;
 }
@@ -325,14 +318,20 @@ void HovBoard::PaintEmptyPileNotice(Tamo::Graphics& g) {
     Tamo::Font* font = StatusFont;
     if (!fits(*font) && HovCardList::PileCountFont != nullptr && fits(*HovCardList::PileCountFont))
         font = HovCardList::PileCountFont;
+    // The ground fills the pile's place inside the outline the table picture draws.
+    g.SetColor(EmptyPileNoticeGround(StatusFlash));
+    g.FillRect(DrawPile->x + 2, DrawPile->y + 2, HovCard::CardWidth - 4, HovCard::CardHeight - 4);
     g.SetFont(font);
-    const int grey = EmptyPileNoticeGrey(EndTimer);
-    g.SetColor(Tamo::Color(grey, grey, grey));
+    g.SetColor(Tamo::Color(StatusFlash, StatusFlash, StatusFlash));
     const int x = DrawPile->x + HovCard::CardWidth / 2;
     const int y = DrawPile->y;
     DrawCentred(g, font, lines[0], x, y + 20);
     DrawCentred(g, font, lines[1], x - 1, y + 35);
     DrawCentred(g, font, lines[2], x, y + 50);
+}
+
+Tamo::Color HovBoard::EmptyPileNoticeGround(int grey) {
+    return grey >= 118 ? Tamo::Color(0, 0, 0) : Tamo::Color(255, 255, 255);
 }
 
 void HovBoard::PaintOverlay(Tamo::Graphics& g) {

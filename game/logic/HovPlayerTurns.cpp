@@ -691,15 +691,13 @@ bool HovPlayer::PlayChosenCards() {
             gActiveLevel->GetProgress() >= gActiveLevel->GetBonusProgressThreshold()) {
             RewardOwed = static_cast<unsigned>(std::max(
                 0, std::min(gActiveLevel->GetSetReward(category, deck), Board->CountBonusStack())));
-            // A set that earns nothing (the bonus stack is empty) announces nothing: the
-            // status keeps the set's payout.
-            if (RewardOwed > 0) {
-                std::string message =
-                    FormatText(HovTexts::kBonusCardsFor, GetDisplayName(true), RewardOwed);
-                if (RewardOwed != 1)
-                    message = FormatText(HovTexts::kPluralFormat, message);
-                Board->SetStatusText(FormatText(HovTexts::kExclamation, message));
-            }
+            // Announced also when the bonus stack has run out: the text names the set, so a
+            // count of 0 reads as what the set just laid earned rather than a slip.
+            std::string message =
+                FormatText(HovTexts::kBonusCardsFor, GetDisplayName(true), RewardOwed);
+            if (RewardOwed != 1)
+                message = FormatText(HovTexts::kPluralFormat, message);
+            Board->SetStatusText(FormatText(HovTexts::kExclamation, message));
             Delay = ScaledDelay(35.0f);
         }
         SetCount = 0;

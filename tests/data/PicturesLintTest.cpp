@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "framework/resources/ImageLib.h"
+#include "game/logic/HovBoard.h"
 #include "game/logic/HovBonusCardList.h"
 #include "tests/data/DataLint.h"
+#include "tests/support/Contrast.h"
 
 namespace {
 
@@ -217,18 +219,8 @@ TEST(PicturesLintBroken, EachFaultIsFound) {
     }
 }
 
-double Luminance(uint32_t argb) {
-    auto channel = [](uint32_t v) {
-        double c = v / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel((argb >> 16) & 255) + 0.7152 * channel((argb >> 8) & 255) +
-           0.0722 * channel(argb & 255);
-}
-
-double Contrast(double a, double b) {
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
-}
+using TamoTest::ContrastRatio;
+using TamoTest::Luminance;
 
 // Where the game draws text on a picture, the text stands out from the area: WCAG
 // contrast 4.5:1 against its mean colour and 3:1 against 95 % of its pixels.
@@ -288,8 +280,6 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
     areas.push_back({P(230, 231), 200, 6, 400, 18, kBlack});
     areas.push_back({P(230, 231), 120, 556, 224, 28, kBlack});
     areas.push_back({P(230, 231), 20, 564, 96, 14, kBlack});
-    // The empty-packet notice, black once it has darkened, over the seed packet's place.
-    areas.push_back({P(230, 231), 93, 164, 46, 44, kBlack, true});
     // The action cards' stack count, white in the lower right corner of each face.
     for (int n = 99; n <= 108; ++n)
         areas.push_back({Text(96) + "/level0/" + Text(n), 28, 37, 10, 9, kWhite});
@@ -333,12 +323,12 @@ TEST(PicturesLint, TextOnPicturesIsReadable) {
                 r += (p >> 16) & 255;
                 g += (p >> 8) & 255;
                 b += p & 255;
-                contrasts.push_back(Contrast(Luminance(p), Luminance(area.text)));
+                contrasts.push_back(ContrastRatio(Luminance(p), Luminance(area.text)));
             }
         double count = double(contrasts.size());
         uint32_t mean = 0xFF000000u | uint32_t(r / count) << 16 | uint32_t(g / count) << 8 |
                         uint32_t(b / count);
-        EXPECT_GE(Contrast(Luminance(mean), Luminance(area.text)), 4.5);
+        EXPECT_GE(ContrastRatio(Luminance(mean), Luminance(area.text)), 4.5);
         std::sort(contrasts.begin(), contrasts.end());
         EXPECT_GE(contrasts[contrasts.size() / 20], area.strict ? 4.5 : 3.0)
             << "against 95 % of the pixels at " << area.x << "," << area.y;
@@ -351,8 +341,26 @@ TEST(PicturesLint, WorthLabelDigitsStandOutOnEveryFill) {
     for (const int* fill : HovBonusCardList::kWorthFills) {
         const uint32_t argb =
             0xFF000000u | uint32_t(fill[0]) << 16 | uint32_t(fill[1]) << 8 | uint32_t(fill[2]);
-        EXPECT_GE(Contrast(Luminance(argb), Luminance(0xFF000000u)), 4.5)
+        EXPECT_GE(ContrastRatio(Luminance(argb), Luminance(0xFF000000u)), 4.5)
             << fill[0] << "," << fill[1] << "," << fill[2];
+    }
+}
+
+// The empty-packet notice lies on a ground of its own over the seed packet's place, not
+// on the table picture: whatever grey of its flash the text is in, the ground keeps it at
+// 4.5:1, also where text and ground reach the screen a step darker than drawn.
+TEST(PicturesLint, TheEmptyPacketNoticeStandsOutInEveryGreyOfItsFlash) {
+    for (int grey = 0; grey <= 255; ++grey) {
+        const Tamo::Color ground = HovBoard::EmptyPileNoticeGround(grey);
+        for (int step : {0, 1}) {
+            auto shown = [step](int v) { return std::max(0, v - step); };
+            const int text = shown(grey);
+            EXPECT_GE(
+                ContrastRatio(Luminance(shown(ground.red), shown(ground.green), shown(ground.blue)),
+                              Luminance(text, text, text)),
+                4.5)
+                << "grey " << grey << ", " << step << " darker";
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -66,6 +67,7 @@
 #include "tests/game/app/RecordingMusic.h"
 #include "tests/game/logic/ScriptedHuman.h"
 #include "tests/integration/HovWalkRunner.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/TempHome.h"
 
 namespace {
@@ -1689,6 +1691,44 @@ protected:
     static int DifferencesAnywhere(const Twins& twins) {
         return Differences(twins, [](int, int) { return true; });
     }
+    // The empty-packet notice as the last frame shows it: the ground its place is filled
+    // with (the colour most of the place shows), the core of its text (the pixel that
+    // stands out from the ground most) and their contrast ratio. The mouse's box is left
+    // out.
+    struct Notice {
+        uint32_t ground = 0, text = 0;
+        double contrast = 0;
+    };
+    Notice NoticeOnScreen() const {
+        const Headless::Frame frame = Headless::LastFrame();
+        const Tamo::Rect pile = OnScreen(app->GetBoard()->GetDrawPile());
+        const auto inPlace =
+            Within(FrameRect(frame, Tamo::Rect(pile.x + 2, pile.y + 2, HovCard::CardWidth - 4,
+                                               HovCard::CardHeight - 4)));
+        const Tamo::Point mouse = Mouse();
+        const auto underCursor = Within(Tamo::Rect(mouse.x - 4, mouse.y - 4, 44, 44));
+        std::map<uint32_t, int> counts;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+                if (inPlace(x, y) && !underCursor(x, y))
+                    ++counts[frame.pixels[static_cast<size_t>(y) * frame.width + x] & 0xFFFFFF];
+        Notice notice;
+        if (counts.empty())
+            return notice;
+        notice.ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                            return a.second < b.second;
+                        })->first;
+        const double ground = TamoTest::Luminance(notice.ground);
+        for (const auto& [colour, count] : counts) {
+            const double contrast = TamoTest::ContrastRatio(ground, TamoTest::Luminance(colour));
+            if (contrast > notice.contrast) {
+                notice.contrast = contrast;
+                notice.text = colour;
+            }
+        }
+        return notice;
+    }
+    static uint32_t Grey(int v) { return static_cast<uint32_t>(v) * 0x010101u; }
     // Updates of play counted in `played`: true once the game has run a while (the
     // piles hold counts, bonus cards lie out) and is not over.
     bool MidGame(int& played) const {
@@ -1816,6 +1856,31 @@ TEST_F(TableBeneath, NeitherTheScreensNorTheTipsLetTheTableThrough) {
             EXPECT_LE(left + w, pile.x + HovCard::CardWidth) << GetString(text);
         }
     });
+    // Through two flashes of the status line (a new dot each 60 updates) the notice's text
+    // sweeps its grey from white to black: in every other frame it stands out from the
+    // ground beneath it at 4.5:1, the ground turning over from black to a light one on
+    // the way, each reached.
+    auto greys = std::make_shared<std::vector<uint32_t>>();
+    auto grounds = std::make_shared<std::vector<uint32_t>>();
+    for (int update = 0; update < 60; ++update) {
+        Check([this, greys, grounds] {
+            const Notice notice = NoticeOnScreen();
+            EXPECT_GE(notice.contrast, 4.5) << std::hex << notice.text << " on " << notice.ground
+                                            << std::dec << " at " << app->GetBoard()->GetEndTimer();
+            greys->push_back(notice.text);
+            grounds->push_back(notice.ground);
+        });
+        Wait(1);
+    }
+    Check([greys, grounds] {
+        // Greys all, from white (one step into its flash at most) to black.
+        for (uint32_t grey : *greys)
+            EXPECT_EQ(grey, Grey(grey & 0xFF)) << std::hex << grey;
+        EXPECT_GE(*std::max_element(greys->begin(), greys->end()), Grey(0xF0));
+        EXPECT_NE(std::find(greys->begin(), greys->end(), Grey(0)), greys->end());
+        EXPECT_NE(std::find(grounds->begin(), grounds->end(), 0u), grounds->end());
+        EXPECT_GT(TamoTest::Luminance(*std::max_element(grounds->begin(), grounds->end())), 0.9);
+    });
     // ---- The results and each announcement after the game ----
     PlayOn(human, [this] {
         HovResultsScreen* results = app->GetResultsScreen();
@@ -1847,6 +1912,45 @@ TEST_F(TableBeneath, NeitherTheScreensNorTheTipsLetTheTableThrough) {
     auto award = std::make_shared<Twins>();
     TakeTwins(award, "table-award");
     Check([award, coveredByResults] { EXPECT_EQ(Differences(*award, coveredByResults()), 0); });
+    Check([this] { app->Shutdown(); });
+    app->Initialize();
+    ASSERT_FALSE(app->shutdownRequested);
+    app->Run();
+    EXPECT_TRUE(app->steps.empty()) << app->steps.size() << " steps left";
+}
+
+// The tip that tells the show is over highlights the empty seed packet, the rest of the
+// table darkened, and holds the game still: the notice inside the highlight, in the grey
+// the flash stood at, stands out from its ground at 4.5:1.
+TEST_F(TableBeneath, TheShowIsOverTipHighlightsAReadableNotice) {
+    // Level 2's tip of the empty packet is the one left unseen.
+    PlayLevelOne(
+        [this] {
+            HovBoard* board = app->GetBoard();
+            HovTutorial* tips = app->GetGameTutorial();
+            return board != nullptr && board->GetPhase() == HovBoard::kPhaseGameOver &&
+                   tips != nullptr && tips->CurrentTip != nullptr;
+        },
+        {27}, 1);
+    // Windowed: the frame is the drawing area as it is.
+    Key(Platform::Window::VK_RETURN, true);
+    Check([this] { EXPECT_FALSE(app->FullScreen()); });
+    Frame("table-show-over-tip");
+    Check([this] {
+        HovBoard* board = app->GetBoard();
+        ASSERT_EQ(app->GetGameTutorial()->CurrentTip->Trigger, 41);
+        ASSERT_EQ(board->GetDrawPileCount(), 0);
+        const Tamo::Rect pile = OnScreen(board->GetDrawPile());
+        const Tamo::Rect h = app->GetGameTutorial()->CurrentHighlight();
+        EXPECT_TRUE(h.x <= pile.x && h.y <= pile.y &&
+                    pile.x + HovCard::CardWidth <= h.x + h.width &&
+                    pile.y + HovCard::CardHeight <= h.y + h.height);
+        const Notice notice = NoticeOnScreen();
+        EXPECT_EQ(notice.text, Grey(notice.text & 0xFF)) << std::hex << notice.text;
+        EXPECT_GE(notice.contrast, 4.5)
+            << std::hex << notice.text << " on " << notice.ground << std::dec;
+    });
+    DismissTip();
     Check([this] { app->Shutdown(); });
     app->Initialize();
     ASSERT_FALSE(app->shutdownRequested);

@@ -25,6 +25,7 @@
 #include "tests/game/logic/FakeGameHost.h"
 #include "tests/game/logic/RepositoryData.h"
 #include "tests/game/logic/TestLevel.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/DrawingFakes.h"
 #include "tests/support/TempHome.h"
 
@@ -291,7 +292,7 @@ TEST_F(BoardDrawTest, TheStatusFlashFallsWithTheBoardsUpdates) {
     EXPECT_EQ(board.StatusFlash, 250);
 }
 
-TEST_F(BoardDrawTest, TheEmptyPacketNoticeDarkensOnceAndStaysDarkThroughTheFlashes) {
+TEST_F(BoardDrawTest, TheEmptyPacketNoticeTakesTheFlashGreyOnAGroundThatKeepsItReadable) {
     HovBoard board(&host);
     // An empty seed packet at its place on the table.
     HovCardList packet(false, true, true);
@@ -304,34 +305,49 @@ TEST_F(BoardDrawTest, TheEmptyPacketNoticeDarkensOnceAndStaysDarkThroughTheFlash
     board.Phase = HovBoard::kPhaseGameOver;
     TamoTest::RecordingImage canvas(800, 600);
     Tamo::Graphics g(&canvas);
-    // The notice's three lines, each in the grey it was drawn in.
-    auto notice = [&](int endTimer, int flash) {
-        board.EndTimer = endTimer;
-        board.StatusFlash = flash;
-        font.drawn->clear();
-        board.PaintEmptyPileNotice(g);
-        std::vector<Tamo::Color> greys;
-        for (const TamoTest::DrawnCall& call : *font.drawn)
-            greys.push_back(call.color);
-        return greys;
-    };
-    auto grey = [](int v) { return std::vector<Tamo::Color>(3, Tamo::Color(v, v, v)); };
-    struct Case {
-        int endTimer, flash, grey;
-    };
-    const Case cases[] = {
-        // White as the game ends, 5 darker an update, black after 51 updates.
-        {HovBoard::kEndTimerStart, 0, 255},
-        {HovBoard::kEndTimerStart - 1, 0, 250},
-        {HovBoard::kEndTimerStart - 51, 0, 0},
-        // A fresh flash of the status line (the countdown's next dot) leaves it black.
-        {HovBoard::kEndTimerStart - 100, 255, 0},
-        {HovBoard::kClearAt + 1, 255, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(notice(c.endTimer, c.flash), grey(c.grey)) << c.endTimer;
+    auto lum = [](const Tamo::Color& c) { return TamoTest::Luminance(c.red, c.green, c.blue); };
+    // Through the countdown the status line flashes each time it changes: the notice's
+    // text follows the flash's grey however late in the sequence, and the ground drawn
+    // under the three lines keeps each grey of the sweep at 4.5:1.
+    for (int endTimer :
+         {HovBoard::kEndTimerStart, HovBoard::kEndTimerStart - 100, HovBoard::kClearAt + 1}) {
+        for (int flash = 255; flash >= 0; flash -= 5) {
+            SCOPED_TRACE(testing::Message() << "timer " << endTimer << ", flash " << flash);
+            board.EndTimer = endTimer;
+            board.StatusFlash = flash;
+            font.drawn->clear();
+            canvas.calls.clear();
+            board.PaintEmptyPileNotice(g);
+            ASSERT_EQ(font.drawn->size(), 3u);
+            const std::vector<TamoTest::DrawnCall> fills = canvas.Named("FillRect");
+            ASSERT_EQ(fills.size(), 1u);
+            const Tamo::Rect ground = fills[0].rect;
+            for (const TamoTest::DrawnCall& line : *font.drawn) {
+                EXPECT_EQ(line.color, Tamo::Color(flash, flash, flash)) << line.text;
+                // The whole line, ascent and descent, lies on the ground.
+                const int w = font.StringWidth(line.text);
+                EXPECT_GE(line.x, ground.x) << line.text;
+                EXPECT_LE(line.x + w, ground.x + ground.width) << line.text;
+                EXPECT_GE(line.y - font.Ascent(), ground.y) << line.text;
+                EXPECT_LE(line.y - font.Ascent() + font.Height(), ground.y + ground.height)
+                    << line.text;
+                EXPECT_GE(TamoTest::ContrastRatio(lum(fills[0].color), lum(line.color)), 4.5)
+                    << line.text;
+            }
+            // Inside the pile's place, as the table picture outlines it.
+            EXPECT_GE(ground.x, packet.x);
+            EXPECT_GE(ground.y, packet.y);
+            EXPECT_LE(ground.x + ground.width, packet.x + HovCard::CardWidth);
+            EXPECT_LE(ground.y + ground.height, packet.y + HovCard::CardHeight);
+        }
+    }
     // Gone once the table is cleared.
-    EXPECT_TRUE(notice(HovBoard::kClearAt, 0).empty());
+    board.EndTimer = HovBoard::kClearAt;
+    font.drawn->clear();
+    canvas.calls.clear();
+    board.PaintEmptyPileNotice(g);
+    EXPECT_TRUE(font.drawn->empty());
+    EXPECT_TRUE(canvas.calls.empty());
 }
 
 TEST_F(BoardDrawTest, InGameOverTheTableDrawsNothingOnceTheResultsAreUp) {

@@ -341,14 +341,14 @@ protected:
     }
 };
 
-// One card left: the reward is capped at it and announced. None left: no
-// "0 bonus cards!", the set's payout stays on the status line; the pause is the same.
+// One card left: the reward is capped at it. None left: the announcement names 0 cards
+// in the plural, as any count but one. The pause is the same.
 class RewardStackTest : public RewardTest, public testing::WithParamInterface<int> {};
 
-TEST_P(RewardStackTest, ASetAnnouncesTheBonusCardsTheStackStillHoldsAndNothingWhenItIsEmpty) {
-    HovText::gTextTable[HovTexts::kPluralFormat] = "%s";
+TEST_P(RewardStackTest, ASetAnnouncesTheBonusCardsTheStackStillHoldsZeroWhenItIsEmpty) {
+    HovText::gTextTable[HovTexts::kPluralFormat] = "%ss";
     HovText::gTextTable[HovTexts::kExclamation] = "%s!";
-    HovText::gTextTable[HovTexts::kBonusCardsFor] = "%s win %d bonus cards";
+    HovText::gTextTable[HovTexts::kBonusCardsFor] = "%s win %d bonus card";
     HovPlayer& human = Seat(0);
     const int left = GetParam();
     const unsigned owed = left > 0 ? 1u : 0u;
@@ -363,11 +363,9 @@ TEST_P(RewardStackTest, ASetAnnouncesTheBonusCardsTheStackStillHoldsAndNothingWh
     board.SetStatusText("the set's payout");
     EXPECT_FALSE(human.PlayChosenCards());
     EXPECT_EQ(human.RewardOwed, owed);
+    const std::string you = human.GetDisplayName(true);
     EXPECT_EQ(board.GetStatusText(),
-              owed > 0
-                  ? FormatText(HovTexts::kExclamation,
-                               FormatText(HovTexts::kBonusCardsFor, human.GetDisplayName(true), 1))
-                  : std::string("the set's payout"));
+              owed > 0 ? you + " win 1 bonus card!" : you + " win 0 bonus cards!");
     EXPECT_EQ(human.Delay, static_cast<int>(35.0f * gDelayFactor));
     // The set's cards reach the score card, which hands them to deletion.
     const std::vector<Tamo::Widget*> flying(board.Children().begin(), board.Children().end());
@@ -381,10 +379,12 @@ TEST_P(RewardStackTest, ASetAnnouncesTheBonusCardsTheStackStillHoldsAndNothingWh
 
 INSTANTIATE_TEST_SUITE_P(CardsLeft, RewardStackTest, testing::Values(1, 0));
 
-TEST_F(MoverTest, ASetThatEarnsNoRewardKeepsThePayoutAndItsCardsReachTheScoreCard) {
-    HovText::gTextTable[HovTexts::kPluralFormat] = "%s";
+// A set the level rewards with nothing, from an empty stack: 0 cards are announced and
+// none moves, while the set's own cards still go to the score card.
+TEST_F(MoverTest, ASetThatEarnsNoRewardAnnouncesNoCardsAndItsCardsReachTheScoreCard) {
+    HovText::gTextTable[HovTexts::kPluralFormat] = "%ss";
     HovText::gTextTable[HovTexts::kExclamation] = "%s!";
-    HovText::gTextTable[HovTexts::kBonusCardsFor] = "%s win %d bonus cards";
+    HovText::gTextTable[HovTexts::kBonusCardsFor] = "%s win %d bonus card";
     HovBonusCardList stack(true, true, false, false, &host);
     board.BonusStack = &stack;
     HovPlayer& human = Seat(0);
@@ -395,7 +395,8 @@ TEST_F(MoverTest, ASetThatEarnsNoRewardKeepsThePayoutAndItsCardsReachTheScoreCar
     board.SetStatusText("the set's payout");
     EXPECT_FALSE(human.PlayChosenCards());
     EXPECT_EQ(human.RewardOwed, 0u);
-    EXPECT_EQ(board.GetStatusText(), "the set's payout");
+    EXPECT_EQ(board.GetStatusText(), human.GetDisplayName(true) + " win 0 bonus cards!");
+    EXPECT_TRUE(board.MovingBonusCards.empty());
     // The set's cards fly to the score card, which expects them; they are not the
     // table's moves, since the score card hands them to deletion on arrival.
     EXPECT_TRUE(board.MovingCards.empty());
