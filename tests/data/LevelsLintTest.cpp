@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/logic/TextNumbers.h"
 #include "tests/data/DataLint.h"
 
 namespace {
@@ -167,6 +168,26 @@ TEST(LevelsLint, TheReadmeSheetShowsTheFilesScoreTargets) {
         EXPECT_EQ(std::stoi((*it)[2]), file.level->GetScoreTarget());
     }
     EXPECT_EQ(seen.size(), 10u);
+}
+
+// A level whose all beds award needs stars first (the end condition counts only from its
+// scoring threshold on) says so in the award's tool tip: a player who plants every bed
+// in a first game would otherwise expect it.
+TEST(LevelsLint, TheAllBedsAwardTipNamesTheLevelsThatNeedAStarFirst) {
+    const std::string& tip = Text(HovTexts::kAllBedsAward);
+    for (int number = 1; number <= 10; ++number) {
+        DataLint::LevelFile file = DataLint::ReadLevel(number);
+        ASSERT_NE(file.level, nullptr);
+        const int threshold = file.level->GetScoringProgressThreshold();
+        if (threshold == 0)
+            continue;
+        SCOPED_TRACE("level " + std::to_string(number) + ", text \"" + tip + "\"");
+        // The tip's own "Level %d" does not count: it names whichever row is pointed at.
+        EXPECT_NE(tip.find("level " + std::to_string(number) + " "), std::string::npos);
+        EXPECT_NE(tip.find(threshold == 1 ? "a star"
+                                          : Text(HovTexts::kCountWordNone + threshold) + " stars"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

@@ -86,6 +86,12 @@ TEST(TipsLint, EveryTipIsReadLaidOutAndFitsTheScreen) {
             }
             if (trigger == 50 && tip.AlwaysShown)
                 summary = true;
+            // The table's set-up (20) and the deal's first step (21) come before a
+            // card is on the table: a tip there would frame empty cloth.
+            if (trigger == 20 || trigger == 21) {
+                EXPECT_EQ(tip.HighlightRect.x, TipRecord::kNone)
+                    << "trigger " << trigger << " frames a place before the deal fills it";
+            }
             if (id == 4) {
                 EXPECT_EQ(tip.HiddenAfterTip, 6) << "a speed hint goes once the speed is known";
             }

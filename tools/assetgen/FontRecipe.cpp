@@ -67,6 +67,8 @@ bool ParseFontRecipe(const std::string& text, FontRecipe& recipe, std::string& e
             ok = havePointSize = ParseNumber(value, 1, 200, recipe.pointSize);
         else if (key == "tracking")
             ok = ParseNumber(value, -5, 10, recipe.tracking);
+        else if (key == "hinting")
+            ok = (recipe.mono = value == "mono") || value == "normal";
         else {
             error = "line " + std::to_string(number) + ": unknown key \"" + key + "\"";
             return false;

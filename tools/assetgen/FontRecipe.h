@@ -16,6 +16,9 @@ struct FontRecipe {
     int pointSize = 0;
     // Added to every advance, in pixels: loose or tight setting.
     int tracking = 0;
+    // Glyphs hinted and drawn to whole pixels, without grey edges ("hinting = mono"):
+    // for text that is drawn over copies of itself, where grey edges blur into them.
+    bool mono = false;
     // The input's own comment lines, carried into the description's header.
     std::string comment;
 };

@@ -125,8 +125,10 @@ bool RenderFontSheet(const std::string& faceFile, const FontRecipe& recipe, Font
             }
             continue;
         }
-        if (FT_Load_Glyph(face.get(), index, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) != 0 ||
-            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+        const FT_Int32 target = recipe.mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+        const FT_Render_Mode mode = recipe.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
+        if (FT_Load_Glyph(face.get(), index, FT_LOAD_DEFAULT | target) != 0 ||
+            FT_Render_Glyph(face->glyph, mode) != 0) {
             error = "cannot render byte " + std::to_string(code);
             return false;
         }
@@ -147,8 +149,14 @@ bool RenderFontSheet(const std::string& faceFile, const FontRecipe& recipe, Font
         r.pixels.resize(static_cast<std::size_t>(r.width) * r.height);
         for (int y = 0; y < r.height; ++y) {
             const uint8_t* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-            std::copy(row, row + r.width,
-                      r.pixels.begin() + static_cast<std::ptrdiff_t>(y) * r.width);
+            uint8_t* out = r.pixels.data() + static_cast<std::ptrdiff_t>(y) * r.width;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+                // One bit a pixel, the leftmost in the high bit.
+                for (int x = 0; x < r.width; ++x)
+                    out[x] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0;
+            } else {
+                std::copy(row, row + r.width, out);
+            }
         }
         glyphs.push_back(std::move(r));
     }

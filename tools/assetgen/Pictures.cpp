@@ -851,7 +851,8 @@ void Marrow(cairo_t* cr, int) {
     Oval(cr, 16, 26, 15, 7, Pal::Marrow, -0.75);
     for (int d = -1; d <= 1; d += 2)
         Twig(cr, {8 + d * 2.5, 34 + d * 2.5, 24 + d * 2.5, 18 + d * 2.5}, 2, Pal::Bean3);
-    StarShape(cr, 25, 38, 5, 5, 2.5, Pal::Gold);
+    // Its flower is a round bloom, not a star: a gold star on a card is the prize mark.
+    RoundFlower(cr, 25, 38, 5, 2.6, 2.4, Pal::Daffodil3, Pal::Daffodil2, 1.4);
 }
 void MarrowMark(cairo_t* cr) {
     Oval(cr, 5, 5, 5, 2.8, Pal::Marrow, -0.7);
@@ -1111,10 +1112,11 @@ void Jasmine(cairo_t* cr, int) {
     Twig(cr, {10, 30, 18, 22, 24, 22, 30, 28});
     for (auto [x, y] :
          {std::pair{5.0, 26.0}, {9.0, 13.0}, {19.0, 4.0}, {27.0, 3.0}, {18.0, 22.0}, {28.0, 27.0}})
-        StarShape(cr, x, y, 6, 4.2, 2, Pal::Jasmine);
+        RoundFlower(cr, x, y, 6, 2.3, 1.7, Pal::Jasmine, Pal::Daffodil2, 0.9);
 }
+// Round petals, not points: a yellow star in the corner would read as the prize mark.
 void JasmineMark(cairo_t* cr) {
-    StarShape(cr, 5, 5, 5, 5.4, 3.2, Pal::Jasmine);
+    RoundFlower(cr, 5, 5, 6, 2.7, 2.2, Pal::Jasmine, Pal::Daffodil2, 1.1);
 }
 void WinterVeg(cairo_t* cr, int member) {
     switch (member) {

@@ -140,6 +140,9 @@ TEST(AssetgenFontRecipe, ParsesAndRejects) {
         {"unknown key", "face = X\nsize = 3\n", false, "unknown key"},
         {"no equals", "face X\n", false, "line 1"},
         {"empty face", "face =\npixels = 12\n", false, "line 1"},
+        {"mono hinting", "face = X\npixels = 12\nhinting = mono\n", true, ""},
+        {"normal hinting", "face = X\npixels = 12\nhinting = normal\n", true, ""},
+        {"unknown hinting", "face = X\npixels = 12\nhinting = light\n", false, "line 3"},
     };
     for (const SpecCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +164,9 @@ TEST(AssetgenFontRecipe, ParsesAndRejects) {
         AssetGen::ParseFontRecipe("face = A B\npixels = 9\npoint size = 12\n", recipe, error));
     EXPECT_EQ(recipe.style, "Regular");
     EXPECT_EQ(recipe.pointSize, 12);
+    EXPECT_FALSE(recipe.mono);
+    ASSERT_TRUE(AssetGen::ParseFontRecipe("face = A\npixels = 9\nhinting = mono\n", recipe, error));
+    EXPECT_TRUE(recipe.mono);
 }
 
 TEST(AssetgenCp1252, MapsTheHighBytesAndLeavesTheRest) {
@@ -290,6 +296,40 @@ TEST_P(AssetgenSheet, GlyphsArePackedApartWithNothingOutsideThem) {
 
 // Small, common and so large that the glyphs wrap into many rows.
 INSTANTIATE_TEST_SUITE_P(Sizes, AssetgenSheet, ::testing::Values(8, 13, 60));
+
+// Whole-pixel glyphs have no grey edge: every coverage byte is 0 or 255, and the glyphs
+// keep the smooth drawing's ascent and its inked glyphs.
+TEST(AssetgenSheet, MonoHintingDrawsWholePixels) {
+    std::string face, error;
+    ASSERT_TRUE(AssetGen::FindFaceFile(FaceFolders(), "Liberation Sans", "Bold", face, error));
+    AssetGen::FontRecipe recipe;
+    recipe.family = "Liberation Sans";
+    recipe.style = "Bold";
+    recipe.pixels = 16;
+    AssetGen::FontSheet smooth, mono;
+    ASSERT_TRUE(AssetGen::RenderFontSheet(face, recipe, smooth, error)) << error;
+    recipe.mono = true;
+    ASSERT_TRUE(AssetGen::RenderFontSheet(face, recipe, mono, error)) << error;
+    auto greys = [](const AssetGen::FontSheet& sheet) {
+        return std::count_if(sheet.coverage.begin(), sheet.coverage.end(),
+                             [](uint8_t c) { return c != 0 && c != 255; });
+    };
+    EXPECT_GT(greys(smooth), 0);
+    EXPECT_EQ(greys(mono), 0);
+    EXPECT_EQ(mono.data.ascent, smooth.data.ascent);
+    ASSERT_EQ(mono.data.glyphs.size(), smooth.data.glyphs.size());
+    auto inked = [](const AssetGen::FontSheet& sheet, const AssetGen::GlyphRecord& g) {
+        int count = 0;
+        for (int y = g.y; y < g.y + g.height; ++y)
+            for (int x = g.x; x < g.x + g.width; ++x)
+                count += sheet.coverage[static_cast<std::size_t>(y) * sheet.width + x] != 0;
+        return count;
+    };
+    for (std::size_t i = 0; i < mono.data.glyphs.size(); ++i) {
+        SCOPED_TRACE(static_cast<int>(mono.data.glyphs[i].code));
+        EXPECT_EQ(inked(mono, mono.data.glyphs[i]) > 0, inked(smooth, smooth.data.glyphs[i]) > 0);
+    }
+}
 
 TEST(AssetgenSheetErrors, AFileThatIsNoFaceIsRefused) {
     TamoTest::TempHome home;
