@@ -494,7 +494,7 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         EXPECT_EQ(gCurrentProfile->GetOpponentGroup(), 0);
         EXPECT_EQ(gCurrentProfile->GetId(), 0);
         HovProfile reloaded(app.get(), 0);
-        ASSERT_TRUE(app->LoadProfile(&reloaded));
+        ASSERT_TRUE(::LoadProfile(*app, reloaded));
         EXPECT_EQ(EncodeProfile(reloaded), EncodeProfile(*gCurrentProfile));
         EXPECT_EQ(RegistryProfile(), 0);
         // A new profile is not windowed.
@@ -690,7 +690,7 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
     Check([this] {
         EXPECT_FALSE(app->FullScreen());
         HovProfile reloaded(app.get(), gCurrentProfile->GetId());
-        ASSERT_TRUE(app->LoadProfile(&reloaded));
+        ASSERT_TRUE(::LoadProfile(*app, reloaded));
         EXPECT_TRUE(reloaded.IsWindowed());
         EXPECT_EQ(reloaded.GetSpeed(), 1.0f);
         EXPECT_TRUE(reloaded.IsTipSeen(4));
@@ -759,7 +759,7 @@ TEST_F(ScreenWalk, ThroughTheMenusAsAPlayerClicksThem) {
         EXPECT_EQ(app->GetTipOverlay()->CurrentTip, nullptr);
         EXPECT_EQ(PauseCounter, 0);
         HovProfile reloaded(app.get(), gCurrentProfile->GetId());
-        ASSERT_TRUE(app->LoadProfile(&reloaded));
+        ASSERT_TRUE(::LoadProfile(*app, reloaded));
         EXPECT_TRUE(reloaded.IsTipSeen(7));
     });
     Frame("levels-2");
@@ -1896,7 +1896,7 @@ INSTANTIATE_TEST_SUITE_P(
 void RecordsSaved(HovGameApp& app, int score) {
     ASSERT_NE(gCurrentProfile, nullptr);
     HovProfile reloaded(&app, gCurrentProfile->GetId());
-    ASSERT_TRUE(app.LoadProfile(&reloaded));
+    ASSERT_TRUE(::LoadProfile(app, reloaded));
     EXPECT_EQ(reloaded.GetGamesPlayed(0), 1);
     EXPECT_NE(reloaded.GetLevelFlags(0) & 1, 0);
     EXPECT_GE(score, 0);

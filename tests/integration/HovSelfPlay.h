@@ -833,7 +833,7 @@ private:
             HovProfile* profile = gCurrentProfile;
             ASSERT_NE(profile, nullptr);
             HovProfile reloaded(&app(), profile->GetId());
-            ASSERT_TRUE(app().LoadProfile(&reloaded));
+            ASSERT_TRUE(::LoadProfile(app(), reloaded));
             EXPECT_EQ(EncodeProfile(reloaded), EncodeProfile(*profile))
                 << "level " << game.level + 1;
             EXPECT_EQ(profile->GetGamesPlayed(game.level),
