@@ -11,14 +11,13 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 #include "game/screens/HovLevelProgress.h"
 #include "game/screens/HovTutorial.h"
 #include "game/widgets/HovAwardPictures.h"
 
 namespace {
 
-constexpr int kPageTip = 10;
-constexpr int kSeenLevelsTip = 1;
 // The tab places by level index mod 5.
 constexpr Tamo::Point kTabPlaces[HovLevelsScreen::kTabsPerPage] = {
     {312, 106}, {524, 106}, {100, 300}, {312, 300}, {524, 300}};
@@ -97,7 +96,7 @@ void HovLevelsScreen::Shutdown() {
 
 void HovLevelsScreen::SetStartPage() {
     page = 0;
-    if (gCurrentProfile != nullptr && !gCurrentProfile->IsTipSeen(kSeenLevelsTip))
+    if (gCurrentProfile != nullptr && !gCurrentProfile->IsTipSeen(HovTips::kLevelsTip))
         return;
     int rest = gCurrentProfile != nullptr ? gCurrentProfile->GetProgress() : 0;
     for (int i = 0; i < HovLevel::kLevelCount && rest >= 0; ++i) {
@@ -128,7 +127,7 @@ void HovLevelsScreen::LayoutTabs() {
 
 void HovLevelsScreen::RaisePageTip(HovTutorial* overlay) {
     if (page == 1 && overlay != nullptr)
-        ShowTip(kPageTip, overlay);
+        ShowTip(HovTips::kLevelsSecondPageTrigger, overlay);
 }
 
 void HovLevelsScreen::ResetLevelTabPulse() {

@@ -3,13 +3,8 @@
 
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextNumbers.h"
+#include "game/logic/TipNumbers.h"
 #include "game/screens/HovTutorial.h"
-
-namespace {
-// Help raises this tip; seeing it marks this tip of the profile seen.
-constexpr int kHelpTrigger = 50;
-constexpr int kHelpSeenTip = 5;
-}  // namespace
 
 HovMenuScreen::HovMenuScreen(HovScreenHost* host)
     : HovPausePopup(host, HovTexts::kMenuFolder, HovTexts::kMenuPicture,
@@ -21,9 +16,9 @@ void HovMenuScreen::ButtonClick(int id) {
     host->PlayGameSound(HovSounds::kClick);
     switch (id) {
         case 1:
-            ShowTip(kHelpTrigger, host->GetGameTutorial());
-            if (gCurrentProfile != nullptr && !gCurrentProfile->IsTipSeen(kHelpSeenTip)) {
-                gCurrentProfile->SetTipSeen(kHelpSeenTip, true);
+            ShowTip(HovTips::kHelpTrigger, host->GetGameTutorial());
+            if (gCurrentProfile != nullptr && !gCurrentProfile->IsTipSeen(HovTips::kHelpTip)) {
+                gCurrentProfile->SetTipSeen(HovTips::kHelpTip, true);
                 SaveProfile(*gCurrentProfile, *host);
             }
             break;

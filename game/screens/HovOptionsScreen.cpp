@@ -12,6 +12,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 #include "game/screens/HovScreenParts.h"
 #include "game/widgets/HovAwardPictures.h"
 
@@ -26,8 +27,6 @@ constexpr int kSliderTexts[3][3] = {
     {HovTexts::kSoundEffectsLabel, HovTexts::kQuiet, HovTexts::kLoud}};
 constexpr int kBoxTop = 382;
 // The speed sample: a semitone per tenth of the slider, centred on the middle.
-// Tips sets tip 4 seen when the speed changes: the player found the setting.
-constexpr int kSpeedTip = 4;
 
 struct Row {
     int top;
@@ -137,7 +136,7 @@ void HovOptionsScreen::ApplyOptions() {
     if (p == nullptr)
         return;
     if (p->GetSpeed() != gGameSpeed)
-        p->SetTipSeen(kSpeedTip, true);
+        p->SetTipSeen(HovTips::kSpeedTip, true);
     p->SetSpeed(gGameSpeed);
     p->SetMusicVolume(static_cast<float>(GetSlider(kMusicSlider)->value));
     p->SetSoundVolume(static_cast<float>(GetSlider(kSoundSlider)->value));

@@ -19,6 +19,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 #include "game/screens/HovClassPicture.h"
 #include "game/screens/HovScreenParts.h"
 
@@ -450,7 +451,7 @@ void HovTutorial::RefreshTip() {
             skip = true;
         else if (IsTipNumber(r.HiddenAfterTip) && profile != nullptr &&
                  (profile->IsTipSeen(r.HiddenAfterTip) ||
-                  (r.HiddenAfterTip == 6 && gGameSpeed == 1.0f)))
+                  (r.HiddenAfterTip == HovTips::kOptionsTip && gGameSpeed == 1.0f)))
             skip = true;
         else if (r.Chained && i + 1 < Records.size() && !Records[i + 1]->Seen)
             skip = true;
