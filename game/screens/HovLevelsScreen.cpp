@@ -50,8 +50,8 @@ constexpr HovPagedScreen::Texts kLevelsTexts{HovTexts::kLevelsFolder,
                                              HovTexts::kLevelsFirstPage,
                                              HovTexts::kLevelsSecondPage};
 
-HovLevelsScreen::HovLevelsScreen(HovScreenHost* screenHost)
-    : HovPagedScreen(screenHost, kLevelsTexts) {
+HovLevelsScreen::HovLevelsScreen(Hosts screenHost)
+    : HovPagedScreen(screenHost, kLevelsTexts), host(screenHost) {
     depthOrder = 1;
 }
 
@@ -155,7 +155,7 @@ void HovLevelsScreen::StepLevelTabPulse() {
 // ---- Events ----
 
 void HovLevelsScreen::Update() {
-    if (!host->IsAppActive() || PauseCounter > 0)
+    if (!host.table->IsAppActive() || PauseCounter > 0)
         return;
     StepLevelTabPulse();
     // The tabs glow: each repaints its own area (from the snapshot beneath).
@@ -163,15 +163,15 @@ void HovLevelsScreen::Update() {
 }
 
 void HovLevelsScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     if (id == 0) {
-        host->ShowLevelsScreen(false);
+        host.navigation->ShowLevelsScreen(false);
         return;
     }
     page = 1 - page;
     UpdatePageButton();
     LayoutTabs();
-    RaisePageTip(host->GetTipOverlay());
+    RaisePageTip(host.overlays->GetTipOverlay());
     ResetLevelTabPulse();
     RenderPageSnapshot();
     Invalidate();

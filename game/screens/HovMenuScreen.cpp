@@ -6,17 +6,18 @@
 #include "game/logic/TipNumbers.h"
 #include "game/screens/HovTutorial.h"
 
-HovMenuScreen::HovMenuScreen(HovScreenHost* host)
+HovMenuScreen::HovMenuScreen(Hosts host)
     : HovPausePopup(host, HovTexts::kMenuFolder, HovTexts::kMenuPicture,
                     {HovTexts::kBackToGame, HovTexts::kHelpButton, HovTexts::kMenuOptions,
                      HovTexts::kMenuQuit},
-                    175) {}
+                    175),
+      host(host) {}
 
 void HovMenuScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     switch (id) {
         case 1:
-            ShowTip(HovTips::kHelpTrigger, host->GetGameTutorial());
+            ShowTip(HovTips::kHelpTrigger, host.overlays->GetGameTutorial());
             if (gCurrentProfile != nullptr && !gCurrentProfile->IsTipSeen(HovTips::kHelpTip)) {
                 gCurrentProfile->SetTipSeen(HovTips::kHelpTip, true);
                 SaveProfile(*gCurrentProfile, *host);
@@ -25,13 +26,13 @@ void HovMenuScreen::ButtonClick(int id) {
         case 2:
             // The options raise the pause before the menu lowers it, so the game
             // never runs in between.
-            host->ShowOptionsScreen(true);
+            host.navigation->ShowOptionsScreen(true);
             break;
         case 3:
-            host->ShowQuitScreen(true);
+            host.navigation->ShowQuitScreen(true);
             break;
         default:
             break;
     }
-    host->ShowMenuScreen(false);
+    host.table->ShowMenuScreen(false);
 }
