@@ -25,6 +25,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 #include "game/screens/HovAwardsScreen.h"
 #include "game/screens/HovCreditsScreen.h"
 #include "game/screens/HovDeleteScreen.h"
@@ -668,7 +669,7 @@ void HovGameApp::ShowPlayerScreen(bool show, int slot, bool raiseTip) {
                                   [this, slot] { return new HovPlayerScreen(this, slot); }) &&
         raiseTip) {
         RaiseOverlay(widgetManager.get(), tipOverlay);
-        ::ShowTip(0, tipOverlay);
+        ::ShowTip(HovTips::kPlayerScreenTrigger, tipOverlay);
     }
 }
 
@@ -681,7 +682,7 @@ void HovGameApp::ShowLevelsScreen(bool show) {
         tipOverlay->LoadSeenTips(gCurrentProfile);
         HovTutorial::ResetTipShownFlags();
     }
-    ::ShowTip(1, tipOverlay);
+    ::ShowTip(HovTips::kLevelsScreenTrigger, tipOverlay);
     levelsScreen->RaisePageTip(tipOverlay);
 }
 
@@ -690,7 +691,7 @@ void HovGameApp::ShowAwardsScreen(bool show, int page) {
                                    [this, page] { return new HovAwardsScreen(page, this); }))
         return;
     RaiseOverlay(widgetManager.get(), tipOverlay);
-    ::ShowTip(2, tipOverlay);
+    ::ShowTip(HovTips::kAwardsScreenTrigger, tipOverlay);
     if (tipOverlay != nullptr)
         tipOverlay->SetHighlightRect(
             102, 86, ProfileHighlightWidth(awardsScreen->MeasureProfileLine(), 35), 28, false);
@@ -704,7 +705,7 @@ void HovGameApp::ShowOptionsScreen(bool show) {
         wasShown)
         return;
     RaiseOverlay(widgetManager.get(), tipOverlay);
-    ::ShowTip(3, tipOverlay);
+    ::ShowTip(HovTips::kOptionsScreenTrigger, tipOverlay);
     if (tipOverlay != nullptr)
         tipOverlay->SetHighlightRect(
             102, 97, ProfileHighlightWidth(optionsScreen->MeasureProfileLine(), 34), 28, false);

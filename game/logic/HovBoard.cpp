@@ -12,6 +12,8 @@
 #include "framework/util/RandomGenerator.h"
 #include "framework/util/StringHelpers.h"
 #include "framework/widgets/ButtonWidget.h"
+#include "game/logic/BonusKinds.h"
+#include "game/logic/GameModes.h"
 #include "game/logic/HovBackdrop.h"
 #include "game/logic/HovBonusCard.h"
 #include "game/logic/HovBonusCardList.h"
@@ -27,6 +29,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 #include "game/widgets/PlaceKeeping.h"
 
 namespace {
@@ -214,7 +217,7 @@ void HovBoard::SetupBoard() {
     UsedStack->MoveTo(stackX, 39);
 
     // 10. Event backdrop.
-    if (GameMode == 2) {
+    if (GameMode == HovGameModes::kShowBeds) {
         EventBackdrop = new HovBackdrop();
         AddChild(EventBackdrop);
         EventBackdrop->SetBounds(236, 152, HovBonusCard::BonusCardWidth + 70,
@@ -225,18 +228,18 @@ void HovBoard::SetupBoard() {
     // 11. Event stack.
     EventStack = new HovBonusCardList(false, false, false, false, App);
     AddChild(EventStack);
-    EventStack->MoveTo(271, GameMode == 2 ? 172 : 72);
+    EventStack->MoveTo(271, GameMode == HovGameModes::kShowBeds ? 172 : 72);
 
     // 12. Extra stack.
-    if (GameMode == 2) {
+    if (GameMode == HovGameModes::kShowBeds) {
         ExtraStack = new HovBonusCardList(false, false, false, false, App);
         AddChild(ExtraStack);
         ExtraStack->MoveTo(0, -28);
     }
 
     // 13. The token of game mode 1 flies onto the event stack.
-    if (GameMode == 1) {
-        auto* token = new HovBonusCard(15, 0, App);
+    if (GameMode == HovGameModes::kMarketStall) {
+        auto* token = new HovBonusCard(HovBonusKinds::kMarketBasket, 0, App);
         token->SetOwnerSeat(-1);
         AddChild(token);
         token->MoveTo(EventStack->x, EventStack->y);
@@ -245,7 +248,7 @@ void HovBoard::SetupBoard() {
     }
 
     // 14. Payout backdrop.
-    if (GameMode == 2) {
+    if (GameMode == HovGameModes::kShowBeds) {
         PayoutBackdrop = new HovBackdrop();
         AddChild(PayoutBackdrop);
         PayoutBackdrop->SetBounds(162, 50, 285, 176);
@@ -259,8 +262,8 @@ void HovBoard::SetupBoard() {
     TakeRecordsFromProfile();
 
     // 17. Tips.
-    App->ShowTip(20);
-    App->ShowTip(19);
+    App->ShowTip(HovTips::kLevelStartTrigger);
+    App->ShowTip(HovTips::kLevelRulesTrigger);
 
     // 18.
     RenderSnapshot();
@@ -326,15 +329,15 @@ void HovBoard::SetUpSeats() {
             name = GetString(HovTexts::kFirstExhibitorName + portrait);
         }
         const bool linear = s == linearSeat;
-        bool sloppy =
-            kind == 1 && progress < static_cast<unsigned>(level->GetOpponentProgressThreshold2());
+        bool sloppy = kind == HovPlayer::kKeenKind &&
+                      progress < static_cast<unsigned>(level->GetOpponentProgressThreshold2());
         bool novice = false;
         if (s != 0 && progress < static_cast<unsigned>(level->GetOpponentProgressThreshold())) {
             novice = true;
             sloppy = false;
-            kind = 0;
+            kind = HovPlayer::kFriendlyKind;
         }
-        const bool setMode = GameMode == 2;
+        const bool setMode = GameMode == HovGameModes::kShowBeds;
         const bool nameFlag = (portrait & 1) != 0;
 
         auto* seat = new HovPlayer();
@@ -387,14 +390,14 @@ void HovBoard::BuildBonusStack() {
     };
     for (int c = 0; c < level->GetCategoryCount(); ++c)
         add(c, 0, level->GetBonusCardsPerCategory());
-    add(6, 0, level->GetKind6BonusCount());
-    add(7, level->GetKind7BonusValue(), level->GetKind7BonusCount());
-    add(9, 0, level->GetKind9BonusCount());
-    add(10, 0, level->GetKind10BonusCount());
-    add(11, 0, level->GetKind11BonusCount());
-    add(12, 0, level->GetKind12BonusCount());
-    add(13, 0, level->GetKind13BonusCount());
-    add(14, 0, level->GetKind14BonusCount());
+    add(HovBonusKinds::kSeedCatalogue, 0, level->GetKind6BonusCount());
+    add(HovBonusKinds::kBorrow, level->GetKind7BonusValue(), level->GetKind7BonusCount());
+    add(HovBonusKinds::kExtraPick, 0, level->GetKind9BonusCount());
+    add(HovBonusKinds::kRainDelay, 0, level->GetKind10BonusCount());
+    add(HovBonusKinds::kAphids, 0, level->GetKind11BonusCount());
+    add(HovBonusKinds::kExtraPlanting, 0, level->GetKind12BonusCount());
+    add(HovBonusKinds::kCutting, 0, level->GetKind13BonusCount());
+    add(HovBonusKinds::kFrost, 0, level->GetKind14BonusCount());
     BonusStack->FinishMoves();
     BonusStack->Shuffle();
 }
@@ -405,7 +408,7 @@ void HovBoard::ChooseStartingSeat() {
     const int index = level->GetIndex();
     const int played = profile->GetGamesPlayed(index);
     const bool computerStarts =
-        played == 0 || (index <= 1 && played == 1 && !profile->IsTipSeen(4));
+        played == 0 || (index <= 1 && played == 1 && !profile->IsTipSeen(HovTips::kSpeedTip));
     const int seat =
         computerStarts ? Tamo::RandomBelow(kSeatCount - 1) + 1 : Tamo::RandomBelow(kSeatCount);
     CurrentSeat = seat;

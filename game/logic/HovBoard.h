@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/widgets/Listeners.h"
+#include "game/logic/GameModes.h"
 #include "game/logic/HovGameHost.h"
 #include "game/logic/HovParticle.h"
 #include "game/logic/HovProfile.h"
@@ -314,7 +315,7 @@ public:
     HovBonusCardList* ExtraStack = nullptr;
     HovBackdrop* PayoutBackdrop = nullptr;
     HovBackdrop* EventBackdrop = nullptr;
-    int GameMode = 0;
+    int GameMode = HovGameModes::kPlainTable;
     int CurrentSeat = 0;
     int NextSeat = 0;
     int SelectedSeat = -1;

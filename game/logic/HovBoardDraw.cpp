@@ -11,6 +11,8 @@
 #include "framework/graphics/fonts/ImageFont.h"
 #include "framework/util/Color.h"
 #include "framework/util/RandomGenerator.h"
+#include "game/logic/BonusKinds.h"
+#include "game/logic/GameModes.h"
 #include "game/logic/HovBackdrop.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovBoardEffects.h"
@@ -382,7 +384,9 @@ void HovBoard::StepParticles() {
 void HovBoard::RunRowEffect() {
     RowEffectRequested = false;
     HovPlayer* current = GetPlayer(CurrentSeat);
-    HovCardArray* row = GameMode == 2 ? UpperRow : current != nullptr ? current->GetRow() : nullptr;
+    HovCardArray* row = GameMode == HovGameModes::kShowBeds ? UpperRow
+                        : current != nullptr                ? current->GetRow()
+                                                            : nullptr;
     HovCard* first = row != nullptr ? row->GetCard(0) : nullptr;
     if (first == nullptr || gActiveLevel == nullptr)
         return;
@@ -490,8 +494,9 @@ bool HovBoard::SeatToolTip(const HovPlayer& seat, int x, int y, std::string& tex
             if (!underPile(pile))
                 continue;
             const int kind = pile->GetKind();
-            text = GetString(kind == 7 ? HovTexts::kBorrowTip + kind7Value
-                                       : HovTexts::kSeedCatalogueTip + kind - 6);
+            text = GetString(kind == HovBonusKinds::kBorrow ? HovTexts::kBorrowTip + kind7Value
+                                                            : HovTexts::kSeedCatalogueTip + kind -
+                                                                  HovBonusKinds::kSeedCatalogue);
             below = pile->y < 180;
             return true;
         }
@@ -507,7 +512,7 @@ bool HovBoard::SeatToolTip(const HovPlayer& seat, int x, int y, std::string& tex
             return true;
         }
         if (second != nullptr && second->GetCount() > 0 && underPile(second)) {
-            if (second->GetCard(0)->GetKind() == 7)
+            if (second->GetCard(0)->GetKind() == HovBonusKinds::kBorrow)
                 text = FormatText(HovTexts::kBorrowPileTip + kind7Value,
                                   current != nullptr ? current->GetName() : std::string());
             else
@@ -539,7 +544,7 @@ bool HovBoard::SeatToolTip(const HovPlayer& seat, int x, int y, std::string& tex
         return true;
     }
     if (second != nullptr && second->GetCount() > 0 && underPile(second)) {
-        if (second->GetCard(0)->GetKind() == 7)
+        if (second->GetCard(0)->GetKind() == HovBonusKinds::kBorrow)
             text = FormatText(HovTexts::kBorrowFromTip + kind7Value, name,
                               current != nullptr ? current->GetDisplayName(false) : std::string());
         else

@@ -7,6 +7,8 @@
 #include "framework/util/Color.h"
 #include "framework/util/Rect.h"
 #include "framework/widgets/ButtonWidget.h"
+#include "game/logic/BonusKinds.h"
+#include "game/logic/GameModes.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovBonusCard.h"
 #include "game/logic/HovBonusCardList.h"
@@ -21,6 +23,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 
 namespace {
 
@@ -115,18 +118,19 @@ void HovBoard::Update() {
         for (int s = 0; s < kSeatCount; ++s) {
             HovPlayer* seat = GetPlayer(s);
             if (seat->IsHuman()) {
-                for (int kind = 0; kind < HovBonusCard::kNoKind; ++kind) {
+                for (int kind = HovBonusKinds::kFirstCategory; kind < HovBonusKinds::kNone;
+                     ++kind) {
                     if (HovBonusCardList* pile = seat->GetBonusPile(kind))
                         pile->SetArrivalTipMuted(false);
                 }
-            } else if (HovBonusCardList* pile = seat->GetBonusPile(0)) {
+            } else if (HovBonusCardList* pile = seat->GetBonusPile(HovBonusKinds::kFirstCategory)) {
                 pile->SetTipsEnabled(true);
             }
         }
-        App->ShowTip(22);
+        App->ShowTip(HovTips::kTurnsBeginTrigger);
         Phase = kPhaseTurns;
         NewTurn = true;
-        if (GameMode == 1)
+        if (GameMode == HovGameModes::kMarketStall)
             SelectedSeat = CurrentSeat;
     }
     // 15.
@@ -142,7 +146,7 @@ void HovBoard::Update() {
                 EnterGameOver();
                 return;
             }
-            if (GameMode == 2) {
+            if (GameMode == HovGameModes::kShowBeds) {
                 for (int k = 0; k < kSeatCount; ++k) {
                     const int s = (CurrentSeat + k) % kSeatCount;
                     if (GetPlayer(s)->MeetsEndCondition()) {
@@ -157,7 +161,7 @@ void HovBoard::Update() {
         NextSeat = (CurrentSeat + 1) % kSeatCount;
         if (CurrentSeat == SelectedSeat && seat->GetTurnState() == HovPlayer::kBetweenTurns)
             SelectedSeat = NextSeat;
-        App->ShowTip(42);
+        App->ShowTip(HovTips::kTurnEndTrigger);
         const Tamo::Point pile = DrawPile->GetScreenPosition();
         const Tamo::Point row = LowerRow->GetScreenPosition();
         App->SetTipHighlight(Tamo::Rect(pile.x, pile.y, row.x + LowerRow->GetWidth() - pile.x,
@@ -169,7 +173,7 @@ void HovBoard::Update() {
 
 bool HovBoard::DealCardRound() {
     HovLevel* level = Level();
-    App->ShowTip(21);
+    App->ShowTip(HovTips::kDealTrigger);
     HovPlayer* current = GetPlayer(CurrentSeat);
     std::string line = current->IsHuman() ? std::string(GetString(HovTexts::kDealingYourHand))
                                           : FormatText(HovTexts::kDealingTo, current->GetName());
@@ -225,24 +229,25 @@ bool HovBoard::BeginTurn() {
     ClearUsedStack();
     // The refill places one card per update, after the previous one has arrived;
     // NewTurn stays set until the turn is taken.
-    if ((GameMode == 0 || GameMode == 2) && RefillStep() != RefillResult::Full)
+    if ((GameMode == HovGameModes::kPlainTable || GameMode == HovGameModes::kShowBeds) &&
+        RefillStep() != RefillResult::Full)
         return false;
     const int drawCount = GetDrawPileCount();
     if (drawCount < 10) {
-        App->ShowTip(40);
+        App->ShowTip(HovTips::kDrawPileLowTrigger);
         const Tamo::Point pile = DrawPile->GetScreenPosition();
         App->SetTipHighlight(
             Tamo::Rect(pile.x, pile.y, HovCard::CardWidth + 4, HovCard::CardHeight + 2), false);
     }
     if (GetPlayer(CurrentSeat)->IsHuman()) {
-        App->ShowTip(23);
+        App->ShowTip(HovTips::kYourTurnTrigger);
         const int initial = InitialDrawCount;
         if (drawCount < initial / 4)
-            App->ShowTip(39);
+            App->ShowTip(HovTips::kThreeQuartersDrawnTrigger);
         else if (drawCount < initial / 2)
-            App->ShowTip(38);
+            App->ShowTip(HovTips::kHalfDrawnTrigger);
         else if (drawCount < 3 * initial / 4)
-            App->ShowTip(37);
+            App->ShowTip(HovTips::kQuarterDrawnTrigger);
     }
     return true;
 }
@@ -265,14 +270,14 @@ void HovBoard::EnterGameOver() {
     HovLevel* level = Level();
     HovPlayer* current = GetPlayer(CurrentSeat);
     if (level->EndsOnCondition() && current->MeetsEndCondition()) {
-        App->ShowTip(43);
+        App->ShowTip(HovTips::kEndConditionTrigger);
         if (HovScoreCard* scoreCard = current->GetScoreCard()) {
             const Tamo::Point at = scoreCard->GetScreenPosition();
             App->SetTipHighlight(Tamo::Rect(at.x, at.y, scoreCard->width, scoreCard->height),
                                  false);
         }
     } else if (GetDrawPileCount() == 0) {
-        App->ShowTip(41);
+        App->ShowTip(HovTips::kDrawPileEmptyTrigger);
         const Tamo::Point pile = DrawPile->GetScreenPosition();
         App->SetTipHighlight(
             Tamo::Rect(pile.x, pile.y, HovCard::CardWidth + 4, HovCard::CardHeight + 2), false);

@@ -6,6 +6,7 @@
 
 #include "framework/graphics/fonts/Font.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/logic/BonusKinds.h"
 #include "game/logic/HovBackdrop.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovBonusCard.h"
@@ -22,6 +23,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 
 namespace {
 
@@ -29,9 +31,8 @@ namespace {
 constexpr size_t kShortPayoutLimit = 40;
 // The widest line the status box shows in the status font.
 constexpr int kStatusRoom = 296;
-constexpr int kAllCategoriesTip = 47;
-constexpr int kPileRevealKind = 14;
-constexpr int kCardRevealKind = 13;
+constexpr int kPileRevealKind = HovBonusKinds::kFrost;
+constexpr int kCardRevealKind = HovBonusKinds::kCutting;
 
 }  // namespace
 
@@ -395,13 +396,15 @@ void HovBoard::MoveBonusCardToPlayer(HovBonusCard* card, int seatIndex, bool pla
     const int kind = card->GetKind();
     HovBonusCardList* pile = seat->GetBonusPile(kind);
     if (pile == nullptr)
-        pile = kind < 6 ? seat->AddCategoryBonusPile(kind) : seat->AddBonusPileForKind(kind);
+        pile = kind < HovBonusKinds::kCategoryLimit ? seat->AddCategoryBonusPile(kind)
+                                                    : seat->AddBonusPileForKind(kind);
     if (playSound)
         App->PlayGameSound(HovSounds::kMove);
     const Tamo::Point at = BoardRelative(pile->GetCardPosition(true));
     AddChild(card);
     card->MoveToList(pile, at.x, at.y);
-    if (pile->GetKind() >= 0 && pile->GetKind() < 6 && seat->GetScoreCard() != nullptr)
+    if (pile->GetKind() >= HovBonusKinds::kFirstCategory &&
+        pile->GetKind() < HovBonusKinds::kCategoryLimit && seat->GetScoreCard() != nullptr)
         seat->GetScoreCard()->NoteCategoryBonus(pile, 1);
 }
 
@@ -667,7 +670,7 @@ bool HovBoard::ResolveCompletedProjects() {
                                           level->GetAllCategoriesBonus());
             Delay = ScaledDelay(200);
             seat->MarkAllCategoriesAnnounced();
-            App->ShowTip(kAllCategoriesTip);
+            App->ShowTip(HovTips::kAllCategoriesTrigger);
             if (HovScoreCard* scoreCard = seat->GetScoreCard()) {
                 const Tamo::Point at = scoreCard->GetScreenPosition();
                 App->SetTipHighlight(

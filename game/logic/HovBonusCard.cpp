@@ -5,6 +5,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "game/logic/BonusKinds.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovBonusCardList.h"
 #include "game/logic/HovCard.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kFirstFixedKind = 6;
+constexpr int kFirstFixedKind = HovBonusKinds::kCategoryLimit;
 
 // The kinds a part of the pictures covers: the level part 0..5, the fixed part 6..15.
 int FirstKind(bool level) {

@@ -2,6 +2,7 @@
 // One bonus card: an action, event or category bonus card with a kind (0..15) and a
 // value, a face and a back, a hover lift, a selection frame while its seat may play
 // it, and animated moves to a stack or onto a score card.
+#include "game/logic/BonusKinds.h"
 #include "game/logic/HovPiece.h"
 
 namespace Tamo {
@@ -19,7 +20,7 @@ class HovBonusCard : public HovPiece {
 public:
     static constexpr int kFaceCount = 16;
     // The kind of no card, for a stack.
-    static constexpr int kNoKind = 16;
+    static constexpr int kNoKind = HovBonusKinds::kNone;
 
     // The host is the running game's (none in tests that need no table).
     HovBonusCard(int kind, int value, HovTableHost* host = nullptr);

@@ -13,14 +13,12 @@
 #include "game/logic/HovPileOrder.h"
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
+#include "game/logic/TipNumbers.h"
 #include "game/widgets/PlaceKeeping.h"
 
 namespace {
 
-constexpr int kArrivalTip = 25;
-constexpr int kCategoryKindTip = 26;
-constexpr int kFirstKindTip = 21;
-constexpr int kCategoryKinds = 6;
+constexpr int kCategoryKinds = HovBonusKinds::kCategoryLimit;
 
 }  // namespace
 
@@ -92,10 +90,11 @@ void HovBonusCardList::AddCard(HovBonusCard* card, bool withTips) {
         return;
     HovBoard* board = host->GetBoard();
     if (!ArrivalTipMuted && !(board != nullptr && board->IsBonusDealPhase()))
-        host->ShowTip(kArrivalTip);
+        host->ShowTip(HovTips::kBonusArrivalTrigger);
     if (KindTips) {
         const int index = card->GetPictureIndex();
-        host->ShowTip(index < kCategoryKinds ? kCategoryKindTip : kFirstKindTip + index);
+        host->ShowTip(index < kCategoryKinds ? HovTips::kCategoryBonusTrigger
+                                             : HovTips::kFirstKindTrigger + index);
     }
     const Tamo::Point onScreen = card->GetScreenPosition();
     host->SetTipHighlight(Tamo::Rect(onScreen.x, onScreen.y, card->width - 2, card->height - 2),

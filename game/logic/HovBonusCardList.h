@@ -7,6 +7,7 @@
 
 #include "framework/util/Point.h"
 #include "framework/widgets/Widget.h"
+#include "game/logic/BonusKinds.h"
 
 namespace Tamo {
 class Graphics;
@@ -73,7 +74,7 @@ private:
     bool TipsEnabled;
     bool ArrivalTipMuted = false;
     std::vector<HovBonusCard*> Cards;
-    int Kind = 16;
+    int Kind = HovBonusKinds::kNone;
     int Values[2] = {kNoValue, kNoValue};
     bool ValueFlags[2] = {false, false};
 };

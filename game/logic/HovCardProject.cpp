@@ -5,12 +5,7 @@
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovCard.h"
 #include "game/logic/HovGameHost.h"
-
-namespace {
-
-constexpr int kFirstProjectCardTip = 46;
-
-}  // namespace
+#include "game/logic/TipNumbers.h"
 
 HovCardProject::HovCardProject(HovGameHost* host) : HovCardList(true, false, false, host) {}
 
@@ -87,7 +82,7 @@ void HovCardProject::Layout(bool widen) {
 void HovCardProject::AddCard(HovCard* card, bool atTop) {
     HovCardList::AddCard(card, atTop);
     if (GetCount() == 1 && Host != nullptr)
-        Host->ShowTip(kFirstProjectCardTip);
+        Host->ShowTip(HovTips::kFirstProjectCardTrigger);
 }
 
 void HovCardProject::Draw(Tamo::Graphics& g) {

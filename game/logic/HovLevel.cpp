@@ -13,6 +13,8 @@
 #include "framework/resources/PakInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/logic/BadLines.h"
+#include "game/logic/BonusKinds.h"
+#include "game/logic/GameModes.h"
 #include "game/logic/HovGameHost.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovSounds.h"
@@ -158,7 +160,7 @@ struct HovLevelReader {
             case HovTexts::kPlaysPerTurnKey:  // with 0 the draw pile stops shrinking
                 return value >= 1;
             case HovTexts::kGameModeKey:
-                return value >= 0 && value <= 2;
+                return value >= 0 && value < HovGameModes::kModeCount;
             case HovTexts::kProjectCountKey:  // layout and number words
                 return value >= 0 && value <= 4;
             case HovTexts::kScoreTargetKey:  // the threat rating divides by it
@@ -554,7 +556,10 @@ struct HovLevelReader {
                               level.Kind9BonusCount,  level.Kind10BonusCount,
                               level.Kind11BonusCount, level.Kind12BonusCount,
                               level.Kind13BonusCount, level.Kind14BonusCount};
-        const int kinds[] = {6, 7, 9, 10, 11, 12, 13, 14};
+        const int kinds[] = {HovBonusKinds::kSeedCatalogue, HovBonusKinds::kBorrow,
+                             HovBonusKinds::kExtraPick,     HovBonusKinds::kRainDelay,
+                             HovBonusKinds::kAphids,        HovBonusKinds::kExtraPlanting,
+                             HovBonusKinds::kCutting,       HovBonusKinds::kFrost};
         bool kindsFit = true;
         for (int i = 0; i < 8; ++i) {
             if (counts[i] != 0 && !KindInMode(kinds[i], level.GameMode))
@@ -570,12 +575,14 @@ struct HovLevelReader {
 
     static bool KindInMode(int kind, int mode) {
         switch (mode) {
-            case 0:
-                return kind == 6 || kind == 7 || kind == 9 || kind == 10 || kind == 11;
-            case 1:
-                return kind == 9;
-            case 2:
-                return kind >= 9 && kind <= 14;
+            case HovGameModes::kPlainTable:
+                return kind == HovBonusKinds::kSeedCatalogue || kind == HovBonusKinds::kBorrow ||
+                       kind == HovBonusKinds::kExtraPick || kind == HovBonusKinds::kRainDelay ||
+                       kind == HovBonusKinds::kAphids;
+            case HovGameModes::kMarketStall:
+                return kind == HovBonusKinds::kExtraPick;
+            case HovGameModes::kShowBeds:
+                return kind >= HovBonusKinds::kExtraPick && kind <= HovBonusKinds::kFrost;
             default:
                 return false;
         }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/widgets/Widget.h"
+#include "game/logic/GameModes.h"
 #include "game/logic/TextNumbers.h"
 
 namespace Tamo {
@@ -225,7 +226,7 @@ private:
     int TurnParameter = 0;
     int AllCategoriesBonus = 0;
     int SetBonus = 0;
-    int GameMode = 0;
+    int GameMode = HovGameModes::kPlainTable;
     int ProjectCount = 0;
     int ScoreTarget = 0;
     int SetTarget = 0;

@@ -5,6 +5,7 @@
 #include "framework/graphics/fonts/ImageFont.h"
 #include "framework/util/Color.h"
 #include "framework/util/Rect.h"
+#include "game/logic/GameModes.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovBonusCard.h"
 #include "game/logic/HovBonusCardList.h"
@@ -143,7 +144,7 @@ void HovPlayer::SetupPlayer(const std::string& name, HovBoard* board, int seatIn
     OwnerMark = ownerMark;
     Badge1 = badge1;
     Badge2 = badge2;
-    GameMode = gActiveLevel != nullptr ? gActiveLevel->GetGameMode() : 0;
+    GameMode = gActiveLevel != nullptr ? gActiveLevel->GetGameMode() : HovGameModes::kPlainTable;
     Kind = kind;
     LinearMultipliers = linearMultipliers;
     SetMode = setMode;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "framework/widgets/Widget.h"
+#include "game/logic/BonusKinds.h"
+#include "game/logic/GameModes.h"
 
 namespace Tamo {
 class Color;
@@ -45,7 +47,10 @@ struct MoveChoice {
 
 class HovPlayer : public Tamo::Widget {
 public:
-    // The human seat is kind 2; computer seats are kinds 0 and 1.
+    // The human seat is kind 2; computer seats are friendly (they spare the human most
+    // of the time) or keen.
+    static constexpr int kFriendlyKind = 0;
+    static constexpr int kKeenKind = 1;
     static constexpr int kHumanKind = 2;
     static constexpr int kCandidateCapacity = 459;
     // The widest name the name plate holds, in the seat-name font.
@@ -54,7 +59,7 @@ public:
     // The human's bonus piles of both lists share these places.
     static constexpr int kPilePlaces = 9;
     // Action kinds run from 6 to 14: the per-kind arrays are indexed by the kind itself.
-    static constexpr int kActionKindLimit = 15;
+    static constexpr int kActionKindLimit = HovBonusKinds::kActionLimit;
 
     // The turn machines' states. TurnState is 0 between turns; each game mode runs its
     // own range (mode 0 from 1, mode 1 from 10, mode 2 from 20), and the board's drawing
@@ -297,7 +302,7 @@ public:
     Tamo::Image* OwnerMark = nullptr;
     Tamo::Image* Badge1 = nullptr;
     Tamo::Image* Badge2 = nullptr;
-    int GameMode = 0;
+    int GameMode = HovGameModes::kPlainTable;
     int Kind = kHumanKind;
     // Test hook, off in the game: the human seat makes a keen computer's decisions (the
     // computer's turn machine, PlanMove and the resolvers) and stays the human seat for

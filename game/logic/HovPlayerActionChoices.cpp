@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "framework/util/RandomGenerator.h"
+#include "game/logic/BonusKinds.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovBonusCard.h"
 #include "game/logic/HovBonusCardList.h"
@@ -50,32 +51,36 @@ int ScoreOf(const HovPlayer& seat) {
 
 void HovPlayer::SetOfferFlags() {
     if (!PeekStealSettled) {
-        OfferKind[6] = CountBonusCardsOfKind(6) > 0;
+        OfferKind[HovBonusKinds::kSeedCatalogue] =
+            CountBonusCardsOfKind(HovBonusKinds::kSeedCatalogue) > 0;
         int othersHand = 0;
         for (int i = 0; i < HovBoard::kSeatCount; ++i) {
             const HovPlayer* seat = Board->GetPlayer(i);
             if (seat != nullptr && seat != this)
                 othersHand += seat->GetHandCount();
         }
-        OfferKind[7] = CountBonusCardsOfKind(7) > 0 && othersHand > 0;
-        if (!OfferKind[6] && !OfferKind[7])
+        OfferKind[HovBonusKinds::kBorrow] =
+            CountBonusCardsOfKind(HovBonusKinds::kBorrow) > 0 && othersHand > 0;
+        if (!OfferKind[HovBonusKinds::kSeedCatalogue] && !OfferKind[HovBonusKinds::kBorrow])
             PeekStealSettled = true;
     } else {
-        OfferKind[6] = false;
-        OfferKind[7] = false;
+        OfferKind[HovBonusKinds::kSeedCatalogue] = false;
+        OfferKind[HovBonusKinds::kBorrow] = false;
     }
 
     // Each kind's conditions, in the order they are weighed.
-    for (const int kind : {10, 11, 9, 12, 13, 14}) {
+    for (const int kind :
+         {HovBonusKinds::kRainDelay, HovBonusKinds::kAphids, HovBonusKinds::kExtraPick,
+          HovBonusKinds::kExtraPlanting, HovBonusKinds::kCutting, HovBonusKinds::kFrost}) {
         int& declined = KindDeclined[kind];
         bool open = declined != kClosed && declined < CountBonusCardsOfKind(kind);
         bool flag = false;
         if (open) {
             switch (kind) {
-                case 10:
+                case HovBonusKinds::kRainDelay:
                     flag = true;
                     break;
-                case 11:
+                case HovBonusKinds::kAphids:
                     for (int i = 0; i < HovBoard::kSeatCount; ++i) {
                         const HovPlayer* seat = Board->GetPlayer(i);
                         if (seat != nullptr && seat != this && Filled(*seat) >= 1)
@@ -83,15 +88,15 @@ void HovPlayer::SetOfferFlags() {
                     }
                     open = flag;
                     break;
-                case 9:
+                case HovBonusKinds::kExtraPick:
                     flag = PlaysLeft < static_cast<unsigned>(Board->CountAvailableCards());
                     open = flag;
                     break;
-                case 12:
+                case HovBonusKinds::kExtraPlanting:
                     // Stays open when false: the hand may grow by a take.
                     flag = PlacementsLeft < static_cast<unsigned>(GetHandCount()) + PlaysLeft;
                     break;
-                case 13: {
+                case HovBonusKinds::kCutting: {
                     int owned = 0;
                     for (int i = 0; i < HovBoard::kSeatCount; ++i) {
                         if (i != SeatIndex)
@@ -101,7 +106,7 @@ void HovPlayer::SetOfferFlags() {
                     open = flag;
                     break;
                 }
-                case 14:
+                case HovBonusKinds::kFrost:
                     flag = Board->CountProjectCards() > 0;
                     open = flag;
                     break;
@@ -120,23 +125,26 @@ bool HovPlayer::PlanMove() {
         return true;
     SetOfferFlags();
     if (ChoosesByClick()) {
-        for (const int kind : {6, 7, 9, 10, 11, 12, 13, 14}) {
+        for (const int kind :
+             {HovBonusKinds::kSeedCatalogue, HovBonusKinds::kBorrow, HovBonusKinds::kExtraPick,
+              HovBonusKinds::kRainDelay, HovBonusKinds::kAphids, HovBonusKinds::kExtraPlanting,
+              HovBonusKinds::kCutting, HovBonusKinds::kFrost}) {
             if (OfferKind[kind])
                 MarkLastBonusCard(kind);
         }
         return true;
     }
-    if (OfferKind[10] || OfferKind[11])
+    if (OfferKind[HovBonusKinds::kRainDelay] || OfferKind[HovBonusKinds::kAphids])
         return DecideMissTurnOrAttack();
-    if (OfferKind[6] || OfferKind[7])
+    if (OfferKind[HovBonusKinds::kSeedCatalogue] || OfferKind[HovBonusKinds::kBorrow])
         return DecidePeekOrSteal();
-    if (OfferKind[9])
+    if (OfferKind[HovBonusKinds::kExtraPick])
         return DecideExtraPlay();
-    if (OfferKind[14])
+    if (OfferKind[HovBonusKinds::kFrost])
         return DecideDissolve();
-    if (OfferKind[13])
+    if (OfferKind[HovBonusKinds::kCutting])
         return DecideProjectSteal();
-    if (OfferKind[12] && PlacementsLeft == 1)
+    if (OfferKind[HovBonusKinds::kExtraPlanting] && PlacementsLeft == 1)
         return DecideExtraPlacement();
     return true;
 }
@@ -155,7 +163,9 @@ void HovPlayer::PlayBonusCardAt(HovBonusCardList* pile, int position) {
     if (pile->GetCount() == 0)
         RemoveBonusPile(pile);  // the human's kind piles only; the other piles stay
     const int kind = card->GetKind();
-    if (kind == 7 || kind == 10 || kind == 11 || kind == 13 || kind == 14)
+    if (kind == HovBonusKinds::kBorrow || kind == HovBonusKinds::kRainDelay ||
+        kind == HovBonusKinds::kAphids || kind == HovBonusKinds::kCutting ||
+        kind == HovBonusKinds::kFrost)
         Board->MoveBonusCardToEventStack(card);
     else
         Board->MoveBonusCardToUsedStack(card);
@@ -185,8 +195,8 @@ int HovPlayer::ChooseWeightedSeat(const int (&weights)[4]) const {
 // ---- The decisions ----
 
 bool HovPlayer::DecideMissTurnOrAttack() {
-    bool missTurn = OfferKind[10];
-    if (OfferKind[10] && OfferKind[11])
+    bool missTurn = OfferKind[HovBonusKinds::kRainDelay];
+    if (OfferKind[HovBonusKinds::kRainDelay] && OfferKind[HovBonusKinds::kAphids])
         missTurn = Tamo::RandomBelow(100) < 50;
     int weights[4] = {};
     for (int i = 0; i < HovBoard::kSeatCount; ++i) {
@@ -205,7 +215,7 @@ bool HovPlayer::DecideMissTurnOrAttack() {
     HovPlayer* y = Board->GetPlayer(target);
     int q = Tamo::RandomBelow(100);
     // The easy computer spares the human nearly always, and always while far behind.
-    if (Kind == 0 && y != nullptr && y->IsHuman()) {
+    if (Kind == kFriendlyKind && y != nullptr && y->IsHuman()) {
         const int r2 = Tamo::RandomBelow(100);
         if (r2 < 95 || r2 < RandomChoicePercent)
             q = 0;
@@ -214,10 +224,10 @@ bool HovPlayer::DecideMissTurnOrAttack() {
         if (y != nullptr && q > y->GetMissTurnThreshold()) {
             Board->App->PlayGameSound(HovSounds::kMissTurn);
             MissTurnTarget = target;
-            PlayBonusCardOfKind(10);
+            PlayBonusCardOfKind(HovBonusKinds::kRainDelay);
             Board->SetDelay(ScaledDelay(100.0f));
         } else {
-            ++KindDeclined[10];
+            ++KindDeclined[HovBonusKinds::kRainDelay];
             MissTurnTarget = -1;
         }
         return false;
@@ -225,15 +235,15 @@ bool HovPlayer::DecideMissTurnOrAttack() {
     if (y != nullptr && q > y->GetAttackThreshold()) {
         if (ChooseAttackCategory(*y) >= 0) {
             AttackTarget = target;
-            PlayBonusCardOfKind(11);
+            PlayBonusCardOfKind(HovBonusKinds::kAphids);
             Board->SetDelay(ScaledDelay(100.0f));
         } else {
-            ++KindDeclined[11];
+            ++KindDeclined[HovBonusKinds::kAphids];
             AttackTarget = -1;
         }
     } else {
         AttackCategory = 0;
-        ++KindDeclined[11];
+        ++KindDeclined[HovBonusKinds::kAphids];
         AttackTarget = -1;
     }
     return false;
@@ -284,23 +294,24 @@ int HovPlayer::ChooseAttackCategory(const HovPlayer& target) {
 
 bool HovPlayer::DecidePeekOrSteal() {
     const int r = Tamo::RandomBelow(100);
-    if (r < 40 || (OfferKind[9] && r < 90)) {
+    if (r < 40 || (OfferKind[HovBonusKinds::kExtraPick] && r < 90)) {
         const int r2 = Tamo::RandomBelow(100);
-        if (OfferKind[6] && (!OfferKind[7] || r2 < 50)) {
+        if (OfferKind[HovBonusKinds::kSeedCatalogue] &&
+            (!OfferKind[HovBonusKinds::kBorrow] || r2 < 50)) {
             Board->App->PlayGameSound(HovSounds::kPeek);
             RevealReturnPending = true;
             RevealCount = std::min(4, Board->GetDrawPileCount());
-            PlayBonusCardOfKind(6);
+            PlayBonusCardOfKind(HovBonusKinds::kSeedCatalogue);
         } else {
             Board->App->PlayGameSound(HovSounds::kSteal);
             TransferReturnPending = true;
             TransferCount = 3;
-            PlayBonusCardOfKind(7);
+            PlayBonusCardOfKind(HovBonusKinds::kBorrow);
             Board->SetDelay(ScaledDelay(100.0f));
         }
     }
-    OfferKind[6] = false;
-    OfferKind[7] = false;
+    OfferKind[HovBonusKinds::kSeedCatalogue] = false;
+    OfferKind[HovBonusKinds::kBorrow] = false;
     PeekStealSettled = true;
     return false;
 }
@@ -314,10 +325,10 @@ bool HovPlayer::DecideExtraPlay() {
         p /= 2;
     if (Tamo::RandomBelow(100) < p) {
         Board->App->PlayGameSound(HovSounds::kExtraPlay);
-        PlayBonusCardOfKind(9);
+        PlayBonusCardOfKind(HovBonusKinds::kExtraPick);
         ++PlaysLeft;
     } else {
-        ++KindDeclined[9];
+        ++KindDeclined[HovBonusKinds::kExtraPick];
     }
     return false;
 }
@@ -335,11 +346,12 @@ bool HovPlayer::DecideDissolve() {
         }
     }
     const int turnParameter = gActiveLevel != nullptr ? gActiveLevel->GetTurnParameter() : 0;
-    if (best > 0 && CountPlacementOptions() < turnParameter + (OfferKind[12] ? 1 : 0)) {
-        PlayBonusCardOfKind(14);
+    if (best > 0 && CountPlacementOptions() <
+                        turnParameter + (OfferKind[HovBonusKinds::kExtraPlanting] ? 1 : 0)) {
+        PlayBonusCardOfKind(HovBonusKinds::kFrost);
         Board->SetDelay(ScaledDelay(100.0f));
     } else {
-        ++KindDeclined[14];
+        ++KindDeclined[HovBonusKinds::kFrost];
         DissolveProject = -1;
     }
     return false;
@@ -388,7 +400,7 @@ bool HovPlayer::DecideProjectSteal() {
                 s += 25;
             else if (dp > 12)
                 s = 0;
-            if (owner->IsHuman() && Kind == 0)
+            if (owner->IsHuman() && Kind == kFriendlyKind)
                 s = static_cast<int>(static_cast<float>(s) * 0.05f);
             if (s <= 0 || s < best)
                 continue;
@@ -400,10 +412,10 @@ bool HovPlayer::DecideProjectSteal() {
         }
     }
     if (best > 0) {
-        PlayBonusCardOfKind(13);
+        PlayBonusCardOfKind(HovBonusKinds::kCutting);
         Board->SetDelay(ScaledDelay(100.0f));
     } else {
-        ++KindDeclined[13];
+        ++KindDeclined[HovBonusKinds::kCutting];
         StealProject = -1;
         StealCard = -1;
     }
@@ -420,10 +432,10 @@ bool HovPlayer::DecideExtraPlacement() {
         p /= 2;
     if (Tamo::RandomBelow(100) < p) {
         Board->App->PlayGameSound(HovSounds::kExtraPlacement);
-        PlayBonusCardOfKind(12);
+        PlayBonusCardOfKind(HovBonusKinds::kExtraPlanting);
         ++PlacementsLeft;
     } else {
-        ++KindDeclined[12];
+        ++KindDeclined[HovBonusKinds::kExtraPlanting];
     }
     return false;
 }
@@ -446,7 +458,7 @@ int HovPlayer::RateProject(const HovCardProject* project) const {
             if (Filled(*owner) == n - 1)
                 s *= 3.0f;
         }
-        if (owner->IsHuman() && Kind == 0)
+        if (owner->IsHuman() && Kind == kFriendlyKind)
             s *= 0.1f;
         sum += s;
     }
@@ -502,7 +514,7 @@ void HovPlayer::ChooseTransferSeat() {
         int w = 0;
         if (ScoreCard != nullptr && seat->GetScoreCard() != nullptr)
             w = ScoreCard->ScoreCardLikeness(seat->GetHandCount(), *seat->GetScoreCard());
-        if (seat->IsHuman() && Kind == 0)
+        if (seat->IsHuman() && Kind == kFriendlyKind)
             w = static_cast<int>(static_cast<float>(w) * 0.1f);
         weights[i] = w;
         any = any || w > 0;

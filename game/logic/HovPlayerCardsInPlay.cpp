@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/util/RandomGenerator.h"
+#include "game/logic/BonusKinds.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovBonusCard.h"
 #include "game/logic/HovBonusCardList.h"
@@ -24,8 +25,6 @@
 #include "game/logic/TextTable.h"
 
 namespace {
-
-constexpr int kNoEvent = 16;
 
 int Kind7Value() {
     return gActiveLevel != nullptr ? gActiveLevel->GetKind7BonusValue() : 0;
@@ -68,10 +67,10 @@ void HovPlayer::OnBonusCardClicked(HovBonusCard* card) {
     if (card == nullptr || Board == nullptr)
         return;
     const int kind = card->GetKind();
-    Board->App->PlayGameSound(kind == 6    ? HovSounds::kPeek
-                              : kind == 9  ? HovSounds::kExtraPlay
-                              : kind == 12 ? HovSounds::kExtraPlacement
-                                           : HovSounds::kActionCard);
+    Board->App->PlayGameSound(kind == HovBonusKinds::kSeedCatalogue   ? HovSounds::kPeek
+                              : kind == HovBonusKinds::kExtraPick     ? HovSounds::kExtraPlay
+                              : kind == HovBonusKinds::kExtraPlanting ? HovSounds::kExtraPlacement
+                                                                      : HovSounds::kActionCard);
     const int position = card->GetOwnerSeat();
     card->SetOwnerSeat(-1);
     HovBonusCardList* pile = GetBonusPile(kind);
@@ -80,27 +79,27 @@ void HovPlayer::OnBonusCardClicked(HovBonusCard* card) {
         return;
     PlayBonusCardAt(pile, position);
     switch (kind) {
-        case 6:
+        case HovBonusKinds::kSeedCatalogue:
             RevealReturnPending = true;
             RevealCount = std::min(4, Board->GetDrawPileCount());
             PeekStealSettled = true;
             break;
-        case 7:
+        case HovBonusKinds::kBorrow:
             TransferReturnPending = true;
             TransferCount = 3;
             TransferSeat = -1;
             PeekStealSettled = true;
             break;
-        case 9:
+        case HovBonusKinds::kExtraPick:
             ++PlaysLeft;
             break;
-        case 12:
+        case HovBonusKinds::kExtraPlanting:
             ++PlacementsLeft;
             break;
         default:
             break;
     }
-    if (kind == 9 || kind == 12) {
+    if (kind == HovBonusKinds::kExtraPick || kind == HovBonusKinds::kExtraPlanting) {
         // The offered cards stay numbered; the other offers stay open.
         Board->SetStatusText("");
         return;
@@ -115,7 +114,7 @@ void HovPlayer::OnBonusCardClicked(HovBonusCard* card) {
 void HovPlayer::OnClicked(HovPlayer* currentSeat) {
     if (Board == nullptr || currentSeat == nullptr)
         return;
-    if (Board->GetEventKind() == 10) {
+    if (Board->GetEventKind() == HovBonusKinds::kRainDelay) {
         Board->App->PlayGameSound(HovSounds::kMissTurn);
         if (HovBonusCard* event = Board->TakeEventCard()) {
             Board->MoveBonusCardToPendingPile(event, SeatIndex);
@@ -142,7 +141,7 @@ void HovPlayer::OnClicked(HovPlayer* currentSeat) {
 // ---- Resolvers ----
 
 bool HovPlayer::ResolveMissTurnEvent() {
-    if (Board->GetEventKind() != 10)
+    if (Board->GetEventKind() != HovBonusKinds::kRainDelay)
         return true;
     if (ChoosesByClick()) {
         Board->SetStatusText(GetString(HovTexts::kRainDelayPrompt));
@@ -162,7 +161,7 @@ bool HovPlayer::ResolveMissTurnEvent() {
 }
 
 bool HovPlayer::ResolveScoreCardEvent() {
-    if (Board->GetEventKind() != 11)
+    if (Board->GetEventKind() != HovBonusKinds::kAphids)
         return true;
     if (ChoosesByClick()) {
         Board->SetStatusText(GetString(HovTexts::kAphidsPrompt));
@@ -186,7 +185,7 @@ bool HovPlayer::ResolveScoreCardEvent() {
 bool HovPlayer::ResolveProjectCardEvent() {
     if (!Board->StepCardReveal())
         return false;
-    if (Board->GetEventKind() != 13)
+    if (Board->GetEventKind() != HovBonusKinds::kCutting)
         return true;
     if (ChoosesByClick()) {
         Board->SetStatusText(GetString(HovTexts::kCuttingPrompt));
@@ -222,7 +221,7 @@ bool HovPlayer::ResolveProjectCardEvent() {
 bool HovPlayer::ResolveProjectEvent() {
     if (!Board->StepPileReveal())
         return false;
-    if (Board->GetEventKind() != 14)
+    if (Board->GetEventKind() != HovBonusKinds::kFrost)
         return true;
     if (ChoosesByClick()) {
         Board->SetStatusText(GetString(HovTexts::kFrostPrompt));
@@ -248,7 +247,7 @@ bool HovPlayer::ResolveProjectEvent() {
 }
 
 bool HovPlayer::ResolveKind7Event() {
-    if (Board->GetEventKind() == 7) {
+    if (Board->GetEventKind() == HovBonusKinds::kBorrow) {
         if (ChoosesByClick()) {
             Board->SetStatusText(GetString(HovTexts::kBorrowPrompt + Kind7Value()));
             Board->SetComputerPilesEnabled(true);

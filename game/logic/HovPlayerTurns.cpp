@@ -6,6 +6,8 @@
 
 #include "framework/util/RandomGenerator.h"
 #include "framework/util/Rect.h"
+#include "game/logic/BonusKinds.h"
+#include "game/logic/GameModes.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovBonusCard.h"
 #include "game/logic/HovBonusCardList.h"
@@ -22,11 +24,9 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 
 namespace {
-
-constexpr int kTipPlacement = 44;
-constexpr int kTipAllCategories = 47;
 
 // Decreases an unsigned counter only while it is above 0: no wrap.
 void CountDown(unsigned& counter) {
@@ -133,10 +133,11 @@ std::string HovPlayer::PromptPrefix(std::initializer_list<int> kinds) const {
     if (flagged > 1)
         return GetString(HovTexts::kPlayABonusCard);
     const int value = gActiveLevel != nullptr ? gActiveLevel->GetKind7BonusValue() : 0;
-    return FormatText(HovTexts::kPlayCardPrefix,
-                      GetString(only == 6   ? HovTexts::kSeedCatalogue
-                                : only == 7 ? HovTexts::kBorrow + value
-                                            : HovTexts::kExtraPick + (only - 9)));
+    return FormatText(
+        HovTexts::kPlayCardPrefix,
+        GetString(only == HovBonusKinds::kSeedCatalogue ? HovTexts::kSeedCatalogue
+                  : only == HovBonusKinds::kBorrow      ? HovTexts::kBorrow + value
+                                                        : HovTexts::kExtraPick + (only - 9)));
 }
 
 std::string HovPlayer::TakePrompt(std::initializer_list<int> kinds) const {
@@ -187,7 +188,7 @@ bool HovPlayer::EndTurnIfOver() {
 bool HovPlayer::IsAwaitingInput() const {
     if (!ChoosesByClick() || Board == nullptr)
         return false;
-    if (Board->GetEventKind() != 16)
+    if (Board->GetEventKind() != HovBonusKinds::kNone)
         return true;
     switch (TurnState) {
         case kTakeFromOffer:
@@ -211,7 +212,7 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
         const unsigned available = static_cast<unsigned>(Board->CountAvailableCards());
         const unsigned plays =
             std::min(static_cast<unsigned>(std::max(0, PlaysPerTurn())), available);
-        if (GameMode == 1) {
+        if (GameMode == HovGameModes::kMarketStall) {
             if (TurnState != kBetweenTurns) {
                 TurnState = kTakeRowCards;
                 Board->SetStatusText(GetString(HovTexts::kTakeBackTheRest));
@@ -226,9 +227,9 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
                 ClearTurnFields();
             }
         } else {
-            TurnState = GameMode == 2 ? kTakeAndPlace : kTakeFromOffer;
+            TurnState = GameMode == HovGameModes::kShowBeds ? kTakeAndPlace : kTakeFromOffer;
             PlaysLeft = plays;
-            if (GameMode == 2)
+            if (GameMode == HovGameModes::kShowBeds)
                 PlacementsLeft = static_cast<unsigned>(std::max(0, TurnParameter()));
             ClearTurnFields();
             Board->ResetPulse();
@@ -247,7 +248,10 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
             }
             if (!TakeGatesClear())
                 return false;
-            HumanTakeOrLayOut({6, 7, 9, 10, 11}, kLayOutSets);
+            HumanTakeOrLayOut(
+                {HovBonusKinds::kSeedCatalogue, HovBonusKinds::kBorrow, HovBonusKinds::kExtraPick,
+                 HovBonusKinds::kRainDelay, HovBonusKinds::kAphids},
+                kLayOutSets);
             return false;
         }
         case kLayOutSets:
@@ -325,7 +329,9 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
             }
             if (!ProjectGatesClear())
                 return false;
-            const std::initializer_list<int> kinds = {9, 10, 11, 12, 13, 14};
+            const std::initializer_list<int> kinds = {
+                HovBonusKinds::kExtraPick,     HovBonusKinds::kRainDelay, HovBonusKinds::kAphids,
+                HovBonusKinds::kExtraPlanting, HovBonusKinds::kCutting,   HovBonusKinds::kFrost};
             if (PlaysLeft > 0 || PlacementsLeft > 0)
                 PlanMove();
             if (PlaysLeft > 0 && Board->CountAvailableCards() > 0) {
@@ -338,7 +344,7 @@ bool HovPlayer::HumanTurnStep(bool newTurn) {
             }
             Board->NumberOfferedCards(false);
             if (PlacementsLeft > 0 && GetHandCount() > 0) {
-                Board->App->ShowTip(kTipPlacement);
+                Board->App->ShowTip(HovTips::kPlacementTrigger);
                 const int n = std::min(GetHandCount(), static_cast<int>(PlacementsLeft));
                 const std::string prefix = PromptPrefix(kinds);
                 const std::string prompt =
@@ -385,7 +391,7 @@ void HovPlayer::OnCardClicked(HovCard* card) {
     if (n < 0)
         return;
     // 2. A project card to steal.
-    if (Board->GetEventKind() == 13) {
+    if (Board->GetEventKind() == HovBonusKinds::kCutting) {
         Board->StartCardReveal(card);
         for (int j = 0; j < Board->GetProjectCount(); ++j)
             static_cast<HovCardList*>(Board->GetProject(j))->NumberCards(false);
@@ -465,7 +471,7 @@ int HovPlayer::SwapChoice(int best, int n, int limit) const {
 
 void HovPlayer::ComputeRandomChoicePercent() {
     RandomChoicePercent = 0;
-    if (Kind != 0)
+    if (Kind != kFriendlyKind)
         return;
     const HovPlayer* human = Board->GetPlayer(0);
     const int theirs = human != nullptr && human->GetScoreCard() != nullptr
@@ -513,22 +519,23 @@ bool HovPlayer::ComputerTurnStep(bool newTurn) {
         const unsigned available = static_cast<unsigned>(Board->CountAvailableCards());
         const unsigned plays =
             std::min(static_cast<unsigned>(std::max(0, PlaysPerTurn())), available);
-        if (GameMode == 1 && TurnState != kBetweenTurns) {
+        if (GameMode == HovGameModes::kMarketStall && TurnState != kBetweenTurns) {
             TurnState = kTakeRowCards;
             Board->SetStatusText(FormatText(HovTexts::kClearsTheStall, Name));
-        } else if (GameMode == 1 && Board->GetSelectedSeat() == SeatIndex) {
+        } else if (GameMode == HovGameModes::kMarketStall &&
+                   Board->GetSelectedSeat() == SeatIndex) {
             TurnState = kRefillLowerRow;
             Board->SetStatusText(FormatText(HovTexts::kFillsTheStall, Name));
             Board->App->PlayGameSound(HovSounds::kMove);
             TakeModeOneToken();
         } else {
             Board->SetStatusText(FormatText(HovTexts::kSeatsTurn, Name));
-            TurnState = GameMode == 2   ? kTakeAndPlace
-                        : GameMode == 1 ? kUnmarkedTakeFromOffer
-                                        : kTakeFromOffer;
+            TurnState = GameMode == HovGameModes::kShowBeds      ? kTakeAndPlace
+                        : GameMode == HovGameModes::kMarketStall ? kUnmarkedTakeFromOffer
+                                                                 : kTakeFromOffer;
             PlaysLeft = plays;
             ClearTurnFields();
-            if (GameMode != 1)
+            if (GameMode != HovGameModes::kMarketStall)
                 Board->ResetPulse();
         }
         // Every computer turn begins with a pause the player can follow.
@@ -716,7 +723,7 @@ bool HovPlayer::PlayChosenCards() {
                                        : FormatText(HovTexts::kSeatAllBeds, Name, bonus));
         AllCategoriesAnnounced = true;
         Delay = ScaledDelay(200.0f);
-        Board->App->ShowTip(kTipAllCategories);
+        Board->App->ShowTip(HovTips::kAllCategoriesTrigger);
         if (ScoreCard != nullptr) {
             const Tamo::Point at = GetScreenPosition();
             Board->App->SetTipHighlight(Tamo::Rect(ScoreCard->x + at.x + 1, ScoreCard->y + at.y + 1,

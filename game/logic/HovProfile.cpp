@@ -378,6 +378,6 @@ void FreeProfiles(HovGameHost& host) {
     }
 }
 
-Tamo::ImageFont* GetProfileFont(HovGameHost& host) {
+Tamo::ImageFont* GetProfileFont(HovPictureHost& host) {
     return host.GetFont(HovTexts::kProfileListFont);
 }

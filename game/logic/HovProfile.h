@@ -10,6 +10,7 @@
 
 class HovFileHost;
 class HovGameHost;
+class HovPictureHost;
 namespace Tamo {
 class ImageFont;
 }
@@ -169,4 +170,4 @@ void AdoptCurrentProfileSlot(HovGameHost& host);
 // Every slot's profile to the host's deletion; the slots cleared.
 void FreeProfiles(HovGameHost& host);
 // The profile-list font: font 29.
-Tamo::ImageFont* GetProfileFont(HovGameHost& host);
+Tamo::ImageFont* GetProfileFont(HovPictureHost& host);

@@ -9,6 +9,7 @@
 #include "framework/graphics/fonts/ImageFont.h"
 #include "framework/util/RandomGenerator.h"
 #include "framework/widgets/WidgetManager.h"
+#include "game/logic/BonusKinds.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovBonusCard.h"
 #include "game/logic/HovBonusCardList.h"
@@ -23,6 +24,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 
 Tamo::MemoryImage* HovScoreCard::ScoreCardPicture = nullptr;
 Tamo::MemoryImage* HovScoreCard::ScoreCardCompletePicture = nullptr;
@@ -30,7 +32,7 @@ Tamo::Font* HovScoreCard::ScoreCardFont = nullptr;
 
 namespace {
 
-constexpr int kBonusKindNone = 16;
+constexpr int kBonusKindNone = HovBonusKinds::kNone;
 constexpr float kPi = 3.1415927f;
 
 int CategoryCount() {
@@ -301,9 +303,9 @@ void HovScoreCard::AddCard(HovCard* card) {
             Picture != ScoreCardCompletePicture)
             TakePicture(ScoreCardCompletePicture);
         if (Owner != nullptr && Owner->IsHuman() && Host != nullptr) {
-            Host->ShowTip(45);
+            Host->ShowTip(HovTips::kScoreCardTrigger);
             if (GetCategoryState(c) > 0)
-                Host->ShowTip(24);
+                Host->ShowTip(HovTips::kNewCategoryTrigger);
             const Tamo::Rect r = GetCategoryRect(c, true, false);
             const Tamo::Point at = GetScreenPosition();
             Host->SetTipHighlight(

@@ -58,8 +58,8 @@ constexpr HovPagedScreen::Texts kAwardsTexts{HovTexts::kAwardsFolder,
                                              HovTexts::kAwardsFirstPage,
                                              HovTexts::kAwardsSecondPage};
 
-HovAwardsScreen::HovAwardsScreen(int startPage, HovScreenHost* screenHost)
-    : HovPagedScreen(screenHost, kAwardsTexts) {
+HovAwardsScreen::HovAwardsScreen(int startPage, Hosts screenHost)
+    : HovPagedScreen(screenHost, kAwardsTexts), host(screenHost) {
     depthOrder = 2;
     page = startPage;
     if (page < 0)
@@ -137,14 +137,14 @@ int HovAwardsScreen::MeasureProfileLine() const {
 // ---- Events ----
 
 void HovAwardsScreen::Update() {
-    if (host->IsAppActive() && PauseCounter <= 0)
+    if (host.table->IsAppActive() && PauseCounter <= 0)
         HovToolTipScreen::Update();
 }
 
 void HovAwardsScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     if (id == 0) {
-        host->ShowAwardsScreen(false, 0);
+        host.navigation->ShowAwardsScreen(false, 0);
         return;
     }
     page = 1 - page;

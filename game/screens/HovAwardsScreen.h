@@ -9,11 +9,15 @@
 
 class HovAwardsScreen : public HovPagedScreen {
 public:
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovSoundHost, HovPictureHost, HovTableHost,
+                                 HovNavigationHost>;
+
     static constexpr int kRowsPerPage = 5;
 
     // A page of 0 or more is used as it is; a negative one is the page of the level
     // the profile's progress has reached (the progress is spread into the levels).
-    HovAwardsScreen(int page, HovScreenHost* host);
+    HovAwardsScreen(int page, Hosts host);
     ~HovAwardsScreen() override;
 
     // The shared award pictures (HovAwardPictures), one load step each; a missing one
@@ -38,6 +42,8 @@ public:
     void ButtonClick(int id) override;
 
 private:
+    // All the roles above; the base keeps its own part of them.
+    Hosts host;
     void DrawProfileBlock(Tamo::Graphics& g) const;
     void DrawRow(Tamo::Graphics& g, int row) const;
     bool GetRowToolTip(int x, int y, std::string& text) const;

@@ -12,7 +12,7 @@ namespace {
 constexpr int kButtonTop = 451;
 }  // namespace
 
-HovCreditsScreen::HovCreditsScreen(HovScreenHost* host) : host(host) {
+HovCreditsScreen::HovCreditsScreen(Hosts host) : host(host) {
     // Added after the title screen, so it lies above it.
     depthOrder = 0;
     HovScreenCover::CoverOverlaysBeneath(*this);
@@ -42,7 +42,7 @@ bool HovCreditsScreen::Init() {
     if (!LoadResources())
         return false;
     const int w = pictures[0]->Width();
-    SetBounds((host->GetDrawingAreaSize().x - w) / 2, 0, w, pictures[0]->Height());
+    SetBounds((host.toolTips->GetDrawingAreaSize().x - w) / 2, 0, w, pictures[0]->Height());
     HovScreenParts::MakePageButtons(*host, this, GetString(HovTexts::kCreditsBack), kButtonTop,
                                     closeButton, pageButton);
     LabelPageButton();
@@ -68,9 +68,9 @@ void HovCreditsScreen::Draw(Tamo::Graphics& g) {
 }
 
 void HovCreditsScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     if (id == 0) {
-        host->ShowCreditsScreen(false);
+        host.navigation->ShowCreditsScreen(false);
         return;
     }
     page = 1 - page;

@@ -7,11 +7,15 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/Widget.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovScreenRoles.h"
 
 class HovCreditsScreen : public Tamo::Widget, public Tamo::ButtonListener {
 public:
-    explicit HovCreditsScreen(HovScreenHost* host);
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovSoundHost, HovPictureHost, HovTableHost,
+                                 HovNavigationHost>;
+
+    explicit HovCreditsScreen(Hosts host);
     ~HovCreditsScreen() override;
 
     // The two pages' pictures, each once; false (after its error box) when one fails.
@@ -30,7 +34,7 @@ public:
 private:
     void LabelPageButton();
 
-    HovScreenHost* host;
+    Hosts host;
     Tamo::ButtonWidget* closeButton = nullptr;
     Tamo::ButtonWidget* pageButton = nullptr;
     int page = 0;

@@ -17,7 +17,7 @@ constexpr int kButtonTop = 251;
 constexpr int kTextBaseline = 195;
 }  // namespace
 
-HovDeleteScreen::HovDeleteScreen(HovScreenHost* host) : host(host) {
+HovDeleteScreen::HovDeleteScreen(Hosts host) : host(host) {
     depthOrder = 3;
     HovScreenCover::CoverOverlaysBeneath(*this);
 }
@@ -29,7 +29,7 @@ HovDeleteScreen::~HovDeleteScreen() {
 }
 
 bool HovDeleteScreen::LoadResources() {
-    textFont = host->GetFont(HovTexts::kProfileListFont);
+    textFont = host.pictures->GetFont(HovTexts::kProfileListFont);
     if (textFont == nullptr)
         return false;
     return HovScreenParts::LoadPictureOnce(
@@ -47,7 +47,7 @@ bool HovDeleteScreen::Init(const std::string& text) {
         return false;
     question = text;
     FillWindow(*this, *host);
-    const int w = host->GetDrawingAreaSize().x;
+    const int w = host.toolTips->GetDrawingAreaSize().x;
     using HovScreenParts::kSmallButton;
     const int buttonWidth = HovScreenParts::ButtonWidth(*host, kSmallButton);
     deleteButton =
@@ -64,7 +64,7 @@ void HovDeleteScreen::Shutdown() {
     RemoveAllChildren(false, false);
     for (Tamo::ButtonWidget** button : {&deleteButton, &keepButton}) {
         if (*button != nullptr && host != nullptr)
-            host->DeleteLater(*button);
+            host.table->DeleteLater(*button);
         *button = nullptr;
     }
     FreeResources();
@@ -72,11 +72,11 @@ void HovDeleteScreen::Shutdown() {
 
 void HovDeleteScreen::Invalidate() {
     HovScreenParts::InvalidateWith<Tamo::Widget>(*this, invalidating, [this] {
-        if (HovTitleScreen* title = host->GetTitleScreen()) {
+        if (HovTitleScreen* title = host.navigation->GetTitleScreen()) {
             title->Invalidate();
             veil.Lift();
         }
-        if (HovProfilesScreen* profiles = host->GetProfilesScreen()) {
+        if (HovProfilesScreen* profiles = host.navigation->GetProfilesScreen()) {
             profiles->Invalidate();
             // The list repaints over a bright title: its veil goes down again too,
             // or the backdrop would be darkened once instead of twice.
@@ -87,10 +87,10 @@ void HovDeleteScreen::Invalidate() {
 }
 
 void HovDeleteScreen::Draw(Tamo::Graphics& g) {
-    HovProfilesScreen* profiles = host->GetProfilesScreen();
+    HovProfilesScreen* profiles = host.navigation->GetProfilesScreen();
     veil.Lay(g, *host, profiles != nullptr && profiles->dirty);
     const int pictureWidth = picture != nullptr ? picture->Width() : 0;
-    const int x0 = (host->GetDrawingAreaSize().x - pictureWidth) / 2;
+    const int x0 = (host.toolTips->GetDrawingAreaSize().x - pictureWidth) / 2;
     if (picture != nullptr)
         g.DrawImage(picture.get(), x0, kPictureTop);
     if (textFont == nullptr)
@@ -105,9 +105,9 @@ void HovDeleteScreen::Draw(Tamo::Graphics& g) {
 }
 
 void HovDeleteScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     if (id == 0)
-        if (HovProfilesScreen* profiles = host->GetProfilesScreen())
+        if (HovProfilesScreen* profiles = host.navigation->GetProfilesScreen())
             profiles->DeleteSelected();
-    host->ShowDeleteScreen(false, "");
+    host.navigation->ShowDeleteScreen(false, "");
 }

@@ -7,8 +7,8 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/Widget.h"
-#include "game/screens/HovScreenHost.h"
 #include "game/screens/HovScreenParts.h"
+#include "game/screens/HovScreenRoles.h"
 
 namespace Tamo {
 class ImageFont;
@@ -16,7 +16,11 @@ class ImageFont;
 
 class HovDeleteScreen : public Tamo::Widget, public Tamo::ButtonListener {
 public:
-    explicit HovDeleteScreen(HovScreenHost* host);
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovSoundHost, HovPictureHost, HovTableHost,
+                                 HovNavigationHost>;
+
+    explicit HovDeleteScreen(Hosts host);
     ~HovDeleteScreen() override;
 
     bool LoadResources();
@@ -34,7 +38,7 @@ public:
     Tamo::ButtonWidget* GetButton(int id) const { return id == 0 ? deleteButton : keepButton; }
 
 private:
-    HovScreenHost* host;
+    Hosts host;
     std::string question;
     Tamo::ButtonWidget* deleteButton = nullptr;
     Tamo::ButtonWidget* keepButton = nullptr;

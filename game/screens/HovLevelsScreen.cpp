@@ -11,14 +11,13 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 #include "game/screens/HovLevelProgress.h"
 #include "game/screens/HovTutorial.h"
 #include "game/widgets/HovAwardPictures.h"
 
 namespace {
 
-constexpr int kPageTip = 10;
-constexpr int kSeenLevelsTip = 1;
 // The tab places by level index mod 5.
 constexpr Tamo::Point kTabPlaces[HovLevelsScreen::kTabsPerPage] = {
     {312, 106}, {524, 106}, {100, 300}, {312, 300}, {524, 300}};
@@ -51,8 +50,8 @@ constexpr HovPagedScreen::Texts kLevelsTexts{HovTexts::kLevelsFolder,
                                              HovTexts::kLevelsFirstPage,
                                              HovTexts::kLevelsSecondPage};
 
-HovLevelsScreen::HovLevelsScreen(HovScreenHost* screenHost)
-    : HovPagedScreen(screenHost, kLevelsTexts) {
+HovLevelsScreen::HovLevelsScreen(Hosts screenHost)
+    : HovPagedScreen(screenHost, kLevelsTexts), host(screenHost) {
     depthOrder = 1;
 }
 
@@ -97,7 +96,7 @@ void HovLevelsScreen::Shutdown() {
 
 void HovLevelsScreen::SetStartPage() {
     page = 0;
-    if (gCurrentProfile != nullptr && !gCurrentProfile->IsTipSeen(kSeenLevelsTip))
+    if (gCurrentProfile != nullptr && !gCurrentProfile->IsTipSeen(HovTips::kLevelsTip))
         return;
     int rest = gCurrentProfile != nullptr ? gCurrentProfile->GetProgress() : 0;
     for (int i = 0; i < HovLevel::kLevelCount && rest >= 0; ++i) {
@@ -128,7 +127,7 @@ void HovLevelsScreen::LayoutTabs() {
 
 void HovLevelsScreen::RaisePageTip(HovTutorial* overlay) {
     if (page == 1 && overlay != nullptr)
-        ShowTip(kPageTip, overlay);
+        ShowTip(HovTips::kLevelsSecondPageTrigger, overlay);
 }
 
 void HovLevelsScreen::ResetLevelTabPulse() {
@@ -156,7 +155,7 @@ void HovLevelsScreen::StepLevelTabPulse() {
 // ---- Events ----
 
 void HovLevelsScreen::Update() {
-    if (!host->IsAppActive() || PauseCounter > 0)
+    if (!host.table->IsAppActive() || PauseCounter > 0)
         return;
     StepLevelTabPulse();
     // The tabs glow: each repaints its own area (from the snapshot beneath).
@@ -164,15 +163,15 @@ void HovLevelsScreen::Update() {
 }
 
 void HovLevelsScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     if (id == 0) {
-        host->ShowLevelsScreen(false);
+        host.navigation->ShowLevelsScreen(false);
         return;
     }
     page = 1 - page;
     UpdatePageButton();
     LayoutTabs();
-    RaisePageTip(host->GetTipOverlay());
+    RaisePageTip(host.overlays->GetTipOverlay());
     ResetLevelTabPulse();
     RenderPageSnapshot();
     Invalidate();

@@ -11,9 +11,13 @@ class HovTutorial;
 
 class HovLevelsScreen : public HovPagedScreen {
 public:
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovSoundHost, HovPictureHost, HovTableHost,
+                                 HovNavigationHost, HovTipOverlayHost>;
+
     static constexpr int kTabsPerPage = 5;
 
-    explicit HovLevelsScreen(HovScreenHost* host);
+    explicit HovLevelsScreen(Hosts host);
     ~HovLevelsScreen() override;
 
     bool Init();
@@ -38,6 +42,8 @@ public:
     void ButtonClick(int id) override;
 
 private:
+    // All the roles above; the base keeps its own part of them.
+    Hosts host;
     void DrawProfileBlock(Tamo::Graphics& g) const;
     void DrawTabTexts(Tamo::Graphics& g) const;
     Tamo::ImageFont* GroupFont() const { return Font(0); }

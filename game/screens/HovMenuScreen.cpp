@@ -3,40 +3,36 @@
 
 #include "game/logic/HovProfile.h"
 #include "game/logic/TextNumbers.h"
+#include "game/logic/TipNumbers.h"
 #include "game/screens/HovTutorial.h"
 
-namespace {
-// Help raises this tip; seeing it marks this tip of the profile seen.
-constexpr int kHelpTrigger = 50;
-constexpr int kHelpSeenTip = 5;
-}  // namespace
-
-HovMenuScreen::HovMenuScreen(HovScreenHost* host)
+HovMenuScreen::HovMenuScreen(Hosts host)
     : HovPausePopup(host, HovTexts::kMenuFolder, HovTexts::kMenuPicture,
                     {HovTexts::kBackToGame, HovTexts::kHelpButton, HovTexts::kMenuOptions,
                      HovTexts::kMenuQuit},
-                    175) {}
+                    175),
+      host(host) {}
 
 void HovMenuScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     switch (id) {
         case 1:
-            ShowTip(kHelpTrigger, host->GetGameTutorial());
-            if (gCurrentProfile != nullptr && !gCurrentProfile->IsTipSeen(kHelpSeenTip)) {
-                gCurrentProfile->SetTipSeen(kHelpSeenTip, true);
+            ShowTip(HovTips::kHelpTrigger, host.overlays->GetGameTutorial());
+            if (gCurrentProfile != nullptr && !gCurrentProfile->IsTipSeen(HovTips::kHelpTip)) {
+                gCurrentProfile->SetTipSeen(HovTips::kHelpTip, true);
                 SaveProfile(*gCurrentProfile, *host);
             }
             break;
         case 2:
             // The options raise the pause before the menu lowers it, so the game
             // never runs in between.
-            host->ShowOptionsScreen(true);
+            host.navigation->ShowOptionsScreen(true);
             break;
         case 3:
-            host->ShowQuitScreen(true);
+            host.navigation->ShowQuitScreen(true);
             break;
         default:
             break;
     }
-    host->ShowMenuScreen(false);
+    host.table->ShowMenuScreen(false);
 }

@@ -5,7 +5,15 @@
 
 class HovMenuScreen : public HovPausePopup {
 public:
-    explicit HovMenuScreen(HovScreenHost* host);
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovSoundHost, HovFileHost, HovPictureHost,
+                                 HovTableHost, HovNavigationHost, HovTipOverlayHost>;
+
+    explicit HovMenuScreen(Hosts host);
 
     void ButtonClick(int id) override;
+
+private:
+    // All the roles above; the base keeps its own part of them.
+    Hosts host;
 };

@@ -54,7 +54,7 @@ int Width(const Tamo::Font* font, const std::string& text) {
 
 }  // namespace
 
-HovNewAwardScreen::HovNewAwardScreen(HovScreenHost* screenHost, HovBoard* endedBoard, int checkBits)
+HovNewAwardScreen::HovNewAwardScreen(Hosts screenHost, HovBoard* endedBoard, int checkBits)
     : host(screenHost), board(endedBoard), CheckBits(static_cast<unsigned>(checkBits)) {
     depthOrder = 6;
     HovScreenCover::CoverOverlaysBeneath(*this);
@@ -73,9 +73,9 @@ void HovNewAwardScreen::RemoveChild(Tamo::Widget* child) {
 }
 
 bool HovNewAwardScreen::LoadResources() {
-    textFont = host->GetFont(HovTexts::kTextFont);
-    titleFont = host->GetFont(HovTexts::kTitleFont);
-    summaryFont = host->GetFont(HovTexts::kLabelFont);
+    textFont = host.pictures->GetFont(HovTexts::kTextFont);
+    titleFont = host.pictures->GetFont(HovTexts::kTitleFont);
+    summaryFont = host.pictures->GetFont(HovTexts::kLabelFont);
     if (textFont == nullptr || titleFont == nullptr || summaryFont == nullptr)
         return false;
     return HovScreenParts::LoadPictureOnce(
@@ -120,7 +120,7 @@ void HovNewAwardScreen::Shutdown() {
     Balloons.clear();
     RemoveAllChildren(false, false);
     if (button != nullptr) {
-        host->DeleteLater(button);
+        host.table->DeleteLater(button);
         button = nullptr;
     }
     FreeResources();
@@ -131,11 +131,12 @@ int HovNewAwardScreen::PopupWidth() const {
 }
 
 int HovNewAwardScreen::PopupX() const {
-    return (host->GetDrawingAreaSize().x - PopupWidth()) / 2;
+    return (host.toolTips->GetDrawingAreaSize().x - PopupWidth()) / 2;
 }
 
 int HovNewAwardScreen::PopupY() const {
-    return host->GetDrawingAreaSize().y - (PopupPicture != nullptr ? PopupPicture->Height() : 0);
+    return host.toolTips->GetDrawingAreaSize().y -
+           (PopupPicture != nullptr ? PopupPicture->Height() : 0);
 }
 
 bool HovNewAwardScreen::Init() {
@@ -168,7 +169,7 @@ bool HovNewAwardScreen::Init() {
     board->TakePendingAward();
 
     if (m < 10) {
-        host->PlayGameSound(HovSounds::kFanfare);
+        host.sounds->PlayGameSound(HovSounds::kFanfare);
         AddSparkleBurst(m, o, t);
         if (balloonCount != 0)
             AddBalloons(balloonCount);
@@ -301,7 +302,7 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
                           next != nullptr ? next->GetName() : std::string());
         pictureKind = -1 - L;
         sparkles(1, 5, 10);
-        host->PlayGameSound(HovSounds::kLevelOpens);
+        host.sounds->PlayGameSound(HovSounds::kLevelOpens);
     }
     // 9-11: the fair's completion.
     const int c = profile->GetCompletion();
@@ -315,7 +316,7 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
             pictureKind = 7 + g;
             sparkles(5, 6, 4);
             balloonCount = 10;
-            host->PlayNextMusic(1);
+            host.sounds->PlayNextMusic(1);
         }
     }
     if (runs(kSecondAnnouncement)) {
@@ -335,7 +336,7 @@ void HovNewAwardScreen::RunChecks(int& m, int& o, int& t) {
             pictureKind = 9 + g;
             sparkles(3, 9, 4);
             balloonCount = 14;
-            host->PlayNextMusic(1);
+            host.sounds->PlayNextMusic(1);
         }
     }
 }
@@ -456,12 +457,12 @@ void HovNewAwardScreen::AddBalloons(int count) {
     const int specialRows[] = {10, 11, 12, 13, 11, 12, 13, 10};
     int nextSpecial = 0;
     int nextPlain = 0;
-    float y = static_cast<float>(host->GetDrawingAreaSize().y);
+    float y = static_cast<float>(host.toolTips->GetDrawingAreaSize().y);
     for (int i = 0; i < n; ++i) {
         Particle p;
         const int c = columns[i % 4];
-        p.x = static_cast<float>(host->GetDrawingAreaSize().x - PopupWidth()) / 2.0f + 65.0f +
-              c * s + (s - r) / 2.0f + Tamo::RandomFloat(r);
+        p.x = static_cast<float>(host.toolTips->GetDrawingAreaSize().x - PopupWidth()) / 2.0f +
+              65.0f + c * s + (s - r) / 2.0f + Tamo::RandomFloat(r);
         p.y = y;
         p.vx = static_cast<float>(Tamo::RandomBelow(40) - 20) * 0.01f;
         p.vy = static_cast<float>(Tamo::RandomBelow(16) - 8) * 0.01f - 0.5f;
@@ -476,7 +477,7 @@ void HovNewAwardScreen::AddBalloons(int count) {
 }
 
 void HovNewAwardScreen::Update() {
-    if (!host->IsAppActive())
+    if (!host.table->IsAppActive())
         return;
     Tamo::Widget::Update();
     Invalidate();
@@ -495,7 +496,8 @@ void HovNewAwardScreen::Update() {
                                   [](const Particle& p) { return p.frame >= 19; }),
                    Sparkles.end());
 
-    const float left = static_cast<float>(host->GetDrawingAreaSize().x - PopupWidth()) * 0.5f;
+    const float left =
+        static_cast<float>(host.toolTips->GetDrawingAreaSize().x - PopupWidth()) * 0.5f;
     const float right = static_cast<float>(PopupWidth()) + left - 70.0f;
     for (auto it = Balloons.begin(); it != Balloons.end();) {
         Particle& p = *it;
@@ -586,14 +588,15 @@ void HovNewAwardScreen::PaintOverlay(Tamo::Graphics& g) {
 void HovNewAwardScreen::ButtonClick(int id) {
     if (id != 1)
         return;
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     // The next announcement replaces this screen; one that cannot come up counts as
     // none left (the records are saved already).
-    if (board->GetPendingAwardCount() > 0 && host->ShowNewAwardScreen(true, GetCheckBits()))
+    if (board->GetPendingAwardCount() > 0 &&
+        host.navigation->ShowNewAwardScreen(true, GetCheckBits()))
         return;
-    host->ShowResultsScreen(false);
-    host->EndGame();
-    host->ShowTitleScreen(true);
-    host->ShowLevelsScreen(true);
-    host->ShowNewAwardScreen(false, 0);
+    host.table->ShowResultsScreen(false);
+    host.navigation->EndGame();
+    host.navigation->ShowTitleScreen(true);
+    host.navigation->ShowLevelsScreen(true);
+    host.navigation->ShowNewAwardScreen(false, 0);
 }

@@ -12,7 +12,7 @@
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/Widget.h"
 #include "game/logic/HovParticle.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovScreenRoles.h"
 
 namespace Tamo {
 class ButtonWidget;
@@ -24,9 +24,13 @@ class HovBoard;
 
 class HovNewAwardScreen : public Tamo::Widget, public Tamo::ButtonListener {
 public:
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovSoundHost, HovPictureHost, HovTableHost,
+                                 HovNavigationHost>;
+
     static constexpr int kBalloonSlots = 14;
 
-    HovNewAwardScreen(HovScreenHost* host, HovBoard* board, int checkBits);
+    HovNewAwardScreen(Hosts host, HovBoard* board, int checkBits);
     ~HovNewAwardScreen() override;
 
     bool LoadResources();
@@ -57,7 +61,7 @@ public:
     // 10 balloons for a count of 10, 18 for 14.
     void AddBalloons(int balloonCount);
 
-    HovScreenHost* host;
+    Hosts host;
     HovBoard* board;
     Tamo::ButtonWidget* button = nullptr;
     unsigned CheckBits;

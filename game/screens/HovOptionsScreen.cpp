@@ -12,6 +12,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 #include "game/screens/HovScreenParts.h"
 #include "game/widgets/HovAwardPictures.h"
 
@@ -26,8 +27,6 @@ constexpr int kSliderTexts[3][3] = {
     {HovTexts::kSoundEffectsLabel, HovTexts::kQuiet, HovTexts::kLoud}};
 constexpr int kBoxTop = 382;
 // The speed sample: a semitone per tenth of the slider, centred on the middle.
-// Tips sets tip 4 seen when the speed changes: the player found the setting.
-constexpr int kSpeedTip = 4;
 
 struct Row {
     int top;
@@ -39,7 +38,7 @@ constexpr Row kRows[] = {{171, 212, HovTexts::kSpeedTip},
                          {301, 342, HovTexts::kSoundTip}};
 }  // namespace
 
-HovOptionsScreen::HovOptionsScreen(HovScreenHost* host) : HovToolTipScreen(host), host(host) {
+HovOptionsScreen::HovOptionsScreen(Hosts host) : HovToolTipScreen(host), host(host) {
     depthOrder = 4;
 }
 
@@ -49,8 +48,8 @@ HovOptionsScreen::~HovOptionsScreen() {
 }
 
 bool HovOptionsScreen::LoadResources() {
-    textFont = host->GetFont(HovTexts::kProfileListFont);
-    profileFont = host->GetFont(HovTexts::kTitleFont);
+    textFont = host.pictures->GetFont(HovTexts::kProfileListFont);
+    profileFont = host.pictures->GetFont(HovTexts::kTitleFont);
     if (textFont == nullptr || profileFont == nullptr)
         return false;
     using HovScreenParts::LoadPictureOnce;
@@ -76,7 +75,7 @@ void HovOptionsScreen::FreeResources() {
 }
 
 bool HovOptionsScreen::Init() {
-    Tamo::Image* boxPicture = host->GetTablePicture(HovTexts::kCheckboxPicture);
+    Tamo::Image* boxPicture = host.pictures->GetTablePicture(HovTexts::kCheckboxPicture);
     if (!LoadResources() || boxPicture == nullptr)
         return false;
     CenterOnBackground(background.get());
@@ -90,7 +89,8 @@ bool HovOptionsScreen::Init() {
                                               GetString(HovTexts::kOptionsCancel), 405, 485);
 
     const double values[3] = {gCurrentProfile != nullptr ? gCurrentProfile->GetSpeed() : gGameSpeed,
-                              host->GetMusicVolumeSetting(), host->GetSfxVolumeSetting()};
+                              host.settings->GetMusicVolumeSetting(),
+                              host.settings->GetSfxVolumeSetting()};
     keptMusicVolume = values[1];
     keptSoundVolume = values[2];
     for (int i = 0; i < 3; ++i) {
@@ -99,8 +99,8 @@ bool HovOptionsScreen::Init() {
         sliders[i]->SetValue(values[i]);
     }
 
-    const bool windowed =
-        gCurrentProfile != nullptr ? gCurrentProfile->IsWindowed() : host->IsWindowedMode();
+    const bool windowed = gCurrentProfile != nullptr ? gCurrentProfile->IsWindowed()
+                                                     : host.settings->IsWindowedMode();
     windowedBox =
         HovScreenParts::MakeCheckbox(boxPicture, kWindowedBox, this, windowed, 545, kBoxTop);
     fullScreenBox =
@@ -121,7 +121,7 @@ void HovOptionsScreen::Shutdown() {
                                 fullScreenBox, okButton,   cancelButton};
     for (Tamo::Widget* control : controls)
         if (control != nullptr && host != nullptr)
-            host->DeleteLater(control);
+            host.table->DeleteLater(control);
     for (Tamo::Slider*& slider : sliders)
         slider = nullptr;
     windowedBox = fullScreenBox = nullptr;
@@ -131,31 +131,31 @@ void HovOptionsScreen::Shutdown() {
 
 void HovOptionsScreen::ApplyOptions() {
     SetGameSpeed(static_cast<float>(GetSlider(kSpeedSlider)->value));
-    if (windowedBox->checked != host->IsWindowedMode())
-        host->ChangeScreenMode(windowedBox->checked);
+    if (windowedBox->checked != host.settings->IsWindowedMode())
+        host.settings->ChangeScreenMode(windowedBox->checked);
     HovProfile* p = gCurrentProfile;
     if (p == nullptr)
         return;
     if (p->GetSpeed() != gGameSpeed)
-        p->SetTipSeen(kSpeedTip, true);
+        p->SetTipSeen(HovTips::kSpeedTip, true);
     p->SetSpeed(gGameSpeed);
     p->SetMusicVolume(static_cast<float>(GetSlider(kMusicSlider)->value));
     p->SetSoundVolume(static_cast<float>(GetSlider(kSoundSlider)->value));
-    p->SetWindowed(host->IsWindowedMode());
+    p->SetWindowed(host.settings->IsWindowedMode());
     SaveProfile(*p, *host);
 }
 
 void HovOptionsScreen::SyncScreenModeBoxes() {
     if (windowedBox == nullptr)
         return;
-    const bool windowed = host->IsWindowedMode();
+    const bool windowed = host.settings->IsWindowedMode();
     windowedBox->SetChecked(windowed, false);
     fullScreenBox->SetChecked(!windowed, false);
 }
 
 int HovOptionsScreen::MeasureProfileLine() const {
     const HovProfile* p = gCurrentProfile;
-    Tamo::ImageFont* font = host->GetFont(HovTexts::kTitleFont);
+    Tamo::ImageFont* font = host.pictures->GetFont(HovTexts::kTitleFont);
     if (p == nullptr || font == nullptr)
         return 0;
     return font->StringWidth(
@@ -164,7 +164,7 @@ int HovOptionsScreen::MeasureProfileLine() const {
 
 void HovOptionsScreen::Update() {
     // Its own pause is the one allowed.
-    if (host->IsAppActive() && PauseCounter <= 1)
+    if (host.table->IsAppActive() && PauseCounter <= 1)
         HovToolTipScreen::Update();
 }
 
@@ -247,18 +247,18 @@ bool HovOptionsScreen::GetToolTip(int x, int y, std::string& text, int& heading,
 }
 
 void HovOptionsScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     if (id == 0) {
         ApplyOptions();
     } else {
-        host->ApplySfxVolume(keptSoundVolume);
-        host->ApplyMusicVolume(keptMusicVolume);
+        host.settings->ApplySfxVolume(keptSoundVolume);
+        host.settings->ApplyMusicVolume(keptMusicVolume);
     }
-    host->ShowOptionsScreen(false);
+    host.navigation->ShowOptionsScreen(false);
 }
 
 void HovOptionsScreen::CheckboxChanged(int id, bool checked) {
-    host->PlayGameSound(HovSounds::kTick);
+    host.sounds->PlayGameSound(HovSounds::kTick);
     HovScreenParts::KeepOneOfPairChecked(
         GetBox(id), GetBox(id == kWindowedBox ? kFullScreenBox : kWindowedBox), checked);
 }
@@ -269,17 +269,18 @@ void HovOptionsScreen::SliderChanged(int id, double value) {
     const bool released = !GetSlider(id)->IsDragging();
     switch (id) {
         case kMusicSlider:
-            host->ApplyMusicVolume(value);
+            host.settings->ApplyMusicVolume(value);
             break;
         case kSoundSlider:
-            host->ApplySfxVolume(value);
+            host.settings->ApplySfxVolume(value);
             if (released)
-                host->PlayGameSound(HovSounds::kSpeedSample);
+                host.sounds->PlayGameSound(HovSounds::kSpeedSample);
             break;
         case kSpeedSlider:
             if (!released)
                 break;
-            if (Tamo::SoundInstance* sample = host->CreateSoundInstance(HovSounds::kSpeedSample)) {
+            if (Tamo::SoundInstance* sample =
+                    host.settings->CreateSoundInstance(HovSounds::kSpeedSample)) {
                 sample->ShiftPitch(std::trunc(10.0 * value) - 5.0);
                 sample->StartPlayback(false, true);
             }

@@ -10,7 +10,7 @@
 #include "framework/widgets/Checkbox.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/Slider.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovScreenRoles.h"
 #include "game/widgets/HovToolTipScreen.h"
 
 namespace Tamo {
@@ -22,6 +22,10 @@ class HovOptionsScreen : public HovToolTipScreen,
                          public Tamo::CheckboxListener,
                          public Tamo::SliderListener {
 public:
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovSoundHost, HovFileHost, HovPictureHost,
+                                 HovTableHost, HovNavigationHost, HovSettingsHost>;
+
     static constexpr int kSpeedSlider = 4;
     static constexpr int kMusicSlider = 5;
     static constexpr int kSoundSlider = 6;
@@ -30,7 +34,7 @@ public:
     // Above the other screens' tips: the options open over the card table too.
     static constexpr int kOverlayPriority = 5;
 
-    explicit HovOptionsScreen(HovScreenHost* host);
+    explicit HovOptionsScreen(Hosts host);
     ~HovOptionsScreen() override;
 
     bool LoadResources();
@@ -59,7 +63,7 @@ public:
     Tamo::ButtonWidget* GetButton(int id) const { return id == 0 ? okButton : cancelButton; }
 
 private:
-    HovScreenHost* host;
+    Hosts host;
     Tamo::Slider* sliders[3] = {};
     Tamo::Checkbox* windowedBox = nullptr;
     Tamo::Checkbox* fullScreenBox = nullptr;

@@ -12,13 +12,13 @@ namespace {
 constexpr int kButtonTop = 490;
 }  // namespace
 
-HovPagedScreen::HovPagedScreen(HovScreenHost* screenHost, const Texts& screenTexts)
+HovPagedScreen::HovPagedScreen(Hosts screenHost, const Texts& screenTexts)
     : HovToolTipScreen(screenHost), host(screenHost), texts(screenTexts) {}
 
 bool HovPagedScreen::LoadResources() {
     bool good = true;
     for (int i = 0; i < 2; ++i) {
-        fonts[i] = host->GetFont(texts.fonts[i]);
+        fonts[i] = host.pictures->GetFont(texts.fonts[i]);
         good = fonts[i] != nullptr && good;
     }
     const std::string folder = GetString(texts.pageFolder);

@@ -9,7 +9,7 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Listeners.h"
 #include "game/screens/HovPageSnapshot.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovScreenRoles.h"
 #include "game/widgets/HovToolTipScreen.h"
 
 namespace Tamo {
@@ -19,6 +19,9 @@ class ImageFont;
 
 class HovPagedScreen : public HovToolTipScreen, public Tamo::ButtonListener {
 public:
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovPictureHost, HovTableHost>;
+
     static constexpr int kPageCount = 2;
 
     // The texts naming a screen's resources and labels.
@@ -50,7 +53,7 @@ public:
     Tamo::ButtonWidget* GetPageButton() const { return pageButton; }
 
 protected:
-    HovPagedScreen(HovScreenHost* host, const Texts& texts);
+    HovPagedScreen(Hosts host, const Texts& texts);
 
     // Centred on the background, the tips bound to the screen, the two buttons added.
     void SetUpPage();
@@ -62,7 +65,7 @@ protected:
     bool DrawPageBackground(Tamo::Graphics& g);
     Tamo::ImageFont* Font(int i) const { return fonts[i]; }
 
-    HovScreenHost* host;
+    Hosts host;
     int page = 0;
 
 private:

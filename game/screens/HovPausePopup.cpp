@@ -12,8 +12,8 @@ constexpr int kButtonLeft = 90;
 constexpr int kButtonSpacing = 50;
 }  // namespace
 
-HovPausePopup::HovPausePopup(HovScreenHost* host, int folderText, int fileText,
-                             std::vector<int> labels, int firstButtonTop)
+HovPausePopup::HovPausePopup(Hosts host, int folderText, int fileText, std::vector<int> labels,
+                             int firstButtonTop)
     : host(host),
       folderText(folderText),
       fileText(fileText),
@@ -29,7 +29,7 @@ HovPausePopup::~HovPausePopup() {
 }
 
 bool HovPausePopup::LoadResources() {
-    textFont = host->GetFont(HovTexts::kProfileListFont);
+    textFont = host.pictures->GetFont(HovTexts::kProfileListFont);
     if (textFont == nullptr)
         return false;
     return HovScreenParts::LoadPictureOnce(*host, picture,
@@ -42,7 +42,8 @@ void HovPausePopup::FreeResources() {
 }
 
 int HovPausePopup::PictureLeft() const {
-    return (host->GetDrawingAreaSize().x - (picture != nullptr ? picture->Width() : 0)) / 2;
+    return (host.toolTips->GetDrawingAreaSize().x - (picture != nullptr ? picture->Width() : 0)) /
+           2;
 }
 
 Tamo::Rect HovPausePopup::PictureRect() const {
@@ -70,14 +71,14 @@ void HovPausePopup::Shutdown() {
     RemoveAllChildren(false, false);
     if (host != nullptr)
         for (Tamo::ButtonWidget* button : buttons)
-            host->DeleteLater(button);
+            host.table->DeleteLater(button);
     buttons.clear();
     FreeResources();
 }
 
 void HovPausePopup::Invalidate() {
     HovScreenParts::InvalidateWith<Tamo::Widget>(*this, invalidating, [this] {
-        if (HovBoard* board = host->GetBoard()) {
+        if (HovBoard* board = host.table->GetBoard()) {
             board->Invalidate();
             veil.Lift();
         }
@@ -85,7 +86,7 @@ void HovPausePopup::Invalidate() {
 }
 
 void HovPausePopup::Draw(Tamo::Graphics& g) {
-    HovBoard* board = host->GetBoard();
+    HovBoard* board = host.table->GetBoard();
     veil.Lay(g, *host, board != nullptr && board->dirty);
     if (picture != nullptr)
         g.DrawImage(picture.get(), PictureLeft(), kPictureTop);

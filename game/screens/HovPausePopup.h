@@ -9,8 +9,8 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/Widget.h"
-#include "game/screens/HovScreenHost.h"
 #include "game/screens/HovScreenParts.h"
+#include "game/screens/HovScreenRoles.h"
 
 namespace Tamo {
 class ImageFont;
@@ -18,6 +18,9 @@ class ImageFont;
 
 class HovPausePopup : public Tamo::Widget, public Tamo::ButtonListener {
 public:
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovPictureHost, HovTableHost>;
+
     static constexpr int kPictureTop = 75;
 
     ~HovPausePopup() override;
@@ -42,10 +45,10 @@ public:
 protected:
     // The picture of text 3 with the folder and file texts; the labels of buttons
     // 0, 1, ... and the top of button 0.
-    HovPausePopup(HovScreenHost* host, int folderText, int fileText, std::vector<int> labels,
+    HovPausePopup(Hosts host, int folderText, int fileText, std::vector<int> labels,
                   int firstButtonTop);
 
-    HovScreenHost* host;
+    Hosts host;
 
 private:
     int folderText;

@@ -29,7 +29,7 @@ int WidthOf(const Tamo::Image* image) {
 // The id a new profile's file takes, and when none is free the path of the file
 // that holds the last one: a file no valid profile came from, which must not be
 // overwritten.
-int FreeIdOrBlockingPath(HovScreenHost& host, std::string& blocking) {
+int FreeIdOrBlockingPath(HovFileHost& host, std::string& blocking) {
     int id = FindFreeProfileId(host);
     if (id != -1)
         return id;
@@ -43,7 +43,7 @@ int FreeIdOrBlockingPath(HovScreenHost& host, std::string& blocking) {
 }
 }  // namespace
 
-HovPlayerScreen::HovPlayerScreen(HovScreenHost* host, int slot)
+HovPlayerScreen::HovPlayerScreen(Hosts host, int slot)
     : HovToolTipScreen(host), host(host), slot(slot) {
     depthOrder = 2;
 }
@@ -54,7 +54,7 @@ HovPlayerScreen::~HovPlayerScreen() {
 }
 
 bool HovPlayerScreen::LoadResources() {
-    textFont = host->GetFont(HovTexts::kProfileListFont);
+    textFont = host.pictures->GetFont(HovTexts::kProfileListFont);
     if (textFont == nullptr)
         return false;
     bool good = HovScreenParts::LoadPictureOnce(
@@ -77,11 +77,11 @@ void HovPlayerScreen::FreeResources() {
 }
 
 int HovPlayerScreen::BackgroundLeft() const {
-    return (host->GetDrawingAreaSize().x - WidthOf(background.get())) / 2;
+    return (host.toolTips->GetDrawingAreaSize().x - WidthOf(background.get())) / 2;
 }
 
 int HovPlayerScreen::BackgroundTop() const {
-    return (host->GetDrawingAreaSize().y - HeightOf(background.get())) / 2;
+    return (host.toolTips->GetDrawingAreaSize().y - HeightOf(background.get())) / 2;
 }
 
 int HovPlayerScreen::GetPortrait() const {
@@ -89,12 +89,12 @@ int HovPlayerScreen::GetPortrait() const {
 }
 
 bool HovPlayerScreen::Init() {
-    Tamo::Image* boxPicture = host->GetTablePicture(HovTexts::kCheckboxPicture);
+    Tamo::Image* boxPicture = host.pictures->GetTablePicture(HovTexts::kCheckboxPicture);
     if (!LoadResources() || boxPicture == nullptr)
         return false;
     const int bx = BackgroundLeft();
     const int by = BackgroundTop();
-    SetBounds(0, 0, host->GetDrawingAreaSize().x, host->GetDrawingAreaSize().y);
+    SetBounds(0, 0, host.toolTips->GetDrawingAreaSize().x, host.toolTips->GetDrawingAreaSize().y);
     SetToolTipBounds(bx + background->Width(), bx);
 
     okButton = HovScreenParts::MakeButton(*host, 0, this, HovScreenParts::kSmallButton,
@@ -103,7 +103,7 @@ bool HovPlayerScreen::Init() {
 
     nameField = new Tamo::EditWidget(1, this);
     nameField->maxPixels = kNamePixels;
-    if (Tamo::ImageFont* nameFont = host->GetFont(HovTexts::kNameFont))
+    if (Tamo::ImageFont* nameFont = host.pictures->GetFont(HovTexts::kNameFont))
         nameField->SetFont(*nameFont, nullptr);
     nameField->SetBounds(bx + 187, by + 142, 87, textFont->Height() + 2);
 
@@ -144,7 +144,7 @@ void HovPlayerScreen::Shutdown() {
                                 boxes[0],  boxes[1],  boxes[2],   boxes[3]};
     for (Tamo::Widget* control : controls)
         if (control != nullptr && host != nullptr)
-            host->DeleteLater(control);
+            host.table->DeleteLater(control);
     nameField = nullptr;
     leftArrow = rightArrow = okButton = nullptr;
     std::fill(std::begin(boxes), std::end(boxes), nullptr);
@@ -159,7 +159,7 @@ bool HovPlayerScreen::CreateProfile() {
     const int id = FreeIdOrBlockingPath(*host, blocking);
     if (id == -1) {
         // Every id has a file or a player: taking one would overwrite it.
-        host->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, blocking));
+        host.pictures->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, blocking));
         return false;
     }
     p->Reset();
@@ -175,7 +175,7 @@ bool HovPlayerScreen::CreateProfile() {
     if (p->GetProgress() == total)
         p->SetCompletion(1);
     SaveProfile(*p, *host);
-    host->WriteSettings();
+    host.settings->WriteSettings();
 
     int place = slot;
     for (int j = 0; j < slot; ++j)
@@ -191,20 +191,20 @@ bool HovPlayerScreen::CreateProfile() {
     HovScreenParts::ApplyProfile(*host, *p);
     // The settings written above still named the player before: a crash from here
     // on must bring the new one back.
-    host->WriteSettings();
+    host.settings->WriteSettings();
     return true;
 }
 
 void HovPlayerScreen::Invalidate() {
     HovToolTipScreen::Invalidate();
-    if (HovTitleScreen* title = host->GetTitleScreen()) {
+    if (HovTitleScreen* title = host.navigation->GetTitleScreen()) {
         title->Invalidate();
         dimmed = false;
     }
 }
 
 void HovPlayerScreen::Update() {
-    if (!host->IsAppActive() || PauseCounter > 0)
+    if (!host.table->IsAppActive() || PauseCounter > 0)
         return;
     if (Manager() != nullptr && Manager()->focusWidget == nullptr)
         Manager()->FocusWidget(nameField);
@@ -219,7 +219,8 @@ void HovPlayerScreen::Update() {
 void HovPlayerScreen::Draw(Tamo::Graphics& g) {
     QueueToolTip();
     if (!dimmed) {
-        g.DimRect(0, 0, host->GetDrawingAreaSize().x, host->GetDrawingAreaSize().y);
+        g.DimRect(0, 0, host.toolTips->GetDrawingAreaSize().x,
+                  host.toolTips->GetDrawingAreaSize().y);
         dimmed = true;
     }
     const int bx = BackgroundLeft();
@@ -268,7 +269,7 @@ bool HovPlayerScreen::GetToolTip(int x, int y, std::string& text, int& heading, 
 }
 
 void HovPlayerScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     const bool seriesA = boxes[0] != nullptr && boxes[0]->checked;
     int& portrait = seriesA ? portraitA : portraitB;
     switch (id) {
@@ -282,7 +283,7 @@ void HovPlayerScreen::ButtonClick(int id) {
             break;
         case 0:
             if (CreateProfile())
-                host->ShowPlayerScreen(false, 0, false);
+                host.navigation->ShowPlayerScreen(false, 0, false);
             break;
         default:
             break;
@@ -292,7 +293,7 @@ void HovPlayerScreen::ButtonClick(int id) {
 void HovPlayerScreen::CheckboxChanged(int id, bool checked) {
     if (id < 4 || id > 7)
         return;
-    host->PlayGameSound(HovSounds::kTick);
+    host.sounds->PlayGameSound(HovSounds::kTick);
     const int partner = id % 2 == 0 ? id + 1 : id - 1;
     if (HovScreenParts::KeepOneOfPairChecked(GetBox(id), GetBox(partner), checked))
         Invalidate();

@@ -9,7 +9,7 @@
 #include "framework/widgets/Checkbox.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/Listeners.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovScreenRoles.h"
 #include "game/widgets/HovToolTipScreen.h"
 
 namespace Tamo {
@@ -21,9 +21,14 @@ class HovPlayerScreen : public HovToolTipScreen,
                         public Tamo::EditListener,
                         public Tamo::CheckboxListener {
 public:
+    // The roles of the application this screen takes.
+    using Hosts =
+        HovScreenRoles<HovToolTipHost, HovSoundHost, HovFileHost, HovPictureHost, HovTableHost,
+                       HovNavigationHost, HovSettingsHost, HovTipOverlayHost>;
+
     static constexpr int kNamePixels = 62;
 
-    HovPlayerScreen(HovScreenHost* host, int slot);
+    HovPlayerScreen(Hosts host, int slot);
     ~HovPlayerScreen() override;
 
     bool LoadResources();
@@ -56,7 +61,7 @@ private:
     int BackgroundLeft() const;
     int BackgroundTop() const;
 
-    HovScreenHost* host;
+    Hosts host;
     Tamo::EditWidget* nameField = nullptr;
     Tamo::ButtonWidget* leftArrow = nullptr;
     Tamo::ButtonWidget* rightArrow = nullptr;

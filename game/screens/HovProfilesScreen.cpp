@@ -26,7 +26,7 @@ int SlotIndexOf(const HovProfile* profile) {
 }
 }  // namespace
 
-HovProfilesScreen::HovProfilesScreen(HovScreenHost* host) : HovToolTipScreen(host), host(host) {
+HovProfilesScreen::HovProfilesScreen(Hosts host) : HovToolTipScreen(host), host(host) {
     depthOrder = 2;
 }
 
@@ -46,11 +46,15 @@ void HovProfilesScreen::FreeResources() {
 }
 
 int HovProfilesScreen::BackgroundLeft() const {
-    return (host->GetDrawingAreaSize().x - (background != nullptr ? background->Width() : 0)) / 2;
+    return (host.toolTips->GetDrawingAreaSize().x -
+            (background != nullptr ? background->Width() : 0)) /
+           2;
 }
 
 int HovProfilesScreen::BackgroundTop() const {
-    return (host->GetDrawingAreaSize().y - (background != nullptr ? background->Height() : 0)) / 2;
+    return (host.toolTips->GetDrawingAreaSize().y -
+            (background != nullptr ? background->Height() : 0)) /
+           2;
 }
 
 bool HovProfilesScreen::Init() {
@@ -81,13 +85,13 @@ void HovProfilesScreen::Shutdown() {
     RemoveAllChildren(false, false);
     for (Tamo::ButtonWidget** button : {&selectButton, &deleteButton}) {
         if (*button != nullptr && host != nullptr)
-            host->DeleteLater(*button);
+            host.table->DeleteLater(*button);
         *button = nullptr;
     }
     FreeResources();
 }
 
-void HovProfilesScreen::LayoutList(HovScreenHost& host, HovProfilesScreen* screen) {
+void HovProfilesScreen::LayoutList(HovPictureHost& host, HovProfilesScreen* screen) {
     int originX = 0;
     int y = 0;
     if (screen != nullptr) {
@@ -169,7 +173,7 @@ void HovProfilesScreen::DeleteSelected() {
             const int n = keepCurrent ? SlotIndexOf(gCurrentProfile) : 0;
             SelectEntry(n);
             gCurrentProfile = gProfileSlots[n];
-            host->WriteSettings();
+            host.settings->WriteSettings();
             // Another player now plays: their settings take effect, as choosing them
             // would, or the options would write the deleted player's into them.
             if (gCurrentProfile != before && gCurrentProfile->IsValid())
@@ -181,27 +185,28 @@ void HovProfilesScreen::DeleteSelected() {
     }
     if (id != -1) {
         const std::string path = ProfileFileName(*host, id);
-        if (host->FileExists(path))
-            host->DeleteGameFile(path);
+        if (host.files->FileExists(path))
+            host.files->DeleteGameFile(path);
     }
 }
 
 void HovProfilesScreen::Invalidate() {
     HovScreenParts::InvalidateWith<HovToolTipScreen>(*this, invalidating, [this] {
-        if (HovDeleteScreen* question = host->GetDeleteScreen())
+        if (HovDeleteScreen* question = host.navigation->GetDeleteScreen())
             question->Invalidate();
     });
 }
 
 void HovProfilesScreen::Update() {
-    if (host->IsAppActive() && host->GetDeleteScreen() == nullptr)
+    if (host.table->IsAppActive() && host.navigation->GetDeleteScreen() == nullptr)
         HovToolTipScreen::Update();
 }
 
 void HovProfilesScreen::Draw(Tamo::Graphics& g) {
     QueueToolTip();
     if (!veilLaid) {
-        g.DimRect(0, 0, host->GetDrawingAreaSize().x, host->GetDrawingAreaSize().y);
+        g.DimRect(0, 0, host.toolTips->GetDrawingAreaSize().x,
+                  host.toolTips->GetDrawingAreaSize().y);
         veilLaid = true;
     }
     const int bx = BackgroundLeft();
@@ -246,7 +251,7 @@ bool HovProfilesScreen::GetToolTip(int x, int y, std::string& text, int& heading
 }
 
 void HovProfilesScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     HovProfile* chosen = gProfileSlots[selectedSlot];
     if (id == 0 && chosen != nullptr && chosen->IsNewEntry())
         id = 2;
@@ -255,17 +260,17 @@ void HovProfilesScreen::ButtonClick(int id) {
             if (chosen == nullptr)
                 return;
             gCurrentProfile = chosen;
-            host->WriteSettings();
+            host.settings->WriteSettings();
             HovScreenParts::ApplyProfile(*host, *chosen);
-            host->ShowProfilesScreen(false);
+            host.navigation->ShowProfilesScreen(false);
             break;
         case 1:
             if (chosen != nullptr && chosen->IsValid())
-                host->ShowDeleteScreen(true, HovScreenParts::ProfileLine(*chosen));
+                host.navigation->ShowDeleteScreen(true, HovScreenParts::ProfileLine(*chosen));
             break;
         default:
-            host->ShowPlayerScreen(true, selectedSlot, false);
-            host->ShowProfilesScreen(false);
+            host.navigation->ShowPlayerScreen(true, selectedSlot, false);
+            host.navigation->ShowProfilesScreen(false);
             break;
     }
 }

@@ -9,14 +9,19 @@
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Listeners.h"
 #include "game/logic/HovProfile.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovScreenRoles.h"
 #include "game/widgets/HovToolTipScreen.h"
 
 class HovProfilesScreen : public HovToolTipScreen,
                           public Tamo::ButtonListener,
                           public HovProfileList {
 public:
-    explicit HovProfilesScreen(HovScreenHost* host);
+    // The roles of the application this screen takes.
+    using Hosts =
+        HovScreenRoles<HovToolTipHost, HovSoundHost, HovFileHost, HovPictureHost, HovTableHost,
+                       HovNavigationHost, HovSettingsHost, HovTipOverlayHost>;
+
+    explicit HovProfilesScreen(Hosts host);
     ~HovProfilesScreen() override;
 
     bool LoadResources();
@@ -26,7 +31,7 @@ public:
 
     // Lists the slots: valid ones, then the first empty one as the new-player entry.
     // With a screen the listed slots become its children, one every 36 pixels.
-    static void LayoutList(HovScreenHost& host, HovProfilesScreen* screen);
+    static void LayoutList(HovPictureHost& host, HovProfilesScreen* screen);
     void SelectEntry(int slot) override;
     void ActivateEntry(int buttonId) override { ButtonClick(buttonId); }
     // Deletes the selected profile: the slots close up, its file goes.
@@ -51,7 +56,7 @@ public:
     int BackgroundTop() const;
 
 private:
-    HovScreenHost* host;
+    Hosts host;
     int selectedSlot = 0;
     Tamo::ButtonWidget* selectButton = nullptr;
     Tamo::ButtonWidget* deleteButton = nullptr;

@@ -2,24 +2,25 @@
 #include "game/logic/HovSounds.h"
 #include "game/logic/TextNumbers.h"
 
-HovQuitScreen::HovQuitScreen(HovScreenHost* host)
+HovQuitScreen::HovQuitScreen(Hosts host)
     : HovPausePopup(host, HovTexts::kQuitFolder, HovTexts::kQuitPicture,
-                    {HovTexts::kKeepPlaying, HovTexts::kLeaveGame, HovTexts::kExitGame}, 174) {}
+                    {HovTexts::kKeepPlaying, HovTexts::kLeaveGame, HovTexts::kExitGame}, 174),
+      host(host) {}
 
 void HovQuitScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     switch (id) {
         case 0:
-            host->ShowQuitScreen(false);
+            host.navigation->ShowQuitScreen(false);
             break;
         case 1:
-            host->EndGame();
-            host->ShowTitleScreen(true);
-            host->ShowLevelsScreen(true);
-            host->ShowQuitScreen(false);
+            host.navigation->EndGame();
+            host.navigation->ShowTitleScreen(true);
+            host.navigation->ShowLevelsScreen(true);
+            host.navigation->ShowQuitScreen(false);
             break;
         default:
-            host->ShutDownApplication();
+            host.navigation->ShutDownApplication();
             break;
     }
 }

@@ -5,7 +5,15 @@
 
 class HovQuitScreen : public HovPausePopup {
 public:
-    explicit HovQuitScreen(HovScreenHost* host);
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovSoundHost, HovPictureHost, HovTableHost,
+                                 HovNavigationHost>;
+
+    explicit HovQuitScreen(Hosts host);
 
     void ButtonClick(int id) override;
+
+private:
+    // All the roles above; the base keeps its own part of them.
+    Hosts host;
 };

@@ -44,7 +44,7 @@ float Jitter() {
 
 }  // namespace
 
-HovResultsScreen::HovResultsScreen(HovScreenHost* screenHost, HovBoard* endedBoard)
+HovResultsScreen::HovResultsScreen(Hosts screenHost, HovBoard* endedBoard)
     : host(screenHost), board(endedBoard) {
     depthOrder = 4;
     HovScreenCover::CoverOverlaysBeneath(*this);
@@ -63,8 +63,8 @@ void HovResultsScreen::RemoveChild(Tamo::Widget* child) {
 }
 
 bool HovResultsScreen::LoadResources() {
-    headlineFont = host->GetFont(HovTexts::kDefaultFont);
-    labelFont = host->GetFont(HovTexts::kLabelFont);
+    headlineFont = host.pictures->GetFont(HovTexts::kDefaultFont);
+    labelFont = host.pictures->GetFont(HovTexts::kLabelFont);
     if (headlineFont == nullptr || labelFont == nullptr)
         return false;
     using HovScreenParts::LoadPictureOnce;
@@ -94,7 +94,7 @@ void HovResultsScreen::FreeResources() {
 void HovResultsScreen::Layout() {
     int w = backgroundPicture != nullptr ? backgroundPicture->Width() : 0;
     int h = backgroundPicture != nullptr ? backgroundPicture->Height() : 0;
-    SetBounds((host->GetDrawingAreaSize().x - w) / 2, 0, w, h);
+    SetBounds((host.toolTips->GetDrawingAreaSize().x - w) / 2, 0, w, h);
 }
 
 bool HovResultsScreen::Init() {
@@ -114,7 +114,7 @@ void HovResultsScreen::Shutdown() {
     // Also gives back the score cards taken from the seats, which own them.
     RemoveAllChildren(false, false);
     if (button != nullptr) {
-        host->DeleteLater(button);
+        host.table->DeleteLater(button);
         button = nullptr;
     }
     FreeResources();
@@ -123,8 +123,8 @@ void HovResultsScreen::Shutdown() {
 void HovResultsScreen::ButtonClick(int id) {
     if (id != 1)
         return;
-    host->PlayGameSound(HovSounds::kClick);
-    host->LeaveResults();
+    host.sounds->PlayGameSound(HovSounds::kClick);
+    host.table->LeaveResults();
 }
 
 int HovResultsScreen::SharedPlace(int i) const {
@@ -189,7 +189,7 @@ void HovResultsScreen::AddBurst(int place) {
 }
 
 void HovResultsScreen::Update() {
-    if (!host->IsAppActive())
+    if (!host.table->IsAppActive())
         return;
     Tamo::Widget::Update();
     Invalidate();
@@ -222,7 +222,7 @@ void HovResultsScreen::Update() {
     HovPlayer* winner = board->GetPlayerAtPlace(0);
     if (!EffectStarted && winner != nullptr) {
         EffectStarted = true;
-        host->PlayGameSound(winner->IsHuman() ? HovSounds::kFanfare : HovSounds::kBurst);
+        host.sounds->PlayGameSound(winner->IsHuman() ? HovSounds::kFanfare : HovSounds::kBurst);
         for (int i = 0; i < seats && board->GetScoreAtPlace(i) == board->GetScoreAtPlace(0); ++i)
             AddBurst(i);
     }

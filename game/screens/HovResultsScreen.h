@@ -11,7 +11,7 @@
 #include "framework/widgets/Listeners.h"
 #include "framework/widgets/Widget.h"
 #include "game/logic/HovParticle.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovScreenRoles.h"
 
 namespace Tamo {
 class ButtonWidget;
@@ -24,7 +24,10 @@ class HovBoard;
 
 class HovResultsScreen : public Tamo::Widget, public Tamo::ButtonListener {
 public:
-    HovResultsScreen(HovScreenHost* host, HovBoard* board);
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovSoundHost, HovPictureHost, HovTableHost>;
+
+    HovResultsScreen(Hosts host, HovBoard* board);
     ~HovResultsScreen() override;
 
     bool LoadResources();
@@ -47,7 +50,7 @@ public:
     // The sparkles rising from the frame of place i.
     void AddBurst(int place);
 
-    HovScreenHost* host;
+    Hosts host;
     HovBoard* board;
     Tamo::ButtonWidget* button = nullptr;
     Tamo::Font* headlineFont = nullptr;

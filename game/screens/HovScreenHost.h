@@ -1,7 +1,7 @@
 #pragma once
-// What the screens ask of the game's application: the card game's roles and the
-// screens' own. The application implements it; no screen sees the application
-// itself.
+// Every role the application plays for the screens: the card game's and the screens'
+// own. The application implements it (a test's fake likewise) and makes each screen
+// with it; the screen keeps only the roles it names (HovScreenRoles.h).
 #include "game/logic/HovGameHost.h"
 #include "game/screens/HovNavigationHost.h"
 #include "game/screens/HovSettingsHost.h"

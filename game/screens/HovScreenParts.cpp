@@ -11,7 +11,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovScreenRoles.h"
 #include "game/screens/HovTutorial.h"
 
 namespace HovScreenParts {
@@ -63,7 +63,7 @@ void MakePageButtons(HovPictureHost& host, Tamo::ButtonListener* listener,
                             kPageButtonRight - ButtonWidth(host, kBigButton), top);
 }
 
-void ReleaseButtons(HovScreenHost* host, std::initializer_list<Tamo::ButtonWidget**> buttons) {
+void ReleaseButtons(HovTableHost* host, std::initializer_list<Tamo::ButtonWidget**> buttons) {
     for (Tamo::ButtonWidget** button : buttons) {
         if (*button != nullptr && host != nullptr)
             host->DeleteLater(*button);
@@ -136,7 +136,7 @@ bool KeepOneOfPairChecked(Tamo::Checkbox* box, Tamo::Checkbox* partner, bool che
     return true;
 }
 
-void Veil::Lay(Tamo::Graphics& g, HovScreenHost& host, bool behindWaits) {
+void Veil::Lay(Tamo::Graphics& g, const HovToolTipHost& host, bool behindWaits) {
     if (laid)
         return;
     g.DimRect(0, 0, host.GetDrawingAreaSize().x, host.GetDrawingAreaSize().y);
@@ -151,17 +151,18 @@ std::string ProfileLine(const HovProfile& profile) {
     return FormatText(HovTexts::kProfileLineFormat + profile.GetOpponentGroup(), profile.GetName());
 }
 
-bool ApplyProfile(HovScreenHost& host, const HovProfile& profile) {
+bool ApplyProfile(HovScreenRoles<HovSettingsHost, HovTipOverlayHost> host,
+                  const HovProfile& profile) {
     SetGameSpeed(profile.GetSpeed());
-    host.ApplyMusicVolume(profile.GetMusicVolume());
-    host.ApplySfxVolume(profile.GetSoundVolume());
-    if (HovTutorial* overlay = host.GetTipOverlay()) {
+    host.settings->ApplyMusicVolume(profile.GetMusicVolume());
+    host.settings->ApplySfxVolume(profile.GetSoundVolume());
+    if (HovTutorial* overlay = host.overlays->GetTipOverlay()) {
         overlay->LoadSeenTips(&profile);
         HovTutorial::ResetTipShownFlags();
     }
-    if (profile.IsWindowed() == host.IsWindowedMode())
+    if (profile.IsWindowed() == host.settings->IsWindowedMode())
         return false;
-    host.ChangeScreenMode(profile.IsWindowed());
+    host.settings->ChangeScreenMode(profile.IsWindowed());
     return true;
 }
 

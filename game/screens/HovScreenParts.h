@@ -10,6 +10,7 @@
 #include "framework/util/Color.h"
 #include "game/logic/HovParticle.h"
 #include "game/logic/TextNumbers.h"
+#include "game/screens/HovScreenRoles.h"
 
 namespace Tamo {
 class ButtonListener;
@@ -22,7 +23,8 @@ class Widget;
 }  // namespace Tamo
 
 class HovPictureHost;
-class HovScreenHost;
+class HovTableHost;
+class HovToolTipHost;
 
 namespace HovScreenParts {
 
@@ -52,7 +54,7 @@ void MakePageButtons(HovPictureHost& host, Tamo::ButtonListener* listener,
                      const std::string& closeLabel, int top, Tamo::ButtonWidget*& closeButton,
                      Tamo::ButtonWidget*& pageButton);
 // Hands each button to the host's deletion (when there is a host) and clears it.
-void ReleaseButtons(HovScreenHost* host, std::initializer_list<Tamo::ButtonWidget**> buttons);
+void ReleaseButtons(HovTableHost* host, std::initializer_list<Tamo::ButtonWidget**> buttons);
 // The width of the kind's normal picture, 0 while it is not loaded.
 int ButtonWidth(HovPictureHost& host, int kind);
 // Greys and disables the button, or gives it back its white label.
@@ -85,7 +87,7 @@ class Veil {
 public:
     // Darkens the area unless laid; it counts as laid unless `behindWaits` (what lies
     // behind has not repainted yet, so the next draw darkens again).
-    void Lay(Tamo::Graphics& g, HovScreenHost& host, bool behindWaits);
+    void Lay(Tamo::Graphics& g, const HovToolTipHost& host, bool behindWaits);
     void Lift() { laid = false; }
     bool IsLaid() const { return laid; }
 
@@ -116,6 +118,7 @@ std::string ProfileLine(const HovProfile& profile);
 // The profile's settings take effect: speed, volumes, its seen tips on the menus'
 // overlay (the shown-tip flags cleared) and its screen mode. True when the mode
 // changed.
-bool ApplyProfile(HovScreenHost& host, const HovProfile& profile);
+bool ApplyProfile(HovScreenRoles<HovSettingsHost, HovTipOverlayHost> host,
+                  const HovProfile& profile);
 
 }  // namespace HovScreenParts

@@ -24,7 +24,7 @@ constexpr int kBarHeight = 20;
 constexpr int kFillWidth = 497;
 constexpr int kStatusBaseline = 462;
 
-Tamo::MemoryImage* LoadPicture(HovScreenHost* host, int folder, int file, bool required,
+Tamo::MemoryImage* LoadPicture(HovPictureHost* host, int folder, int file, bool required,
                                bool& good) {
     std::string path = HovScreenParts::PicturePath(folder, file);
     if (!required)
@@ -47,7 +47,7 @@ std::string TextOr(int number, int fallback) {
 
 }  // namespace
 
-bool HovSplashScreen::LoadResources(HovScreenHost* host, bool early) {
+bool HovSplashScreen::LoadResources(HovPictureHost* host, bool early) {
     bool good = true;
     if (!early) {
         SplashClosingPicture.store(
@@ -61,7 +61,7 @@ bool HovSplashScreen::LoadResources(HovScreenHost* host, bool early) {
     return good;
 }
 
-bool HovSplashScreen::LoadOpeningResources(HovScreenHost* host) {
+bool HovSplashScreen::LoadOpeningResources(HovPictureHost* host) {
     bool good = true;
     LoadEarly(host, kMakerTried, good);
     if (SplashFirstPicture == nullptr)
@@ -75,7 +75,7 @@ std::string HovSplashScreen::OpeningPicturePath() {
     return HovScreenParts::PicturePath(HovTexts::kOptionalSplashFolder, HovTexts::kMakerPicture);
 }
 
-void HovSplashScreen::LoadEarly(HovScreenHost* host, unsigned which, bool& good) {
+void HovSplashScreen::LoadEarly(HovPictureHost* host, unsigned which, bool& good) {
     which &= ~EarlyTried;
     EarlyTried |= which;
     if (which & kLoadingTried) {
@@ -101,7 +101,7 @@ void HovSplashScreen::FreeResources() {
     delete SplashClosingPicture.exchange(nullptr, std::memory_order_acq_rel);
 }
 
-HovSplashScreen::HovSplashScreen(HovScreenHost* screenHost) : host(screenHost) {
+HovSplashScreen::HovSplashScreen(Hosts screenHost) : host(screenHost) {
     depthOrder = 1;
     HovScreenCover::CoverOverlaysBeneath(*this);
     if (SplashFirstPicture != nullptr)
@@ -110,7 +110,7 @@ HovSplashScreen::HovSplashScreen(HovScreenHost* screenHost) : host(screenHost) {
         CurrentPicture = SplashSecondPicture;
     else
         CurrentPicture = SplashLoadingPicture;
-    SwitchAt = host->IsWindowedMode() ? kShowFor : kFirstShowFullScreen;
+    SwitchAt = host.settings->IsWindowedMode() ? kShowFor : kFirstShowFullScreen;
 }
 
 HovSplashScreen::~HovSplashScreen() {
@@ -121,7 +121,7 @@ void HovSplashScreen::Layout() {
     if (CurrentPicture == nullptr)
         return;
     int w = CurrentPicture->Width();
-    SetBounds((host->GetDrawingAreaSize().x - w) / 2, 0, w, CurrentPicture->Height());
+    SetBounds((host.toolTips->GetDrawingAreaSize().x - w) / 2, 0, w, CurrentPicture->Height());
 }
 
 void HovSplashScreen::Shutdown() {
@@ -136,9 +136,9 @@ void HovSplashScreen::Update() {
     if (!EarlyLoaded && (Drawn || UpdateCount + 1 >= SwitchAt)) {
         EarlyLoaded = true;
         if (!LoadResources(host, true))
-            host->FailStart();
+            host.startup->FailStart();
     }
-    float progress = static_cast<float>(host->LoadingProgress());
+    float progress = static_cast<float>(host.startup->LoadingProgress());
     if (progress != LastProgress)
         Invalidate();
     LastProgress = progress;
@@ -175,10 +175,10 @@ void HovSplashScreen::Update() {
         Invalidate();
         return;
     }
-    if (host->GetTitleScreen() == nullptr)
-        host->ShowTitleScreen(true);
+    if (host.navigation->GetTitleScreen() == nullptr)
+        host.navigation->ShowTitleScreen(true);
     // Deletes this screen later and whatever splash pictures remain now.
-    host->ShowSplashScreen(false);
+    host.navigation->ShowSplashScreen(false);
 }
 
 void HovSplashScreen::Draw(Tamo::Graphics& g) {
@@ -215,10 +215,10 @@ void HovSplashScreen::Draw(Tamo::Graphics& g) {
     if (LastProgress >= 1.0f) {
         LoadComplete = true;
         // A failed load raises the shut-down request; its full bar is no welcome.
-        if (!host->IsShutdownRequested())
+        if (!host.startup->IsShutdownRequested())
             status = TextOr(HovTexts::kSplashReady, HovTexts::kReadyStatus);
     }
-    Tamo::Font* font = host->GetFont(HovTexts::kDefaultFont);
+    Tamo::Font* font = host.pictures->GetFont(HovTexts::kDefaultFont);
     g.SetFont(font);
     const int x = (w - (font != nullptr ? font->StringWidth(status) : 0)) / 2;
     const int y = kStatusBaseline;

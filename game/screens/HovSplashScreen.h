@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/widgets/Widget.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovScreenRoles.h"
 
 namespace Tamo {
 class Graphics;
@@ -16,6 +16,10 @@ class MemoryImage;
 
 class HovSplashScreen : public Tamo::Widget {
 public:
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovPictureHost, HovNavigationHost, HovSettingsHost,
+                                 HovStartupHost>;
+
     // The class pictures; null when absent. The closing picture is written on the
     // loading thread and read on the main thread only once loading is complete.
     static inline Tamo::MemoryImage* SplashFirstPicture = nullptr;
@@ -30,19 +34,19 @@ public:
     // tried once until FreeResources (those the opening load tried are not tried
     // again). Late (loading thread): the closing picture and its step. False when a
     // required picture did not load (after the error box).
-    static bool LoadResources(HovScreenHost* host, bool early);
+    static bool LoadResources(HovPictureHost* host, bool early);
     // The early picture the splash opens with, before its first frame: the maker's,
     // else the logo, else the loading picture and its bar. The splash loads the
     // other early ones itself once it has been drawn (or before its first change of
     // picture, should it not be drawn by then); a required one that fails there
     // ends the start (FailStart).
-    static bool LoadOpeningResources(HovScreenHost* host);
+    static bool LoadOpeningResources(HovPictureHost* host);
     // The picture LoadOpeningResources tries first, as it loads it (looking for an
     // alpha file): one the start-up may decode ahead.
     static std::string OpeningPicturePath();
     static void FreeResources();
 
-    explicit HovSplashScreen(HovScreenHost* host);
+    explicit HovSplashScreen(Hosts host);
     ~HovSplashScreen() override;
 
     void Layout();
@@ -65,7 +69,7 @@ private:
     static constexpr unsigned kMakerTried = 2;
     static constexpr unsigned kLogoTried = 4;
     static inline unsigned EarlyTried = 0;
-    static void LoadEarly(HovScreenHost* host, unsigned which, bool& good);
+    static void LoadEarly(HovPictureHost* host, unsigned which, bool& good);
 
-    HovScreenHost* host;
+    Hosts host;
 };

@@ -49,7 +49,7 @@ void DrawCentred(Tamo::Graphics& g, Tamo::ImageFont* font, const std::string& te
 
 }  // namespace
 
-HovTitleScreen::HovTitleScreen(HovScreenHost* host) : HovToolTipScreen(host), host(host) {
+HovTitleScreen::HovTitleScreen(Hosts host) : HovToolTipScreen(host), host(host) {
     depthOrder = 0;
 }
 
@@ -59,9 +59,9 @@ HovTitleScreen::~HovTitleScreen() {
 }
 
 bool HovTitleScreen::LoadResources() {
-    versionFont = host->GetFont(HovTexts::kSmallFont);
-    groupFont = host->GetFont(HovTexts::kGroupFont);
-    nameFont = host->GetFont(HovTexts::kTitleFont);
+    versionFont = host.pictures->GetFont(HovTexts::kSmallFont);
+    groupFont = host.pictures->GetFont(HovTexts::kGroupFont);
+    nameFont = host.pictures->GetFont(HovTexts::kTitleFont);
     if (versionFont == nullptr || groupFont == nullptr || nameFont == nullptr)
         return false;
     return HovScreenParts::LoadPictureOnce(
@@ -90,9 +90,9 @@ bool HovTitleScreen::Init() {
         HovProfilesScreen::LayoutList(*host, nullptr);
         HovProfile* first = GetProfileSlot(0);
         if (first != nullptr && first->IsNewEntry())
-            host->ShowPlayerScreen(true, 0, true);
+            host.navigation->ShowPlayerScreen(true, 0, true);
         else
-            host->ShowProfilesScreen(true);
+            host.navigation->ShowProfilesScreen(true);
     }
     return true;
 }
@@ -101,7 +101,7 @@ void HovTitleScreen::Shutdown() {
     RemoveAllChildren(false, false);
     for (Tamo::ButtonWidget*& button : buttons) {
         if (button != nullptr && host != nullptr)
-            host->DeleteLater(button);
+            host.table->DeleteLater(button);
         button = nullptr;
     }
     FreeResources();
@@ -110,7 +110,7 @@ void HovTitleScreen::Shutdown() {
 void HovTitleScreen::Update() {
     // Under another screen, paused or in the background the title stands still, so
     // what lies above it can keep its veil.
-    if (!host->IsAppActive() || PauseCounter > 0 || host->IsAnyScreenOpen())
+    if (!host.table->IsAppActive() || PauseCounter > 0 || host.navigation->IsAnyScreenOpen())
         return;
     HovToolTipScreen::Update();
 }
@@ -122,7 +122,7 @@ void HovTitleScreen::Draw(Tamo::Graphics& g) {
     g.SetColor(HovScreenParts::kLabelColor);
     if (versionFont != nullptr) {
         g.SetFont(versionFont);
-        g.DrawString(FormatText(HovTexts::kVersionLine, host->GetVersionText()), 616, 486);
+        g.DrawString(FormatText(HovTexts::kVersionLine, host.startup->GetVersionText()), 616, 486);
     }
     const HovProfile* player = gCurrentProfile;
     if (player == nullptr || nameFont == nullptr)
@@ -167,25 +167,25 @@ bool HovTitleScreen::GetToolTip(int x, int y, std::string& text, int& heading, b
 }
 
 void HovTitleScreen::ButtonClick(int id) {
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     switch (id) {
         case 0:
-            host->ShowProfilesScreen(true);
+            host.navigation->ShowProfilesScreen(true);
             break;
         case 1:
-            host->ShowLevelsScreen(true);
+            host.navigation->ShowLevelsScreen(true);
             break;
         case 2:
-            host->ShowAwardsScreen(true, -1);
+            host.navigation->ShowAwardsScreen(true, -1);
             break;
         case 3:
-            host->ShowOptionsScreen(true);
+            host.navigation->ShowOptionsScreen(true);
             break;
         case 4:
-            host->ShowCreditsScreen(true);
+            host.navigation->ShowCreditsScreen(true);
             break;
         default:
-            host->ShutDownApplication();
+            host.navigation->ShutDownApplication();
             break;
     }
 }

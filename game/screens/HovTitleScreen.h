@@ -8,7 +8,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Listeners.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovScreenRoles.h"
 #include "game/widgets/HovToolTipScreen.h"
 
 namespace Tamo {
@@ -17,9 +17,13 @@ class ImageFont;
 
 class HovTitleScreen : public HovToolTipScreen, public Tamo::ButtonListener {
 public:
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovSoundHost, HovPictureHost, HovTableHost,
+                                 HovNavigationHost, HovStartupHost>;
+
     static constexpr int kButtonCount = 6;
 
-    explicit HovTitleScreen(HovScreenHost* host);
+    explicit HovTitleScreen(Hosts host);
     ~HovTitleScreen() override;
 
     bool LoadResources();
@@ -35,7 +39,7 @@ public:
     Tamo::ButtonWidget* GetButton(int id) const { return buttons[id]; }
 
 private:
-    HovScreenHost* host;
+    Hosts host;
     Tamo::ButtonWidget* buttons[kButtonCount] = {};
     // The fonts of texts 24 (version), 27 (opponents) and 30 (welcome).
     Tamo::ImageFont* versionFont = nullptr;

@@ -19,6 +19,7 @@
 #include "game/logic/TextFormat.h"
 #include "game/logic/TextNumbers.h"
 #include "game/logic/TextTable.h"
+#include "game/logic/TipNumbers.h"
 #include "game/screens/HovClassPicture.h"
 #include "game/screens/HovScreenParts.h"
 
@@ -113,7 +114,7 @@ void HovTutorial::ResetTipShownFlags() {
 
 // ---- Life ----
 
-HovTutorial::HovTutorial(HovScreenHost* screenHost, int level)
+HovTutorial::HovTutorial(Hosts screenHost, int level)
     : HovToolTipScreen(screenHost), host(screenHost), Level(level) {
     depthOrder = 6;
 }
@@ -123,11 +124,11 @@ HovTutorial::~HovTutorial() {
 }
 
 bool HovTutorial::Init() {
-    textFont = host->GetFont(HovTexts::kTextFont);
-    headingFont = host->GetFont(HovTexts::kTitleFont);
+    textFont = host.pictures->GetFont(HovTexts::kTextFont);
+    headingFont = host.pictures->GetFont(HovTexts::kTitleFont);
     if (textFont == nullptr || headingFont == nullptr)
         return false;
-    const Tamo::Point area = host->GetDrawingAreaSize();
+    const Tamo::Point area = host.toolTips->GetDrawingAreaSize();
     SetBounds(0, 0, area.x, area.y);
     const int b = (width - 800) / 2;
     SetToolTipBounds(b + 800, b);
@@ -136,7 +137,7 @@ bool HovTutorial::Init() {
                                                 GetString(HovTexts::kTipOk + i), 0, 0);
         AddChild(buttons[i]);
     }
-    if (Tamo::Image* picture = host->GetTablePicture(HovTexts::kCheckboxPicture)) {
+    if (Tamo::Image* picture = host.pictures->GetTablePicture(HovTexts::kCheckboxPicture)) {
         checkbox = HovScreenParts::MakeCheckbox(picture, kCheckboxId, this, false, 0, 0);
         AddChild(checkbox);
     }
@@ -148,11 +149,11 @@ void HovTutorial::Shutdown() {
     RemoveAllChildren(false, false);
     for (Tamo::ButtonWidget*& button : buttons) {
         if (button != nullptr)
-            host->DeleteLater(button);
+            host.table->DeleteLater(button);
         button = nullptr;
     }
     if (checkbox != nullptr)
-        host->DeleteLater(checkbox);
+        host.table->DeleteLater(checkbox);
     checkbox = nullptr;
     TipPicture.reset();
     if (CurrentTip != nullptr) {
@@ -171,7 +172,7 @@ bool HovTutorial::LoadTipFile() {
                                         Level >= 0 ? Level + 1 : 0);
     Tamo::ArchiveFileHandle* file = Tamo::gPakInterface->Open(name, GetString(HovTexts::kOpenMode));
     if (file == nullptr) {
-        host->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
+        host.pictures->ShowGameErrorBox(FormatText(HovTexts::kFileLoadFailed, name));
         return false;
     }
     bool good = ReadTips(file, name, *host, Records);
@@ -450,7 +451,7 @@ void HovTutorial::RefreshTip() {
             skip = true;
         else if (IsTipNumber(r.HiddenAfterTip) && profile != nullptr &&
                  (profile->IsTipSeen(r.HiddenAfterTip) ||
-                  (r.HiddenAfterTip == 6 && gGameSpeed == 1.0f)))
+                  (r.HiddenAfterTip == HovTips::kOptionsTip && gGameSpeed == 1.0f)))
             skip = true;
         else if (r.Chained && i + 1 < Records.size() && !Records[i + 1]->Seen)
             skip = true;
@@ -487,7 +488,7 @@ void HovTutorial::RefreshTip() {
 void HovTutorial::ButtonClick(int id) {
     if (id < 1 || id > 3 || CurrentTip == nullptr)
         return;
-    host->PlayGameSound(HovSounds::kClick);
+    host.sounds->PlayGameSound(HovSounds::kClick);
     TipRecord& r = *CurrentTip;
     HovProfile* profile = gCurrentProfile;
     bool save = false;
@@ -547,7 +548,7 @@ void HovTutorial::ButtonClick(int id) {
 }
 
 void HovTutorial::CheckboxChanged(int, bool checked) {
-    host->PlayGameSound(checked ? HovSounds::kTick : HovSounds::kUntick);
+    host.sounds->PlayGameSound(checked ? HovSounds::kTick : HovSounds::kUntick);
 }
 
 // ---- Widget ----
@@ -558,7 +559,7 @@ void HovTutorial::Invalidate() {
     HovToolTipScreen::Invalidate();
     // The darkening is drawn over a fresh picture of what lies beneath.
     bool clearsDim = false;
-    if (Tamo::Widget* beneath = host->ScreenBeneathTips(Level != -1, clearsDim)) {
+    if (Tamo::Widget* beneath = host.overlays->ScreenBeneathTips(Level != -1, clearsDim)) {
         InvalidateGuard = true;
         beneath->Invalidate();
         InvalidateGuard = false;
@@ -581,7 +582,7 @@ bool HovTutorial::GetToolTip(int x, int y, std::string& text, int& heading, bool
         // beneath answers, on its own 800-pixel area.
         if (h.x != TipRecord::kNone && x >= h.x && x < h.x + h.width && y >= h.y &&
             y < h.y + h.height) {
-            if (Tamo::Widget* beneath = host->ToolTipScreenBeneathTips()) {
+            if (Tamo::Widget* beneath = host.overlays->ToolTipScreenBeneathTips()) {
                 if (auto* screen = dynamic_cast<HovToolTipScreen*>(beneath);
                     screen != nullptr && screen->GetToolTip(x - Offset(), y, text, heading, below))
                     return true;
@@ -778,7 +779,7 @@ void HovTutorial::Draw(Tamo::Graphics& g) {
     const TipRecord& r = *CurrentTip;
     QueueToolTip(5);
     const Tamo::Rect h = CurrentHighlight();
-    const Tamo::Point area = host->GetDrawingAreaSize();
+    const Tamo::Point area = host.toolTips->GetDrawingAreaSize();
     const int W = area.x;
     const int A = area.y;
 

@@ -13,7 +13,7 @@
 #include "framework/widgets/Listeners.h"
 #include "game/logic/HovGlobals.h"
 #include "game/logic/HovProfile.h"
-#include "game/screens/HovScreenHost.h"
+#include "game/screens/HovScreenRoles.h"
 #include "game/widgets/HovToolTipScreen.h"
 
 namespace Tamo {
@@ -52,6 +52,10 @@ class HovTutorial : public HovToolTipScreen,
                     public Tamo::ButtonListener,
                     public Tamo::CheckboxListener {
 public:
+    // The roles of the application this screen takes.
+    using Hosts = HovScreenRoles<HovToolTipHost, HovSoundHost, HovFileHost, HovPictureHost,
+                                 HovTableHost, HovTipOverlayHost>;
+
     static constexpr int kResourceSteps = 2;
     static constexpr int kLineCount = 16;
     // Line kinds of a laid-out tip.
@@ -60,7 +64,7 @@ public:
     static constexpr int kSetHighlight = -100;
     static constexpr int kAutomaticPointer = -100;
 
-    HovTutorial(HovScreenHost* screenHost, int level);
+    HovTutorial(Hosts screenHost, int level);
     ~HovTutorial() override;
 
     // The class pictures (the tip frame and fill, in palette form), one load step
@@ -125,7 +129,7 @@ public:
     // The highlight of the current tip in drawing-area coordinates (x -99: none).
     Tamo::Rect CurrentHighlight() const;
 
-    HovScreenHost* host;
+    Hosts host;
     Tamo::Font* textFont = nullptr;
     Tamo::Font* headingFont = nullptr;
     Tamo::ButtonWidget* buttons[3] = {nullptr, nullptr, nullptr};

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "game/logic/BonusKinds.h"
+#include "game/logic/GameModes.h"
 #include "game/logic/TextNumbers.h"
 #include "tests/data/DataLint.h"
 
@@ -26,7 +29,7 @@ struct Sheet {
 Sheet SheetOf(const HovLevel& level) {
     Sheet sheet;
     int n = level.GetCategoryCount();
-    bool setMode = level.GetGameMode() == 2;
+    bool setMode = level.GetGameMode() == HovGameModes::kShowBeds;
     int perCategory = level.GetBonusCardsPerCategory();
     for (int c = 0; c < n; ++c) {
         int k = level.GetCategoryCards(c), s = level.GetSetSize(c), c0 = level.GetCopiesPerDeck(c),
@@ -85,7 +88,7 @@ TEST(LevelsLint, EveryLevelKeepsTheProgramsLimits) {
         EXPECT_GE(capacity, 1);
         capacities += capacity;
         int projects = level.GetProjectCount();
-        if (mode == 2) {
+        if (mode == HovGameModes::kShowBeds) {
             EXPECT_GE(projects, 1);
         } else {
             EXPECT_EQ(projects, 0);
@@ -126,13 +129,13 @@ TEST(LevelsLint, EveryLevelKeepsTheProgramsLimits) {
         EXPECT_LE(sheet.maximum, 511) << "the profile keeps 9 bits of score";
         int setTarget = level.GetSetTarget();
         EXPECT_TRUE(setTarget >= 1 && setTarget <= n) << setTarget;
-        if (mode != 2) {
+        if (mode != HovGameModes::kShowBeds) {
             EXPECT_GE(sheet.rounds, 6.0);
             EXPECT_LE(sheet.rounds, 10.0);
         }
         // The first win is the easiest: the thresholds rise through the level's stars.
         // The market turn composts nothing; a discard count would only mislead.
-        if (mode == 1) {
+        if (mode == HovGameModes::kMarketStall) {
             EXPECT_EQ(level.GetSecondPhaseCount(), 0);
         }
         int b = level.GetBonusProgressThreshold(), s = level.GetScoringProgressThreshold(),
@@ -140,8 +143,8 @@ TEST(LevelsLint, EveryLevelKeepsTheProgramsLimits) {
         EXPECT_TRUE(b <= s && s <= o1 && o1 <= o2 && o2 <= capacity);
         std::printf("| %d | %s | %d | %d | %d | %d | %.1f | %d | %d | %d | %d %% |\n", number,
                     level.GetName().c_str(), mode, n, sheet.deck, sheet.plays,
-                    mode == 2 ? 0.0 : sheet.rounds, sheet.bonusStack, sheet.maximum, sheet.target,
-                    100 * sheet.target / std::max(1, sheet.maximum));
+                    mode == HovGameModes::kShowBeds ? 0.0 : sheet.rounds, sheet.bonusStack,
+                    sheet.maximum, sheet.target, 100 * sheet.target / std::max(1, sheet.maximum));
     }
     EXPECT_LE(capacities, 255);
 }
@@ -187,6 +190,60 @@ TEST(LevelsLint, TheAllBedsAwardTipNamesTheLevelsThatNeedAStarFirst) {
         EXPECT_NE(tip.find(threshold == 1 ? "a star"
                                           : Text(HovTexts::kCountWordNone + threshold) + " stars"),
                   std::string::npos);
+    }
+}
+
+// The level files name kinds of bonus card by number (Kind<N>BonusCount, Kind7BonusValue)
+// and the game mode by number; each must be one the game names, and each dealt action
+// kind's key must be the text the reader takes for that kind's count.
+TEST(LevelsLint, TheLevelsUseOnlyTheKindsAndModesTheGameNames) {
+    struct DealtKind {
+        int kind;
+        int countKey;
+    };
+    const DealtKind dealt[] = {
+        {HovBonusKinds::kSeedCatalogue, HovTexts::kKind6BonusCountKey},
+        {HovBonusKinds::kBorrow, HovTexts::kKind7BonusCountKey},
+        {HovBonusKinds::kExtraPick, HovTexts::kKind9BonusCountKey},
+        {HovBonusKinds::kRainDelay, HovTexts::kKind10BonusCountKey},
+        {HovBonusKinds::kAphids, HovTexts::kKind11BonusCountKey},
+        {HovBonusKinds::kExtraPlanting, HovTexts::kKind12BonusCountKey},
+        {HovBonusKinds::kCutting, HovTexts::kKind13BonusCountKey},
+        {HovBonusKinds::kFrost, HovTexts::kKind14BonusCountKey},
+    };
+    std::set<int> known;
+    for (const DealtKind& d : dealt) {
+        EXPECT_EQ(Text(d.countKey), "Kind" + std::to_string(d.kind) + "BonusCount");
+        known.insert(d.kind);
+    }
+    EXPECT_EQ(Text(HovTexts::kKind7BonusValueKey),
+              "Kind" + std::to_string(HovBonusKinds::kBorrow) + "BonusValue");
+    const std::set<int> modes = {HovGameModes::kPlainTable, HovGameModes::kMarketStall,
+                                 HovGameModes::kShowBeds};
+    EXPECT_EQ(static_cast<int>(modes.size()), HovGameModes::kModeCount);
+    const std::regex kindKey("Kind([0-9]+)[A-Za-z]*");
+    for (int number = 1; number <= 10; ++number) {
+        const std::string relative = "levels/level" + std::to_string(number) + ".txt";
+        SCOPED_TRACE(relative);
+        std::vector<std::string> problems;
+        bool modeGiven = false;
+        DataLint::ForEachKeyLine(
+            relative, problems,
+            [&](int lineNumber, const std::string& key, const std::string& value) {
+                std::smatch m;
+                if (std::regex_match(key, m, kindKey)) {
+                    EXPECT_TRUE(known.count(std::stoi(m[1])))
+                        << "line " << lineNumber << ": " << key << " names no dealt kind";
+                }
+                if (key == Text(HovTexts::kGameModeKey)) {
+                    modeGiven = true;
+                    EXPECT_TRUE(modes.count(std::atoi(value.c_str())))
+                        << "line " << lineNumber << ": no game mode " << value;
+                }
+            });
+        for (const std::string& problem : problems)
+            ADD_FAILURE() << problem;
+        EXPECT_TRUE(modeGiven);
     }
 }
 
