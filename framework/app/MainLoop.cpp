@@ -468,10 +468,12 @@ bool TamoAppBase::RedrawIfDue() {
     frameTiming.lastPresentTime = presentStart;
     if (!presentWhole && !presentAreas.empty()) {
         repaintAreas = &presentAreas;
-    } else if (display != nullptr && !display->windowed) {
-        // Full screen, a whole frame goes the way of a frame's areas: only what
-        // differs from the frame shown reaches the screen, and the flip chain's
-        // back buffer (the desktop's size) is never drawn into.
+    } else if (display != nullptr && (!display->windowed || presentWhole)) {
+        // A whole frame goes the way of a frame's areas: only what differs from the
+        // frame shown reaches the screen, and full screen the flip chain's back
+        // buffer (the desktop's size) is never drawn into. In a window a frame drawn
+        // again the same (a screen that repaints at every step) thus sends nothing;
+        // the present due without a drawing there still sends the whole frame.
         presentAreas.assign(1, Rect(0, 0, display->drawWidth, display->drawHeight));
         repaintAreas = &presentAreas;
     }

@@ -94,6 +94,10 @@ public:
     bool mouseOver = false;
     // Never taken as an opaque cover by overlap invalidation.
     bool noCover = false;
+    // Its drawing paints every pixel of its rectangle opaque, where it says so: a
+    // pass leaves out what lies wholly behind it (many full-screen widgets draw only
+    // parts of theirs, so this is never assumed).
+    bool paintsWholeRect = false;
     // How far past its rectangle the widget's drawing (its children's and the
     // overlays it queues with it) can reach, where it says: a pass that repaints
     // only part of the screen leaves it out when that part is beyond the reach.

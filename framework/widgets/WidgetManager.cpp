@@ -28,6 +28,29 @@ bool AreaInside(const Rect& inner, const Rect& outer) {
            inner.y + inner.height <= outer.y + outer.height;
 }
 
+// The frontmost visible opaque widget that covers the whole of `area` (nothing
+// behind it shows there), or the first child when none does; with `painted`, only
+// one that says it paints all of its rectangle.
+WidgetContainer::ChildList::const_iterator FrontmostCover(
+    const WidgetContainer::ChildList& children, const Rect& area, bool painted) {
+    auto first = children.begin();
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        const Widget* child = *it;
+        if (child->visible && !child->hasTransparency && !child->noCover &&
+            (!painted || child->paintsWholeRect) && AreaInside(area, child->GetBounds()))
+            first = it;
+    }
+    return first;
+}
+
+// `widget` and everything below it count as drawn: a later invalidation of any of
+// them reaches the top again.
+void ClearDirty(Widget* widget) {
+    widget->dirty = false;
+    for (Widget* child : widget->children)
+        ClearDirty(child);
+}
+
 // Every widget below `widget` loses its manager; nothing is called on them.
 void ClearManagers(Widget* widget) {
     widget->manager = nullptr;
@@ -151,12 +174,23 @@ bool WidgetManager::DrawDirtyWidgets() {
         Graphics translated(pass);
         translated.Translate(-sourceRect.x, -sourceRect.y);
         const bool is3D = Uses3D();
+        // A screen that paints the whole drawing area hides what lies behind it: a
+        // table beneath a pop-up that repaints at every update is not drawn with it.
+        const auto first = width > 0 && height > 0
+                               ? FrontmostCover(children, Rect(0, 0, width, height), true)
+                               : children.cbegin();
+        bool reached = false;
         for (auto it = children.begin(); it != children.end(); ++it) {
             Widget* child = *it;
             if (child == modalWidget)
                 flags.reachedModal = true;
+            reached = reached || it == first;
             if (!child->dirty || !child->visible)
                 continue;
+            if (!reached) {
+                ClearDirty(child);
+                continue;
+            }
             Graphics g(translated);
             g.SetQuickStretch(!is3D);
             g.SetRenderTargetHint(is3D);
@@ -220,13 +254,7 @@ void WidgetManager::RepaintArea(const Rect& area, Graphics& pass) {
     } restore{*this, outer};
 
     // Nothing behind the frontmost opaque widget that covers the whole area shows.
-    auto first = children.begin();
-    for (auto it = children.begin(); it != children.end(); ++it) {
-        const Widget* child = *it;
-        if (child->visible && !child->hasTransparency && !child->noCover &&
-            AreaInside(area, child->GetBounds()))
-            first = it;
-    }
+    const auto first = FrontmostCover(children, area, false);
     ModalFlagSet flags = GetModalFlagSet();
     Graphics translated(limited);
     translated.Translate(-sourceRect.x, -sourceRect.y);

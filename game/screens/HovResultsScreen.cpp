@@ -89,6 +89,9 @@ void HovResultsScreen::FreeResources() {
     backgroundPicture.reset();
     winnerFramePicture.reset();
     placeFramePicture.reset();
+    picture.reset();
+    pictureState.clear();
+    pictureMade = false;
 }
 
 void HovResultsScreen::Layout() {
@@ -101,6 +104,10 @@ bool HovResultsScreen::Init() {
     if (!LoadResources())
         return false;
     Layout();
+    // An opaque background paints the whole screen: the table beneath, repainted
+    // at every update too, is left out of the passes.
+    backgroundPicture->ScanAlphaFlags();
+    paintsWholeRect = !backgroundPicture->hasAlpha && !backgroundPicture->hasTransparency;
     button = HovScreenParts::MakeButton(*host, 1, this, HovScreenParts::kSmallButton,
                                         GetString(HovTexts::kResultsContinue), 0, 0);
     AddChild(button);
@@ -231,9 +238,57 @@ void HovResultsScreen::Update() {
         HovScreenParts::SetButtonEnabled(button, true);
 }
 
+std::string HovResultsScreen::DrawnState() const {
+    std::string state = HeadlineText();
+    const int seats = board->GetPlayerCount();
+    for (int i = 0; i < seats; ++i) {
+        HovPlayer* seat = board->GetPlayerAtPlace(i);
+        if (seat == nullptr)
+            continue;
+        HovScoreCard* card = seat->GetScoreCard();
+        state += '\n' + std::to_string(i) + ' ' + std::to_string(seat->GetSeatIndex()) + ' ' +
+                 std::to_string(board->GetScoreAtPlace(i)) + ' ' +
+                 std::to_string(seat->GetScore()) + ' ' +
+                 (card != nullptr ? card->GetSummaryText() : std::string());
+    }
+    return state;
+}
+
 void HovResultsScreen::Draw(Tamo::Graphics& g) {
     if (!Effects.empty())
         QueueOverlay(4);
+    std::string state = DrawnState();
+    if (state != pictureState) {
+        // A new state is drawn whole; the picture is made at its second draw.
+        pictureState = std::move(state);
+        pictureMade = false;
+        DrawContent(g);
+        return;
+    }
+    if (!pictureMade && width > 0 && height > 0) {
+        if (picture == nullptr) {
+            // Opaque from the start, as the screen beneath: what is drawn into it
+            // blends as it does there.
+            picture = std::make_unique<Tamo::MemoryImage>();
+            const std::vector<uint32_t> black(static_cast<std::size_t>(width) * height,
+                                              0xFF000000u);
+            picture->CopyPixelsIn(black.data(), width, height, true);
+        }
+        Tamo::Graphics into(picture.get());
+        DrawContent(into);
+        // Its pixels are looked at again: where everything drawn was opaque, the
+        // copy is a plain one.
+        picture->MarkPixelsChanged();
+        picture->ScanAlphaFlags();
+        pictureMade = true;
+    }
+    if (pictureMade)
+        g.DrawImage(picture.get(), 0, 0);
+    else
+        DrawContent(g);
+}
+
+void HovResultsScreen::DrawContent(Tamo::Graphics& g) {
     if (backgroundPicture != nullptr)
         g.DrawImage(backgroundPicture.get(), 0, 0);
     if (overlayPicture != nullptr)

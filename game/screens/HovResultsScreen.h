@@ -43,6 +43,12 @@ public:
     void AddChild(Tamo::Widget* child) override;
     void RemoveChild(Tamo::Widget* child) override;
 
+    // What the screen's own drawing shows: it changes only as the countdown's
+    // extenders grow and as places, scores and summaries come in.
+    std::string DrawnState() const;
+    // The background, overlay, headline and places, as drawn into the picture.
+    void DrawContent(Tamo::Graphics& g);
+
     // The headline for the state of the places.
     std::string HeadlineText() const;
     // The place a revealed place i shows: ties share the better place.
@@ -61,4 +67,10 @@ public:
     std::unique_ptr<Tamo::MemoryImage> placeFramePicture;
     std::vector<Particle> Effects;
     bool EffectStarted = false;
+    // The screen repaints at every update: its drawing, unchanged between the
+    // moments the state above changes, is kept in a picture of its own and copied.
+    // The first draw of a state is drawn whole, the next makes the picture.
+    std::unique_ptr<Tamo::MemoryImage> picture;
+    std::string pictureState;
+    bool pictureMade = false;
 };

@@ -595,7 +595,9 @@ bool DDInterface::PresentFrameAreas(const std::vector<Rect>& areas) {
         return PresentFrame(nullptr);
     // Full screen, a flip would show the whole back buffer, which holds only the
     // areas put there since the flip before: the areas go straight to the screen.
-    if (IsScaled() || !windowed)
+    // In a window at the frame's own size they go the same way, so that a frame
+    // drawn again the same (a screen that repaints at every step) sends nothing.
+    if (IsScaled() || !windowed || PresentsStraight())
         return PresentFullScreenAreas(areas);
     Platform::Display::HoldScreenChanges();
     bool shown = true;
@@ -614,19 +616,27 @@ bool DDInterface::PresentWholeFrame() {
     return PresentFrameAreas({Rect(0, 0, drawWidth, drawHeight)});
 }
 
+bool DDInterface::PresentsStraight() const {
+    // Scaled in a window, on a 3-D device or drawn in video memory, the frame takes
+    // its own way to the screen, whole.
+    return initialized && (!windowed || !IsScaled()) && !is3D && primarySurface != nullptr &&
+           drawSurface != nullptr && !(drawInVideoMemory && secondarySurface != nullptr);
+}
+
 bool DDInterface::PresentFullScreenAreas(const std::vector<Rect>& areas) {
     {
         CriticalSectionGuard guard(lock);
-        // Windowed, on a 3-D device or drawn in video memory, the frame takes its
-        // own way to the screen, whole.
-        const bool straight = initialized && !windowed && !is3D && primarySurface != nullptr &&
-                              drawSurface != nullptr &&
-                              !(drawInVideoMemory && secondarySurface != nullptr);
-        if (straight) {
+        if (PresentsStraight()) {
             presenting = true;
             const std::vector<Rect> parts = ChangedPartsOf(areas);
             const Dd::Rect sourceRect = ToDisplayRect(Rect(0, 0, drawWidth, drawHeight));
-            const Dd::Rect destinationRect = ToDisplayRect(presentationRect);
+            Rect destination = presentationRect;
+            if (windowed) {
+                const Platform::Window::IntPoint origin = ClientOrigin();
+                destination.x += origin.x;
+                destination.y += origin.y;
+            }
+            const Dd::Rect destinationRect = ToDisplayRect(destination);
             const PresentStretch stretch = StretchOfPresent();
             Result result = Dd::DD_OK;
             Platform::Display::HoldScreenChanges();

@@ -274,6 +274,8 @@ private:
     void FinishPendingDrawing();
     // PresentFrameAreas full screen (or scaled): the parts that changed go straight
     // onto the screen surface, which holds the frame shown last, in one present.
+    // Whether areas go to the screen as what differs from the frame shown.
+    bool PresentsStraight() const;
     bool PresentFullScreenAreas(const std::vector<Rect>& areas);
     // The parts of `areas` that differ from the frame shown (the areas themselves
     // when that is not known), and the shown frame brought up to the draw surface.

@@ -12,6 +12,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/display/DDImage.h"
 #include "framework/graphics/display/DDInterface.h"
+#include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/display/DisplayTesting.h"
 #include "platform/system/Clock.h"
@@ -308,6 +309,59 @@ TEST_F(MainLoopTest, AFullScreenWholeFrameGoesToTheScreenWithoutAFlip) {
     EXPECT_EQ(Platform::Display::Testing::GetCounters().flip, 0);
     EXPECT_EQ(Platform::Display::Testing::GetCounters().present, 1);
     EXPECT_GT(Headless::LastFrame().presentCount, frame.presentCount);
+}
+
+// In a window too, a widget drawn whole at every step sends only what differs from
+// the frame shown: drawn again the same, nothing; a change, its part. The present
+// due once a second without a drawing still sends the whole frame.
+TEST_F(MainLoopTest, AWindowedFrameDrawnAgainTheSameSendsNothing) {
+    ASSERT_NE(app->display, nullptr);
+    ASSERT_TRUE(app->display->windowed);
+    ASSERT_FALSE(app->display->IsScaled());
+    struct Screen : Widget {
+        Color color{0, 0, 200};
+        void Draw(Graphics& g) override {
+            g.SetColor(Color(20, 90, 20));
+            g.FillRect(0, 0, width, height);
+            g.SetColor(color);
+            g.FillRect(300, 200, 40, 30);
+        }
+    } screen;
+    screen.SetBounds(0, 0, 800, 600);
+    app->widgetManager->AddChild(&screen);
+    const auto redraw = [&](bool repaint) {
+        if (repaint)
+            screen.Invalidate();
+        TimingOf(*app).updateRanSinceDraw = true;
+        TimingOf(*app).nextPresentAllowedTime = TickCount();
+        return app->RedrawIfDue();
+    };
+    ASSERT_TRUE(redraw(true));
+    Platform::Display::Testing::ResetCounters();
+    const int sent = Headless::LastFrame().presentCount;
+    ASSERT_TRUE(redraw(true));
+    EXPECT_EQ(Platform::Display::Testing::GetCounters().present, 0);
+    EXPECT_EQ(Headless::LastFrame().presentCount, sent);
+
+    screen.color = Color(250, 0, 0);
+    ASSERT_TRUE(redraw(true));
+    EXPECT_EQ(Platform::Display::Testing::GetCounters().present, 1);
+    const Headless::Frame frame = Headless::LastFrame();
+    const Rect& shown = app->display->presentationRect;
+    auto red = [&](int x, int y) {
+        return (frame.pixels[static_cast<size_t>(shown.y + y) * frame.width + shown.x + x] >> 16) &
+               0xFF;
+    };
+    EXPECT_GE(red(310, 210), 249u);
+    EXPECT_LE(red(10, 10), 30u);
+
+    // Nothing drawn, a second on: the whole frame goes.
+    Platform::Display::Testing::ResetCounters();
+    TimingOf(*app).lastPresentTime = TickCount() - 1000;
+    ASSERT_TRUE(redraw(false));
+    EXPECT_EQ(Platform::Display::Testing::GetCounters().present, 1);
+    EXPECT_GT(Headless::LastFrame().presentCount, frame.presentCount);
+    app->widgetManager->RemoveChild(&screen);
 }
 
 TEST_F(MainLoopTest, WhileLoadingPresentsAreSpacedBehindTheLoadingThread) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/graphics/Graphics.h"
@@ -66,6 +67,63 @@ TEST(DirtyArea, AChildsAreaReachesTheManagerInItsCoordinatesAndNothingElseIsDirt
     EXPECT_TRUE(t.manager.DrawDirtyWidgets());
     EXPECT_TRUE(t.manager.PassDrewWhole());
     EXPECT_TRUE(t.manager.PassDrawnAreas().empty());
+}
+
+// A widget that says it paints the whole drawing area hides what lies behind it: a
+// table beneath a pop-up is not drawn with it, though both repaint at every step.
+// One that does not say so (a tip overlay over the whole screen draws only its box)
+// hides nothing.
+TEST(DirtyArea, WhatAnOpaqueCoverOfTheWholeAreaHidesIsNotDrawn) {
+    struct Case {
+        const char* what;
+        Rect bounds;
+        bool transparent;
+        bool painted;
+        bool hides;
+    };
+    const Case cases[] = {
+        {"painting the whole area", Rect(0, 0, 800, 600), false, true, true},
+        {"larger than the area", Rect(-10, 0, 820, 600), false, true, true},
+        {"not saying it paints it all", Rect(0, 0, 800, 600), false, false, false},
+        {"with transparency", Rect(0, 0, 800, 600), true, true, false},
+        {"a row short", Rect(0, 0, 800, 599), false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree t;
+        LoggingWidget table(&t.log, "table", 0, 0, 800, 600), card(&t.log, "card", 10, 10, 50, 50),
+            cover(&t.log, "cover", c.bounds.x, c.bounds.y, c.bounds.width, c.bounds.height);
+        cover.hasTransparency = c.transparent;
+        cover.paintsWholeRect = c.painted;
+        t.manager.AddChild(&table);
+        table.AddChild(&card);
+        t.manager.AddChild(&cover);
+        t.manager.DrawDirtyWidgets();
+
+        // Both repaint at every step; what lies behind the cover is left out.
+        table.Invalidate();
+        card.Invalidate();
+        cover.Invalidate();
+        t.log.clear();
+        EXPECT_TRUE(t.manager.DrawDirtyWidgets());
+        EXPECT_TRUE(t.manager.PassDrewWhole());
+        const std::string coverDraw = "cover:draw@" + std::to_string(c.bounds.x) + ",0";
+        if (c.hides)
+            EXPECT_EQ(t.log, (Log{coverDraw}));
+        else
+            EXPECT_EQ(t.log, (Log{"table:draw@0,0", "card:draw@10,10", coverDraw}));
+        EXPECT_FALSE(table.dirty);
+        EXPECT_FALSE(card.dirty);
+
+        // Once the cover is gone, a change of a card left out reaches the top again.
+        t.manager.RemoveChild(&cover);
+        t.manager.DrawDirtyWidgets();
+        t.log.clear();
+        card.Invalidate();
+        EXPECT_TRUE(table.dirty);
+        EXPECT_TRUE(t.manager.DrawDirtyWidgets());
+        EXPECT_EQ(t.log, (Log{"table:draw@0,0", "card:draw@10,10"}));
+    }
 }
 
 TEST(DirtyArea, ManySeparateAreasBecomeTheOneAroundThem) {

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/util/RandomGenerator.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "game/logic/HovBoard.h"
@@ -416,6 +418,68 @@ TEST_F(ResultsTest, WhileCountingTheHeadlineIsGoldAndDrawnTwice) {
     ASSERT_EQ(images.size(), 3u);
     EXPECT_EQ(images[2].image, screen->placeFramePicture.get());
     EXPECT_EQ(images[2].x, 83 + 166 * 3 - 7);
+}
+
+// The screen repaints at every update, from a picture of its drawing while what it
+// shows stands still: after each change (a countdown extender, a place revealed, a
+// score that moves a label and a frame) a repaint shows what drawing it whole shows.
+TEST_F(ResultsTest, ARepaintShowsWhatDrawingItWholeShows) {
+    auto screen = Open();
+    // Pictures with pixels of their own, so a stale copy shows.
+    auto paint = [](Tamo::MemoryImage& image, uint32_t seed, uint32_t alpha) {
+        std::vector<uint32_t> words(static_cast<std::size_t>(image.Width()) * image.Height());
+        for (std::size_t i = 0; i < words.size(); ++i)
+            words[i] = (alpha << 24) | ((static_cast<uint32_t>(i) * seed) & 0xFFFFFF);
+        image.CopyPixelsIn(words.data(), image.Width(), image.Height(), true);
+    };
+    paint(*screen->backgroundPicture, 2654435761u, 0xFF);
+    paint(*screen->overlayPicture, 40503u, 0x60);
+    paint(*screen->winnerFramePicture, 97u, 0xFF);
+    paint(*screen->placeFramePicture, 13u, 0xC0);
+    auto pixelsOf = [](Tamo::MemoryImage& frame) {
+        const uint32_t* words = frame.PixelData();
+        return std::vector<uint32_t>(words, words + 800 * 600);
+    };
+    auto draw = [&](bool whole) {
+        // Opaque, as the screen it is drawn onto.
+        Tamo::MemoryImage frame;
+        const std::vector<uint32_t> black(800 * 600, 0xFF000000u);
+        frame.CopyPixelsIn(black.data(), 800, 600, true);
+        Tamo::Graphics g(&frame);
+        if (whole)
+            screen->DrawContent(g);
+        else
+            screen->Draw(g);
+        return pixelsOf(frame);
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool seenInPixels;  // the fake fonts draw no pixels: a text alone does not show
+    };
+    const std::vector<Step> steps = {
+        {"counting", [] {}, true},
+        {"an extender", [&] { board.EndTimer = 780 - 61; }, false},
+        {"the last place revealed", [&] { Reveal(3, 3, 10); }, true},
+        {"the next", [&] { Reveal(2, 2, 20); }, true},
+        {"the next tied with it", [&] { Reveal(1, 1, 20); }, true},
+        {"the winner", [&] { Reveal(0, 0, 40); }, true},
+        {"a score that ties the winner", [&] { Reveal(1, 1, 40); }, true},
+    };
+    std::vector<uint32_t> before;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::vector<uint32_t> first = draw(false);
+        const std::vector<uint32_t> repaint = draw(false);
+        const std::vector<uint32_t> whole = draw(true);
+        EXPECT_TRUE(first == whole);
+        EXPECT_TRUE(repaint == whole);
+        if (step.seenInPixels)
+            EXPECT_FALSE(whole == before);
+        before = whole;
+    }
 }
 
 }  // namespace
