@@ -476,8 +476,9 @@ TEST_F(ResultsTest, ARepaintShowsWhatDrawingItWholeShows) {
         const std::vector<uint32_t> whole = draw(true);
         EXPECT_TRUE(first == whole);
         EXPECT_TRUE(repaint == whole);
-        if (step.seenInPixels)
+        if (step.seenInPixels) {
             EXPECT_FALSE(whole == before);
+        }
         before = whole;
     }
 }
