@@ -49,21 +49,29 @@ def rim(x, y):
 if sys.argv[2] == "rgb":
     print(*rgb(int(sys.argv[3]), int(sys.argv[4])))
 elif sys.argv[2] == "tip":
-    # Every tip of the table crosses x = 640; its bottom edge is the lowest edge
-    # row there with the rim just above it.
-    bottoms = [y for y in range(1, height) if edge(640, y) and rim(640, y - 1)]
+    # Every tip of the table crosses x = 620..660; its bottom edge is the lowest edge
+    # row there with the rim just above it (a tip's pointer can cross one column).
+    for column in (640, 620, 660):
+        bottoms = [y for y in range(1, height) if edge(column, y) and rim(column, y - 1)]
+        if bottoms:
+            break
     if not bottoms:
         print("none")
         sys.exit(0)
     bottom = bottoms[-1]
     # Its sides, on a row below the button.
     row = bottom - 8
-    left = right = 640
-    while left > 0 and (body(left - 1, row) or rim(left - 1, row)):
-        left -= 1
-    while right < width - 1 and (body(right + 1, row) or rim(right + 1, row)):
-        right += 1
-    if not body(640, row) or right - left < 100:
+    # (past a few pixels of a pointer crossing it).
+    def side(step):
+        x, last = column, column
+        while 0 < x < width - 1 and abs(x - last) <= 6:
+            x += step
+            if body(x, row) or rim(x, row):
+                last = x
+        return last
+
+    left, right = side(-1), side(1)
+    if not body(column, row) or right - left < 100:
         print("none")
         sys.exit(0)
     print((left + right) // 2, bottom - 31)
