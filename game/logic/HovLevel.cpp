@@ -36,11 +36,6 @@ constexpr int kTabTint = 245;
 // The resting frame's alpha: kGlowFaintest at no glow, kGlowBrightest at full glow.
 constexpr int kGlowFaintest = 64;
 constexpr int kGlowBrightest = kGlowFaintest + 176;
-// The glow moves the frame's alpha by 0 to 6 an update, faster than a screen shows
-// such small changes apart: a tab repaints once the alpha has moved this far (about
-// 3 % of the glow's range) from what was drawn, and at the glow's faintest and
-// brightest, which leaves about one update in four of the pulse to repaint.
-constexpr int kLeastShownGlowStep = 8;
 // Where the frame shows through each of those pictures and the locked one: a pulse
 // shows only there and on the frame around the picture, as rounded corners let the
 // frame through only near the edges. Set with the pictures.
@@ -812,20 +807,16 @@ void HovLevel::Update() {
     // another tab's frame leaves this one out.
     drawingReach = Tamo::Insets(kFrame, kFrame + kMaxLift, kFrame + gTabWidth - width,
                                 kFrame + gTabHeight - height);
+    // Every update repaints the tab: the glow moves its frame's colour a little at
+    // each, and the frame shows each step as it comes.
     const Look look = CurrentLook();
-    // A step of the pulse that leaves the tab as it was drawn, or moves its glow less
-    // than shows, repaints nothing: the glow repaints when its steps add up to one
-    // that shows, and at its brightest and faintest.
-    if (LastLook && look.ShowsAs(*LastLook))
-        return;
     const int w = gTabWidth;
     const int h = gTabHeight;
-    // Where only the frame's colour changed, on a picture opaque but for its
+    // Where at most the frame's colour changed, on a picture opaque but for its
     // edges, the four strips around the picture's opaque part (the picture is
     // drawn at 1, 1 + lift) are repainted.
     const auto [inset, inside] = ShownPicture().second;
-    const bool onlyFrame = LastLook && look.lift == LastLook->lift &&
-                           look.hovered == LastLook->hovered && look.picture == LastLook->picture;
+    const bool onlyFrame = LastLook && look == *LastLook;
     LastLook = look;
     if (onlyFrame && inset >= 0) {
         const int y = look.lift;
@@ -855,18 +846,8 @@ Tamo::Color HovLevel::FrameColor() const {
     return frame;
 }
 
-bool HovLevel::Look::ShowsAs(const Look& drawn) const {
-    if (lift != drawn.lift || hovered != drawn.hovered || picture != drawn.picture ||
-        frame.red != drawn.frame.red || frame.green != drawn.frame.green ||
-        frame.blue != drawn.frame.blue)
-        return false;
-    const int moved = std::abs(frame.alpha - drawn.frame.alpha);
-    const bool atEnd = frame.alpha == kGlowFaintest || frame.alpha == kGlowBrightest;
-    return moved == 0 || (moved < kLeastShownGlowStep && !atEnd);
-}
-
 HovLevel::Look HovLevel::CurrentLook() const {
-    return Look{FrameColor(), Lift, Hovered, ShownPicture().first};
+    return Look{Lift, Hovered, ShownPicture().first};
 }
 
 std::pair<const Tamo::Image*, HovLevel::SeeThrough> HovLevel::ShownPicture() const {

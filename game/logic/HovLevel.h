@@ -174,16 +174,13 @@ private:
     // The frame's colour as Draw gives it: the pulse's glow (LevelTabPulse) shows in
     // its alpha, and only through it.
     Tamo::Color FrameColor() const;
-    // All the tab's drawing depends on: a step that leaves it as it was has nothing
-    // to repaint.
+    // All the tab's drawing depends on but the frame's colour: where a step leaves it
+    // as it was, only the frame can have changed.
     struct Look {
-        Tamo::Color frame;
         int lift = 0;
         bool hovered = false;
         const Tamo::Image* picture = nullptr;
-        // Whether the tab drawn with `drawn` shows as this look would: the same but
-        // for a glow too little changed to see.
-        bool ShowsAs(const Look& drawn) const;
+        bool operator==(const Look&) const = default;
     };
     Look CurrentLook() const;
     // As the last update left the tab (none: not known, the next repaints all).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/resources/PakInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/logic/BadLines.h"
@@ -618,7 +619,7 @@ TEST_F(LevelTabTest, TheLiftMovesOnOddUpdatesAndStandsStillWhenPaused) {
     manager.RemoveChild(&level);
 }
 
-TEST(LevelTabRepaint, AnUpdateRepaintsWhatChangedOnTheTabAndNothingWhenNothingDid) {
+TEST(LevelTabRepaint, EveryUpdateRepaintsTheFrameAndAChangeOfLookTheWholeTab) {
     OpaquePictureHost host;
     PauseCounter = 0;
     // At (100, 100): the tab with its frame (3 around, 6 more above for the lift),
@@ -626,47 +627,43 @@ TEST(LevelTabRepaint, AnUpdateRepaintsWhatChangedOnTheTabAndNothingWhenNothingDi
     const std::vector<Tamo::Rect> whole{Tamo::Rect(97, 91, 170, 122)};
     const std::vector<Tamo::Rect> strips{Tamo::Rect(97, 97, 170, 4), Tamo::Rect(97, 211, 170, 2),
                                          Tamo::Rect(97, 101, 4, 110), Tamo::Rect(265, 101, 2, 110)};
+    // A hovered tab's, at its full lift of 6.
+    std::vector<Tamo::Rect> liftedStrips;
+    for (const Tamo::Rect& strip : strips)
+        liftedStrips.emplace_back(strip.x, strip.y - 6, strip.width, strip.height);
     // A picture the frame shows through along its row 60 adds that row.
     std::vector<Tamo::Rect> stripsAndRow = strips;
     stripsAndRow.emplace_back(101, 161, 164, 1);
-    const std::vector<Tamo::Rect> nothing;
     struct Case {
         const char* what;
         bool open;
         bool hovered;
         int pulseBefore;
-        // The pulse at each of the next updates, in turn.
+        // The pulse at each of the next updates, in turn: each repaints.
         std::vector<int> pulseAfter;
         int seeThroughRow;
         const std::vector<Tamo::Rect>* repainted;
     };
-    // The frame's alpha is pulse * 176 / 255 + 64: 66 at 3 and at 4, 64 at 0, 133 at
-    // 100, 140 at 111, 141 at 112, 239 at 254 and 240 at 255. The glow repaints once
-    // its alpha has moved 8 from what was drawn, and at its faintest and brightest.
-    std::vector<int> slowSteps, slowStepsShort;
+    // The frame's alpha is pulse * 176 / 255 + 64: 66 at 3 and at 4, 133 at 100, 134
+    // at 101 and 102, 141 at 112.
+    std::vector<int> slowSteps;
     for (int pulse = 101; pulse <= 112; ++pulse)
         slowSteps.push_back(pulse);
-    slowStepsShort.assign(slowSteps.begin(), slowSteps.end() - 1);
     const Case cases[] = {
-        {"a pulse step that leaves the alpha", true, false, 3, {4}, -1, &nothing},
-        {"no pulse step", true, false, 200, {200}, -1, &nothing},
-        {"a glow step too small to show", true, false, 100, {104}, -1, &nothing},
-        {"small steps that add up to 7", true, false, 100, slowStepsShort, -1, &nothing},
-        {"small steps that add up to 8", true, false, 100, slowSteps, -1, &strips},
+        {"a pulse step that leaves the alpha", true, false, 3, {4}, -1, &strips},
+        {"no pulse step", true, false, 200, {200}, -1, &strips},
+        {"slow steps of 0 and 1", true, false, 100, slowSteps, -1, &strips},
         {"one step of 8", true, false, 100, {112}, -1, &strips},
-        {"a small step to the faintest glow", true, false, 3, {0}, -1, &strips},
-        {"a small step to the brightest glow", true, false, 254, {255}, -1, &strips},
-        {"a locked tab's grey frame, alpha kept", false, false, 3, {4}, -1, &nothing},
-        {"a locked tab's grey frame, a small step", false, false, 255, {254}, -1, &nothing},
-        {"a locked tab's grey frame, alpha changed", false, false, 112, {100}, -1, &strips},
+        {"a step to the faintest glow", true, false, 3, {0}, -1, &strips},
+        {"a locked tab's grey frame, slow steps", false, false, 100, slowSteps, -1, &strips},
         {"a hovered tab at its full lift, whose frame does not glow",
          true,
          true,
          255,
-         {100},
+         {100, 99},
          -1,
-         &nothing},
-        {"a picture with a see-through row", true, false, 100, {112}, 60, &stripsAndRow},
+         &liftedStrips},
+        {"a picture with a see-through row", true, false, 100, {101, 112}, 60, &stripsAndRow},
         {"a locked one with it", false, false, 112, {100}, 60, &stripsAndRow},
     };
     for (const Case& c : cases) {
@@ -681,8 +678,8 @@ TEST(LevelTabRepaint, AnUpdateRepaintsWhatChangedOnTheTabAndNothingWhenNothingDi
         level.SetTabIndex(c.open ? 0 : -1);
         if (c.hovered)
             level.MouseEntered();
-        // The first update after the layout repaints the whole tab; the lift
-        // settles.
+        // The first update after the layout repaints the whole tab; while the lift
+        // moves, each update does.
         LevelTabPulse = c.pulseBefore;
         manager.updateCount = 1;
         level.Update();
@@ -695,13 +692,84 @@ TEST(LevelTabRepaint, AnUpdateRepaintsWhatChangedOnTheTabAndNothingWhenNothingDi
         ASSERT_TRUE(manager.DirtyAreas().empty());
         int update = 21;
         for (int pulse : c.pulseAfter) {
+            SCOPED_TRACE(pulse);
             LevelTabPulse = pulse;
             manager.updateCount = update++;
             level.Update();
+            EXPECT_EQ(manager.DirtyAreas(), *c.repainted);
+            manager.DrawDirtyWidgets();
         }
-        EXPECT_EQ(manager.DirtyAreas(), *c.repainted);
+        // A change of look repaints the whole tab again.
+        if (c.open) {
+            c.hovered ? level.MouseLeft() : level.MouseEntered();
+            manager.updateCount = update++;
+            level.Update();
+            EXPECT_EQ(manager.DirtyAreas(), whole);
+        }
         manager.RemoveChild(&level);
         HovLevel::FreeImages();
+    }
+    LevelTabPulse = 0;
+}
+
+// An opaque ground under the tab, so that a repaint of an area starts afresh.
+class Ground : public Tamo::Widget {
+public:
+    void Draw(Tamo::Graphics& g) override {
+        g.SetColor(Tamo::Color(20, 60, 30));
+        g.FillRect(0, 0, width, height);
+    }
+};
+
+// The tab over its ground in an 800 x 600 frame, drawn whole once.
+struct TabOnGround {
+    explicit TabOnGround(TamoTest::FakeGameHost& host) : level(0, &host) {
+        frame.SetSize(800, 600);
+        manager.SetMouseMapping({0, 0, 800, 600}, {0, 0, 800, 600});
+        manager.SetDrawImage(&frame);
+        ground.SetBounds(0, 0, 800, 600);
+        manager.AddChild(&ground);
+        ground.AddChild(&level);
+        level.SetBounds(100, 100, HovLevel::GetTabWidth(), HovLevel::GetTabHeight());
+        level.SetProgress(1);
+        level.SetTabIndex(0);
+        manager.InvalidateTree();
+        manager.DrawDirtyWidgets();
+    }
+    ~TabOnGround() { manager.RemoveAllChildren(false, true); }
+    std::vector<uint32_t> Pixels() {
+        const uint32_t* bits = frame.PixelData();
+        return std::vector<uint32_t>(bits, bits + 800 * 600);
+    }
+    Tamo::MemoryImage frame;
+    Tamo::WidgetManager manager{nullptr};
+    Ground ground;
+    HovLevel level;
+};
+
+TEST(LevelTabRepaint, AtEveryUpdateTheFrameShowsThatUpdatesGlow) {
+    OpaquePictureHost host;
+    LoadTabPictures(host);
+    PauseCounter = 0;
+    LevelTabPulse = 255;
+    TabOnGround shown(host), fresh(host);
+    // The glow's slow steps near its brightest (its alpha moves by 0 or 1) and
+    // quicker ones lower down: at every update the frame as repainted is the frame
+    // drawn anew.
+    std::vector<int> pulses;
+    for (int pulse = 254; pulse >= 200; --pulse)
+        pulses.push_back(pulse);
+    for (int pulse = 127; pulse >= 64; pulse -= 5)
+        pulses.push_back(pulse);
+    int update = 1;
+    for (int pulse : pulses) {
+        LevelTabPulse = pulse;
+        shown.manager.updateCount = update++;
+        shown.level.Update();
+        shown.manager.DrawDirtyWidgets();
+        fresh.manager.InvalidateTree();
+        fresh.manager.DrawDirtyWidgets();
+        ASSERT_TRUE(shown.Pixels() == fresh.Pixels()) << "pulse " << pulse;
     }
     LevelTabPulse = 0;
 }
