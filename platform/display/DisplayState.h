@@ -12,6 +12,7 @@
 
 #include "platform/display/DirectDraw.h"
 #include "platform/display/DisplayTesting.h"
+#include "platform/system/Prefault.h"
 
 namespace Platform::Display {
 
@@ -27,11 +28,15 @@ struct ZeroedAllocator {
     template <class U>
     ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
     T* allocate(std::size_t count) {
-        if (void* block = std::calloc(count, sizeof(T)))
+        if (count > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        if (void* block = AllocateLargeZeroed(count * sizeof(T)))
             return static_cast<T*>(block);
         throw std::bad_alloc();
     }
-    void deallocate(T* block, std::size_t) noexcept { std::free(block); }
+    void deallocate(T* block, std::size_t count) noexcept {
+        FreeLargeZeroed(block, count * sizeof(T));
+    }
     template <class U>
     void construct(U*) noexcept {}
     template <class U, class... Args>

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <system_error>
 #include <thread>
@@ -19,7 +20,46 @@ namespace {
 constexpr std::uintptr_t kPagesAStep = 64;
 constexpr timespec kPauseAfterAStep{0, 50'000};
 
+// Blocks of at least this much take whole mappings of their own, aligned to the
+// large page; smaller ones come from the heap.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+constexpr std::size_t kLargeBlock = std::size_t(1) << 20;
+
+std::size_t MappedSize(std::size_t bytes) {
+    return (bytes + kLargePage - 1) / kLargePage * kLargePage;
+}
+
 }  // namespace
+
+void* AllocateLargeZeroed(std::size_t bytes) {
+    if (bytes < kLargeBlock)
+        return std::calloc(bytes == 0 ? 1 : bytes, 1);
+    const std::size_t size = MappedSize(bytes);
+    // Mapped one large page over, then trimmed to an aligned start.
+    void* mapped = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto from = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = (from + kLargePage - 1) / kLargePage * kLargePage;
+    if (start > from)
+        ::munmap(mapped, start - from);
+    if (const std::uintptr_t tail = from + size + kLargePage - (start + size); tail > 0)
+        ::munmap(reinterpret_cast<void*>(start + size), tail);
+#if defined(MADV_HUGEPAGE)
+    ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void*>(start);
+}
+
+void FreeLargeZeroed(void* block, std::size_t bytes) {
+    if (block == nullptr)
+        return;
+    if (bytes < kLargeBlock)
+        std::free(block);
+    else
+        ::munmap(block, MappedSize(bytes));
+}
 
 void PrefaultInBackground(void* start, std::size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)

@@ -1,6 +1,8 @@
 #pragma once
 // Memory given its pages ahead of the first write.
 #include <cstddef>
+#include <memory>
+#include <new>
 
 namespace Platform {
 
@@ -10,5 +12,36 @@ namespace Platform {
 // image) then costs its writer no page faults. Nothing happens where the system
 // cannot (kernels before 5.14) or the thread does not start.
 void PrefaultInBackground(void* start, std::size_t bytes);
+
+}  // namespace Platform
+
+namespace Platform {
+
+// Zeroed memory for a large buffer walked a row at a time (a screen, a frame kept
+// for comparison, a picture): fresh pages, in 2 MB pages where the system gives
+// them. A frame's changes are narrow strips many rows tall, and with 4 KB pages
+// each row of a wide frame lies on a page of its own, so every pass over a strip
+// missed the address cache once a row. Null when the system has no memory left.
+void* AllocateLargeZeroed(std::size_t bytes);
+// Gives back a block of AllocateLargeZeroed, with the size it was asked for.
+void FreeLargeZeroed(void* block, std::size_t bytes);
+
+struct LargeZeroedDeleter {
+    std::size_t bytes = 0;
+    void operator()(void* block) const noexcept { FreeLargeZeroed(block, bytes); }
+};
+template <class T>
+using LargeZeroedArray = std::unique_ptr<T[], LargeZeroedDeleter>;
+
+// `count` zeroed elements of a trivial type; throws std::bad_alloc as new does.
+template <class T>
+LargeZeroedArray<T> MakeLargeZeroed(std::size_t count) {
+    if (count > static_cast<std::size_t>(-1) / sizeof(T))
+        throw std::bad_alloc();
+    void* block = AllocateLargeZeroed(count * sizeof(T));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return LargeZeroedArray<T>(static_cast<T*>(block), LargeZeroedDeleter{count * sizeof(T)});
+}
 
 }  // namespace Platform

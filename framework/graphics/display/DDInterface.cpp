@@ -569,7 +569,7 @@ void DDInterface::MakeShownFrameRoom() {
         return;
     shownFrameValid = false;
     // Copied over whole before it is read.
-    shownFrame = std::make_unique_for_overwrite<uint32_t[]>(words);
+    shownFrame = Platform::MakeLargeZeroed<uint32_t>(words);
     shownFrameWords = words;
     // The first present writes all of it: the pages come in meanwhile.
     Platform::PrefaultInBackground(shownFrame.get(), words * sizeof(uint32_t));

@@ -19,6 +19,7 @@
 #include "framework/util/Fraction.h"
 #include "framework/util/Rect.h"
 #include "platform/display/DirectDraw.h"
+#include "platform/system/Prefault.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
 
@@ -186,7 +187,7 @@ public:
     Surface* drawSurface = nullptr;
     // The draw surface as the screen shows it, where the scaled present of areas
     // looks for what of them changed; not valid after any other present.
-    std::unique_ptr<uint32_t[]> shownFrame;
+    Platform::LargeZeroedArray<uint32_t> shownFrame;
     size_t shownFrameWords = 0;
     bool shownFrameValid = false;
 

@@ -112,9 +112,9 @@ public:
                 return false;
             image.attached = true;
         }
-        // Not zeroed: the first put copies the whole frame in before anything reads it.
+        // Copied over whole by the first put before anything reads it.
         const size_t words = static_cast<size_t>(width_) * static_cast<size_t>(height_);
-        shown_ = std::make_unique_for_overwrite<uint32_t[]>(words);
+        shown_ = MakeLargeZeroed<uint32_t>(words);
         // The first put fills both, whole: their pages are had meanwhile.
         PrefaultInBackground(images_[(last_ + 1) % kImages].segment.shmaddr, words * 4);
         PrefaultInBackground(shown_.get(), words * 4);
@@ -132,38 +132,43 @@ public:
                   int x, int y) override {
         if (failed_)
             return false;
+        const ErrorTrap trap;
+        const int k = (last_ + 1) % kImages;
+        Image& image = images_[k];
+        // Rows of the frame into rows of `into`, which are as wide as the frame.
+        const auto copyBox = [&](uint32_t* into, const Box& copy) {
+            const size_t bytes = static_cast<size_t>(copy.right - copy.left) * 4;
+            for (int row = copy.top; row < copy.bottom; ++row) {
+                const size_t at = static_cast<size_t>(row) * static_cast<size_t>(width_) +
+                                  static_cast<size_t>(copy.left);
+                std::memcpy(into + at,
+                            reinterpret_cast<const uint8_t*>(pixels) +
+                                static_cast<size_t>(row) * static_cast<size_t>(pitch) +
+                                static_cast<size_t>(copy.left) * 4,
+                            bytes);
+            }
+        };
+        // Each part is compared and copied, into the image the server reads it
+        // from and into the frame shown, which the next present is compared
+        // with, before the next part: its rows are still at hand from the
+        // comparison. A frame's changes are mostly narrow strips many rows tall,
+        // where a row fetched again costs more than its copy.
         std::vector<Box> changed;
         for (const auto& [left, top, right, bottom] : parts) {
             const Box dirty = Changed(pixels, pitch,
                                       {std::max(left, 0), std::max(top, 0), std::min(right, width_),
                                        std::min(bottom, height_)});
-            if (!dirty.Empty())
-                changed.push_back(dirty);
+            if (dirty.Empty())
+                continue;
+            if (changed.empty())
+                AwaitDone(image);
+            changed.push_back(dirty);
+            copyBox(reinterpret_cast<uint32_t*>(image.x->data), dirty);
+            if (everShown_)
+                copyBox(shown_.get(), dirty);
         }
         if (changed.empty())
             return true;
-        const ErrorTrap trap;
-        const int k = (last_ + 1) % kImages;
-        Image& image = images_[k];
-        AwaitDone(image);
-        // The changed parts go into the image the server reads them from, and,
-        // once the server has been asked for them, into the frame shown, which the
-        // next present is compared with (the server copies meanwhile).
-        const auto copyParts = [&](uint32_t* into, const std::vector<Box>& boxes) {
-            for (const Box& copy : boxes) {
-                const size_t bytes = static_cast<size_t>(copy.right - copy.left) * 4;
-                for (int row = copy.top; row < copy.bottom; ++row) {
-                    const size_t at = static_cast<size_t>(row) * static_cast<size_t>(width_) +
-                                      static_cast<size_t>(copy.left);
-                    std::memcpy(into + at,
-                                reinterpret_cast<const uint8_t*>(pixels) +
-                                    static_cast<size_t>(row) * static_cast<size_t>(pitch) +
-                                    static_cast<size_t>(copy.left) * 4,
-                                bytes);
-                }
-            }
-        };
-        copyParts(reinterpret_cast<uint32_t*>(image.x->data), changed);
         for (const Box& dirty : changed) {
             // Only the last put asks to be told when the server is done: the
             // server reads the puts in order.
@@ -178,7 +183,8 @@ public:
         XFlush(display_);
         // Nothing to compare with yet: the frame shown is this one, all of it, from
         // now on.
-        copyParts(shown_.get(), everShown_ ? changed : std::vector<Box>{{0, 0, width_, height_}});
+        if (!everShown_)
+            copyBox(shown_.get(), {0, 0, width_, height_});
         everShown_ = true;
         if (trap.Caught())
             failed_ = true;
@@ -304,7 +310,7 @@ private:
     int last_ = 0;
     // The frame as the window shows it, width_ a row, and whether it holds one to
     // compare the next with.
-    std::unique_ptr<uint32_t[]> shown_;
+    LargeZeroedArray<uint32_t> shown_;
     bool everShown_ = false;
 };
 
