@@ -343,6 +343,16 @@ settle() {
     done
     fail "the table did not come to wait for the player's move (see its screenshot turn)"
 }
+# await TRIES CHECK...: runs the check every half second until it holds, at most
+# TRIES times; its status is the last check's.
+await() {
+    local _
+    for _ in $(seq 2 "$1"); do
+        "${@:2}" && return
+        sleep 0.5
+    done
+    "${@:2}"
+}
 # The player's move: two cards off the seed packet, then one of the hand onto the
 # compost heap (a click on a card not offered does nothing, so a move cut short by a
 # tip is played on by the next).
@@ -391,11 +401,7 @@ expect_levels levels
 measure levels_cpu
 click 394 160
 # The table under its first tip, which stops it until answered.
-for _ in $(seq 1 20); do
-    under_first_tip table-tip && break
-    sleep 0.5
-done
-under_first_tip table-tip || fail "shot table-tip is not the table under its first tip ($mode)"
+await 20 under_first_tip table-tip || fail "shot table-tip is not the table under its first tip ($mode)"
 measure table_tip_cpu
 under_first_tip table-tip-after || fail "shot table-tip-after is not the table under its first tip ($mode)"
 click 605 386
@@ -435,7 +441,7 @@ click 397 565
 sleep 1
 click 397 288
 sleep 1.5
-# The options' tip, when it has not come up before (a click where nothing is else).
+# The options' tip, where it has not come up before (else the click meets nothing).
 click 397 548
 shot options
 thumb='r > 160 && r - g > 60 && g - b > 20'
@@ -466,16 +472,11 @@ kill "$clicks" 2>/dev/null
 wait "$clicks" 2>/dev/null
 xdotool mouseup 1 2>/dev/null
 rest_mouse
-for _ in $(seq 1 60); do
-    shot results
-    [ "$shown" = "$mode" ] && [ "$(look "$root/results.ppm" results)" = enabled ] && break
-    sleep 0.5
-done
-is_results() {
+# Whether the screenshot NAME shows the results screen with its button enabled.
+results_done() {
     shot "$1"
-    [ "$shown" = "$mode" ] && [ "$(look "$root/$1.ppm" results)" = enabled ] ||
-        fail "shot $1 is not the results screen with its button enabled ($mode)"
+    [ "$shown" = "$mode" ] && [ "$(look "$root/$1.ppm" results)" = enabled ]
 }
-is_results results
+await 60 results_done results || fail "shot results is not the results screen with its button enabled ($mode)"
 measure results_cpu
-is_results results-after
+results_done results-after || fail "shot results-after is not the results screen with its button enabled ($mode)"
