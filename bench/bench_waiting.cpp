@@ -2,8 +2,10 @@
 // a virtual X server (bench/waiting_cost.sh drives it as a player would), windowed
 // and full screen on two desktop sizes. Counters, per case:
 //   title_cpu, levels_cpu, table_cpu   per cent of one core on the title, the
-//       levels screen and level 1's table waiting for a click (goal: the waiting
-//       screens at most twice the title)
+//       levels screen and level 1's table waiting for the player's move (goal: the
+//       waiting screens at most twice the title); table_tip_cpu the table under its
+//       first tip, seats_cpu while the other seats play, results_cpu the results
+//       of a whole game (only with WAITING_COST_RESULTS=1 in the environment)
 //   startup_ms   start to the first lit frame on the screen (by screenshots)
 //   first_present_ms   start to the first frame handed to the X server (the probe
 //       library, preloaded, notes it; goal: under 60 ms); first_lit_present_ms to the
@@ -50,6 +52,7 @@ void WaitingCost(benchmark::State& state, const char* mode, const char* screen) 
                 continue;
             }
             if (name == "title_cpu" || name == "levels_cpu" || name == "table_cpu" ||
+                name == "table_tip_cpu" || name == "seats_cpu" || name == "results_cpu" ||
                 name == "startup_ms" || name == "first_present_ms" ||
                 name == "first_lit_present_ms" || name == "bare_sdl_first_present_ms" ||
                 name == "peak_rss_mb" || name == "threads") {

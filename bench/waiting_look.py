@@ -4,7 +4,12 @@
 #   waiting_look.py FILE rgb X Y   the colour at (X, Y): "r g b"
 #   waiting_look.py FILE tip       where the OK button of the tip shown is ("x y"),
 #                                  or "none" when no tip is up
-#   waiting_look.py FILE yours     "yes" when the player's seat is framed for its turn
+#   waiting_look.py FILE turn      whose turn the table shows: "player" when the
+#                                  player's seat is framed, "seat" when another seat is,
+#                                  "none" when none is
+#   waiting_look.py FILE results   "enabled" when the results screen shows its four
+#                                  places with its button white, "disabled" with it
+#                                  grey, "none" when this is not the results screen
 # A tip is a dark green box with a light edge and a lighter green rim inside it; its OK
 # button sits in the middle of its bottom, 31 points above the edge.
 import sys
@@ -75,10 +80,34 @@ elif sys.argv[2] == "tip":
         print("none")
         sys.exit(0)
     print((left + right) // 2, bottom - 31)
-elif sys.argv[2] == "yours":
-    # The player's seat framed in yellow: the seat whose turn it is.
+elif sys.argv[2] == "turn":
+    # The seat whose turn it is framed in yellow: the player's below the piles, the
+    # other three down the right side. Two points of each frame, on its left and top
+    # edges (a portrait's yellow shirt shows inside a seat, never on its edge).
     def yellow(x, y):
         r, g, b = rgb(x, y)
         return r > 190 and g > 190 and b < 90
 
-    print("yes" if yellow(1, 420) or yellow(200, 292) else "no")
+    if yellow(1, 420) and yellow(200, 292):
+        print("player")
+    elif any(yellow(498, top + 80) and yellow(650, top + 2) for top in (35, 206, 377)):
+        print("seat")
+    else:
+        print("none")
+elif sys.argv[2] == "results":
+    # The four places' score cards side by side, and the button's label: white once
+    # the button is enabled, grey before.
+    def cream(x, y):
+        r, g, b = rgb(x, y)
+        return r > 200 and g > 190 and b > 160 and r > b + 15
+
+    places = all(cream(x + 50, 280) and cream(x + 20, 340) for x in (102, 268, 434, 600))
+    label = [rgb(x, y) for x in range(355, 446) for y in range(496, 521)]
+    white = sum(1 for r, g, b in label if min(r, g, b) > 235)
+    grey = sum(1 for r, g, b in label if 145 < min(r, g, b) and max(r, g, b) < 175 and max(r, g, b) - min(r, g, b) < 8)
+    # (A white label has grey pixels at its letters' edges; a sparkle over a grey
+    # label lights a few of its pixels.)
+    if not places or (white < 15 and grey < 15):
+        print("none")
+    else:
+        print("enabled" if white >= 15 and white > grey else "disabled")

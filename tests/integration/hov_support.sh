@@ -5,6 +5,8 @@
 #                             home stops at a file the game cannot open: a picture,
 #                             sound or song lost from the build is a fault, never a skip
 #   new_player_lines          headless script lines that make the new player Ash
+#   level_one_clicks <n>      the clicks of n rounds of a loop that plays level 1
+#   games_played <profile>    the games the profile file counts on level 1 (0 without it)
 
 store_windowed() {
     mkdir -p "$XDG_CONFIG_HOME/tamo"
@@ -46,4 +48,37 @@ new_player_lines() {
 9200 mouse-down left
 9250 mouse-up left
 EOF
+}
+
+# A loop of clicks that plays level 1 whatever it deals, one "x y" line a click in
+# client points of the 800 x 600 window, <n> rounds: the piles, the row slots, the
+# hand, the score cards, the other seats, and a few rows of a grid over the table
+# each round, which meet the tips' buttons wherever a tip stands. None lies on the
+# menu button or on the results' Continue, so a finished game stays on its results.
+level_one_clicks() {
+    awk -v rounds="$1" '
+    BEGIN {
+        row = 0
+        for (n = 0; n < rounds; n++) {
+            print 120, 190; print 38, 190                          # draw and discard piles
+            for (x = 160; x <= 480; x += 25) { print x, 190; print x, 100 }  # the rows
+            for (x = 100; x <= 360; x += 20) print x, 340          # the hand
+            for (x = 380; x <= 455; x += 15) print x, 410          # own score card
+            print 543, 103; print 543, 273; print 543, 445         # the other seats
+            for (y = 65; y <= 408; y += 171)                       # their score cards
+                for (x = 700; x <= 780; x += 20) print x, y
+            # Four rows of the grid (of twenty) a round, clear of the results button.
+            for (r = 0; r < 4; r++) {
+                gy = 40 + 25 * row; row = (row + 1) % 20
+                for (x = 10; x <= 790; x += 25)
+                    if (!(x >= 320 && x <= 470 && gy >= 480)) print x, gy
+            }
+        }
+    }'
+}
+
+# Games played on level 1: bits 2-5 of the level's packed byte (offset 49).
+games_played() {
+    [ -f "$1" ] || { echo 0; return; }
+    od -An -tu1 -j49 -N1 "$1" 2>/dev/null | awk '{ print int($1 / 4) % 16 }'
 }

@@ -2,11 +2,9 @@
 # One whole game of level 1 through the shipped program, headless on the virtual
 # clock, with the real music library and the null sound output capturing what it
 # mixed. A new player (windowed, the game speed at its fastest) opens level 1; then
-# a loop of clicks plays: the piles, the row slots, the hand, the score cards, the
-# other seats, and a few rows of a grid over the table each round, which meet the
-# tips' buttons wherever a tip stands. None of the clicks lies on the menu button or
-# on the results' Continue, so the finished game stays on its results. The loop
-# knows no card of the deck: it plays whatever the level deals.
+# a loop of clicks plays (level_one_clicks of hov_support.sh), which leaves the
+# finished game on its results. The loop knows no card of the deck: it plays
+# whatever the level deals.
 # The clock starts at the same tick every run, and the game's draws are seeded from
 # it, so the run plays the same game each time.
 # Once the profile counts the game played, the run is ended by SIGTERM (an orderly
@@ -61,38 +59,15 @@ loop_ms=900000
 16100 mouse-down left
 16150 mouse-up left
 EOF
-    # The playing loop, a click every 30 ms.
-    awk -v start=18000 -v len="$loop_ms" '
-    function click(x, y) {
-        printf "%d mouse-move %d %d\n%d mouse-down left\n%d mouse-up left\n", t, x, y, t + 10, t + 20
+    # The playing loop, a click every 30 ms, as long as the loop may take.
+    level_one_clicks $((loop_ms / 30 / 150 + 1)) | awk -v start=18000 -v len="$loop_ms" '
+    BEGIN { t = start; end = start + len }
+    t < end {
+        printf "%d mouse-move %d %d\n%d mouse-down left\n%d mouse-up left\n", t, $1, $2, t + 10, t + 20
         t += 30
     }
-    BEGIN {
-        t = start; end = start + len; row = 0
-        while (t < end) {
-            click(120, 190); click(38, 190)                        # draw and discard piles
-            for (x = 160; x <= 480; x += 25) { click(x, 190); click(x, 100) }  # the rows
-            for (x = 100; x <= 360; x += 20) click(x, 340)         # the hand
-            for (x = 380; x <= 455; x += 15) click(x, 410)         # own score card
-            click(543, 103); click(543, 273); click(543, 445)      # the other seats
-            for (y = 65; y <= 408; y += 171)                       # their score cards
-                for (x = 700; x <= 780; x += 20) click(x, y)
-            # Four rows of the grid (of twenty) a round, clear of the results button.
-            for (r = 0; r < 4; r++) {
-                gy = 40 + 25 * row; row = (row + 1) % 20
-                for (x = 10; x <= 790; x += 25)
-                    if (!(x >= 320 && x <= 470 && gy >= 480)) click(x, gy)
-            }
-        }
-        printf "%d close\n", t + 1000
-    }'
+    END { printf "%d close\n", t + 1000 }'
 } >"$root/script"
-
-# Games played on level 1: bits 2-5 of the level's packed byte (offset 49).
-games_played() {
-    [ -f "$profile" ] || { echo 0; return; }
-    od -An -tu1 -j49 -N1 "$profile" 2>/dev/null | awk '{ print int($1 / 4) % 16 }'
-}
 
 TAMO_HEADLESS_SCRIPT="$root/script" TAMO_AUDIO_CAPTURE="$root/capture.wav" \
     "$hov" 2>"$log" &
@@ -103,7 +78,7 @@ for _ in $(seq 1 1200); do
         ended=early
         break
     fi
-    if [ "$(games_played)" -ge 1 ]; then
+    if [ "$(games_played "$profile")" -ge 1 ]; then
         # The results come up and their sounds play a moment.
         sleep 1
         kill -TERM "$pid"
