@@ -28,6 +28,7 @@
 #                   and sparkles are over, its button enabled (WAITING_COST_RESULTS=1
 #                   only: the game takes some minutes; it fails when no game ends in
 #                   WAITING_COST_RESULTS_LIMIT seconds, 420 by default)
+#   game_peak_rss_mb  the peak resident set after that game, on its results
 # Headless, the figures that need the screen read to be reached print -1 (and the
 # run says so on stderr).
 # The screenshots of the screens measured go to $WAITING_COST_SHOTS when that is set;
@@ -480,3 +481,4 @@ results_done() {
 await 60 results_done results || fail "shot results is not the results screen with its button enabled ($mode)"
 measure results_cpu
 results_done results-after || fail "shot results-after is not the results screen with its button enabled ($mode)"
+echo "game_peak_rss_mb $(($(awk '/^VmHWM/ { print $2 }' "/proc/$program/status") / 1024))"
