@@ -410,6 +410,9 @@ bool TamoAppBase::RedrawIfDue() {
         if (demoPlaying)
             debugOverlays->RenewDemoTime(display.get(), DemoTimeLeftText(updateCount),
                                          updateRateMultiplier, TickCount());
+        // The boxes go over the frame after the pass: the widgets that ask are drawn
+        // under them, even where they would paint the frame on screen again.
+        widgetManager->ForgetRestingFrame();
     }
 
     uint32_t now = TickCount();

@@ -5,6 +5,7 @@
 // operations the manager calls, and text and number drawing. Most event
 // operations are empty and exist to be overridden.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +103,12 @@ public:
     // overlays it queues with it) can reach, where it says: a pass that repaints
     // only part of the screen leaves it out when that part is beyond the reach.
     std::optional<Insets> drawingReach;
+    // Where everything its Draw paints and queues follows from a key it can name
+    // (given its place, size and drawing flags), the widget says so here: the
+    // function sets the key and answers true, or answers false while it cannot vouch
+    // for one. A pass whose every widget would paint again what it painted in the
+    // frame on screen draws nothing (see DrawDirtyWidgets).
+    std::function<bool(std::string& key)> drawingKey;
     std::vector<Color> colors;
     // Shrink the hit rectangle; a negative inset extends it.
     Insets mouseInsets;

@@ -117,6 +117,8 @@ void WidgetContainer::ForgetWidgetTree(Widget* widget) {
     }
     widget->DetachedFromManager(owner);
     widget->InvalidateWithOverlaps();
+    // What it drew stays on the screen until the widgets around it are drawn again.
+    owner->ForgetRestingFrame();
     widget->manager = nullptr;
 }
 
@@ -184,6 +186,9 @@ bool WidgetContainer::IsDrawnBefore(const Widget* first, const Widget* second) c
 }
 
 void WidgetContainer::InvalidateTree() {
+    // A whole repaint is asked for where the screen may have lost what it showed.
+    if (manager != nullptr)
+        manager->ForgetRestingFrame();
     Invalidate();
     for (Widget* child : children) {
         child->dirty = true;

@@ -28,19 +28,64 @@ bool AreaInside(const Rect& inner, const Rect& outer) {
            inner.y + inner.height <= outer.y + outer.height;
 }
 
-// The frontmost visible opaque widget that covers the whole of `area` (nothing
-// behind it shows there), or the first child when none does; with `painted`, only
-// one that says it paints all of its rectangle.
+// Whether nothing behind the visible opaque `child` shows in `area`; with `painted`,
+// only where it says it paints all of its rectangle.
+bool Covers(const Widget* child, const Rect& area, bool painted) {
+    return child->visible && !child->hasTransparency && !child->noCover &&
+           (!painted || child->paintsWholeRect) && AreaInside(area, child->GetBounds());
+}
+
+// The frontmost widget that covers the whole of `area`, or the first child when none
+// does.
 WidgetContainer::ChildList::const_iterator FrontmostCover(
     const WidgetContainer::ChildList& children, const Rect& area, bool painted) {
     auto first = children.begin();
     for (auto it = children.begin(); it != children.end(); ++it) {
-        const Widget* child = *it;
-        if (child->visible && !child->hasTransparency && !child->noCover &&
-            (!painted || child->paintsWholeRect) && AreaInside(area, child->GetBounds()))
+        if (Covers(*it, area, painted))
             first = it;
     }
     return first;
+}
+
+// Walks the top-level widgets as a draw pass does: the flag word learns where the
+// modal widget is reached, and each widget is told whether the pass has reached
+// `first`, the one it starts drawing at.
+template <typename Visit>
+void WalkPass(const WidgetContainer::ChildList& children, const Widget* modal,
+              WidgetContainer::ChildList::const_iterator first, ModalFlagSet& flags, Visit visit) {
+    bool reached = false;
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if (*it == modal)
+            flags.reachedModal = true;
+        reached = reached || it == first;
+        visit(*it, reached);
+    }
+}
+
+// The flags of a drawing that decide its pixels.
+int DrawingFlags(const Widget* widget, int effective) {
+    return (effective & WIDGETFLAGS_DRAW) | (widget->clip ? effective & WIDGETFLAGS_CLIP : 0);
+}
+
+// Appends `widget` at `at` and, in the order and with the flags DrawTree gives them,
+// the descendants drawn with it.
+void DescribeTree(Widget* widget, const Widget* modal, ModalFlagSet& flags, const Point& at,
+                  std::vector<DrawnWidget>& out) {
+    ModalFlagSetGuard guard(flags, widget->flagMasks);
+    DrawnWidget drawn;
+    drawn.widget = widget;
+    drawn.at = Rect(at.x, at.y, widget->width, widget->height);
+    drawn.flags = DrawingFlags(widget, flags.Effective());
+    drawn.dirty = widget->dirty;
+    drawn.keyed = widget->drawingKey && widget->drawingKey(drawn.key);
+    out.push_back(std::move(drawn));
+    for (Widget* child : widget->children) {
+        if (!child->visible)
+            continue;
+        if (child == modal)
+            flags.reachedModal = true;
+        DescribeTree(child, modal, flags, Point(at.x + child->x, at.y + child->y), out);
+    }
 }
 
 // `widget` and everything below it count as drawn: a later invalidation of any of
@@ -79,6 +124,8 @@ WidgetManager::~WidgetManager() {
 }
 
 void WidgetManager::SetMouseMapping(const Rect& destination, const Rect& source) {
+    if (source != sourceRect)
+        ForgetRestingFrame();
     destinationRect = destination;
     sourceRect = source;
     width = source.width + 2 * source.x;
@@ -170,26 +217,31 @@ bool WidgetManager::DrawDirtyWidgets() {
     passGraphics = &pass;
 
     bool drawn = false;
+    passPaintedOverlay = false;
     if (dirtyCount != 0) {
         Graphics translated(pass);
         translated.Translate(-sourceRect.x, -sourceRect.y);
         const bool is3D = Uses3D();
         // A screen that paints the whole drawing area hides what lies behind it: a
         // table beneath a pop-up that repaints at every update is not drawn with it.
-        const auto first = width > 0 && height > 0
-                               ? FrontmostCover(children, Rect(0, 0, width, height), true)
-                               : children.cbegin();
-        bool reached = false;
-        for (auto it = children.begin(); it != children.end(); ++it) {
-            Widget* child = *it;
-            if (child == modalWidget)
-                flags.reachedModal = true;
-            reached = reached || it == first;
+        const Rect whole(0, 0, width, height);
+        const auto first =
+            width > 0 && height > 0 ? FrontmostCover(children, whole, true) : children.cbegin();
+        // From such a cover on, what the pass paints follows from the widgets it draws
+        // alone. When each would paint what it painted in the frame on screen, the pass
+        // would change no pixel, and it draws nothing.
+        std::vector<DrawnWidget> frame;
+        if (first != children.end() && Covers(*first, whole, true) && (*first)->dirty)
+            frame = DescribePass(first, flags);
+        const bool resting = !frame.empty() && RepaintsRestingFrame(frame);
+        if (!resting)
+            restingFrame = std::move(frame);
+        WalkPass(children, modalWidget, first, flags, [&](Widget* child, bool reached) {
             if (!child->dirty || !child->visible)
-                continue;
-            if (!reached) {
+                return;
+            if (!reached || resting) {
                 ClearDirty(child);
-                continue;
+                return;
             }
             Graphics g(translated);
             g.SetQuickStretch(!is3D);
@@ -198,7 +250,7 @@ bool WidgetManager::DrawDirtyWidgets() {
             child->DrawTree(flags, g);
             drawn = true;
             child->dirty = false;
-        }
+        });
     }
     DrawQueuedOverlays(kNoQueuedPriority);
     passDrewWhole = drawn;
@@ -211,7 +263,33 @@ bool WidgetManager::DrawDirtyWidgets() {
         passDrawnAreas.push_back(area);
         drawn = true;
     }
+    if (passPaintedOverlay || !areas.empty())
+        ForgetRestingFrame();
     return drawn;
+}
+
+std::vector<DrawnWidget> WidgetManager::DescribePass(
+    WidgetContainer::ChildList::const_iterator first, ModalFlagSet flags) const {
+    std::vector<DrawnWidget> frame;
+    WalkPass(children, modalWidget, first, flags, [&](Widget* child, bool reached) {
+        if (reached && child->dirty && child->visible)
+            DescribeTree(child, modalWidget, flags, Point(child->x, child->y), frame);
+    });
+    // A cover that does not draw paints nothing.
+    if (!frame.empty() && (frame.front().flags & WIDGETFLAGS_DRAW) == 0)
+        frame.clear();
+    return frame;
+}
+
+bool WidgetManager::RepaintsRestingFrame(const std::vector<DrawnWidget>& frame) const {
+    if (frame.size() != restingFrame.size())
+        return false;
+    for (size_t i = 0; i < frame.size(); ++i) {
+        // One that names no key paints the same only when it did not ask to be drawn.
+        if (!frame[i].SameDrawing(restingFrame[i]) || (!frame[i].keyed && frame[i].dirty))
+            return false;
+    }
+    return true;
 }
 
 void WidgetManager::AddDirtyArea(const Rect& area) {
@@ -299,6 +377,7 @@ void WidgetManager::DrawQueuedOverlays(int bound) {
                 g.SetQuickStretch(passGraphics->quickStretch);
                 g.SetRenderTargetHint(passGraphics->renderTargetHint);
             }
+            passPaintedOverlay = true;
             widget->PaintOverlayAtPriority(g, current);
         }
         int lowest = kNoQueuedPriority;
@@ -649,6 +728,7 @@ void WidgetManager::PopModalWidget(Widget* widget) {
 }
 
 void WidgetManager::ForgetDestroyedTree(Widget* widget) {
+    ForgetRestingFrame();
     for (Widget* child : widget->children) {
         if (child->manager != nullptr)
             ForgetDestroyedTree(child);

@@ -5,6 +5,7 @@
 // dirty top-level widgets and the overlays queued while drawing.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,23 @@ struct ModalState {
     Widget* modalWidget = nullptr;
     Widget* focusWidget = nullptr;
     FlagMasks belowModalMasks;
+};
+
+// A widget as a draw pass draws it: its place on the screen, the flags it is drawn
+// with, whether it asked to be drawn, and the key of its drawing where it names one.
+struct DrawnWidget {
+    const Widget* widget = nullptr;
+    Rect at;
+    int flags = 0;
+    bool dirty = false;
+    bool keyed = false;
+    std::string key;
+
+    // The same widget, drawn the same way.
+    bool SameDrawing(const DrawnWidget& other) const {
+        return widget == other.widget && at == other.at && flags == other.flags &&
+               keyed == other.keyed && key == other.key;
+    }
 };
 
 class WidgetManager : public WidgetContainer {
@@ -75,6 +93,10 @@ public:
     // area when a dirty top-level widget was drawn, else the areas repainted.
     bool PassDrewWhole() const { return passDrewWhole; }
     const std::vector<Rect>& PassDrawnAreas() const { return passDrawnAreas; }
+    // The screen no longer shows only what the last pass drew from its widgets (the
+    // tree is to be repainted whole, a widget left it, something was drawn over the
+    // frame): the next pass draws whatever asks, even what would paint the same.
+    void ForgetRestingFrame() { restingFrame.clear(); }
 
     // Entry points for the application's queued input; all return true. Mouse
     // positions are in manager coordinates (see MapMousePosition).
@@ -136,10 +158,16 @@ public:
 
     WidgetHost* Host() const { return host; }
     DDImage* DestinationImage() const { return destinationImage; }
-    void SetDestinationImage(DDImage* image) { destinationImage = image; }
+    void SetDestinationImage(DDImage* image) {
+        destinationImage = image;
+        ForgetRestingFrame();
+    }
     // The image the draw pass paints into. Tests and other hosts that have no
     // display surface set it directly; BeginPassImage decides for the pass.
-    void SetDrawImage(Image* image) { drawImage = image; }
+    void SetDrawImage(Image* image) {
+        drawImage = image;
+        ForgetRestingFrame();
+    }
     Image* GetDrawImage() const { return drawImage; }
 
     // Asks the host for a cursor kind (0 arrow, 1 hand).
@@ -172,6 +200,12 @@ public:
     std::vector<Rect> dirtyAreas;
     std::vector<Rect> passDrawnAreas;
     bool passDrewWhole = false;
+    // The widgets of the last pass that drew, from one that paints the whole drawing
+    // area on, in drawing order with their subtrees; empty when that pass cannot be
+    // told again from them (it drew no such cover, painted overlays or areas) or
+    // the screen changed since.
+    std::vector<DrawnWidget> restingFrame;
+    bool passPaintedOverlay = false;
 
     Rect sourceRect;
     Rect destinationRect;
@@ -195,6 +229,11 @@ protected:
     // surface; EndPassImage undoes what BeginPassImage did.
     virtual Image* BeginPassImage();
     virtual void EndPassImage(Image* image);
+    // The widgets a pass draws from `first` on, with the flag word it starts with.
+    std::vector<DrawnWidget> DescribePass(ChildList::const_iterator first,
+                                          ModalFlagSet flags) const;
+    // Whether drawing `frame` paints again the frame on screen.
+    bool RepaintsRestingFrame(const std::vector<DrawnWidget>& frame) const;
 };
 
 }  // namespace Tamo

@@ -61,6 +61,13 @@ HovScoreCard::HovScoreCard(HovGameHost* host, HovPlayer* owner, bool setMode)
         visible = false;
     }
     mouseVisible = false;
+    // Disabled and drawn from its cached picture, the card shows that picture alone.
+    drawingKey = [this](std::string& key) {
+        if (RenderMode != 1 || Enabled || Cache == nullptr)
+            return false;
+        key = std::to_string(CacheRenders);
+        return true;
+    };
     UpdateMultipliers();
     RenderCached();
 }
@@ -511,6 +518,7 @@ void HovScoreCard::RenderCached() {
         Tamo::Graphics g(Cache);
         Draw(g);
     }
+    ++CacheRenders;
     RenderMode = 1;
 }
 

@@ -127,6 +127,8 @@ private:
     Tamo::Image* Picture = nullptr;
     int RenderMode = 0;
     Tamo::MemoryImage* Cache = nullptr;
+    // How many times the cached picture was drawn.
+    unsigned CacheRenders = 0;
     int FinalScore = 0;
     std::string SummaryText;
     bool SetMode;

@@ -48,6 +48,13 @@ HovResultsScreen::HovResultsScreen(Hosts screenHost, HovBoard* endedBoard)
     : host(screenHost), board(endedBoard) {
     depthOrder = 4;
     HovScreenCover::CoverOverlaysBeneath(*this);
+    // With sparkles up its drawing queues them, and they move at every update.
+    drawingKey = [this](std::string& key) {
+        if (!Effects.empty())
+            return false;
+        key = DrawnState();
+        return true;
+    };
 }
 
 HovResultsScreen::~HovResultsScreen() {

@@ -67,9 +67,10 @@ public:
     std::unique_ptr<Tamo::MemoryImage> placeFramePicture;
     std::vector<Particle> Effects;
     bool EffectStarted = false;
-    // The screen repaints at every update: its drawing, unchanged between the
-    // moments the state above changes, is kept in a picture of its own and copied.
-    // The first draw of a state is drawn whole, the next makes the picture.
+    // The screen asks for a repaint at every update. At rest a draw pass leaves it
+    // out (its drawing's key is DrawnState); drawn again with the state unchanged
+    // (under the sparkles, a tip, an award screen) it copies a picture of its
+    // drawing. The first draw of a state is drawn whole, the next makes the picture.
     std::unique_ptr<Tamo::MemoryImage> picture;
     std::string pictureState;
     bool pictureMade = false;

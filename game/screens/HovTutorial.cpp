@@ -117,6 +117,11 @@ void HovTutorial::ResetTipShownFlags() {
 HovTutorial::HovTutorial(Hosts screenHost, int level)
     : HovToolTipScreen(screenHost), host(screenHost), Level(level) {
     depthOrder = 6;
+    // Without a tip it draws nothing.
+    drawingKey = [this](std::string& key) {
+        key.clear();
+        return CurrentTip == nullptr;
+    };
 }
 
 HovTutorial::~HovTutorial() {

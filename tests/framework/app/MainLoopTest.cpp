@@ -364,6 +364,50 @@ TEST_F(MainLoopTest, AWindowedFrameDrawnAgainTheSameSendsNothing) {
     app->widgetManager->RemoveChild(&screen);
 }
 
+// A screen that asks for a repaint at every step while it shows the same (it names
+// its drawing's key) is neither drawn nor presented once at rest; the developer's
+// corner boxes lie over the frame, so with them shown it is drawn at every redraw.
+TEST_F(MainLoopTest, AScreenAtRestIsNeitherDrawnNorPresentedButUnderTheCornerBoxes) {
+    ASSERT_NE(app->display, nullptr);
+    struct Screen : Widget {
+        int draws = 0;
+        void Draw(Graphics& g) override {
+            ++draws;
+            g.SetColor(Color(20, 90, 20));
+            g.FillRect(0, 0, width, height);
+        }
+    } screen;
+    screen.SetBounds(0, 0, 800, 600);
+    screen.paintsWholeRect = true;
+    screen.drawingKey = [](std::string& key) {
+        key = "still";
+        return true;
+    };
+    app->widgetManager->AddChild(&screen);
+    const auto redraw = [&] {
+        screen.Invalidate();
+        TimingOf(*app).updateRanSinceDraw = true;
+        TimingOf(*app).nextPresentAllowedTime = TickCount();
+        TimingOf(*app).lastPresentTime = TickCount();
+        return app->RedrawIfDue();
+    };
+    ASSERT_TRUE(redraw());
+    const int sent = Headless::LastFrame().presentCount;
+    screen.draws = 0;
+    EXPECT_FALSE(redraw());
+    EXPECT_FALSE(redraw());
+    EXPECT_EQ(screen.draws, 0);
+    EXPECT_EQ(Headless::LastFrame().presentCount, sent);
+
+    app->debugOverlayShown = true;
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(redraw());
+        EXPECT_EQ(screen.draws, i);
+    }
+    app->debugOverlayShown = false;
+    app->widgetManager->RemoveChild(&screen);
+}
+
 TEST_F(MainLoopTest, WhileLoadingPresentsAreSpacedBehindTheLoadingThread) {
     struct Case {
         const char* name;

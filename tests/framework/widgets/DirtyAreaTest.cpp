@@ -2,7 +2,9 @@
 // and repainting them gives the very pixels a repaint of everything gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,104 @@ TEST(DirtyArea, WhatAnOpaqueCoverOfTheWholeAreaHidesIsNotDrawn) {
         EXPECT_TRUE(table.dirty);
         EXPECT_TRUE(t.manager.DrawDirtyWidgets());
         EXPECT_EQ(t.log, (Log{"table:draw@0,0", "card:draw@10,10"}));
+    }
+}
+
+// A screen that repaints at every update over a cover of the whole area, as a pop-up
+// that ends a game does: once every widget the pass would draw names the key of what
+// it painted in the frame on screen, the pass draws nothing. Any change of a key, a
+// child that asks without one, a widget that moves, hides or leaves, an overlay or an
+// area painted, a whole repaint or the screen drawn over draws again.
+TEST(DirtyArea, APassWhoseWidgetsWouldPaintTheFrameOnScreenAgainDrawsNothing) {
+    Tree t;
+    LoggingWidget table(&t.log, "table", 0, 0, 800, 600), cover(&t.log, "cover", 0, 0, 800, 600),
+        card(&t.log, "card", 100, 100, 50, 50), button(&t.log, "button", 300, 500, 80, 30),
+        front(&t.log, "front", 0, 0, 800, 600, 1);
+    std::string coverKey = "a", cardKey = "1";
+    bool cardKeyed = true, frontKeyed = true, overlayOnce = false;
+    cover.paintsWholeRect = true;
+    cover.drawingKey = [&](std::string& key) {
+        key = coverKey;
+        return true;
+    };
+    card.drawingKey = [&](std::string& key) {
+        key = cardKey;
+        return cardKeyed;
+    };
+    // A tip overlay without a tip draws nothing.
+    front.drawingKey = [&](std::string& key) {
+        key.clear();
+        return frontKeyed;
+    };
+    cover.onDraw = [&](Graphics&) {
+        if (overlayOnce)
+            cover.QueueOverlay(1);
+        overlayOnce = false;
+    };
+    t.manager.AddChild(&table);
+    t.manager.AddChild(&cover);
+    cover.AddChild(&card);
+    cover.AddChild(&button);
+    t.manager.AddChild(&front);
+    t.manager.DrawDirtyWidgets();
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        // At each pass after it: w drawn whole, a only the areas, - nothing.
+        const char* passes;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}, "--"},
+        {"the cover's key", [&] { coverKey = "b"; }, "w-"},
+        {"a child's key", [&] { cardKey = "2"; }, "w-"},
+        {"a child without a key asks", [&] { button.Invalidate(); }, "w-"},
+        {"a child moves", [&] { card.MoveTo(110, 100); }, "w-"},
+        {"a child hides", [&] { button.SetVisible(false); }, "w-"},
+        {"and shows again", [&] { button.SetVisible(true); }, "w-"},
+        {"a child that names no key", [&] { cardKeyed = false; }, "ww"},
+        {"and names it again", [&] { cardKeyed = true; }, "w-"},
+        {"the widget in front names no key", [&] { frontKeyed = false; }, "ww"},
+        {"and names it again", [&] { frontKeyed = true; }, "w-"},
+        {"a key that brings an overlay, painted once",
+         [&] {
+             coverKey = "c";
+             overlayOnce = true;
+         },
+         "ww-"},
+        {"an area", [&] { card.InvalidateArea(Rect(0, 0, 10, 10)); }, "aw-"},
+        {"a child leaves", [&] { cover.RemoveChild(&button); }, "w-"},
+        // With only widgets that name their keys left.
+        {"a whole repaint", [&] { t.manager.InvalidateTree(); }, "w-"},
+        {"the screen drawn over", [&] { t.manager.ForgetRestingFrame(); }, "w-"},
+        {"the child comes back", [&] { cover.AddChild(&button); }, "w-"},
+        {"a cover that does not say it paints it all", [&] { cover.paintsWholeRect = false; },
+         "ww"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (const char* pass = step.passes; *pass != 0; ++pass) {
+            SCOPED_TRACE(pass - step.passes);
+            // Each update asks for the whole screen again, and the table beneath too.
+            table.Invalidate();
+            cover.Invalidate();
+            card.Invalidate();
+            t.log.clear();
+            const bool drawn = t.manager.DrawDirtyWidgets();
+            EXPECT_EQ(drawn, *pass != '-');
+            EXPECT_EQ(drawn && t.manager.PassDrewWhole(), *pass == 'w');
+            if (*pass == '-') {
+                EXPECT_EQ(t.log, Log{});
+            } else if (*pass == 'w') {
+                // Drawn as ever: the cover with its children and what lies in front.
+                for (const char* each : {"cover:draw@0,0", "front:draw@0,0"})
+                    EXPECT_EQ(std::count(t.log.begin(), t.log.end(), each), 1) << each;
+            }
+            EXPECT_FALSE(cover.dirty);
+            EXPECT_FALSE(card.dirty);
+            EXPECT_FALSE(front.dirty);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/RandomGenerator.h"
 #include "framework/widgets/ButtonWidget.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/logic/HovBoard.h"
 #include "game/logic/HovPlayer.h"
 #include "game/logic/HovScoreCard.h"
@@ -54,6 +55,28 @@ protected:
         auto screen = std::make_unique<HovResultsScreen>(&host, &board);
         EXPECT_TRUE(screen->Init());
         return screen;
+    }
+    // Pictures with pixels of their own, so a stale copy shows.
+    static void PaintPictures(HovResultsScreen& screen) {
+        auto paint = [](Tamo::MemoryImage& image, uint32_t seed, uint32_t alpha) {
+            std::vector<uint32_t> words(static_cast<std::size_t>(image.Width()) * image.Height());
+            for (std::size_t i = 0; i < words.size(); ++i)
+                words[i] = (alpha << 24) | ((static_cast<uint32_t>(i) * seed) & 0xFFFFFF);
+            image.CopyPixelsIn(words.data(), image.Width(), image.Height(), true);
+        };
+        paint(*screen.backgroundPicture, 2654435761u, 0xFF);
+        paint(*screen.overlayPicture, 40503u, 0x60);
+        paint(*screen.winnerFramePicture, 97u, 0xFF);
+        paint(*screen.placeFramePicture, 13u, 0xC0);
+    }
+    // Opaque, as the screen the results are drawn onto.
+    static void ClearToBlack(Tamo::MemoryImage& frame) {
+        const std::vector<uint32_t> black(800 * 600, 0xFF000000u);
+        frame.CopyPixelsIn(black.data(), 800, 600, true);
+    }
+    static std::vector<uint32_t> pixelsOf(Tamo::MemoryImage& frame) {
+        const uint32_t* words = frame.PixelData();
+        return std::vector<uint32_t>(words, words + 800 * 600);
     }
 
     FakeScreenHost host;
@@ -425,26 +448,10 @@ TEST_F(ResultsTest, WhileCountingTheHeadlineIsGoldAndDrawnTwice) {
 // score that moves a label and a frame) a repaint shows what drawing it whole shows.
 TEST_F(ResultsTest, ARepaintShowsWhatDrawingItWholeShows) {
     auto screen = Open();
-    // Pictures with pixels of their own, so a stale copy shows.
-    auto paint = [](Tamo::MemoryImage& image, uint32_t seed, uint32_t alpha) {
-        std::vector<uint32_t> words(static_cast<std::size_t>(image.Width()) * image.Height());
-        for (std::size_t i = 0; i < words.size(); ++i)
-            words[i] = (alpha << 24) | ((static_cast<uint32_t>(i) * seed) & 0xFFFFFF);
-        image.CopyPixelsIn(words.data(), image.Width(), image.Height(), true);
-    };
-    paint(*screen->backgroundPicture, 2654435761u, 0xFF);
-    paint(*screen->overlayPicture, 40503u, 0x60);
-    paint(*screen->winnerFramePicture, 97u, 0xFF);
-    paint(*screen->placeFramePicture, 13u, 0xC0);
-    auto pixelsOf = [](Tamo::MemoryImage& frame) {
-        const uint32_t* words = frame.PixelData();
-        return std::vector<uint32_t>(words, words + 800 * 600);
-    };
+    PaintPictures(*screen);
     auto draw = [&](bool whole) {
-        // Opaque, as the screen it is drawn onto.
         Tamo::MemoryImage frame;
-        const std::vector<uint32_t> black(800 * 600, 0xFF000000u);
-        frame.CopyPixelsIn(black.data(), 800, 600, true);
+        ClearToBlack(frame);
         Tamo::Graphics g(&frame);
         if (whole)
             screen->DrawContent(g);
@@ -481,6 +488,99 @@ TEST_F(ResultsTest, ARepaintShowsWhatDrawingItWholeShows) {
         }
         before = whole;
     }
+}
+
+// The screen asks for a repaint at every update, in the widget manager as in the game.
+// While what it shows stands still (the counting between extenders, the places once
+// the sparkles are over) a pass draws nothing, and the frame stays the one a whole
+// repaint gives; each change, the sparkles, the button turning white and a widget
+// laid over it draw again.
+TEST_F(ResultsTest, AtRestAPassDrawsNothingAndTheFrameIsTheOneAWholeRepaintGives) {
+    // Score cards on show, as in a game: each asks for a repaint at every update too.
+    Tamo::MemoryImage cardPicture;
+    cardPicture.SetSize(130, 150);
+    HovScoreCard::ScoreCardPicture = &cardPicture;
+    for (int i = 0; i < 4; ++i) {
+        cards[i] = std::make_unique<HovScoreCard>(&host, seats[i].get(), false);
+        seats[i]->ScoreCard = cards[i].get();
+    }
+    HovScoreCard::ScoreCardPicture = nullptr;
+    auto screen = Open();
+    PaintPictures(*screen);
+    // Over its background, opaque now, it paints the whole screen.
+    screen->paintsWholeRect = true;
+    Tamo::MemoryImage frame;
+    ClearToBlack(frame);
+    Tamo::WidgetManager widgets(nullptr);
+    widgets.SetMouseMapping({0, 0, 800, 600}, {0, 0, 800, 600});
+    widgets.SetDrawImage(&frame);
+    widgets.AddChild(screen.get());
+
+    auto step = [&] {
+        widgets.UpdateWidgets();
+        EXPECT_TRUE(screen->dirty);
+        return widgets.DrawDirtyWidgets();
+    };
+    // The first step after a change draws; the screen then rests, showing what a
+    // whole repaint shows.
+    auto drawsThenRests = [&](int drawingSteps) {
+        for (int i = 0; i < drawingSteps; ++i)
+            EXPECT_TRUE(step()) << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(step()) << i;
+        const std::vector<uint32_t> resting = pixelsOf(frame);
+        widgets.InvalidateTree();
+        EXPECT_TRUE(widgets.DrawDirtyWidgets());
+        EXPECT_TRUE(pixelsOf(frame) == resting);
+    };
+
+    {
+        SCOPED_TRACE("counting");
+        drawsThenRests(1);
+        board.EndTimer = 780 - 61;
+        drawsThenRests(1);
+    }
+    {
+        SCOPED_TRACE("places revealed");
+        Reveal(3, 3, 10);
+        drawsThenRests(1);
+        ASSERT_EQ(cards[3]->Parent(), screen.get());
+        Reveal(2, 2, 20);
+        Reveal(1, 1, 30);
+        drawsThenRests(1);
+    }
+    {
+        SCOPED_TRACE("the winner and the sparkles");
+        Reveal(0, 0, 40);
+        int steps = 0;
+        while (screen->button->disabled && steps < 1000) {
+            EXPECT_TRUE(step());
+            ++steps;
+        }
+        // The step that turns the button white draws the frame without the sparkles.
+        EXPECT_EQ(steps, 272);
+        drawsThenRests(0);
+    }
+    {
+        SCOPED_TRACE("a darkening over it");
+        struct Darkening : Tamo::Widget {
+            void Draw(Tamo::Graphics& g) override { g.DimRect(0, 0, width, height); }
+        } darkening;
+        darkening.depthOrder = 6;
+        darkening.SetBounds(0, 0, 800, 600);
+        widgets.AddChild(&darkening);
+        // Drawn over a fresh frame at every step, never over the one before.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(step());
+        const std::vector<uint32_t> dimmed = pixelsOf(frame);
+        widgets.InvalidateTree();
+        widgets.DrawDirtyWidgets();
+        EXPECT_TRUE(pixelsOf(frame) == dimmed);
+        widgets.RemoveChild(&darkening);
+        drawsThenRests(1);
+        EXPECT_FALSE(pixelsOf(frame) == dimmed);
+    }
+    widgets.RemoveChild(screen.get());
 }
 
 }  // namespace
