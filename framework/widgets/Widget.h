@@ -102,6 +102,10 @@ public:
     // overlays it queues with it) can reach, where it says: a pass that repaints
     // only part of the screen leaves it out when that part is beyond the reach.
     std::optional<Insets> drawingReach;
+    // It is marked dirty at every update though most of its picture stays as it was:
+    // the manager then keeps a record of its drawing and, where nothing else on the
+    // screen changed, repaints only the parts whose drawing differs from the last pass.
+    bool repaintsChangedParts = false;
     std::vector<Color> colors;
     // Shrink the hit rectangle; a negative inset extends it.
     Insets mouseInsets;

@@ -170,6 +170,32 @@ bool WidgetManager::DrawDirtyWidgets() {
     passGraphics = &pass;
 
     bool drawn = false;
+    std::vector<TopLevelLook> topLevel;
+    for (const Widget* child : children)
+        topLevel.push_back({child, child->visible, child->GetBounds()});
+    const bool sameScreen = !drawWholeNext && topLevel == lastTopLevel && image == lastPassImage;
+    drawWholeNext = false;
+    lastTopLevel = std::move(topLevel);
+    lastPassImage = image;
+    Widget* onlyDirty = nullptr;
+    int dirtyShown = 0;
+    for (Widget* child : children) {
+        if (child->dirty && child->visible) {
+            onlyDirty = child;
+            ++dirtyShown;
+        }
+    }
+    if (dirtyShown == 1 && sameScreen && image != nullptr) {
+        ModalFlagSet at = flags;
+        for (const Widget* child : children) {
+            if (child == modalWidget)
+                at.reachedModal = true;
+            if (child == onlyDirty)
+                break;
+        }
+        if (RepaintChangedParts(onlyDirty, at, *image))
+            dirtyCount = 0;
+    }
     if (dirtyCount != 0) {
         Graphics translated(pass);
         translated.Translate(-sourceRect.x, -sourceRect.y);
@@ -190,6 +216,10 @@ bool WidgetManager::DrawDirtyWidgets() {
             if (!reached) {
                 ClearDirty(child);
                 continue;
+            }
+            if (child->repaintsChangedParts && image != nullptr) {
+                recordedCalls = RecordDrawing(child, flags, *image);
+                recordedWidget = child;
             }
             Graphics g(translated);
             g.SetQuickStretch(!is3D);
@@ -212,6 +242,72 @@ bool WidgetManager::DrawDirtyWidgets() {
         drawn = true;
     }
     return drawn;
+}
+
+namespace {
+// Areas that overlap or lie close together become the one around them: a change
+// of a few neighbouring calls (the letters of a text) is one area, not dozens.
+std::vector<Rect> JoinNearAreas(std::vector<Rect> areas) {
+    constexpr int kNear = 8;
+    auto near = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.width + kNear && b.x < a.x + a.width + kNear &&
+               a.y < b.y + b.height + kNear && b.y < a.y + a.height + kNear;
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < areas.size() && !joined; ++i) {
+            for (size_t k = i + 1; k < areas.size(); ++k) {
+                if (near(areas[i], areas[k])) {
+                    areas[i] = AreaAround(areas[i], areas[k]);
+                    areas.erase(areas.begin() + static_cast<ptrdiff_t>(k));
+                    joined = true;
+                    break;
+                }
+            }
+        }
+    }
+    return areas;
+}
+}  // namespace
+
+std::vector<DrawnCall> WidgetManager::RecordDrawing(Widget* widget, ModalFlagSet flags,
+                                                    const Image& image) {
+    RecordingImage record(image.Width(), image.Height());
+    Graphics base(&record);
+    Graphics* outer = passGraphics;
+    passGraphics = &base;
+    struct Restore {
+        WidgetManager& owner;
+        Graphics* outer;
+        ~Restore() { owner.passGraphics = outer; }
+    } restore{*this, outer};
+    const bool is3D = Uses3D();
+    Graphics g(base);
+    g.Translate(-sourceRect.x, -sourceRect.y);
+    g.SetQuickStretch(!is3D);
+    g.SetRenderTargetHint(is3D);
+    g.Translate(widget->x, widget->y);
+    widget->DrawTree(flags, g);
+    DrawQueuedOverlays(kNoQueuedPriority);
+    return std::move(record.calls);
+}
+
+bool WidgetManager::RepaintChangedParts(Widget* widget, const ModalFlagSet& flags,
+                                        const Image& image) {
+    if (!widget->repaintsChangedParts || recordedWidget != widget)
+        return false;
+    std::vector<DrawnCall> calls = RecordDrawing(widget, flags, image);
+    for (const Rect& changed : JoinNearAreas(ChangedAreas(recordedCalls, calls)))
+        AddDirtyArea(Rect(changed.x + sourceRect.x, changed.y + sourceRect.y, changed.width,
+                          changed.height));
+    recordedCalls = std::move(calls);
+    ClearDirty(widget);
+    return true;
+}
+
+void WidgetManager::InvalidateTree() {
+    drawWholeNext = true;
+    WidgetContainer::InvalidateTree();
 }
 
 void WidgetManager::AddDirtyArea(const Rect& area) {
@@ -564,6 +660,8 @@ void WidgetManager::ReleaseHeldButtons() {
 void WidgetManager::DropWidgetReferences(Widget* widget) {
     if (widget == nullptr)
         return;
+    if (recordedWidget == widget)
+        recordedWidget = nullptr;
     if (mouseOverWidget == widget)
         ClearAndLeave(*this, mouseOverWidget);
     if (captureWidget == widget) {
@@ -667,6 +765,8 @@ void WidgetManager::ForgetDestroyedTree(Widget* widget) {
         popupWidget = nullptr;
     if (ctrlTabTarget == widget)
         ctrlTabTarget = nullptr;
+    if (recordedWidget == widget)
+        recordedWidget = nullptr;
     for (ModalState& state : modalStack) {
         if (state.modalWidget == widget)
             state.modalWidget = nullptr;
