@@ -247,26 +247,28 @@ bool WidgetManager::DrawDirtyWidgets() {
 namespace {
 // Areas that overlap or lie close together become the one around them: a change
 // of a few neighbouring calls (the letters of a text) is one area, not dozens.
-std::vector<Rect> JoinNearAreas(std::vector<Rect> areas) {
+std::vector<Rect> JoinNearAreas(const std::vector<Rect>& areas) {
     constexpr int kNear = 8;
     auto near = [](const Rect& a, const Rect& b) {
         return a.x < b.x + b.width + kNear && b.x < a.x + a.width + kNear &&
                a.y < b.y + b.height + kNear && b.y < a.y + a.height + kNear;
     };
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (size_t i = 0; i < areas.size() && !joined; ++i) {
-            for (size_t k = i + 1; k < areas.size(); ++k) {
-                if (near(areas[i], areas[k])) {
-                    areas[i] = AreaAround(areas[i], areas[k]);
-                    areas.erase(areas.begin() + static_cast<ptrdiff_t>(k));
-                    joined = true;
+    std::vector<Rect> joined;
+    for (Rect added : areas) {
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (auto it = joined.begin(); it != joined.end(); ++it) {
+                if (near(added, *it)) {
+                    added = AreaAround(added, *it);
+                    joined.erase(it);
+                    grew = true;
                     break;
                 }
             }
         }
+        joined.push_back(added);
     }
-    return areas;
+    return joined;
 }
 }  // namespace
 

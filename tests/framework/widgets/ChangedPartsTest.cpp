@@ -92,7 +92,7 @@ int AreaOf(const std::vector<Rect>& areas) {
     return sum;
 }
 
-TEST(ChangedParts, OnlyWhatChangedIsRepaintedAndTheFrameIsAsAWholeRepaintGivesIt) {
+TEST(RepaintChangedParts, OnlyWhatChangedIsRepaintedAndTheFrameIsAsAWholeRepaintGivesIt) {
     const struct {
         const char* what;
         int grey;
@@ -127,7 +127,7 @@ TEST(ChangedParts, OnlyWhatChangedIsRepaintedAndTheFrameIsAsAWholeRepaintGivesIt
     }
 }
 
-TEST(ChangedParts, TheWidgetIsDrawnWholeWhereTheScreenAroundItChanged) {
+TEST(RepaintChangedParts, TheWidgetIsDrawnWholeWhereTheScreenAroundItChanged) {
     const struct {
         const char* what;
         void (*change)(Scene&);
@@ -154,7 +154,7 @@ TEST(ChangedParts, TheWidgetIsDrawnWholeWhereTheScreenAroundItChanged) {
     }
 }
 
-TEST(ChangedParts, AWidgetWithoutTheRecordIsDrawnWholeAsBefore) {
+TEST(RepaintChangedParts, AWidgetWithoutTheRecordIsDrawnWholeAsBefore) {
     Scene s;
     s.table.repaintsChangedParts = false;
     s.Pass();
