@@ -246,12 +246,17 @@ bool WidgetManager::DrawDirtyWidgets() {
 
 namespace {
 // Areas that overlap or lie close together become the one around them: a change
-// of a few neighbouring calls (the letters of a text) is one area, not dozens.
+// of a few neighbouring calls (the letters of a text) is one area, not dozens, and
+// a row of pulsing cards one repaint through the tree, not one for each card, where
+// the area around them is not much larger than theirs together.
 std::vector<Rect> JoinNearAreas(const std::vector<Rect>& areas) {
     constexpr int kNear = 8;
-    auto near = [](const Rect& a, const Rect& b) {
-        return a.x < b.x + b.width + kNear && b.x < a.x + a.width + kNear &&
-               a.y < b.y + b.height + kNear && b.y < a.y + a.height + kNear;
+    auto size = [](const Rect& r) { return int64_t{r.width} * r.height; };
+    auto near = [&size](const Rect& a, const Rect& b) {
+        if (a.x < b.x + b.width + kNear && b.x < a.x + a.width + kNear &&
+            a.y < b.y + b.height + kNear && b.y < a.y + a.height + kNear)
+            return true;
+        return size(AreaAround(a, b)) <= 2 * (size(a) + size(b));
     };
     std::vector<Rect> joined;
     for (Rect added : areas) {
