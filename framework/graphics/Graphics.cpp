@@ -33,6 +33,8 @@ int HexDigit(char c) {
 
 Graphics::Graphics(Image* image) {
     destination = image != nullptr ? image : &PlaceholderImage;
+    if (image != nullptr)
+        image->contentVersion = 0;
     clipRect = Rect(0, 0, destination->Width(), destination->Height());
     clipLimit = clipRect;
     // Only a surface image can be the 3-D render target, and memory images never

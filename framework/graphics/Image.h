@@ -116,6 +116,10 @@ public:
 
     // Set by every draw that reads this image; nothing reads it back.
     bool drawnAsSource = false;
+    // Which content the picture holds, for records of drawing that read it (see
+    // RecordingImage): 0 until a record asks, and again whenever a Graphics is made
+    // to draw into it, so that drawing into a picture counts as a new content.
+    uint64_t contentVersion = 0;
     std::string filePath;
     int width = 0;
     int height = 0;

@@ -109,6 +109,10 @@ public:
     // for one. A pass whose every widget would paint again what it painted in the
     // frame on screen draws nothing (see DrawDirtyWidgets).
     std::function<bool(std::string& key)> drawingKey;
+    // It is marked dirty at every update though most of its picture stays as it was:
+    // the manager then keeps a record of its drawing and, where nothing else on the
+    // screen changed, repaints only the parts whose drawing differs from the last pass.
+    bool repaintsChangedParts = false;
     std::vector<Color> colors;
     // Shrink the hit rectangle; a negative inset extends it.
     Insets mouseInsets;

@@ -218,6 +218,32 @@ bool WidgetManager::DrawDirtyWidgets() {
 
     bool drawn = false;
     passPaintedOverlay = false;
+    std::vector<TopLevelLook> topLevel;
+    for (const Widget* child : children)
+        topLevel.push_back({child, child->visible, child->GetBounds()});
+    const bool sameScreen = !drawWholeNext && topLevel == lastTopLevel && image == lastPassImage;
+    drawWholeNext = false;
+    lastTopLevel = std::move(topLevel);
+    lastPassImage = image;
+    Widget* onlyDirty = nullptr;
+    int dirtyShown = 0;
+    for (Widget* child : children) {
+        if (child->dirty && child->visible) {
+            onlyDirty = child;
+            ++dirtyShown;
+        }
+    }
+    if (dirtyShown == 1 && sameScreen && image != nullptr) {
+        ModalFlagSet at = flags;
+        for (const Widget* child : children) {
+            if (child == modalWidget)
+                at.reachedModal = true;
+            if (child == onlyDirty)
+                break;
+        }
+        if (RepaintChangedParts(onlyDirty, at, *image))
+            dirtyCount = 0;
+    }
     if (dirtyCount != 0) {
         Graphics translated(pass);
         translated.Translate(-sourceRect.x, -sourceRect.y);
@@ -242,6 +268,10 @@ bool WidgetManager::DrawDirtyWidgets() {
             if (!reached || resting) {
                 ClearDirty(child);
                 return;
+            }
+            if (child->repaintsChangedParts && image != nullptr) {
+                recordedCalls = RecordDrawing(child, flags, *image);
+                recordedWidget = child;
             }
             Graphics g(translated);
             g.SetQuickStretch(!is3D);
@@ -292,25 +322,92 @@ bool WidgetManager::RepaintsRestingFrame(const std::vector<DrawnWidget>& frame) 
     return true;
 }
 
+namespace {
+// Grows `added` by each of `areas` that `joins` it, taking those out of the list;
+// false, leaving the list as it was found there, where `dropInside` is set and
+// `added` lies inside one of them.
+template <class Joins>
+bool JoinAreas(std::vector<Rect>& areas, Rect& added, Joins joins, bool dropInside) {
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = areas.begin(); it != areas.end(); ++it) {
+            if (dropInside && AreaInside(added, *it))
+                return false;
+            if (joins(added, *it)) {
+                added = AreaAround(added, *it);
+                areas.erase(it);
+                grew = true;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// Areas that overlap or lie close together become the one around them: a change
+// of a few neighbouring calls (the letters of a text) is one area, not dozens, and
+// a row of pulsing cards one repaint through the tree, not one for each card, where
+// the area around them is not much larger than theirs together.
+std::vector<Rect> JoinNearAreas(const std::vector<Rect>& areas) {
+    constexpr int kNear = 8;
+    auto size = [](const Rect& r) { return int64_t{r.width} * r.height; };
+    auto near = [&size](const Rect& a, const Rect& b) {
+        if (a.x < b.x + b.width + kNear && b.x < a.x + a.width + kNear &&
+            a.y < b.y + b.height + kNear && b.y < a.y + a.height + kNear)
+            return true;
+        return size(AreaAround(a, b)) <= 2 * (size(a) + size(b));
+    };
+    std::vector<Rect> joined;
+    for (Rect added : areas) {
+        JoinAreas(joined, added, near, false);
+        joined.push_back(added);
+    }
+    return joined;
+}
+}  // namespace
+
+std::vector<DrawnCall> WidgetManager::RecordDrawing(Widget* widget, ModalFlagSet flags,
+                                                    const Image& image) {
+    RecordingImage record(image.Width(), image.Height());
+    Graphics base(&record);
+    const PassGraphicsSwap swap(*this, &base);
+    const bool is3D = Uses3D();
+    Graphics g(base);
+    g.Translate(-sourceRect.x, -sourceRect.y);
+    g.SetQuickStretch(!is3D);
+    g.SetRenderTargetHint(is3D);
+    g.Translate(widget->x, widget->y);
+    widget->DrawTree(flags, g);
+    DrawQueuedOverlays(kNoQueuedPriority);
+    return std::move(record.calls);
+}
+
+bool WidgetManager::RepaintChangedParts(Widget* widget, const ModalFlagSet& flags,
+                                        const Image& image) {
+    if (!widget->repaintsChangedParts || recordedWidget != widget)
+        return false;
+    std::vector<DrawnCall> calls = RecordDrawing(widget, flags, image);
+    for (const Rect& changed : JoinNearAreas(ChangedAreas(recordedCalls, calls)))
+        AddDirtyArea(Rect(changed.x + sourceRect.x, changed.y + sourceRect.y, changed.width,
+                          changed.height));
+    recordedCalls = std::move(calls);
+    ClearDirty(widget);
+    return true;
+}
+
+void WidgetManager::InvalidateTree() {
+    drawWholeNext = true;
+    WidgetContainer::InvalidateTree();
+}
+
 void WidgetManager::AddDirtyArea(const Rect& area) {
     Rect added = area;
     if (width > 0 && height > 0)
         added = Rect::OverlapRect(added, Rect(0, 0, width, height));
     if (added.width <= 0 || added.height <= 0)
         return;
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (auto it = dirtyAreas.begin(); it != dirtyAreas.end(); ++it) {
-            if (AreaInside(added, *it))
-                return;
-            if (AreasOverlap(added, *it)) {
-                added = AreaAround(added, *it);
-                dirtyAreas.erase(it);
-                joined = true;
-                break;
-            }
-        }
-    }
+    if (!JoinAreas(dirtyAreas, added, AreasOverlap, true))
+        return;
     dirtyAreas.push_back(added);
     if (dirtyAreas.size() <= kMaxDirtyAreas)
         return;
@@ -323,13 +420,7 @@ void WidgetManager::AddDirtyArea(const Rect& area) {
 void WidgetManager::RepaintArea(const Rect& area, Graphics& pass) {
     Graphics limited(pass);
     limited.LimitClip(Rect(area.x - sourceRect.x, area.y - sourceRect.y, area.width, area.height));
-    Graphics* outer = passGraphics;
-    passGraphics = &limited;
-    struct Restore {
-        WidgetManager& owner;
-        Graphics* outer;
-        ~Restore() { owner.passGraphics = outer; }
-    } restore{*this, outer};
+    const PassGraphicsSwap swap(*this, &limited);
 
     // Nothing behind the frontmost opaque widget that covers the whole area shows.
     const auto first = FrontmostCover(children, area, false);
@@ -643,6 +734,8 @@ void WidgetManager::ReleaseHeldButtons() {
 void WidgetManager::DropWidgetReferences(Widget* widget) {
     if (widget == nullptr)
         return;
+    if (recordedWidget == widget)
+        recordedWidget = nullptr;
     if (mouseOverWidget == widget)
         ClearAndLeave(*this, mouseOverWidget);
     if (captureWidget == widget) {
@@ -747,6 +840,8 @@ void WidgetManager::ForgetDestroyedTree(Widget* widget) {
         popupWidget = nullptr;
     if (ctrlTabTarget == widget)
         ctrlTabTarget = nullptr;
+    if (recordedWidget == widget)
+        recordedWidget = nullptr;
     for (ModalState& state : modalStack) {
         if (state.modalWidget == widget)
             state.modalWidget = nullptr;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/graphics/RecordingImage.h"
 #include "framework/util/Rect.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetContainer.h"
@@ -68,6 +69,8 @@ public:
 
     void DropWidgetReferences(Widget* widget) override;
     void FocusWidget(Widget* widget) override;
+    // Everything is drawn whole at the next pass.
+    void InvalidateTree() override;
 
     // Mouse mapping: window coordinates in `destination` map onto `source`, the
     // drawing area in manager coordinates.
@@ -161,12 +164,14 @@ public:
     void SetDestinationImage(DDImage* image) {
         destinationImage = image;
         ForgetRestingFrame();
+        drawWholeNext = true;
     }
     // The image the draw pass paints into. Tests and other hosts that have no
     // display surface set it directly; BeginPassImage decides for the pass.
     void SetDrawImage(Image* image) {
         drawImage = image;
         ForgetRestingFrame();
+        drawWholeNext = true;
     }
     Image* GetDrawImage() const { return drawImage; }
 
@@ -197,6 +202,18 @@ public:
     FlagMasks belowModalMasks;
     FlagMasks defaultBelowModalMasks{0, WIDGETFLAGS_ALLOW_MOUSE | WIDGETFLAGS_ALLOW_FOCUS};
     std::vector<ModalState> modalStack;
+    // The pass's Graphics while it lasts, the one before put back at its end.
+    struct PassGraphicsSwap {
+        WidgetManager& owner;
+        Graphics* outer;
+        PassGraphicsSwap(WidgetManager& manager, Graphics* graphics)
+            : owner(manager), outer(manager.passGraphics) {
+            manager.passGraphics = graphics;
+        }
+        ~PassGraphicsSwap() { owner.passGraphics = outer; }
+        PassGraphicsSwap(const PassGraphicsSwap&) = delete;
+        PassGraphicsSwap& operator=(const PassGraphicsSwap&) = delete;
+    };
     std::vector<Rect> dirtyAreas;
     std::vector<Rect> passDrawnAreas;
     bool passDrewWhole = false;
@@ -206,6 +223,20 @@ public:
     // the screen changed since.
     std::vector<DrawnWidget> restingFrame;
     bool passPaintedOverlay = false;
+    // The record of the last drawing of a widget that repaints its changed parts
+    // (see Widget::repaintsChangedParts), and what the top of the tree looked like at
+    // the last pass: a partial repaint is right only over an unchanged screen.
+    struct TopLevelLook {
+        const Widget* widget;
+        bool visible;
+        Rect bounds;
+        bool operator==(const TopLevelLook&) const = default;
+    };
+    const Widget* recordedWidget = nullptr;
+    std::vector<DrawnCall> recordedCalls;
+    std::vector<TopLevelLook> lastTopLevel;
+    const Image* lastPassImage = nullptr;
+    bool drawWholeNext = true;
 
     Rect sourceRect;
     Rect destinationRect;
@@ -225,6 +256,12 @@ protected:
     // Repaints `area` (manager coordinates): every visible top-level widget over
     // it, back to front, then the overlays they queue, all kept inside it.
     void RepaintArea(const Rect& area, Graphics& pass);
+    // What `widget` (a top-level one) and the overlays it queues draw, recorded on a
+    // picture of the pass image's size; flags as the pass hands them to it.
+    std::vector<DrawnCall> RecordDrawing(Widget* widget, ModalFlagSet flags, const Image& image);
+    // Repaints only what changed of `widget`, the only dirty one, where the screen
+    // around it stands as at the last pass; false when it must be drawn whole.
+    bool RepaintChangedParts(Widget* widget, const ModalFlagSet& flags, const Image& image);
     // The image of this pass, locked for the whole pass where it is a display
     // surface; EndPassImage undoes what BeginPassImage did.
     virtual Image* BeginPassImage();

@@ -52,7 +52,11 @@ std::string PicturePath(int fileText) {
 
 }  // namespace
 
-HovBoard::HovBoard(HovGameHost* host) : HovToolTipScreen(host), App(host) {}
+HovBoard::HovBoard(HovGameHost* host) : HovToolTipScreen(host), App(host) {
+    // The table asks for a repaint at every update, while most of it stands still: a
+    // pulse, a moving card or a new status line repaints only where it shows.
+    repaintsChangedParts = true;
+}
 
 HovBoard::~HovBoard() {
     TeardownBoard();
