@@ -620,7 +620,8 @@ Result DirectDraw::CreateSurface(const SurfaceDesc& desc, Surface** out, void* o
         state->height = height;
         state->format = format;
         state->bytesPerPixel = format.rgbBitCount / 8;
-        state->pitch = static_cast<int32_t>(width * state->bytesPerPixel + (pad ? 16 : 0));
+        state->pitch =
+            static_cast<int32_t>(RowPitchFor(width * state->bytesPerPixel) + (pad ? 16 : 0));
         state->caps = surfaceCaps;
         state->caps2 = (desc.flags & DDSD_CAPS) ? desc.caps.caps2 : 0;
         try {

@@ -5,6 +5,7 @@
 
 #include "platform/display/DirectDraw.h"
 #include "platform/display/DisplayState.h"
+#include "platform/system/Prefault.h"
 #include "platform/window/LinearFilter.h"
 #include "platform/window/Window.h"
 
@@ -31,6 +32,7 @@ void StretchFiltered(const uint8_t* from, size_t fromPitch, int32_t fromLeft, in
     for (int32_t y = shown.top; y < shown.bottom; ++y) {
         auto* to =
             reinterpret_cast<uint32_t*>(dst.pixels.data() + static_cast<size_t>(y) * dst.pitch);
+        PrefetchRowAheadForWrite(to + shown.left, dst.pitch, shown.bottom - 1 - y);
         rows.Fill(to + shown.left, LinearSample(y - d.top, dh, sh), static_cast<int>(sh), rowOf);
     }
 }
@@ -387,8 +389,13 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
                 const uint8_t* srcRow = from + static_cast<size_t>(fromTop + sy) * fromPitch;
                 uint8_t* dstRow = dst.pixels.data() + static_cast<size_t>(y) * dst.pitch;
                 if (sameSize && !keyed) {
-                    std::memcpy(dstRow + static_cast<size_t>(shown.left) * bpp,
-                                srcRow + static_cast<size_t>(fromLeft + shown.left - d.left) * bpp,
+                    const uint8_t* rowFrom =
+                        srcRow + static_cast<size_t>(fromLeft + shown.left - d.left) * bpp;
+                    uint8_t* rowTo = dstRow + static_cast<size_t>(shown.left) * bpp;
+                    PrefetchRowAhead(rowFrom, static_cast<std::ptrdiff_t>(fromPitch),
+                                     shown.bottom - 1 - y);
+                    PrefetchRowAheadForWrite(rowTo, dst.pitch, shown.bottom - 1 - y);
+                    std::memcpy(rowTo, rowFrom,
                                 static_cast<size_t>(shown.right - shown.left) * bpp);
                     continue;
                 }

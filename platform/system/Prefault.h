@@ -26,6 +26,36 @@ void* AllocateLargeZeroed(std::size_t bytes);
 // Gives back a block of AllocateLargeZeroed, with the size it was asked for.
 void FreeLargeZeroed(void* block, std::size_t bytes);
 
+// The bytes from one row to the next for a buffer of rows `rowBytes` long. A wide
+// row is padded to an odd number of 64-byte lines: with rows a power of two apart
+// (1024 pixels of 4 bytes) the same columns of every row fall in the same few sets
+// of the processor's caches, and a strip many rows tall evicts itself as it is
+// walked. Narrow rows stay as they are.
+constexpr std::size_t RowPitchFor(std::size_t rowBytes) {
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kWide = 2048;
+    if (rowBytes < kWide)
+        return rowBytes;
+    std::size_t lines = (rowBytes + kLine - 1) / kLine;
+    if (lines % 2 == 0)
+        ++lines;
+    return lines * kLine;
+}
+
+// A strip many rows tall has each row in lines of its own, and a walk down it that
+// waits for one row's lines before it asks for the next spends most of its time
+// waiting on memory: each step asks ahead for the row kRowsAhead further on, where
+// there is one (`rowsLeft` counts the rows after this one).
+constexpr int kRowsAhead = 8;
+inline void PrefetchRowAhead(const void* row, std::ptrdiff_t pitchBytes, long rowsLeft) {
+    if (rowsLeft >= kRowsAhead)
+        __builtin_prefetch(static_cast<const char*>(row) + kRowsAhead * pitchBytes);
+}
+inline void PrefetchRowAheadForWrite(void* row, std::ptrdiff_t pitchBytes, long rowsLeft) {
+    if (rowsLeft >= kRowsAhead)
+        __builtin_prefetch(static_cast<char*>(row) + kRowsAhead * pitchBytes, 1);
+}
+
 struct LargeZeroedDeleter {
     std::size_t bytes = 0;
     void operator()(void* block) const noexcept { FreeLargeZeroed(block, bytes); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/system/Prefault.h"
+
 namespace Tamo {
 
 std::vector<Rect> ChangedParts(const uint32_t* frame, int framePitch, uint32_t* shown,
@@ -20,6 +22,10 @@ std::vector<Rect> ChangedParts(const uint32_t* frame, int framePitch, uint32_t* 
         for (int row = top; row < bottom; ++row) {
             const uint32_t* now = frame + static_cast<size_t>(row) * framePitch;
             uint32_t* was = shown + static_cast<size_t>(row) * shownPitch;
+            const long rowsLeft = area.y + area.height - 1 - row;
+            Platform::PrefetchRowAhead(now + area.x, std::ptrdiff_t{framePitch} * 4, rowsLeft);
+            Platform::PrefetchRowAheadForWrite(was + area.x, std::ptrdiff_t{shownPitch} * 4,
+                                               rowsLeft);
             for (int cell = 0; cell < cells; ++cell) {
                 const int left = area.x + cell * kChangedCell;
                 const int words = std::min(kChangedCell, area.x + area.width - left);

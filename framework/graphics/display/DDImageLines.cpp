@@ -18,6 +18,7 @@
 #include "framework/graphics/pixels/DDImagePixels.h"
 #include "framework/graphics/pixels/LineWalk.h"
 #include "framework/graphics/pixels/MemoryImageRows.h"
+#include "platform/system/Prefault.h"
 
 namespace Tamo {
 
@@ -117,6 +118,7 @@ void FillBlendXrgb(const LockedSurfaceDesc& d, const Rect& r, uint32_t term, uin
     const Blend<MasksXRGB, false, false> blend{MasksXRGB{}, term, a};
     for (int y = 0; y < r.height; ++y, row += d.pitch) {
         uint32_t* p = reinterpret_cast<uint32_t*>(row) + r.x;
+        Platform::PrefetchRowAheadForWrite(p, d.pitch, r.height - 1 - y);
         int x = 0;
 #if defined(__SSE2__)
         const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - a));

@@ -20,6 +20,7 @@
 #include "framework/graphics/pixels/PixelFormat.h"
 #include "framework/util/Color.h"
 #include "framework/util/Rect.h"
+#include "platform/system/Prefault.h"
 
 namespace Tamo::SurfaceLoops {
 
@@ -200,6 +201,9 @@ void VolatileLoop(const Target& t, const Src& src, int width, int x, int y, cons
         P* d = t.Row<P>(y + row) + x;
         size_t si =
             static_cast<size_t>(r.y + row) * static_cast<size_t>(width) + static_cast<size_t>(r.x);
+        Platform::PrefetchRowAheadForWrite(d, t.pitch, r.height - 1 - row);
+        if constexpr (std::is_same_v<Src, WordsOf>)
+            Platform::PrefetchRowAhead(src.w + si, std::ptrdiff_t{width} * 4, r.height - 1 - row);
         for (int k = 0; k < r.width; ++k)
             d[k] = form(d[k], src[si + static_cast<size_t>(k)]);
     }
@@ -247,6 +251,9 @@ void OpaqueLoop(const Target& t, const Src& src, int width, int x, int y, const 
         P* d = t.Row<P>(y + row) + x;
         size_t si =
             static_cast<size_t>(r.y + row) * static_cast<size_t>(width) + static_cast<size_t>(r.x);
+        Platform::PrefetchRowAheadForWrite(d, t.pitch, r.height - 1 - row);
+        if constexpr (std::is_same_v<Src, WordsOf>)
+            Platform::PrefetchRowAhead(src.w + si, std::ptrdiff_t{width} * 4, r.height - 1 - row);
         // 32-bit native words are the surface's own pixels: a row is one copy.
         if constexpr (sizeof(P) == 4 && !Transparency && std::is_same_v<Src, WordsOf>) {
             if (r.width > 0)

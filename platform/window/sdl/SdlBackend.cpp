@@ -888,7 +888,7 @@ private:
             w.staleFromPresenter = false;
             // What SDL draws next must not be overtaken by an older put of ours.
             w.presenter->Finish();
-            SDL_UpdateTexture(w.texture, nullptr, w.presenter->Shown(), w.textureWidth * 4);
+            SDL_UpdateTexture(w.texture, nullptr, w.presenter->Shown(), w.presenter->ShownPitch());
             return true;
         }
         w.textureStale = false;

@@ -64,7 +64,11 @@ public:
     static constexpr int kImages = 3;
 
     ShmPresenter(Display* display, ::Window window, int width, int height)
-        : display_(display), window_(window), width_(width), height_(height) {}
+        : display_(display),
+          window_(window),
+          width_(width),
+          height_(height),
+          stride_(static_cast<int>(RowPitchFor(static_cast<size_t>(width) * 4) / 4)) {}
 
     ~ShmPresenter() override {
         const ErrorTrap trap;
@@ -90,12 +94,12 @@ public:
         completionType_ = XShmGetEventBase(display_) + ShmCompletion;
         for (Image& image : images_) {
             image.x = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap,
-                                      nullptr, &image.segment, static_cast<unsigned>(width_),
+                                      nullptr, &image.segment, static_cast<unsigned>(stride_),
                                       static_cast<unsigned>(height_));
             if (!image.x || image.x->bits_per_pixel != 32 ||
-                image.x->bytes_per_line != width_ * 4 || image.x->byte_order != LSBFirst)
+                image.x->bytes_per_line != stride_ * 4 || image.x->byte_order != LSBFirst)
                 return false;
-            const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+            const size_t bytes = static_cast<size_t>(stride_) * static_cast<size_t>(height_) * 4;
             image.segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
             if (image.segment.shmid < 0)
                 return false;
@@ -113,7 +117,7 @@ public:
             image.attached = true;
         }
         // Copied over whole by the first put before anything reads it.
-        const size_t words = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+        const size_t words = static_cast<size_t>(stride_) * static_cast<size_t>(height_);
         shown_ = MakeLargeZeroed<uint32_t>(words);
         // The first put fills both, whole: their pages are had meanwhile.
         PrefaultInBackground(images_[(last_ + 1) % kImages].segment.shmaddr, words * 4);
@@ -135,17 +139,19 @@ public:
         const ErrorTrap trap;
         const int k = (last_ + 1) % kImages;
         Image& image = images_[k];
-        // Rows of the frame into rows of `into`, which are as wide as the frame.
+        // Rows of the frame into rows of `into`, stride_ words apart.
         const auto copyBox = [&](uint32_t* into, const Box& copy) {
             const size_t bytes = static_cast<size_t>(copy.right - copy.left) * 4;
             for (int row = copy.top; row < copy.bottom; ++row) {
-                const size_t at = static_cast<size_t>(row) * static_cast<size_t>(width_) +
+                const size_t at = static_cast<size_t>(row) * static_cast<size_t>(stride_) +
                                   static_cast<size_t>(copy.left);
-                std::memcpy(into + at,
-                            reinterpret_cast<const uint8_t*>(pixels) +
-                                static_cast<size_t>(row) * static_cast<size_t>(pitch) +
-                                static_cast<size_t>(copy.left) * 4,
-                            bytes);
+                const uint8_t* from = reinterpret_cast<const uint8_t*>(pixels) +
+                                      static_cast<size_t>(row) * static_cast<size_t>(pitch) +
+                                      static_cast<size_t>(copy.left) * 4;
+                const long rowsLeft = copy.bottom - 1 - row;
+                PrefetchRowAhead(from, pitch, rowsLeft);
+                PrefetchRowAheadForWrite(into + at, std::ptrdiff_t{stride_} * 4, rowsLeft);
+                std::memcpy(into + at, from, bytes);
             }
         };
         // Each part is compared and copied, into the image the server reads it
@@ -192,6 +198,7 @@ public:
     }
 
     const uint32_t* Shown() const override { return shown_.get(); }
+    int ShownPitch() const override { return stride_ * 4; }
 
     void Finish() override {
         const ErrorTrap trap;
@@ -228,15 +235,20 @@ private:
                    static_cast<size_t>(row) * static_cast<size_t>(pitch);
         };
         const auto shownRowOf = [&](int row) {
-            return shown + static_cast<size_t>(row) * static_cast<size_t>(width_) * 4;
+            return shown + static_cast<size_t>(row) * static_cast<size_t>(stride_) * 4;
         };
         const auto rowDiffers = [&](int row) {
             return std::memcmp(rowOf(row) + static_cast<size_t>(box.left) * 4,
                                shownRowOf(row) + static_cast<size_t>(box.left) * 4,
                                static_cast<size_t>(box.right - box.left) * 4) != 0;
         };
-        while (box.top < box.bottom && !rowDiffers(box.top))
+        while (box.top < box.bottom && !rowDiffers(box.top)) {
             ++box.top;
+            PrefetchRowAhead(rowOf(box.top) + static_cast<size_t>(box.left) * 4, pitch,
+                             box.bottom - 1 - box.top);
+            PrefetchRowAhead(shownRowOf(box.top) + static_cast<size_t>(box.left) * 4,
+                             std::ptrdiff_t{stride_} * 4, box.bottom - 1 - box.top);
+        }
         while (box.bottom > box.top && !rowDiffers(box.bottom - 1))
             --box.bottom;
         if (box.Empty())
@@ -246,6 +258,8 @@ private:
         for (int row = box.top; row < box.bottom; ++row) {
             const auto* now = reinterpret_cast<const uint32_t*>(rowOf(row));
             const auto* was = reinterpret_cast<const uint32_t*>(shownRowOf(row));
+            PrefetchRowAhead(now + box.left, pitch, box.bottom - 1 - row);
+            PrefetchRowAhead(was + box.left, std::ptrdiff_t{stride_} * 4, box.bottom - 1 - row);
             int l = box.left;
             while (l < first && now[l] == was[l])
                 ++l;
@@ -303,12 +317,14 @@ private:
     Display* display_;
     ::Window window_;
     int width_, height_;
+    // Words from one row of an image (and of shown_) to the next.
+    int stride_;
     GC gc_ = nullptr;
     int completionType_ = 0;
     Image images_[kImages];
     // The image last put.
     int last_ = 0;
-    // The frame as the window shows it, width_ a row, and whether it holds one to
+    // The frame as the window shows it, stride_ a row, and whether it holds one to
     // compare the next with.
     LargeZeroedArray<uint32_t> shown_;
     bool everShown_ = false;

@@ -29,9 +29,10 @@ public:
     // image takes them all, so parts apart cost only themselves.
     virtual bool PutParts(const uint32_t* pixels, int pitch,
                           const std::vector<std::array<int, 4>>& parts, int x, int y) = 0;
-    // The newest frame as the server was last asked to show it: width x height
-    // words, width a row. Valid until the next Put.
+    // The newest frame as the server was last asked to show it: height rows of
+    // width words, ShownPitch bytes apart. Valid until the next Put.
     virtual const uint32_t* Shown() const = 0;
+    virtual int ShownPitch() const = 0;
     // Waits until the server has done every put asked for, so that another
     // connection's drawing cannot be overtaken by an older one of ours.
     virtual void Finish() = 0;

@@ -128,14 +128,18 @@ TEST_F(DirectDrawTest, FullScreenCanBeRefusedAndNeedsAWindow) {
 }
 
 TEST_F(DirectDrawTest, TheWindowedPrimaryIsTheDesktopInItsInjectedLayout) {
+    // A wide row is padded to an odd number of 64-byte lines (4096 bytes would be
+    // 64 of them), so that a tall strip's rows do not all share a few cache sets;
+    // a narrow one keeps its length.
     struct Case {
         uint32_t bits, red, green, blue;
+        int32_t pitch;
     };
-    const Case cases[] = {{32, 0xFF0000, 0xFF00, 0xFF},
-                          {32, 0xFF, 0xFF00, 0xFF0000},
-                          {24, 0xFF0000, 0xFF00, 0xFF},
-                          {16, 0xF800, 0x07E0, 0x1F},
-                          {8, 0, 0, 0}};
+    const Case cases[] = {{32, 0xFF0000, 0xFF00, 0xFF, 65 * 64},
+                          {32, 0xFF, 0xFF00, 0xFF0000, 65 * 64},
+                          {24, 0xFF0000, 0xFF00, 0xFF, 49 * 64},
+                          {16, 0xF800, 0x07E0, 0x1F, 33 * 64},
+                          {8, 0, 0, 0, 1024}};
     Create();
     MakeWindow(Win::WindowKind::Framed, 200, 100);
     ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
@@ -159,7 +163,7 @@ TEST_F(DirectDrawTest, TheWindowedPrimaryIsTheDesktopInItsInjectedLayout) {
         EXPECT_EQ(got.height, 768u);
         EXPECT_EQ(got.pixelFormat.rgbBitCount, c.bits);
         EXPECT_EQ(got.pixelFormat.redMask, c.red);
-        EXPECT_EQ(got.pitch, static_cast<int32_t>(1024 * c.bits / 8));
+        EXPECT_EQ(got.pitch, c.pitch);
         primary->Release();
     }
     // Without an override the size is the window layer's desktop.

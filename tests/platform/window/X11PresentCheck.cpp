@@ -15,10 +15,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include <unistd.h>
@@ -39,29 +41,32 @@ constexpr int kHeight = 240;
 }
 
 // The window's pixels as the server holds them, XRGB, alpha cleared.
-std::vector<uint32_t> ReadBack(Display* display, ::Window window) {
+std::vector<uint32_t> ReadBack(Display* display, ::Window window, int width = kWidth,
+                               int height = kHeight) {
     std::vector<uint32_t> out;
-    XImage* image = XGetImage(display, window, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image)
         return out;
-    out.resize(static_cast<size_t>(kWidth) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            out[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] =
+    out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
                 static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFFu;
     XDestroyImage(image);
     return out;
 }
 
 // Where the first difference is, or "" when the window shows the frame.
-std::string Difference(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& frame) {
+std::string Difference(const std::vector<uint32_t>& shown, const std::vector<uint32_t>& frame,
+                       size_t width = kWidth) {
     if (shown.size() != frame.size())
         return "the window could not be read";
     for (size_t i = 0; i < frame.size(); ++i)
         if (shown[i] != (frame[i] & 0xFFFFFFu)) {
             char text[120];
             std::snprintf(text, sizeof text, "pixel (%zu, %zu) is %06X, the frame has %06X",
-                          i % kWidth, i / kWidth, shown[i], frame[i] & 0xFFFFFFu);
+                          i % width, i / width, shown[i], frame[i] & 0xFFFFFFu);
             return text;
         }
     return "";
@@ -124,14 +129,21 @@ void Paint(std::vector<uint32_t>& frame, const PW::IntRect& r, std::mt19937& rng
 // Once the server has done every put, frame is both on the screen and in Shown().
 void ExpectPresented(Display* display, ::Window window,
                      Platform::Window::Sdl::X11Presenter& presenter,
-                     const std::vector<uint32_t>& frame, const std::string& after) {
+                     const std::vector<uint32_t>& frame, const std::string& after,
+                     int width = kWidth, int height = kHeight) {
     presenter.Finish();
-    const std::vector<uint32_t> kept(presenter.Shown(),
-                                     presenter.Shown() + static_cast<size_t>(kWidth) * kHeight);
-    std::string d = Difference(kept, frame);
+    // Its rows may lie further apart than the frame's.
+    std::vector<uint32_t> kept;
+    const auto* shown = reinterpret_cast<const uint8_t*>(presenter.Shown());
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(
+            shown + static_cast<size_t>(y) * static_cast<size_t>(presenter.ShownPitch()));
+        kept.insert(kept.end(), row, row + width);
+    }
+    std::string d = Difference(kept, frame, static_cast<size_t>(width));
     if (!d.empty())
         Fail("the presenter's image after " + after + ": " + d);
-    d = Difference(ReadBack(display, window), frame);
+    d = Difference(ReadBack(display, window, width, height), frame, static_cast<size_t>(width));
     if (!d.empty())
         Fail("the screen after " + after + ": " + d);
 }
@@ -197,18 +209,61 @@ void CheckPresenter(Display* display, bool shared) {
     SDL_DestroyWindow(window);
 }
 
+// A window of SDL's with a presenter for it (null where it is refused) and the X
+// window it shows in.
+struct Presented {
+    SDL_Window* window;
+    std::unique_ptr<Platform::Window::Sdl::X11Presenter> presenter;
+    ::Window x;
+};
+Presented PresentedWindow(const char* title, int width, int height) {
+    SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_SHOWN);
+    if (!window)
+        Fail(std::string("no SDL window: ") + SDL_GetError());
+    auto presenter = Platform::Window::Sdl::MakeX11Presenter(window, width, height);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    SDL_GetWindowWMInfo(window, &info);
+    return {window, std::move(presenter), info.info.x11.window};
+}
+
+// A frame wide enough that the presenter keeps its rows further apart than
+// the frame's: a whole put, then narrow strips many rows tall and a row.
+void CheckWidePresenter(Display* display) {
+    constexpr int kWide = 600, kTall = 40;
+    auto [window, presenter, x] = PresentedWindow("wide", kWide, kTall);
+    if (!presenter)
+        Fail("no presenter for a wide frame");
+    std::mt19937 rng(11);
+    std::vector<uint32_t> frame(static_cast<size_t>(kWide) * kTall);
+    for (uint32_t& pixel : frame)
+        pixel = rng() & 0xFFFFFFu;
+    if (!presenter->Put(frame.data(), kWide * 4, 0, 0, kWide, kTall, 0, 0))
+        Fail("the whole wide put was refused");
+    ExpectPresented(display, x, *presenter, frame, "a whole wide put", kWide, kTall);
+    const PW::IntRect strips[] = {{3, 0, 10, kTall}, {593, 5, 600, 35}, {0, 20, kWide, 21}};
+    for (const PW::IntRect& r : strips)
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                frame[static_cast<size_t>(y) * kWide + static_cast<size_t>(x)] = rng() & 0xFFFFFFu;
+    std::vector<std::array<int, 4>> parts;
+    for (const PW::IntRect& r : strips)
+        parts.push_back({r.left, r.top, r.right, r.bottom});
+    if (!presenter->PutParts(frame.data(), kWide * 4, parts, 0, 0))
+        Fail("the wide strips were refused");
+    ExpectPresented(display, x, *presenter, frame, "wide strips", kWide, kTall);
+    presenter.reset();
+    SDL_DestroyWindow(window);
+}
+
 // A window destroyed behind the presenter's back (as when SDL replaces one) makes
 // its puts fail instead of ending the program through X's error handler. Last,
 // since SDL itself would fail on the destroyed window.
 void CheckDestroyedWindow(Display* display) {
-    SDL_Window* window = SDL_CreateWindow("doomed", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
-    auto presenter = Platform::Window::Sdl::MakeX11Presenter(window, kWidth, kHeight);
+    auto [window, presenter, x] = PresentedWindow("doomed", kWidth, kHeight);
     if (!presenter)
         Fail("no presenter for the second window");
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    SDL_GetWindowWMInfo(window, &info);
-    XDestroyWindow(display, info.info.x11.window);
+    XDestroyWindow(display, x);
     XSync(display, False);
     std::mt19937 rng(3);
     const std::vector<uint32_t> frame = Noise(rng);
@@ -406,6 +461,8 @@ int main(int argc, char** argv) {
     if (!display)
         Fail("no X display");
     CheckPresenter(display, shared);
+    if (shared)
+        CheckWidePresenter(display);
     CheckWindowPresents(display);
     CheckDialogOverAShownFrame(display);
     if (shared) {
