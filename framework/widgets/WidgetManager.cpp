@@ -234,13 +234,12 @@ bool WidgetManager::DrawDirtyWidgets() {
         }
     }
     if (dirtyShown == 1 && sameScreen && image != nullptr) {
-        ModalFlagSet at = flags;
-        for (const Widget* child : children) {
-            if (child == modalWidget)
-                at.reachedModal = true;
+        // The flags it is drawn with, as the walk of a pass comes to it.
+        ModalFlagSet walk = flags, at = flags;
+        WalkPass(children, modalWidget, children.cbegin(), walk, [&](Widget* child, bool) {
             if (child == onlyDirty)
-                break;
-        }
+                at = walk;
+        });
         if (RepaintChangedParts(onlyDirty, at, *image))
             dirtyCount = 0;
     }
