@@ -13,6 +13,7 @@
 #include "platform/display/DirectDraw.h"
 #include "platform/display/DisplayTesting.h"
 #include "platform/system/Prefault.h"
+#include "platform/window/LinearFilter.h"
 
 namespace Platform::Display {
 
@@ -97,6 +98,10 @@ struct SurfaceState {
         bool filtered = false;
         uint64_t version = ~uint64_t(0);
     } stretch;
+    // The filter's steps of the last arithmetic stretch into these pixels, across
+    // and down: the frame goes to the screen in many small parts, each stretched
+    // alike.
+    Window::LinearAxis filterAcross, filterDown;
     bool locked = false;
     std::atomic<int> writeLocks{0};  // Lock calls without DDLOCK_READONLY
     bool lent = false;               // GetDC

@@ -18,12 +18,10 @@ namespace {
 // `shown` lets it.
 void StretchFiltered(const uint8_t* from, size_t fromPitch, int32_t fromLeft, int32_t fromTop,
                      int64_t sw, int64_t sh, SurfaceState& dst, const Rect& d, const Rect& shown) {
-    using Window::LinearSample;
-    const int64_t dw = d.right - d.left, dh = d.bottom - d.top;
-    std::vector<Window::LinearStep> across(static_cast<size_t>(shown.right - shown.left));
-    for (int32_t x = shown.left; x < shown.right; ++x)
-        across[static_cast<size_t>(x - shown.left)] = LinearSample(x - d.left, dw, sw);
-    Window::LinearRows rows(std::move(across), static_cast<int>(sw));
+    const Window::LinearAxis& across = dst.filterAcross;
+    const Window::LinearAxis& down = dst.filterDown;
+    Window::LinearRows rows(across.Steps(shown.left - d.left, shown.right - d.left),
+                            static_cast<int>(sw));
     auto rowOf = [&](int sy) {
         return reinterpret_cast<const uint32_t*>(from +
                                                  static_cast<size_t>(fromTop + sy) * fromPitch) +
@@ -33,7 +31,7 @@ void StretchFiltered(const uint8_t* from, size_t fromPitch, int32_t fromLeft, in
         auto* to =
             reinterpret_cast<uint32_t*>(dst.pixels.data() + static_cast<size_t>(y) * dst.pitch);
         PrefetchRowAheadForWrite(to + shown.left, dst.pitch, shown.bottom - 1 - y);
-        rows.Fill(to + shown.left, LinearSample(y - d.top, dh, sh), static_cast<int>(sh), rowOf);
+        rows.Fill(to + shown.left, down[y - d.top], static_cast<int>(sh), rowOf);
     }
 }
 
@@ -60,26 +58,6 @@ Rect Intersect(const Rect& a, const Rect& b) {
             std::min(a.bottom, b.bottom)};
 }
 
-// The destination steps [first, last) of a filtered axis of `size` steps over
-// `sourceSize` that mix any source step of [from, to): a step mixes its lower
-// source step and the one after it, and the lower steps rise with the step.
-void FilteredSpan(int64_t size, int64_t sourceSize, int64_t from, int64_t to, int64_t& first,
-                  int64_t& last) {
-    auto firstAtLeast = [&](int64_t source) {
-        int64_t low = 0, high = size;
-        while (low < high) {
-            const int64_t mid = (low + high) / 2;
-            if (Window::LinearSample(mid, size, sourceSize).lower < source)
-                low = mid + 1;
-            else
-                high = mid;
-        }
-        return low;
-    };
-    first = firstAtLeast(from - 1);
-    last = firstAtLeast(to);
-}
-
 // The destination steps [first, last) of a nearest axis (step k shows source step
 // (k * step) >> 16, rising with k) of `size` steps that show a source step of
 // [from, to).
@@ -101,13 +79,15 @@ void NearestSpan(int64_t size, int64_t step, int64_t from, int64_t to, int64_t& 
 }
 
 // The destination pixels of a stretch of sw x sh source pixels into d that show
-// or mix a source pixel of `part` (relative to the source rectangle).
-Rect StretchedPart(const Rect& d, int64_t sw, int64_t sh, const Rect& part, bool filtered) {
+// or mix a source pixel of `part` (relative to the source rectangle); filtered,
+// by dst's filter steps.
+Rect StretchedPart(const SurfaceState& dst, const Rect& d, int64_t sw, int64_t sh, const Rect& part,
+                   bool filtered) {
     int64_t y0 = 0, y1 = 0, x0 = 0, x1 = 0;
     const int64_t dw = d.right - d.left, dh = d.bottom - d.top;
     if (filtered) {
-        FilteredSpan(dh, sh, part.top, part.bottom, y0, y1);
-        FilteredSpan(dw, sw, part.left, part.right, x0, x1);
+        dst.filterDown.Span(part.top, part.bottom, y0, y1);
+        dst.filterAcross.Span(part.left, part.right, x0, x1);
     } else {
         NearestSpan(dh, (sh << 16) / dh, part.top, part.bottom, y0, y1);
         NearestSpan(dw, (sw << 16) / dw, part.left, part.right, x0, x1);
@@ -171,7 +151,7 @@ Rect StretchChangedPart(const uint8_t* from, size_t fromPitch, int32_t fromLeft,
     }
     if (bottom <= top)
         return {};
-    return Intersect(StretchedPart(d, sw, sh,
+    return Intersect(StretchedPart(dst, d, sw, sh,
                                    {static_cast<int32_t>(left), static_cast<int32_t>(top),
                                     static_cast<int32_t>(right), static_cast<int32_t>(bottom)},
                                    filtered),
@@ -334,6 +314,10 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
             // A plain stretch of 32-bit pixels (the full screen at a whole factor)
             // or a filtered one may redo only what changed since the last.
             const bool plainStretch = !sameSize && !keyed && bpp == 4 && !filtered;
+            if (filtered) {
+                dst.filterAcross.Fit(dw, sw);
+                dst.filterDown.Fit(dh, sh);
+            }
             if (changedSource != nullptr && src != &dst) {
                 // The caller knows what changed: nothing is compared, and what the
                 // destination was stretched from is no longer known.
@@ -346,7 +330,7 @@ Result BltInto(SurfaceState& dst, const Rect* destRect, SurfaceState* src, const
                     shown = Intersect(shown, {d.left + relative.left, d.top + relative.top,
                                               d.left + relative.right, d.top + relative.bottom});
                 else
-                    shown = Intersect(shown, StretchedPart(d, sw, sh, relative, filtered));
+                    shown = Intersect(shown, StretchedPart(dst, d, sw, sh, relative, filtered));
             } else if ((filtered || plainStretch) && src != &dst) {
                 keptStretch = true;
                 shown = StretchChangedPart(from, fromPitch, fromLeft, fromTop, sw, sh, dst, d, s,

@@ -33,6 +33,46 @@ inline LinearStep LinearSample(int64_t k, int64_t size, int64_t sourceSize) {
     return {static_cast<int>(at / twice), static_cast<int>(at % twice * 256 / twice)};
 }
 
+// LinearSample of every step of an axis of `size` steps over `sourceSize`, kept
+// while the sizes stay. A frame stretched again in many small parts at every
+// present would otherwise divide twice for each column and row of every part, and
+// again in every search for the steps a part reaches.
+class LinearAxis {
+public:
+    // Refills the table when the sizes differ from the last.
+    void Fit(int64_t size, int64_t sourceSize) {
+        if (size == size_ && sourceSize == sourceSize_)
+            return;
+        size_ = size;
+        sourceSize_ = sourceSize;
+        steps_.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
+        for (int64_t k = 0; k < size; ++k)
+            steps_[static_cast<size_t>(k)] = LinearSample(k, size, sourceSize);
+    }
+
+    const LinearStep& operator[](int64_t k) const { return steps_[static_cast<size_t>(k)]; }
+
+    // The table's steps [from, to), in order.
+    std::vector<LinearStep> Steps(int64_t from, int64_t to) const {
+        return {steps_.begin() + from, steps_.begin() + to};
+    }
+
+    // The steps [first, last) that mix any source step of [from, to): a step mixes
+    // its lower source step and the one after it, and the lower steps rise with
+    // the step.
+    void Span(int64_t from, int64_t to, int64_t& first, int64_t& last) const {
+        const auto below = [](const LinearStep& step, int64_t source) {
+            return step.lower < source;
+        };
+        first = std::lower_bound(steps_.begin(), steps_.end(), from - 1, below) - steps_.begin();
+        last = std::lower_bound(steps_.begin(), steps_.end(), to, below) - steps_.begin();
+    }
+
+private:
+    int64_t size_ = -1, sourceSize_ = -1;
+    std::vector<LinearStep> steps_;
+};
+
 // Each of the four bytes is mixed on its own, first across the two source pixels
 // of a row, then down between the two rows, each step rounded to 8 bits:
 // c = (p * (256 - w) + q * w + 128) >> 8. The bytes travel in four 16-bit lanes of

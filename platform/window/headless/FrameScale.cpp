@@ -17,34 +17,6 @@ int64_t FirstStepShowing(int64_t source, int64_t size, int64_t sourceSize) {
     return (source * size + sourceSize - 1) / sourceSize;
 }
 
-// Linear: for each destination step, the lower of the two source steps it mixes
-// and the upper one's weight (LinearSample), kept for the destination's size.
-struct Axis {
-    int size = 0, sourceSize = 0;
-    std::vector<LinearStep> steps;
-};
-
-void Fill(Axis& axis, int size, int sourceSize) {
-    if (axis.size == size && axis.sourceSize == sourceSize)
-        return;
-    axis.size = size;
-    axis.sourceSize = sourceSize;
-    axis.steps.resize(static_cast<size_t>(size));
-    for (int k = 0; k < size; ++k)
-        axis.steps[static_cast<size_t>(k)] = LinearSample(k, size, sourceSize);
-}
-
-// The destination steps [first, last) that mix any source step of [from, to).
-void LinearSpan(const Axis& axis, int from, int to, int& first, int& last) {
-    auto below = [](const LinearStep& step, int source) { return step.lower < source; };
-    // A step mixes its lower source step and the one after it.
-    first =
-        static_cast<int>(std::lower_bound(axis.steps.begin(), axis.steps.end(), from - 1, below) -
-                         axis.steps.begin());
-    last = static_cast<int>(std::lower_bound(axis.steps.begin(), axis.steps.end(), to, below) -
-                            axis.steps.begin());
-}
-
 void ScaleNearest(const uint32_t* texture, int tw, int th, IntRect destination, IntRect area,
                   uint32_t* frame, int width, int height) {
     const int dw = destination.Width(), dh = destination.Height();
@@ -77,26 +49,25 @@ void ScaleNearest(const uint32_t* texture, int tw, int th, IntRect destination, 
 
 void ScaleLinear(const uint32_t* texture, int tw, int th, IntRect destination, IntRect area,
                  uint32_t* frame, int width, int height) {
-    static Axis across, down;
-    Fill(across, destination.Width(), tw);
-    Fill(down, destination.Height(), th);
-    int top = 0, bottom = 0, left = 0, right = 0;
-    LinearSpan(down, area.top, area.bottom, top, bottom);
-    LinearSpan(across, area.left, area.right, left, right);
+    static LinearAxis across, down;
+    across.Fit(destination.Width(), tw);
+    down.Fit(destination.Height(), th);
+    int64_t top = 0, bottom = 0, left = 0, right = 0;
+    down.Span(area.top, area.bottom, top, bottom);
+    across.Span(area.left, area.right, left, right);
     // From destination steps to frame pixels, cut to the frame.
-    top = std::max(top + destination.top, 0);
-    bottom = std::min(bottom + destination.top, height);
-    left = std::max(left + destination.left, 0);
-    right = std::min(right + destination.left, width);
+    top = std::max<int64_t>(top + destination.top, 0);
+    bottom = std::min<int64_t>(bottom + destination.top, height);
+    left = std::max<int64_t>(left + destination.left, 0);
+    right = std::min<int64_t>(right + destination.left, width);
     if (right <= left)
         return;
-    LinearRows rows(std::vector<LinearStep>(across.steps.begin() + (left - destination.left),
-                                            across.steps.begin() + (right - destination.left)),
-                    tw);
+    LinearRows rows(across.Steps(left - destination.left, right - destination.left), tw);
     auto rowOf = [&](int sy) { return texture + static_cast<size_t>(sy) * tw; };
-    for (int y = top; y < bottom; ++y)
-        rows.Fill(frame + static_cast<size_t>(y) * width + left,
-                  down.steps[static_cast<size_t>(y - destination.top)], th, rowOf);
+    for (int64_t y = top; y < bottom; ++y)
+        rows.Fill(
+            frame + static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(left),
+            down[y - destination.top], th, rowOf);
 }
 
 }  // namespace

@@ -253,6 +253,43 @@ TEST_F(SurfaceTest, RepeatedStretchesEqualAFreshOne) {
     }
 }
 
+// The filter's steps are kept by the destination from one stretch to the next:
+// stretches of other sizes into it, each way, must still give what a fresh
+// destination gets.
+TEST_F(SurfaceTest, FilteredStretchesOfOtherSizesEqualFreshOnes) {
+    const struct {
+        int sw, sh;
+        Rect into;
+    } stretches[] = {{10, 8, {1, 2, 22, 16}},
+                     {10, 8, {0, 0, 13, 11}},
+                     {7, 8, {0, 0, 13, 11}},
+                     {7, 5, {2, 1, 23, 17}},
+                     {10, 8, {1, 2, 22, 16}}};
+    BltFx fx;
+    fx.ddfx = DDBLTFX_ARITHSTRETCHY;
+    Surface* kept = Offscreen(23, 17);
+    for (const auto& stretch : stretches) {
+        Surface* src =
+            Offscreen(static_cast<uint32_t>(stretch.sw), static_cast<uint32_t>(stretch.sh));
+        for (int y = 0; y < stretch.sh; ++y)
+            for (int x = 0; x < stretch.sw; ++x)
+                SetPixel(src, x, y,
+                         static_cast<uint32_t>(x * 37) << 16 | static_cast<uint32_t>(y * 29));
+        Rect into = stretch.into;
+        ASSERT_EQ(kept->Blt(&into, src, nullptr, DDBLT_WAIT | DDBLT_DDFX, &fx), DD_OK);
+        Surface* fresh = Offscreen(23, 17);
+        ASSERT_EQ(fresh->Blt(&into, src, nullptr, DDBLT_WAIT | DDBLT_DDFX, &fx), DD_OK);
+        for (int y = into.top; y < into.bottom; ++y)
+            for (int x = into.left; x < into.right; ++x)
+                ASSERT_EQ(PixelAt(kept, x, y), PixelAt(fresh, x, y))
+                    << stretch.sw << "x" << stretch.sh << " into " << into.right - into.left << "x"
+                    << into.bottom - into.top << " at " << x << "," << y;
+        fresh->Release();
+        src->Release();
+    }
+    kept->Release();
+}
+
 // A blit told which source part changed redoes only what shows or mixes it, with
 // the mapping of the whole blit: the destination then holds what a whole blit into
 // a fresh surface gives, and a whole blit after it (comparing with what it last
