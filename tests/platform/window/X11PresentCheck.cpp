@@ -214,7 +214,7 @@ void CheckPresenter(Display* display, bool shared) {
 struct Presented {
     SDL_Window* window;
     std::unique_ptr<Platform::Window::Sdl::X11Presenter> presenter;
-    ::Window x;
+    ::Window shownIn;
 };
 Presented PresentedWindow(const char* title, int width, int height) {
     SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, SDL_WINDOW_SHOWN);
@@ -231,7 +231,7 @@ Presented PresentedWindow(const char* title, int width, int height) {
 // the frame's: a whole put, then narrow strips many rows tall and a row.
 void CheckWidePresenter(Display* display) {
     constexpr int kWide = 600, kTall = 40;
-    auto [window, presenter, x] = PresentedWindow("wide", kWide, kTall);
+    auto [window, presenter, shownIn] = PresentedWindow("wide", kWide, kTall);
     if (!presenter)
         Fail("no presenter for a wide frame");
     std::mt19937 rng(11);
@@ -240,7 +240,7 @@ void CheckWidePresenter(Display* display) {
         pixel = rng() & 0xFFFFFFu;
     if (!presenter->Put(frame.data(), kWide * 4, 0, 0, kWide, kTall, 0, 0))
         Fail("the whole wide put was refused");
-    ExpectPresented(display, x, *presenter, frame, "a whole wide put", kWide, kTall);
+    ExpectPresented(display, shownIn, *presenter, frame, "a whole wide put", kWide, kTall);
     const PW::IntRect strips[] = {{3, 0, 10, kTall}, {593, 5, 600, 35}, {0, 20, kWide, 21}};
     for (const PW::IntRect& r : strips)
         for (int y = r.top; y < r.bottom; ++y)
@@ -251,7 +251,7 @@ void CheckWidePresenter(Display* display) {
         parts.push_back({r.left, r.top, r.right, r.bottom});
     if (!presenter->PutParts(frame.data(), kWide * 4, parts, 0, 0))
         Fail("the wide strips were refused");
-    ExpectPresented(display, x, *presenter, frame, "wide strips", kWide, kTall);
+    ExpectPresented(display, shownIn, *presenter, frame, "wide strips", kWide, kTall);
     presenter.reset();
     SDL_DestroyWindow(window);
 }
@@ -260,10 +260,10 @@ void CheckWidePresenter(Display* display) {
 // its puts fail instead of ending the program through X's error handler. Last,
 // since SDL itself would fail on the destroyed window.
 void CheckDestroyedWindow(Display* display) {
-    auto [window, presenter, x] = PresentedWindow("doomed", kWidth, kHeight);
+    auto [window, presenter, shownIn] = PresentedWindow("doomed", kWidth, kHeight);
     if (!presenter)
         Fail("no presenter for the second window");
-    XDestroyWindow(display, x);
+    XDestroyWindow(display, shownIn);
     XSync(display, False);
     std::mt19937 rng(3);
     const std::vector<uint32_t> frame = Noise(rng);
